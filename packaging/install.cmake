@@ -1,0 +1,21 @@
+# Installed layout: the program's directory under <prefix>/lib/duomira (executables, Models/,
+# Textures/, the help file), a duomira link in <prefix>/bin, a desktop entry and an icon.
+include(GNUInstallDirs)
+set(DUOMIRA_INSTALL_DIR lib/duomira)
+
+foreach(exe duomira duomira-snapshot)
+  if(TARGET ${exe})
+    install(TARGETS ${exe} RUNTIME DESTINATION ${DUOMIRA_INSTALL_DIR})
+  endif()
+endforeach()
+install(DIRECTORY ${DUOMIRA_DATA_DIR}/Models ${DUOMIRA_DATA_DIR}/Textures DESTINATION ${DUOMIRA_INSTALL_DIR})
+install(FILES ${DUOMIRA_DATA_DIR}/DuomiraHelp.html DESTINATION ${DUOMIRA_INSTALL_DIR})
+install(CODE "
+  set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  file(MAKE_DIRECTORY \"\${bin}\")
+  file(CREATE_LINK ../${DUOMIRA_INSTALL_DIR}/duomira \"\${bin}/duomira\" SYMBOLIC)
+  message(STATUS \"Installing: \${bin}/duomira -> ../${DUOMIRA_INSTALL_DIR}/duomira\")
+")
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/duomira.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/duomira.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -1,0 +1,20 @@
+#pragma once
+// The per-frame geometry, in the order a frame runs it:
+//   Init_Light(scene)       once at start-up: the unit vector toward the light
+//   Cull_Faces(scene)       Draw_List[1..Visible_Count] = faces either camera sees from the front
+//   Project_Faces(scene)    screen corners of both eyes, mean distances, then shading when
+//                           lighting is on, then Sort_Faces(1, Visible_Count)
+//   Shade_Flat / Shade_Gouraud(scene)   lit corner colours of the listed faces
+//   Sort_Faces(scene, lo, hi)           Draw_List[lo..hi] farthest first
+// Every stored value follows numeric.h: a fault raises and nothing here catches it.
+
+#include <cstdint>
+
+#include "model/scene.h"
+
+void Init_Light(Scene& scene);
+void Cull_Faces(Scene& scene);
+void Project_Faces(Scene& scene);
+void Shade_Flat(Scene& scene);
+void Shade_Gouraud(Scene& scene);
+void Sort_Faces(Scene& scene, std::int16_t lo, std::int16_t hi);

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up and builds Duomira (see setup.sh), then runs every test: first the Release build,
+# then, unless SANITIZE=0, the whole suite again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Ends with ctest's summary of the last run.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+
+"$top/scripts/setup.sh" "$top/build"
+ctest --test-dir "$top/build" --output-on-failure --parallel "$jobs"
+
+if [[ ${SANITIZE:-1} != 0 ]]; then
+  BUILD_TYPE=Debug CMAKE_ARGS="-DDUOMIRA_SANITIZE=ON -DDUOMIRA_BENCHMARKS=OFF" \
+    "$top/scripts/setup.sh" "$top/build-sanitize"
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$top/build-sanitize" --output-on-failure --parallel "$jobs" --label-exclude no-sanitize
+fi
