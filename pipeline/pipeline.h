@@ -18,3 +18,11 @@ void Project_Faces(Scene& scene);
 void Shade_Flat(Scene& scene);
 void Shade_Gouraud(Scene& scene);
 void Sort_Faces(Scene& scene, std::int16_t lo, std::int16_t hi);
+
+// The two steps of shading, for the shaders above and for tests:
+//   Intensity(scene, n)       diffuse share of the light for normal n, 0 and up (1 when n faces
+//                             the light; above 1 only for normals longer than 1)
+//   Scaled_Color(c, I)        face colour 0x00RRGGBB with each component times I, floored and
+//                             held at 255 so that no component spills into the byte above
+float Intensity(const Scene& scene, const Vector3& n);
+std::int32_t Scaled_Color(std::int32_t c, float I);
