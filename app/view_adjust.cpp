@@ -1,0 +1,117 @@
+// The view adjustment handlers and the headless mirror of their controls. Exactness matters
+// here: the image centres are rounded (halves to even) only at the final sum, and only the
+// fields of the Scene are stored as float32.
+#include "view_adjust.h"
+
+#include <algorithm>
+#include <cmath>
+
+void Image_Separation_Changed(Scene& scene, int slider_value, bool cross_checked) {
+    scene.Image_Separation = slider_value;
+    // Cross-eyed viewing swaps the images and brings them 213 units closer together.
+    const int offset = cross_checked ? Cross_Eyed_Offset : 0;
+    const double sign = cross_checked ? -1.0 : 1.0;
+    // Half the separation in pixels, unrounded: all three terms are exact in double.
+    const double shift = Sub(slider_value, offset) * 0.5 * scene.Scale * sign;
+    scene.Image_Center_X[0] = Round_I16(scene.Half_Width + shift);
+    scene.Image_Center_X[1] = Round_I16(scene.Half_Width - shift);
+}
+
+void Depth_Changed(Scene& scene, int slider_value) {
+    scene.Eye[0].x = F32(-static_cast<double>(slider_value));
+    scene.Eye[1].x = F32(slider_value);
+}
+
+void FOV_Changed(Scene& scene, int slider_value, int picture_inner_width) {
+    scene.View_Angle = F32(slider_value / 180.0 * scene.Pi);
+    const double tangent = std::tan(scene.View_Angle);
+    scene.Focal = F32(Div(picture_inner_width * 0.5, tangent));
+    // The projection's multiplier, from the rounded half width, so it differs from Focal.
+    scene.Focal_Int = Round_I16(Div(scene.Half_Width, tangent));
+}
+
+void Scale_Changed(Scene& scene, int slider_value, int img_sep_slider_value, bool cross_checked) {
+    scene.Scale = F32(slider_value / 100.0 * scene.Screen_Factor);
+    Image_Separation_Changed(scene, img_sep_slider_value, cross_checked);
+}
+
+void Lighting_Clicked(Scene& scene, bool checked) {
+    scene.Lighting_On = checked;
+}
+
+void Texture_Clicked(Scene& scene, bool checked) {
+    scene.Texture_On = checked;
+}
+
+namespace {
+
+// A scroll bar keeps its value inside its range and reports only a change.
+bool Move_Slider(int& slider, const Slider_Range& range, int value) {
+    value = std::clamp(value, range.Min, range.Max);
+    if (value == slider) return false;
+    slider = value;
+    return true;
+}
+
+bool Toggle(bool& box, bool checked) {
+    if (box == checked) return false;
+    box = checked;
+    return true;
+}
+
+}  // namespace
+
+void Set_Img_Sep(Scene& scene, View_Controls& controls, int value) {
+    if (Move_Slider(controls.Img_Sep, Img_Sep_Range, value))
+        Image_Separation_Changed(scene, controls.Img_Sep, controls.Cross);
+}
+
+void Set_Depth(Scene& scene, View_Controls& controls, int value) {
+    if (Move_Slider(controls.Depth, Depth_Range, value)) Depth_Changed(scene, controls.Depth);
+}
+
+void Set_FOV(Scene& scene, View_Controls& controls, int value) {
+    if (Move_Slider(controls.FOV, FOV_Range, value)) FOV_Changed(scene, controls.FOV, controls.Picture_Width);
+}
+
+void Set_Scale(Scene& scene, View_Controls& controls, int value) {
+    if (Move_Slider(controls.Scale, Scale_Range, value))
+        Scale_Changed(scene, controls.Scale, controls.Img_Sep, controls.Cross);
+}
+
+void Set_Cross(Scene& scene, View_Controls& controls, bool checked) {
+    if (Toggle(controls.Cross, checked)) Image_Separation_Changed(scene, controls.Img_Sep, controls.Cross);
+}
+
+void Set_Lighting(Scene& scene, View_Controls& controls, bool checked) {
+    if (Toggle(controls.Lighting, checked)) Lighting_Clicked(scene, controls.Lighting);
+}
+
+void Set_Texture(Scene& scene, View_Controls& controls, bool checked) {
+    if (Toggle(controls.Texture, checked)) Texture_Clicked(scene, controls.Texture);
+}
+
+// The option buttons have no handler: the projection reads the selection every frame.
+void Set_Gouraud(Scene& scene, View_Controls& controls, bool selected) {
+    controls.Gouraud = selected;
+    scene.Gouraud_Selected = selected;
+}
+
+// Each slider starts at 0; setting its range moves the value up to the new minimum, which fires
+// the handler. These first values are overwritten by Set_Default_View.
+void Start_Up_Ranges(Scene& scene, View_Controls& controls) {
+    controls.Img_Sep = controls.Depth = controls.FOV = controls.Scale = 0;
+    Set_Img_Sep(scene, controls, std::max(controls.Img_Sep, Img_Sep_Range.Min));
+    Set_Depth(scene, controls, std::max(controls.Depth, Depth_Range.Min));
+    scene.Eye[0].z = 100;
+    scene.Eye[1].z = 100;
+    Set_FOV(scene, controls, std::max(controls.FOV, FOV_Range.Min));
+    Set_Scale(scene, controls, std::max(controls.Scale, Scale_Range.Min));
+}
+
+void Set_Default_View(Scene& scene, View_Controls& controls) {
+    Set_Scale(scene, controls, Scale_Range.Default);
+    Set_Img_Sep(scene, controls, Img_Sep_Range.Default);
+    Set_Depth(scene, controls, Depth_Range.Default);
+    Set_FOV(scene, controls, FOV_Range.Default);
+}
