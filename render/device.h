@@ -1,0 +1,60 @@
+#pragma once
+// Inside the device layer: what the device objects hold. Only render/ and its tests include this;
+// the rest of the program sees the objects through renderer.h alone.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "render/renderer.h"
+
+class QBackingStore;
+
+struct IDirect3D8 {
+    bool Created;
+};
+
+struct ID3DX8 {
+    bool Created;
+};
+
+// A 32-bit image, 0xAARRGGBB per texel, rows top to bottom without padding. The device never
+// drops it on Reset: it lives in the managed pool.
+struct IDirect3DTexture8 {
+    std::int32_t Width, Height;  // texels, both at least 1
+    std::vector<std::uint32_t> Texels;
+};
+
+// The 32-bit colour target the rasteriser fills: 0xFFRRGGBB per pixel (the unused top byte is kept
+// at 0xFF so the memory is a valid QImage::Format_RGB32 and copies straight into the window).
+struct Back_Buffer {
+    std::int32_t Width, Height;  // pixels
+    std::vector<std::uint32_t> Pixels;
+};
+
+inline constexpr int Render_State_Count = 256;
+
+struct IDirect3DDevice8 {
+    QWindow* Window;                       // nullptr for an offscreen device
+    std::unique_ptr<QBackingStore> Store;  // presents the back buffer into Window
+    D3DPRESENT_PARAMETERS Params;
+    Back_Buffer Target;
+
+    std::uint32_t Vertex_Format;  // 0 until SetVertexShader
+    std::array<std::uint32_t, Render_State_Count> Render_States;
+    IDirect3DTexture8* Stage0;  // not owned
+    bool In_Scene;
+
+    bool Forced_Lost;   // Force_Device_Lost
+    bool Seen_Exposed;  // the window has been exposed at least once since creation or Reset
+    bool Lost;          // exposure was lost since; cleared by Reset
+
+    ~IDirect3DDevice8();
+};
+
+// Whether the device can show anything right now: its window exposed and no forced loss.
+bool Device_Exposed(const IDirect3DDevice8& device);
+
+// The render states of a fresh or reset device.
+void Default_Render_States(IDirect3DDevice8& device);

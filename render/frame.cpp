@@ -1,0 +1,32 @@
+// One frame: recovery from a lost device, clear, every listed face for both eyes, present.
+
+#include <algorithm>
+
+#include "render/device.h"
+
+void Draw_Scene(Scene& scene, Renderer& renderer) {
+    if (!renderer.Device) return;  // start-up has not made one yet: nothing to draw into
+    IDirect3DDevice8& device = *renderer.Device;
+    // Every result below is ignored on purpose: a failing call must not stop the frame loop.
+    const std::int32_t level = TestCooperativeLevel(device);
+    if (level == D3DERR_DEVICELOST) return;  // nothing can be shown: skip the frame
+    if (level == D3DERR_DEVICENOTRESET) Init_Device(renderer, false);
+
+    Clear(device, 0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
+    BeginScene(device);
+    SetTexture(device, 0, scene.Texture_On ? renderer.Texture.get() : nullptr);
+    // Far to near as sorted; each face for eye 0, then eye 1, before the next nearer face.
+    const int count = std::min<int>(scene.Visible_Count, Max_Faces);
+    for (int i = 1; i <= count; ++i) {
+        try {
+            const std::int16_t f = scene.Draw_List[i];
+            for (int k = 0; k < Eye_Count; ++k)
+                DrawPrimitiveUP(device, D3DPT_TRIANGLEFAN, 2, &scene.Lit_Vertices[k][f][0],
+                                sizeof(Lit_Vertex));
+        } catch (const Fault&) {
+            // a face number outside the table: nothing to draw for it
+        }
+    }
+    EndScene(device);
+    Present(device, nullptr, nullptr, nullptr, nullptr);
+}

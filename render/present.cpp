@@ -1,0 +1,57 @@
+// Present: the back buffer into the window, synchronously, through the device's QBackingStore.
+
+#include <QBackingStore>
+#include <QImage>
+#include <QPainter>
+#include <QWindow>
+#include <cstring>
+
+#include "render/device.h"
+
+namespace {
+
+// The back buffer as an image without a copy.
+QImage Back_Buffer_View(const Back_Buffer& b) {
+    return QImage(reinterpret_cast<const uchar*>(b.Pixels.data()), b.Width, b.Height,
+                  static_cast<qsizetype>(b.Width) * 4, QImage::Format_RGB32);
+}
+
+// The raster backing stores hand out an image of the window's size in a 32-bit format; every
+// back buffer pixel has its top byte at 0xFF, so it is also a valid premultiplied ARGB pixel and
+// the rows can be copied as they are.
+bool Copy_Rows(const Back_Buffer& b, QPaintDevice* surface) {
+    if (surface->devType() != QInternal::Image) return false;
+    auto* image = static_cast<QImage*>(surface);
+    const QImage::Format f = image->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32)
+        return false;
+    if (image->width() != b.Width || image->height() != b.Height || image->devicePixelRatio() != 1.0)
+        return false;
+    const std::size_t row_bytes = static_cast<std::size_t>(b.Width) * 4;
+    for (int y = 0; y < b.Height; ++y)
+        std::memcpy(image->scanLine(y), b.Pixels.data() + static_cast<std::size_t>(y) * b.Width, row_bytes);
+    return true;
+}
+
+}  // namespace
+
+std::int32_t Present(IDirect3DDevice8& device, const void* source_rect, const void* dest_rect,
+                     QWindow* override_window, const void* dirty_region) {
+    if (source_rect != nullptr || dest_rect != nullptr || override_window != nullptr ||
+        dirty_region != nullptr)
+        return D3DERR_INVALIDCALL;
+    if (!Device_Exposed(device)) return D3DERR_DEVICELOST;
+    if (device.Lost) return D3DERR_DEVICENOTRESET;
+    if (!device.Store) return D3D_OK;  // offscreen: the frame stays in the back buffer
+    const QRect area(0, 0, device.Target.Width, device.Target.Height);
+    device.Store->beginPaint(QRegion(area));
+    QPaintDevice* surface = device.Store->paintDevice();
+    if (!Copy_Rows(device.Target, surface)) {
+        QPainter painter(surface);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), Back_Buffer_View(device.Target));
+    }
+    device.Store->endPaint();
+    device.Store->flush(QRegion(area));
+    return D3D_OK;
+}

@@ -1,0 +1,221 @@
+#pragma once
+// The graphics device and the frame drawing, in the order the program calls them:
+//   Renderer renderer{};                       the window holds one, value-initialised
+//   Init_Direct3D(renderer, picture_window)    start-up: device presenting into the QWindow
+//   Load_Texture(renderer, name)               the model loader's texture callback
+//   Draw_Scene(scene, renderer)                every frame: clear, both eyes far to near, present;
+//                                              calls Init_Device(renderer, false) after a loss
+// Without a window (snapshot tool, benchmarks):
+//   Init_Direct3D_Offscreen(renderer, 673, 281)   the same device, drawing into memory only
+//   Back_Buffer_Image(*renderer.Device)           the last frame as a QImage
+//
+// Below them, the device layer: our own software device, called the way the program has always
+// called its graphics device. Every call returns an int32 result code: 0 on success, otherwise a
+// negative code of the 0x8876xxxx family, shown to the user as a signed decimal number.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "model/scene.h"
+
+class QImage;
+class QWindow;
+
+// ---- Result codes --------------------------------------------------------------------------
+
+inline constexpr std::int32_t D3D_OK = 0;
+// The window is hidden or minimised: nothing can be shown. Draws are accepted and discarded.
+inline constexpr std::int32_t D3DERR_DEVICELOST = static_cast<std::int32_t>(0x88760868u);
+// The window is visible again, but the device must be Reset before it presents.
+inline constexpr std::int32_t D3DERR_DEVICENOTRESET = static_cast<std::int32_t>(0x88760869u);
+// A feature this device does not offer: full screen, a depth buffer, multisampling, a device
+// type other than HAL or REF, an adapter other than the default, or no window to present into.
+inline constexpr std::int32_t D3DERR_NOTAVAILABLE = static_cast<std::int32_t>(0x8876086Au);
+// Arguments, or a moment (a draw outside BeginScene/EndScene...), that the device does not accept.
+inline constexpr std::int32_t D3DERR_INVALIDCALL = static_cast<std::int32_t>(0x8876086Cu);
+// Our own codes, same family:
+inline constexpr std::int32_t Err_Out_Of_Memory =
+    static_cast<std::int32_t>(0x8876086Du);  // surface too large
+inline constexpr std::int32_t Err_File_Not_Found = static_cast<std::int32_t>(0x88760B50u);  // texture missing
+inline constexpr std::int32_t Err_Name_Refused =
+    static_cast<std::int32_t>(0x88760B51u);  // name leaves Textures/
+inline constexpr std::int32_t Err_Invalid_Data = static_cast<std::int32_t>(0x88760B52u);  // image unusable
+
+// ---- Constants of the calls ----------------------------------------------------------------
+
+inline constexpr std::uint32_t D3DADAPTER_DEFAULT = 0;
+inline constexpr std::int32_t D3DDEVTYPE_HAL = 1;
+inline constexpr std::int32_t D3DDEVTYPE_REF = 2;
+inline constexpr std::uint32_t D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x20;
+inline constexpr std::uint32_t D3DCREATE_HARDWARE_VERTEXPROCESSING = 0x40;
+inline constexpr std::uint32_t D3DCREATE_MIXED_VERTEXPROCESSING = 0x80;
+inline constexpr std::int32_t D3DSWAPEFFECT_DISCARD = 1;
+inline constexpr std::int32_t D3DFMT_UNKNOWN = 0;
+inline constexpr std::int32_t D3DFMT_A8R8G8B8 = 21;
+inline constexpr std::int32_t D3DFMT_X8R8G8B8 = 22;  // the desktop format this device reports
+inline constexpr std::int32_t D3DRS_SRCBLEND = 19;
+inline constexpr std::int32_t D3DRS_DESTBLEND = 20;
+inline constexpr std::int32_t D3DRS_LIGHTING = 137;
+inline constexpr std::uint32_t D3DBLEND_SRCALPHA = 5;
+inline constexpr std::uint32_t D3DBLEND_INVSRCALPHA = 6;
+inline constexpr std::uint32_t D3DCLEAR_TARGET = 1;
+inline constexpr std::int32_t D3DPT_TRIANGLEFAN = 6;
+inline constexpr std::int32_t D3DPOOL_MANAGED = 1;
+inline constexpr std::int32_t D3DX_DEFAULT = -1;
+inline constexpr std::uint32_t D3DX_FILTER_NONE = 1;
+inline constexpr std::uint32_t D3DX_FILTER_POINT = 2;
+
+// Largest back buffer and texture side, pixels; larger requests fail with Err_Out_Of_Memory.
+inline constexpr std::int32_t Max_Surface_Side = 8192;
+
+struct D3DDISPLAYMODE {
+    std::uint32_t Width, Height;  // pixels of the primary screen, 0 when there is none
+    std::uint32_t RefreshRate;    // 0: unknown
+    std::int32_t Format;          // always D3DFMT_X8R8G8B8
+};
+
+// All fields 0 except Windowed = 1, SwapEffect = D3DSWAPEFFECT_DISCARD and BackBufferFormat =
+// the desktop's: a back buffer the size of the window, no depth buffer, no multisampling.
+struct D3DPRESENT_PARAMETERS {
+    std::uint32_t BackBufferWidth, BackBufferHeight;  // 0: take the window's size
+    std::int32_t BackBufferFormat;                    // X8R8G8B8, A8R8G8B8 or UNKNOWN
+    std::uint32_t BackBufferCount;                    // 0 or 1
+    std::int32_t MultiSampleType;                     // must be 0
+    std::int32_t SwapEffect;                          // DISCARD (1), FLIP (2) or COPY (3)
+    QWindow* hDeviceWindow;                           // unused: the window given to CreateDevice serves
+    std::int32_t Windowed;                            // must be 1
+    std::int32_t EnableAutoDepthStencil;              // must be 0: there is no depth buffer
+    std::int32_t AutoDepthStencilFormat;
+    std::uint32_t Flags;
+    std::uint32_t FullScreen_RefreshRateInHz;
+    std::uint32_t FullScreen_PresentationInterval;
+};
+
+// The device objects; their insides are the device layer's own business (render/device.h).
+struct IDirect3D8;
+struct IDirect3DDevice8;
+struct IDirect3DTexture8;
+struct ID3DX8;
+
+// ---- The device calls, in the order a run uses them ---------------------------------------
+
+std::int32_t Direct3DCreate8(std::unique_ptr<IDirect3D8>& d3d);
+std::int32_t GetAdapterDisplayMode(IDirect3D8& d3d, std::uint32_t adapter, D3DDISPLAYMODE& mode);
+// The device presents into `window` (a QWindow with QSurface::RasterSurface, already sized) through
+// a QBackingStore of its own. HAL and REF both give this software device. Fails with
+// D3DERR_NOTAVAILABLE without a window and Err_Out_Of_Memory when the back buffer cannot be had.
+std::int32_t CreateDevice(IDirect3D8& d3d, std::uint32_t adapter, std::int32_t device_type, QWindow* window,
+                          std::uint32_t behavior_flags, D3DPRESENT_PARAMETERS& params,
+                          std::unique_ptr<IDirect3DDevice8>& device);
+// The same device without any window: the back buffer has the size the parameters give
+// (both non-zero), Present shows nothing, and the device is lost only when Force_Device_Lost says so.
+std::int32_t Create_Offscreen_Device(IDirect3D8& d3d, D3DPRESENT_PARAMETERS& params,
+                                     std::unique_ptr<IDirect3DDevice8>& device);
+
+// 0, D3DERR_DEVICELOST while the window is not exposed, then D3DERR_DEVICENOTRESET until Reset.
+std::int32_t TestCooperativeLevel(IDirect3DDevice8& device);
+// Takes the window's size again and returns every state to its default (no vertex format, the
+// default render states, no texture). D3DERR_DEVICELOST while the window is still not exposed.
+std::int32_t Reset(IDirect3DDevice8& device, D3DPRESENT_PARAMETERS& params);
+std::int32_t SetVertexShader(IDirect3DDevice8& device, std::uint32_t vertex_format);  // only 452
+// Accepts D3DRS_LIGHTING (0 or 1) and the two blend factors (1..13) and keeps them. They change
+// nothing drawn: pre-transformed corners are never lit, and blending is always off.
+std::int32_t SetRenderState(IDirect3DDevice8& device, std::int32_t state, std::uint32_t value);
+// Whole target only: rect_count 0 and no rectangles, flags D3DCLEAR_TARGET.
+std::int32_t Clear(IDirect3DDevice8& device, std::uint32_t rect_count, const void* rects, std::uint32_t flags,
+                   std::uint32_t color, float z, std::uint32_t stencil);
+std::int32_t BeginScene(IDirect3DDevice8& device);
+std::int32_t EndScene(IDirect3DDevice8& device);
+// Stage 0 only; nullptr for none. The device does not own the texture: release it only after
+// binding another (Load_Texture does).
+std::int32_t SetTexture(IDirect3DDevice8& device, std::uint32_t stage, IDirect3DTexture8* texture);
+// D3DPT_TRIANGLEFAN with stride 32 over Lit_Vertex records (format 452, set by SetVertexShader):
+// primitive_count triangles (0,1,2), (0,2,3)...; vertex_data must hold primitive_count + 2 records.
+std::int32_t DrawPrimitiveUP(IDirect3DDevice8& device, std::int32_t primitive_type,
+                             std::uint32_t primitive_count, const void* vertex_data, std::uint32_t stride);
+// Copies the back buffer into the window now, without waiting for a vertical blank. All
+// rectangles, the override window and the dirty region must be null.
+std::int32_t Present(IDirect3DDevice8& device, const void* source_rect, const void* dest_rect,
+                     QWindow* override_window, const void* dirty_region);
+
+std::int32_t D3DXCreate(std::unique_ptr<ID3DX8>& d3dx);
+// Reads an image (PNG, JPEG, BMP, GIF... whatever QImageReader decodes) into a 32-bit texture of
+// the image's own size. Accepts the arguments the program passes: sizes and mip levels
+// D3DX_DEFAULT, usage 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE and any mip filter,
+// colour key 0, no source info and no palette. Err_File_Not_Found, Err_Invalid_Data for an empty,
+// corrupt or truncated file, Err_Out_Of_Memory beyond Max_Surface_Side.
+std::int32_t D3DXCreateTextureFromFileEx(IDirect3DDevice8& device, const std::string& path,
+                                         std::int32_t width, std::int32_t height, std::int32_t mip_levels,
+                                         std::uint32_t usage, std::int32_t format, std::int32_t pool,
+                                         std::uint32_t filter, std::uint32_t mip_filter,
+                                         std::uint32_t color_key, void* src_info, void* palette,
+                                         std::unique_ptr<IDirect3DTexture8>& texture);
+
+// The back buffer as it stands, a copy in QImage::Format_RGB32.
+QImage Back_Buffer_Image(const IDirect3DDevice8& device);
+
+// ---- Test hooks ------------------------------------------------------------------------------
+
+// While forced, the device behaves as if its window were not exposed.
+void Force_Device_Lost(IDirect3DDevice8& device, bool lost);
+
+// Failures a test can make the device report: each non-zero code is returned by that call until
+// the test sets it back to 0. The program never sets any.
+struct Device_Faults {
+    std::int32_t Create_Direct3D;
+    std::int32_t Create_Hal_Device;
+    std::int32_t Create_Ref_Device;
+    std::int32_t Reset;
+    std::int32_t Set_Vertex_Shader;
+    std::int32_t Set_Render_State;
+};
+Device_Faults& The_Device_Faults();
+
+// ---- The renderer state and what the program calls ------------------------------------------
+
+struct Renderer {
+    std::unique_ptr<IDirect3D8> Direct3D;
+    std::unique_ptr<IDirect3DDevice8> Device;
+    std::unique_ptr<ID3DX8> D3DX;
+    std::unique_ptr<IDirect3DTexture8> Texture;  // the current model's, none at start
+    D3DDISPLAYMODE Display_Mode;                 // read once at start-up
+    D3DPRESENT_PARAMETERS Present_Params;        // kept for Reset
+    // The code of the last failing call since the current error was cleared; 0 for none.
+    std::int32_t Current_Error;
+
+    ~Renderer();
+};
+
+// Messages exactly as the user sees them (the question's CR LF shows as a line break).
+inline constexpr const char* Direct3D_Missing_Message =
+    "Problem Initalizing Direct3D. Make sure you have DirectX 8.0 or later installed.";
+inline constexpr const char* No_Hardware_Question =
+    "Unable to find compatable hardware acceleration.\r\nPress OK for software rasterization or Cancel to "
+    "quit";
+inline constexpr const char* Device_Creation_Message =
+    "Error creating Direct3D divice.  Make sure your hardware is working properly.";
+std::string Reset_Failure_Message(std::int32_t code);         // "Direct3D Error-2005530516"
+std::string Device_State_Failure_Message(std::int32_t code);  // "Direct3D Error -2005530516"
+std::string Texture_Failure_Message(std::int32_t code);       // "Error -2005529776 while loading texture."
+
+// Start-up: creates the Direct3D object, the device presenting into `picture_window` (offering the
+// reference device when the first attempt fails), the D3DX object, then Init_Device(true). Returns
+// only with a device; every failure shows its message and ends the process.
+void Init_Direct3D(Renderer& renderer, QWindow* picture_window);
+// The same without a window: a back buffer of width x height pixels. No question is asked; a
+// device that cannot be made ends the process after the device message.
+void Init_Direct3D_Offscreen(Renderer& renderer, std::int32_t width, std::int32_t height);
+// first = false resets the device with the kept parameters ("Direct3D Error" + code on failure);
+// then the vertex format and the render states ("Direct3D Error " + code on failure).
+void Init_Device(Renderer& renderer, bool first);
+
+// Replaces the current texture with <program dir>/Textures/<name>. A '\' in the name separates
+// folders; an empty or absolute name, or one with a ".." component, is refused. Any failure ends
+// the process after Texture_Failure_Message.
+void Load_Texture(Renderer& renderer, const std::string& texture_name);
+
+// One frame: skipped while the device is lost, reset once it can be, then clear to black, the
+// texture on stage 0 when scene.Texture_On (else none), every listed face for eye 0 then eye 1,
+// and one Present. Errors of the device calls are ignored; a face number out of range is skipped.
+void Draw_Scene(Scene& scene, Renderer& renderer);

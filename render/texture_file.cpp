@@ -1,0 +1,128 @@
+// Texture images from files: read the whole file, check what a BMP header promises against the
+// bytes there are, decode with QImageReader and keep a 32-bit copy.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <cstring>
+
+#include "render/device.h"
+
+namespace {
+
+constexpr qint64 Max_File_Bytes = qint64(256) << 20;  // no texture image comes near this
+
+std::uint32_t Read_U16(const QByteArray& b, qsizetype at) {
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8;
+}
+
+std::uint32_t Read_U32(const QByteArray& b, qsizetype at) {
+    return Read_U16(b, at) | Read_U16(b, at + 2) << 16;
+}
+
+std::int32_t Read_I32(const QByteArray& b, qsizetype at) {
+    const std::uint32_t u = Read_U32(b, at);
+    std::int32_t v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+}
+
+// Qt decodes a BMP whose pixel data stops short without complaint, leaving the missing rows
+// uninitialised. Accept a BMP only when its headers are complete and the file holds every byte
+// of pixel data they promise: the full rows of an uncompressed image, or the stated size of a
+// run-length encoded one.
+bool Bmp_Complete(const QByteArray& file) {
+    constexpr qsizetype File_Header = 14;
+    if (file.size() < File_Header + 4) return false;
+    const std::uint32_t info_size = Read_U32(file, File_Header);
+    const std::int64_t data_offset = Read_U32(file, 10);
+    std::int64_t width = 0, height = 0, bits = 0, compression = 0, image_size = 0;
+    if (info_size == 12) {  // the old core header: 16-bit sizes, never compressed
+        if (file.size() < File_Header + 12) return false;
+        width = Read_U16(file, 18), height = Read_U16(file, 20), bits = Read_U16(file, 24);
+    } else if (info_size >= 40 && info_size <= 124) {
+        if (file.size() < File_Header + 40) return false;
+        width = Read_I32(file, 18), height = Read_I32(file, 22), bits = Read_U16(file, 28);
+        compression = Read_U32(file, 30), image_size = Read_U32(file, 34);
+    } else {
+        return false;
+    }
+    if (height < 0) height = -height;  // top-down rows
+    if (width <= 0 || height == 0 || width > Max_Surface_Side || height > Max_Surface_Side) return false;
+    if (data_offset < File_Header + info_size || data_offset > file.size()) return false;
+    const std::int64_t available = file.size() - data_offset;
+    switch (compression) {
+        case 0:    // uncompressed
+        case 3:    // bit fields
+        case 6: {  // alpha bit fields
+            if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+            const std::int64_t row_bytes = (width * bits + 31) / 32 * 4;
+            return row_bytes * height <= available;
+        }
+        case 1:  // run-length encoded, 8 and 4 bits per pixel
+        case 2: return image_size > 0 && image_size <= available;
+        default: return false;
+    }
+}
+
+bool Arguments_Accepted(std::int32_t width, std::int32_t height, std::int32_t mip_levels, std::uint32_t usage,
+                        std::int32_t format, std::int32_t pool, std::uint32_t filter, std::uint32_t color_key,
+                        const void* src_info, const void* palette) {
+    const auto from_file = [](std::int32_t v) { return v == D3DX_DEFAULT || v == 0; };
+    return from_file(width) && from_file(height) && (from_file(mip_levels) || mip_levels == 1) &&
+           usage == 0 &&
+           (format == D3DFMT_UNKNOWN || format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8) &&
+           pool == D3DPOOL_MANAGED && (filter == D3DX_FILTER_NONE || filter == D3DX_FILTER_POINT) &&
+           color_key == 0 && src_info == nullptr && palette == nullptr;
+}
+
+std::int32_t Read_File(const QString& path, QByteArray& bytes) {
+    if (!QFileInfo(path).isFile()) return Err_File_Not_Found;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return Err_File_Not_Found;
+    if (file.size() > Max_File_Bytes) return Err_Out_Of_Memory;
+    bytes = file.readAll();
+    return bytes.isEmpty() ? Err_Invalid_Data : D3D_OK;
+}
+
+std::int32_t Decode(QByteArray& bytes, QImage& image) {
+    if (bytes.startsWith("BM") && !Bmp_Complete(bytes)) return Err_Invalid_Data;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();  // from the header, before any pixel is decoded
+    if (size.width() > Max_Surface_Side || size.height() > Max_Surface_Side) return Err_Out_Of_Memory;
+    if (!reader.read(&image) || image.isNull()) return Err_Invalid_Data;
+    if (image.width() > Max_Surface_Side || image.height() > Max_Surface_Side) return Err_Out_Of_Memory;
+    return D3D_OK;
+}
+
+}  // namespace
+
+std::int32_t D3DXCreateTextureFromFileEx(IDirect3DDevice8&, const std::string& path, std::int32_t width,
+                                         std::int32_t height, std::int32_t mip_levels, std::uint32_t usage,
+                                         std::int32_t format, std::int32_t pool, std::uint32_t filter,
+                                         std::uint32_t, std::uint32_t color_key, void* src_info,
+                                         void* palette, std::unique_ptr<IDirect3DTexture8>& texture) {
+    if (!Arguments_Accepted(width, height, mip_levels, usage, format, pool, filter, color_key, src_info,
+                            palette))
+        return D3DERR_INVALIDCALL;
+    QByteArray bytes;
+    if (const std::int32_t r = Read_File(QString::fromStdString(path), bytes); r != D3D_OK) return r;
+    QImage image;
+    if (const std::int32_t r = Decode(bytes, image); r != D3D_OK) return r;
+    // 16-bit, palette and 24-bit images all end up as 0xAARRGGBB.
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    auto made = std::make_unique<IDirect3DTexture8>();
+    made->Width = argb.width();
+    made->Height = argb.height();
+    made->Texels.resize(static_cast<std::size_t>(made->Width) * made->Height);
+    for (int y = 0; y < made->Height; ++y)
+        std::memcpy(made->Texels.data() + static_cast<std::size_t>(y) * made->Width, argb.constScanLine(y),
+                    static_cast<std::size_t>(made->Width) * 4);
+    texture = std::move(made);
+    return D3D_OK;
+}

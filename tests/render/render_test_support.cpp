@@ -1,0 +1,59 @@
+#include "render_test_support.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <memory>
+
+void Ensure_Gui_Application() {
+    static int argc = 1;
+    static char name[] = "render_tests";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QGuiApplication> app;
+    if (!app) app = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+bool Wait_Exposed(QWindow& window, bool exposed) {
+    QDeadlineTimer deadline(1000);
+    while (window.isExposed() != exposed && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return window.isExposed() == exposed;
+}
+
+Lit_Vertex Corner_At(float x, float y, std::uint32_t color, float tu, float tv, float rhw) {
+    return Lit_Vertex{x, y, 0, rhw, color, 0, tu, tv};
+}
+
+std::unique_ptr<IDirect3DDevice8> Make_Test_Device(int width, int height) {
+    std::unique_ptr<IDirect3D8> d3d;
+    Direct3DCreate8(d3d);
+    D3DPRESENT_PARAMETERS params{};
+    params.Windowed = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params.BackBufferWidth = static_cast<std::uint32_t>(width);
+    params.BackBufferHeight = static_cast<std::uint32_t>(height);
+    std::unique_ptr<IDirect3DDevice8> device;
+    if (Create_Offscreen_Device(*d3d, params, device) != D3D_OK) return nullptr;
+    SetVertexShader(*device, Lit_Vertex_Format);
+    Clear(*device, 0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    return device;
+}
+
+std::int32_t Draw_Fan(IDirect3DDevice8& device, const std::vector<Lit_Vertex>& fan) {
+    BeginScene(device);
+    const std::int32_t r =
+        DrawPrimitiveUP(device, D3DPT_TRIANGLEFAN, static_cast<std::uint32_t>(fan.size() - 2), fan.data(),
+                        sizeof(Lit_Vertex));
+    EndScene(device);
+    return r;
+}
+
+std::uint32_t Pixel(const IDirect3DDevice8& device, int x, int y) {
+    return device.Target.Pixels.at(static_cast<std::size_t>(y) * device.Target.Width + x) & 0xFFFFFFu;
+}
+
+int Painted_Count(const IDirect3DDevice8& device) {
+    int n = 0;
+    for (std::uint32_t p : device.Target.Pixels) n += (p & 0xFFFFFFu) != 0;
+    return n;
+}
