@@ -49,6 +49,8 @@ TEST(Sort, ListedOutcomes) {
         {"descending stays", {1, 2, 3, 4}, {4, 3, 2, 1}, 1, 4, {1, 2, 3, 4}},
         {"two equal keys swap", {5, 6}, {7, 7}, 1, 2, {6, 5}},
         {"three equal keys", {5, 6, 7}, {7, 7, 7}, 1, 3, {6, 5, 7}},
+        {"equal keys around a larger one", {1, 2, 3}, {1, 2, 1}, 1, 3, {2, 1, 3}},
+        {"two pairs of equal keys", {1, 2, 3, 4}, {1, 2, 1, 2}, 1, 4, {2, 4, 3, 1}},
         {"a sub-range only", {1, 2, 3, 4}, {1, 2, 3, 4}, 2, 3, {1, 3, 2, 4}},
         {"negative and zero keys", {1, 2, 3}, {-1, 0, -0.5f}, 1, 3, {2, 3, 1}},
     };
