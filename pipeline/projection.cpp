@@ -35,8 +35,8 @@ View View_Of(const Scene& scene) {
 // Screen position and rhw of one corner for eye k, from its stored reciprocal camera distance.
 // Every named step is stored as float32; the products run in the order written.
 void Project_Corner(const View& v, int k, const Vector3& corner, float inv, Lit_Vertex& out) {
-    const float dx = F32(v.eye_x[k] - corner.x);  // x grows to the left on screen
-    const float dy = F32(v.eye_y[k] - corner.y);  // y grows upward on screen
+    const float dx = F32(v.eye_x[k] - corner.x);  // eye minus corner: model +x lands to the left
+    const float dy = F32(v.eye_y[k] - corner.y);  // and model +y higher, screen y growing down
     const float px = F32(v.focal_int * dx * inv * v.scale);
     const float py = F32(v.focal_int * dy * inv * v.scale);
     out.sx = F32(v.center_x[k] + px);
