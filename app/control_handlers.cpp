@@ -1,0 +1,114 @@
+#include "control_handlers.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <string>
+
+#include "app/about_form.h"
+#include "app/help_window.h"
+#include "app/main_window.h"
+#include "app/view_adjust.h"
+#include "model/model_file.h"
+#include "render/renderer.h"
+
+namespace {
+
+void Echo(QLineEdit* text, int value) {
+    text->setText(QString::number(value));
+}
+
+void Check_Lighting_Click(DuomiraForm& form) {
+    const bool on = form.Check_Lighting->isChecked();
+    Lighting_Clicked(*form.scene, on);
+    // They keep their selection while disabled.
+    form.Option_Flat_Shading->setEnabled(on);
+    form.Option_Gouraud_Shading->setEnabled(on);
+}
+
+void Connect_Sliders(DuomiraForm& form) {
+    // valueChanged covers both events of the design: a change by click, key or program, and
+    // the thumb being dragged (tracking is on). A value set to what it already is fires nothing.
+    QObject::connect(form.HScroll_Img_Sep, &QScrollBar::valueChanged, &form,
+                     [&form] { HScroll_Img_Sep_Change(form); });
+    QObject::connect(form.HScroll_Depth, &QScrollBar::valueChanged, &form,
+                     [&form] { HScroll_Depth_Change(form); });
+    QObject::connect(form.HScroll_FOV, &QScrollBar::valueChanged, &form,
+                     [&form] { HScroll_FOV_Change(form); });
+    QObject::connect(form.HScroll_Scale, &QScrollBar::valueChanged, &form,
+                     [&form] { HScroll_Scale_Change(form); });
+}
+
+void Connect_Switches(DuomiraForm& form) {
+    // toggled fires whenever the check changes, by the user or by the program.
+    QObject::connect(form.Check_Cross, &QCheckBox::toggled, &form, [&form] { HScroll_Img_Sep_Change(form); });
+    QObject::connect(form.Check_Lighting, &QCheckBox::toggled, &form,
+                     [&form] { Check_Lighting_Click(form); });
+    QObject::connect(form.Check_Texture, &QCheckBox::toggled, &form,
+                     [&form](bool checked) { Texture_Clicked(*form.scene, checked); });
+    // The projection reads the shading choice from the Scene on every frame with lighting on.
+    QObject::connect(form.Option_Gouraud_Shading, &QRadioButton::toggled, &form,
+                     [&form](bool selected) { form.scene->Gouraud_Selected = selected; });
+    QObject::connect(form.Command_View_Default, &QPushButton::clicked, &form,
+                     [&form] { Set_Default_View(form); });
+}
+
+void Connect_Model_List(DuomiraForm& form) {
+    // activated is the user's choice only, and fires again for the entry already shown, which
+    // reloads it; filling the list at start-up fires nothing.
+    QObject::connect(form.Combo_Object, &QComboBox::activated, &form,
+                     [&form](int index) { Combo_Object_Click(form, index); });
+}
+
+void Connect_Menu(DuomiraForm& form) {
+    QObject::connect(form.Menu_Application_Exit, &QAction::triggered, &form, [] { Form_Unload(); });
+    QObject::connect(form.Menu_Help_Help, &QAction::triggered, &form,
+                     [&form] { Menu_Help_Help_Click(form); });
+    QObject::connect(form.Menu_Help_About, &QAction::triggered, &form,
+                     [&form] { Menu_Help_About_Click(form); });
+}
+
+}  // namespace
+
+void HScroll_Img_Sep_Change(DuomiraForm& form) {
+    const int value = form.HScroll_Img_Sep->value();
+    Image_Separation_Changed(*form.scene, value, form.Check_Cross->isChecked());
+    Echo(form.Text_Img_Sep, value);
+}
+
+void HScroll_Depth_Change(DuomiraForm& form) {
+    const int value = form.HScroll_Depth->value();
+    Depth_Changed(*form.scene, value);
+    Echo(form.Text_Depth, value);
+}
+
+void HScroll_FOV_Change(DuomiraForm& form) {
+    const int value = form.HScroll_FOV->value();
+    FOV_Changed(*form.scene, value, form.Picture_Inner_Width());
+    Echo(form.Text_FOV, value);
+}
+
+void HScroll_Scale_Change(DuomiraForm& form) {
+    const int value = form.HScroll_Scale->value();
+    // Runs the image separation handler too, so the centres follow the new scale.
+    Scale_Changed(*form.scene, value, form.HScroll_Img_Sep->value(), form.Check_Cross->isChecked());
+    Echo(form.Text_scale, value);
+    Echo(form.Text_Img_Sep, form.HScroll_Img_Sep->value());
+}
+
+void Combo_Object_Click(DuomiraForm& form, int index) {
+    const std::string file_name = form.Combo_Object->itemText(index).toStdString() + ".def";
+    Load_Model(*form.scene, file_name,
+               [&form](const std::string& texture_name) { Load_Texture(form.renderer, texture_name); });
+}
+
+void Connect_Handlers(DuomiraForm& form) {
+    Connect_Sliders(form);
+    Connect_Switches(form);
+    Connect_Model_List(form);
+    Connect_Menu(form);
+}

@@ -1,0 +1,98 @@
+#include "frame_loop.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QString>
+
+#include "app/clock.h"
+#include "app/cursor.h"
+#include "app/main_window.h"
+#include "model/numeric.h"
+#include "model/rotation.h"
+#include "pipeline/pipeline.h"
+#include "render/renderer.h"
+
+namespace {
+
+// Turns the pointer's motion since the previous frame into a rotation of the model, then pins
+// the pointer back at the anchor, so a drag can go on without limit.
+//
+// The motion is measured from Drag_Reference, which is where the pointer really was right
+// after the last pin. Where the platform moves the pointer that is the anchor itself. Where it
+// refuses (some Wayland sessions ignore a warp), the pointer stays where the user left it;
+// measuring from the anchor would then turn the model by the whole offset again on every
+// frame and the drag would run away, whereas measuring from the read-back position turns it
+// by the motion since the previous frame only.
+void Drag_Step(DuomiraForm& form) {
+    Scene& scene = *form.scene;
+    scene.Cursor_Now = form.Services.Get_Cursor_Pos();
+    // Pixels; a difference beyond int16 is an Overflow fault, as designed.
+    const auto dx = Narrow<std::int16_t>(std::int64_t{form.Drag_Reference.x} - scene.Cursor_Now.x);
+    const auto dy = Narrow<std::int16_t>(std::int64_t{form.Drag_Reference.y} - scene.Cursor_Now.y);
+    if (dx != 0 || dy != 0) {
+        // 0.01 radian per pixel: down turns about +x, right turns about -y.
+        Rotate_Model(scene, F32(-dy * 0.01), F32(dx * 0.01), 0.0f);
+    }
+    form.Services.Set_Cursor_Pos(scene.Drag_Anchor.x, scene.Drag_Anchor.y);
+    form.Drag_Reference = form.Services.Get_Cursor_Pos();
+}
+
+// Counts shown as read: a negative face count from a model file stays negative. The visible
+// counts cover both images, each face drawn once per eye as two triangles.
+void Refresh_Statistics(DuomiraForm& form, std::int32_t frames) {
+    const Scene& scene = *form.scene;
+    form.FPS_Display->setText(QString::number(frames));
+    form.Label_Total_Faces->setText(QString::number(scene.Face_Count));
+    form.Label_Total_Triangles->setText(QString::number(Mul<std::int16_t>(scene.Face_Count, 2)));
+    form.Label_Visible_Faces->setText(QString::number(Mul<std::int16_t>(scene.Visible_Count, 2)));
+    form.Label_Visible_Triangles->setText(QString::number(Mul<std::int16_t>(scene.Visible_Count, 4)));
+}
+
+}  // namespace
+
+Frame_Services Platform_Frame_Services() {
+    return Frame_Services{Time_Of_Day, Get_Cursor_Pos, Set_Cursor_Pos};
+}
+
+// Due when the clock has passed the refresh time, strictly. The clock is the time of day, so it
+// falls back to about 0 at midnight (and jumps back when someone sets it back): a reading more
+// than a second below the time of the last refresh (Next_Refresh - 1) means that happened, and
+// the refresh comes at once instead of a day later. Each refresh restarts the rule from a fresh
+// reading, so it keeps working across any number of midnights.
+bool Statistics_Due(float now, float next_refresh) {
+    return now > next_refresh || now < next_refresh - 2.0f;
+}
+
+void Picture_Mouse_Down(DuomiraForm& form) {
+    Scene& scene = *form.scene;
+    if (scene.Dragging) return;  // a second button keeps the first anchor
+    scene.Dragging = true;
+    scene.Drag_Anchor = form.Services.Get_Cursor_Pos();
+    form.Drag_Reference = scene.Drag_Anchor;
+}
+
+void Picture_Mouse_Up(DuomiraForm& form) {
+    form.scene->Dragging = false;
+}
+
+void Frame_Pass(DuomiraForm& form, Frame_Counters& counters) {
+    Scene& scene = *form.scene;
+    // Every handler of the program runs here, in this thread; a modal window opened by one of
+    // them runs its own event loop, and the pass waits until it closes.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (scene.Dragging) Drag_Step(form);
+    Cull_Faces(scene);
+    Project_Faces(scene);
+    Draw_Scene(scene, form.renderer);
+    counters.Frames = Add<std::int32_t>(counters.Frames, 1);
+    if (Statistics_Due(form.Services.Clock(), counters.Next_Refresh)) {
+        counters.Next_Refresh = F32(form.Services.Clock() + 1.0);
+        Refresh_Statistics(form, counters.Frames);
+        counters.Frames = 0;
+    }
+}
+
+void Frame_Loop(DuomiraForm& form) {
+    Frame_Counters counters;
+    for (;;) Frame_Pass(form, counters);  // never sleeps: the frame rate is the pipeline's
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The program's only loop and the mouse drag that turns the model.
+//   Frame_Loop(form)                    pass after pass until the process ends
+//   Frame_Pass(form, counters)          one pass: events, drag, Cull_Faces, Project_Faces,
+//                                       Draw_Scene, then the statistics once a clock second
+//   Picture_Mouse_Down / _Up(form)      start and end a drag over Picture1
+//   Statistics_Due(now, next_refresh)   the once-a-second rule, wrap of the clock included
+// The loop catches nothing: a fault in a pass goes up to the program's top level.
+
+#include <cstdint>
+#include <functional>
+
+#include "model/scene.h"
+
+class DuomiraForm;
+
+// What a pass reads from the platform. The window holds the real ones; tests hold fakes.
+struct Frame_Services {
+    std::function<float()> Clock;  // time of day, seconds, as float32
+    std::function<Point()> Get_Cursor_Pos;
+    std::function<void(std::int32_t x, std::int32_t y)> Set_Cursor_Pos;
+};
+
+Frame_Services Platform_Frame_Services();  // Time_Of_Day, and the QCursor layer
+
+// The loop's locals, living as long as the loop.
+struct Frame_Counters {
+    std::int32_t Frames = 0;    // frames drawn since the last statistics refresh
+    float Next_Refresh = 0.0f;  // clock time, seconds, after which the statistics refresh
+};
+
+[[noreturn]] void Frame_Loop(DuomiraForm& form);
+void Frame_Pass(DuomiraForm& form, Frame_Counters& counters);
+
+void Picture_Mouse_Down(DuomiraForm& form);
+void Picture_Mouse_Up(DuomiraForm& form);
+
+bool Statistics_Due(float now, float next_refresh);

@@ -1,0 +1,53 @@
+#include "main_window.h"
+
+#include <QCloseEvent>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QWindow>
+
+#include "app/control_handlers.h"
+#include "app/controls_layout.h"
+#include "app/help_window.h"
+#include "app/view_adjust.h"
+#include "model/host.h"
+
+DuomiraForm::DuomiraForm() {
+    setObjectName("DuomiraForm");
+    Build_Window(*this);    // fixed single border, the client area and its place on the screen
+    Build_Menu(*this);      // Application > Exit; Help > Help, About
+    Build_Controls(*this);  // Picture1 and the View Adjustments, Object and Information panels
+    Connect_Handlers(*this);
+    Install_F1_Help(*this);  // F1 anywhere in the program opens the help window
+    // Start-up proper (showing the window, the view values, the device) is Start_Up's.
+}
+
+DuomiraForm::~DuomiraForm() = default;
+
+int DuomiraForm::Picture_Inner_Width() const {
+    return Picture1->contentsRect().width();
+}
+
+void DuomiraForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+    Form_Unload();
+}
+
+bool DuomiraForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Picture_Window) {
+        // Any button, any shift state; a double click's second press arrives as a press too.
+        if (event->type() == QEvent::MouseButtonPress) Picture_Mouse_Down(*this);
+        if (event->type() == QEvent::MouseButtonRelease) Picture_Mouse_Up(*this);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form_Unload() {
+    End_Process(0);
+}  // the device and everything else go with the process
+
+void Set_Default_View(DuomiraForm& form) {
+    form.HScroll_Scale->setValue(Scale_Range.Default);
+    form.HScroll_Img_Sep->setValue(Img_Sep_Range.Default);
+    form.HScroll_Depth->setValue(Depth_Range.Default);
+    form.HScroll_FOV->setValue(FOV_Range.Default);
+}

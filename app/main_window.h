@@ -1,0 +1,78 @@
+#pragma once
+// The program's one main window and what it owns: the Scene, the renderer and the controls.
+//   DuomiraForm form;        builds every control and the menu and wires their handlers
+//   Start_Up(form)           start-up steps 1 to 11 (start_up.h)
+//   Frame_Loop(form)         step 12: one Frame_Pass after another, never returns (frame_loop.h)
+// Handlers only set Scene fields and echo values; drawing happens in the frame pass alone.
+// The controls carry their design names as objectName, so tests find them by name too.
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+#include "app/frame_loop.h"
+#include "model/scene.h"
+#include "render/renderer.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTextBrowser;
+class QWindow;
+
+class DuomiraForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    DuomiraForm();
+    ~DuomiraForm() override;
+
+    // ~130 KB of fixed tables: on the heap, all zero.
+    const std::unique_ptr<Scene> scene = std::make_unique<Scene>();
+    Renderer renderer{};
+
+    // Clock and cursor of the frame pass and the mouse handlers; tests put fakes here.
+    Frame_Services Services = Platform_Frame_Services();
+    // Where the pointer really was after the last pin; see Drag_Step in frame_loop.cpp.
+    Point Drag_Reference{};
+
+    QString Help_File;                          // set at start-up: <program dir>/DuomiraHelp.html
+    std::unique_ptr<QTextBrowser> Help_Window;  // made on the first F1
+
+    // The drawing surface: a native window of its own that the device presents into, held
+    // in a container widget that sits where the design puts Picture1.
+    QWindow* Picture_Window = nullptr;
+    QWidget* Picture1 = nullptr;
+
+    QGroupBox *Frame1 = nullptr, *Frame2 = nullptr, *Frame4 = nullptr, *Frame5 = nullptr;
+    QLineEdit *Text_Img_Sep = nullptr, *Text_Depth = nullptr, *Text_FOV = nullptr, *Text_scale = nullptr;
+    QScrollBar *HScroll_Img_Sep = nullptr, *HScroll_Depth = nullptr, *HScroll_FOV = nullptr,
+               *HScroll_Scale = nullptr;
+    QCheckBox *Check_Cross = nullptr, *Check_Texture = nullptr, *Check_Lighting = nullptr;
+    QPushButton* Command_View_Default = nullptr;
+    QComboBox* Combo_Object = nullptr;
+    QRadioButton *Option_Flat_Shading = nullptr, *Option_Gouraud_Shading = nullptr;
+    QLabel *FPS_Display = nullptr, *Label_Total_Faces = nullptr, *Label_Total_Triangles = nullptr,
+           *Label_Visible_Faces = nullptr, *Label_Visible_Triangles = nullptr;
+    QAction *Menu_Application_Exit = nullptr, *Menu_Help_Help = nullptr, *Menu_Help_About = nullptr;
+
+    // The inner width of Picture1 in pixels: what the FOV handler projects onto.
+    int Picture_Inner_Width() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;                // closing by any means ends the process
+    bool eventFilter(QObject* watched, QEvent* event) override;  // F1 anywhere; Picture1's buttons
+};
+
+// Ends the process at once, saving nothing and asking nothing: the window's close and Exit.
+[[noreturn]] void Form_Unload();
+
+// Scale 100, Image Separation 325, Depth 55, FOV 20, in this order, through the scroll bars:
+// each fires its handler only when its value changes.
+void Set_Default_View(DuomiraForm& form);

@@ -1,0 +1,71 @@
+#pragma once
+// What the window tests share: one application object for the whole test program (on Qt's
+// offscreen platform with two screens, 1152 and 1920 pixels wide, side by side), a fixture
+// that builds a fresh main window over a Fake_Host, and a fake clock and pointer for the
+// frame pass.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "app/fault_report.h"
+#include "app/frame_loop.h"
+#include "app/main_window.h"
+#include "app/start_up.h"
+#include "support/fake_host.h"
+
+// Never destroyed: widgets of a failed test may outlive it.
+inline Duomira_Application& Test_App() {
+    static Duomira_Application* app = [] {
+        if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+            qputenv("QT_QPA_PLATFORM",
+                    "offscreen:configfile=" DUOMIRA_SOURCE_DIR "/tests/app/offscreen_screens.json");
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+        static int argc = 1;
+        static char name[] = "app_tests";
+        static char* argv[] = {name, nullptr};
+        return new Duomira_Application(argc, argv);
+    }();
+    return *app;
+}
+
+// The clock and the pointer as a pass sees them. Each clock reading takes the next value of
+// Readings, and the last one again once they run out. Set_Cursor_Pos records every pin and
+// moves the pointer unless Refuses_Warp (as some Wayland sessions do).
+struct Fake_Platform {
+    std::deque<float> Readings{0.5f};
+    Point Pointer{};
+    bool Refuses_Warp = false;
+    std::vector<Point> Pins;
+
+    void Install(DuomiraForm& form) {
+        form.Services.Clock = [this] {
+            const float now = Readings.front();
+            if (Readings.size() > 1) Readings.pop_front();
+            return now;
+        };
+        form.Services.Get_Cursor_Pos = [this] { return Pointer; };
+        form.Services.Set_Cursor_Pos = [this](std::int32_t x, std::int32_t y) {
+            Pins.push_back({x, y});
+            if (!Refuses_Warp) Pointer = {x, y};
+        };
+    }
+};
+
+class Form_Test : public ::testing::Test {
+protected:
+    // A window through start-up steps 1 to 11, ready for frame passes.
+    DuomiraForm& Started_Form() {
+        Start_Up(*form);
+        return *form;
+    }
+
+    // Members are made in this order: the application before any widget.
+    Duomira_Application& app = Test_App();
+    Fake_Host host{DUOMIRA_PROGRAM_DIR};
+    std::unique_ptr<DuomiraForm> form = std::make_unique<DuomiraForm>();
+};

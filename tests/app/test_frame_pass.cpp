@@ -1,0 +1,247 @@
+// One pass of the frame loop with a fake clock and pointer: the drag, and the statistics.
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QWindow>
+
+#include "app_test_support.h"
+#include "model/rotation.h"
+
+namespace {
+
+// A unit square at z = 0 facing both cameras: every pass lists it.
+void Put_Facing_Face(Scene& s, int f) {
+    Face_Record& face = s.Faces[f];
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int j = 0; j < 4; ++j) face.Vertex[j] = {corners[j][0], corners[j][1], 0.0f};
+    face.Normal = {0.0f, 0.0f, 1.0f};
+    face.Plane_Offset = 0.0f;
+    face.Color = 0x00C08040;
+}
+
+class Frame_Test : public Form_Test {
+protected:
+    Frame_Test() {
+        Started_Form();
+        platform.Install(*form);
+    }
+
+    void Button(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(5, 5), QPointF(5, 5), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(form->Picture_Window, &event);  // through the catching point
+    }
+    void Press(Qt::MouseButton button, Qt::MouseButtons held) {
+        Button(QEvent::MouseButtonPress, button, held);
+    }
+    void Release(Qt::MouseButton button, Qt::MouseButtons held) {
+        Button(QEvent::MouseButtonRelease, button, held);
+    }
+
+    void Pass() { Frame_Pass(*form, counters); }
+
+    // A model of one face, and a copy of it that the test turns itself.
+    void One_Face_Model() {
+        Put_Facing_Face(*form->scene, 1);
+        form->scene->Face_Count = 1;
+        Put_Facing_Face(*expected, 1);
+        expected->Face_Count = 1;
+    }
+    void Expect_Model_As_Expected() {
+        for (int j = 0; j < 4; ++j) {
+            const Vector3 got = form->scene->Faces[1].Vertex[j], want = expected->Faces[1].Vertex[j];
+            EXPECT_EQ(got.x, want.x) << "corner " << j;
+            EXPECT_EQ(got.y, want.y) << "corner " << j;
+            EXPECT_EQ(got.z, want.z) << "corner " << j;
+        }
+    }
+
+    Fake_Platform platform;
+    Frame_Counters counters;
+    std::unique_ptr<Scene> expected = std::make_unique<Scene>();
+};
+
+using Drag_Test = Frame_Test;
+
+TEST_F(Drag_Test, MotionTurnsTheModelWithTheDesignsSigns) {
+    struct Case {
+        int Right, Down;  // pixels the pointer moved since the last frame
+        float Ax, Ay;     // radians the model turns about x and y
+    };
+    const Case cases[] = {
+        {1, 0, 0.0f, -0.01f},   // right turns about -y
+        {0, 1, 0.01f, 0.0f},    // down turns about +x
+        {-3, 4, 0.04f, 0.03f},  // both at once, in one rotation
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Right << "," << c.Down);
+        One_Face_Model();
+        platform.Pointer = {200, 300};
+        Press(Qt::LeftButton, Qt::LeftButton);
+        platform.Pointer = {200 + c.Right, 300 + c.Down};
+        Pass();
+        Rotate_Model(*expected, c.Ax, c.Ay, 0.0f);
+        Expect_Model_As_Expected();
+        EXPECT_EQ(platform.Pins.back().x, 200);  // pinned back at the anchor
+        EXPECT_EQ(platform.Pins.back().y, 300);
+        Release(Qt::LeftButton, Qt::NoButton);
+    }
+}
+
+TEST_F(Drag_Test, NoMotionTurnsNothingButStillPins) {
+    One_Face_Model();
+    platform.Pointer = {40, 50};
+    Press(Qt::RightButton, Qt::RightButton);
+    Pass();
+    Pass();
+    Expect_Model_As_Expected();
+    ASSERT_EQ(platform.Pins.size(), 2u);  // once every frame of the drag
+    EXPECT_EQ(platform.Pins[1].x, 40);
+    EXPECT_EQ(platform.Pins[1].y, 50);
+}
+
+TEST_F(Drag_Test, SecondButtonKeepsTheAnchorAndReleasingEitherEndsTheDrag) {
+    platform.Pointer = {100, 100};
+    Press(Qt::LeftButton, Qt::LeftButton);
+    platform.Pointer = {130, 120};
+    Press(Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    EXPECT_EQ(form->scene->Drag_Anchor.x, 100);
+    EXPECT_EQ(form->scene->Drag_Anchor.y, 100);
+    Release(Qt::RightButton, Qt::LeftButton);  // the left button is still held
+    EXPECT_FALSE(form->scene->Dragging);
+    Pass();
+    EXPECT_TRUE(platform.Pins.empty());  // no drag, no pin
+}
+
+TEST_F(Drag_Test, ADifferenceBeyondInt16IsAnOverflow) {
+    struct Case {
+        int Right;
+        bool Overflows;
+    };
+    const Case cases[] = {{-32767, false}, {32768, false}, {-32768, true}, {32769, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Right);
+        form->scene->Face_Count = 0;  // a huge turn of a real model is no concern here
+        platform.Pointer = {0, 0};
+        Press(Qt::LeftButton, Qt::LeftButton);
+        platform.Pointer = {c.Right, 0};  // dx = anchor - pointer = -Right
+        if (c.Overflows) {
+            try {
+                Pass();
+                ADD_FAILURE() << "no fault";
+            } catch (const Fault& fault) {
+                EXPECT_EQ(fault.Kind(), Fault_Kind::Overflow);
+            }
+        } else {
+            EXPECT_NO_THROW(Pass());
+        }
+        Release(Qt::LeftButton, Qt::NoButton);
+    }
+}
+
+// Where the pointer cannot be moved back, each frame turns by the motion since the previous
+// frame only; measuring from the anchor would turn by the whole offset again and again.
+TEST_F(Drag_Test, APlatformThatRefusesToMoveThePointerCannotMakeTheDragRunAway) {
+    platform.Refuses_Warp = true;
+    One_Face_Model();
+    platform.Pointer = {200, 300};
+    Press(Qt::LeftButton, Qt::LeftButton);
+    platform.Pointer = {203, 300};
+    Pass();
+    Rotate_Model(*expected, 0.0f, -0.03f, 0.0f);
+    Pass();  // the pointer stayed put: no further turn
+    Expect_Model_As_Expected();
+    platform.Pointer = {204, 301};
+    Pass();
+    Rotate_Model(*expected, 0.01f, -0.01f, 0.0f);
+    Expect_Model_As_Expected();
+    EXPECT_EQ(platform.Pins.size(), 3u);  // it still asks every frame
+}
+
+TEST_F(Drag_Test, ANewDragMeasuresFromItsOwnAnchor) {
+    platform.Refuses_Warp = true;
+    One_Face_Model();
+    platform.Pointer = {10, 10};
+    Press(Qt::LeftButton, Qt::LeftButton);
+    platform.Pointer = {20, 10};
+    Pass();
+    Release(Qt::LeftButton, Qt::NoButton);
+    platform.Pointer = {500, 500};  // the pointer travels without a button held
+    Press(Qt::LeftButton, Qt::LeftButton);
+    Pass();
+    Rotate_Model(*expected, 0.0f, -0.1f, 0.0f);  // the first drag's 10 pixels, nothing more
+    Expect_Model_As_Expected();
+}
+
+using Statistics_Test = Frame_Test;
+
+TEST_F(Statistics_Test, FirstPassShowsOneFrameAndZeroCounts) {
+    platform.Readings = {36000.25f};
+    Pass();
+    EXPECT_EQ(form->FPS_Display->text(), "1");
+    for (QLabel* count : {form->Label_Total_Faces, form->Label_Total_Triangles, form->Label_Visible_Faces,
+                          form->Label_Visible_Triangles})
+        EXPECT_EQ(count->text(), "0");
+    EXPECT_EQ(counters.Frames, 0);
+    EXPECT_EQ(counters.Next_Refresh, 36001.25f);
+}
+
+TEST_F(Statistics_Test, OnlyAReadingStrictlyAfterTheRefreshTimeRefreshes) {
+    platform.Readings = {10.0f, 10.0f, 11.0f, 11.5f, 11.5f};
+    Pass();  // refresh at 10: next at 11
+    form->scene->Face_Count = -2;
+    Pass();  // 11 is not after 11
+    EXPECT_EQ(form->FPS_Display->text(), "1");
+    EXPECT_EQ(form->Label_Total_Faces->text(), "0");
+    Pass();  // 11.5 is
+    EXPECT_EQ(form->FPS_Display->text(), "2");
+    EXPECT_EQ(form->Label_Total_Faces->text(), "-2");
+}
+
+TEST_F(Statistics_Test, VisibleCountsCoverBothImages) {
+    for (int f = 1; f <= 3; ++f) Put_Facing_Face(*form->scene, f);
+    form->scene->Face_Count = 3;
+    Pass();
+    EXPECT_EQ(form->scene->Visible_Count, 3);
+    EXPECT_EQ(form->Label_Total_Faces->text(), "3");
+    EXPECT_EQ(form->Label_Total_Triangles->text(), "6");
+    EXPECT_EQ(form->Label_Visible_Faces->text(), "6");
+    EXPECT_EQ(form->Label_Visible_Triangles->text(), "12");
+}
+
+TEST_F(Statistics_Test, ANegativeFaceCountIsShownAsRead) {
+    form->scene->Face_Count = -7;
+    Pass();
+    EXPECT_EQ(form->Label_Total_Faces->text(), "-7");
+    EXPECT_EQ(form->Label_Total_Triangles->text(), "-14");
+    EXPECT_EQ(form->Label_Visible_Faces->text(), "0");
+}
+
+TEST_F(Statistics_Test, KeepsRefreshingAcrossMidnight) {
+    platform.Readings = {86399.5f, 86399.5f, 0.25f, 0.25f, 1.0f, 1.5f, 1.5f};
+    Pass();  // next refresh at 86400.5, a time the clock never reaches
+    Pass();  // just after midnight
+    EXPECT_EQ(form->FPS_Display->text(), "1");
+    EXPECT_EQ(counters.Next_Refresh, 1.25f);
+    Pass();  // 1.0: not yet
+    Pass();  // 1.5
+    EXPECT_EQ(form->FPS_Display->text(), "2");
+}
+
+TEST(Statistics_Due, IsStrictlyAfterTheRefreshTimeOrAfterAWrapOfTheClock) {
+    struct Case {
+        float Now, Next_Refresh;
+        bool Due;
+    };
+    const Case cases[] = {
+        {0.001f, 0.0f, true},                                      // the first pass
+        {0.0f, 0.0f, false},                                       // equal is not after
+        {11.0f, 11.0f, false},        {11.0078125f, 11.0f, true},  // one float32 step later
+        {86399.99f, 86400.5f, false}, {0.0f, 86400.5f, true},      // midnight
+        {99.5f, 101.0f, false},  // a reading just below the last refresh: no wrap
+        {98.5f, 101.0f, true},   // the clock was set back
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Statistics_Due(c.Now, c.Next_Refresh), c.Due) << c.Now << " " << c.Next_Refresh;
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Start-up steps 1 to 11: the values the window leaves for the first frame.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <cmath>
+
+#include "app/view_adjust.h"
+#include "app_test_support.h"
+
+namespace {
+
+using Start_Up_Test = Form_Test;
+
+TEST_F(Start_Up_Test, ShowsTheWindowAndMeasuresTheDrawingSurface) {
+    DuomiraForm& f = Started_Form();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.windowTitle(), "Duomira");
+    EXPECT_EQ(f.scene->Half_Width, 336);   // 673 / 2 = 336.5, half to even
+    EXPECT_EQ(f.scene->Half_Height, 140);  // 281 / 2 = 140.5, half to even
+    EXPECT_EQ(f.scene->Pi, 3.14159274f);
+    EXPECT_EQ(f.scene->Pi, static_cast<float>(std::atan(1.0) * 4.0));
+    EXPECT_EQ(f.Help_File, QString(DUOMIRA_PROGRAM_DIR "/DuomiraHelp.html"));
+}
+
+TEST_F(Start_Up_Test, SetsEverySliderRangeAndTheDefaultView) {
+    DuomiraForm& f = Started_Form();
+    struct Case {
+        QScrollBar* Slider;
+        QLineEdit* Echo;
+        Slider_Range Range;
+        int Min, Max, Small, Large, Value;
+    };
+    const Case cases[] = {
+        {f.HScroll_Img_Sep, f.Text_Img_Sep, Img_Sep_Range, 32, 512, 1, 5, 325},
+        {f.HScroll_Depth, f.Text_Depth, Depth_Range, 0, 200, 1, 5, 55},
+        {f.HScroll_FOV, f.Text_FOV, FOV_Range, 5, 75, 1, 5, 20},
+        {f.HScroll_Scale, f.Text_scale, Scale_Range, 1, 200, 1, 10, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Slider->objectName().toStdString());
+        EXPECT_EQ(c.Slider->minimum(), c.Min);
+        EXPECT_EQ(c.Slider->maximum(), c.Max);
+        EXPECT_EQ(c.Slider->singleStep(), c.Small);
+        EXPECT_EQ(c.Slider->pageStep(), c.Large);
+        EXPECT_EQ(c.Slider->value(), c.Value);
+        EXPECT_EQ(c.Echo->text(), QString::number(c.Value));
+    }
+    const Scene& s = *f.scene;
+    EXPECT_EQ(s.Image_Separation, 325);
+    EXPECT_EQ(s.Eye[0].x, -55.0f);
+    EXPECT_EQ(s.Eye[1].x, 55.0f);
+    EXPECT_EQ(s.Eye[0].z, 100.0f);
+    EXPECT_EQ(s.Eye[1].z, 100.0f);
+    EXPECT_EQ(s.Focal_Int, 923);  // FOV 20 over a half width of 336
+}
+
+// The window opens on the 1152-pixel screen of the test platform: Screen_Factor is exactly 1,
+// which gives the design's image centres.
+TEST_F(Start_Up_Test, ScreenFactorIsOneOnA1152PixelScreen) {
+    DuomiraForm& f = Started_Form();
+    ASSERT_EQ(f.screen()->geometry().width(), 1152);
+    EXPECT_EQ(f.scene->Screen_Factor, 1.0f);
+    EXPECT_EQ(f.scene->Scale, 1.0f);
+    EXPECT_EQ(f.scene->Image_Center_X[0], 498);
+    EXPECT_EQ(f.scene->Image_Center_X[1], 174);
+}
+
+TEST_F(Start_Up_Test, ScreenFactorComesFromTheScreenTheWindowIsOn) {
+    form->move(1300, 100);  // onto the 1920-pixel screen
+    DuomiraForm& f = Started_Form();
+    ASSERT_EQ(f.screen()->geometry().width(), 1920);
+    EXPECT_EQ(f.scene->Screen_Factor, static_cast<float>(1920 / 1152.0));
+    EXPECT_GT(f.scene->Scale, 1.0f);  // the images grow with the screen
+}
+
+TEST(Screen_Factor, IsTheWidthInPixelsOver1152) {
+    EXPECT_EQ(Screen_Factor_For(1152), 1.0f);
+    EXPECT_EQ(Screen_Factor_For(2304), 2.0f);
+    EXPECT_EQ(Screen_Factor_For(1920), 1.66666663f);
+    EXPECT_EQ(Screen_Factor_For(800), static_cast<float>(800 / 1152.0));
+}
+
+TEST_F(Start_Up_Test, FillsTheModelListWithNothingChosen) {
+    DuomiraForm& f = Started_Form();
+    ASSERT_EQ(f.Combo_Object->count(), 4);
+    EXPECT_EQ(f.Combo_Object->itemText(0), "Cube");
+    EXPECT_EQ(f.Combo_Object->itemText(1), "Sphere");
+    EXPECT_EQ(f.Combo_Object->itemText(2), "BoxFrame");
+    EXPECT_EQ(f.Combo_Object->itemText(3), "Doughnut");
+    EXPECT_EQ(f.Combo_Object->currentIndex(), -1);
+    EXPECT_EQ(f.Combo_Object->currentText(), "");
+    EXPECT_EQ(f.scene->Face_Count, 0);  // nothing loaded
+}
+
+TEST_F(Start_Up_Test, LeavesTheCountsAtZeroAndShadingAsDesigned) {
+    DuomiraForm& f = Started_Form();
+    for (QLabel* count :
+         {f.Label_Total_Faces, f.Label_Total_Triangles, f.Label_Visible_Faces, f.Label_Visible_Triangles})
+        EXPECT_EQ(count->text(), "0") << count->objectName().toStdString();
+    EXPECT_EQ(f.FPS_Display->text(), "");
+    EXPECT_TRUE(f.Option_Flat_Shading->isChecked());
+    EXPECT_FALSE(f.Option_Flat_Shading->isEnabled());
+    EXPECT_FALSE(f.Option_Gouraud_Shading->isEnabled());
+    EXPECT_FALSE(f.scene->Lighting_On);
+    EXPECT_FALSE(f.scene->Gouraud_Selected);
+    EXPECT_NE(f.renderer.Device, nullptr);     // step 10
+    const Vector3 light = f.scene->Light_Dir;  // step 11: a unit vector
+    EXPECT_NEAR(light.x * light.x + light.y * light.y + light.z * light.z, 1.0f, 1e-6f);
+}
+
+}  // namespace
