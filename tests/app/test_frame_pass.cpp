@@ -1,7 +1,10 @@
 // One pass of the frame loop with a fake clock and pointer: the drag, and the statistics.
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QWindow>
 
 #include "app_test_support.h"
@@ -225,6 +228,26 @@ TEST_F(Statistics_Test, KeepsRefreshingAcrossMidnight) {
     Pass();  // 1.0: not yet
     Pass();  // 1.5
     EXPECT_EQ(form->FPS_Display->text(), "2");
+}
+
+// Every shipped model goes through a whole pass, lit or not, and the panel shows its counts.
+TEST_F(Statistics_Test, EveryShippedModelDrawsAndIsCounted) {
+    for (int entry = 0; entry < form->Combo_Object->count(); ++entry) {
+        for (bool lit : {false, true}) {
+            SCOPED_TRACE(form->Combo_Object->itemText(entry).toStdString());
+            emit form->Combo_Object->activated(entry);
+            form->Check_Lighting->setChecked(lit);
+            form->Option_Gouraud_Shading->setChecked(entry % 2 == 1);
+            counters = {};
+            Pass();
+            const Scene& s = *form->scene;
+            EXPECT_GT(s.Face_Count, 0);
+            EXPECT_GT(s.Visible_Count, 0);
+            EXPECT_EQ(form->Label_Total_Faces->text(), QString::number(s.Face_Count));
+            EXPECT_EQ(form->Label_Visible_Triangles->text(), QString::number(4 * s.Visible_Count));
+        }
+    }
+    EXPECT_TRUE(host.Shown_Messages.empty());
 }
 
 TEST(Statistics_Due, IsStrictlyAfterTheRefreshTimeOrAfterAWrapOfTheClock) {

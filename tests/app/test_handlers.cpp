@@ -9,6 +9,7 @@
 
 #include "app/control_handlers.h"
 #include "app_test_support.h"
+#include "model/rotation.h"
 
 namespace {
 
@@ -76,6 +77,22 @@ TEST_F(Handler_Test, ShowTextureSetsTheSwitch) {
     EXPECT_TRUE(f.scene->Texture_On);
     f.Check_Texture->click();
     EXPECT_FALSE(f.scene->Texture_On);
+}
+
+TEST_F(Handler_Test, ChoosingAModelLoadsItAndChoosingItAgainUndoesTheTurn) {
+    DuomiraForm& f = Started_Form();
+    f.Combo_Object->setCurrentIndex(0);
+    emit f.Combo_Object->activated(0);  // as the list does when the user picks "Cube"
+    EXPECT_EQ(f.scene->Face_Count, 6);
+    EXPECT_NE(f.renderer.Texture, nullptr);
+    const Vector3 first = f.scene->Faces[1].Vertex[0];
+    Rotate_Model(*f.scene, 0.5f, 0.25f, 0.0f);
+    ASSERT_NE(f.scene->Faces[1].Vertex[0].x, first.x);
+    emit f.Combo_Object->activated(0);
+    EXPECT_EQ(f.scene->Faces[1].Vertex[0].x, first.x);
+    EXPECT_EQ(f.scene->Faces[1].Vertex[0].y, first.y);
+    EXPECT_EQ(f.scene->Faces[1].Vertex[0].z, first.z);
+    EXPECT_TRUE(host.Shown_Messages.empty());
 }
 
 }  // namespace
