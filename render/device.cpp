@@ -86,6 +86,7 @@ std::int32_t Make_Device(QWindow* window, D3DPRESENT_PARAMETERS& params,
     if (window != nullptr) device->Store = std::make_unique<QBackingStore>(window);
     if (const std::int32_t r = Allocate_Back_Buffer(*device); r != D3D_OK) return r;
     Reset_States(*device);
+    device->Seen_Exposed = Device_Exposed(*device);
     out = std::move(device);
     return D3D_OK;
 }

@@ -1,5 +1,5 @@
-// Texture images from files: read the whole file, check what a BMP header promises against the
-// bytes there are, decode with QImageReader and keep a 32-bit copy.
+// Texture images from files: read the whole file, check that it is complete (for a BMP: what the
+// header promises against the bytes there are), decode with QImageReader and keep a 32-bit copy.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -30,40 +30,70 @@ std::int32_t Read_I32(const QByteArray& b, qsizetype at) {
     return v;
 }
 
+// Walks a run-length encoded BMP (8 or 4 bits per pixel) and accepts it only when its runs paint
+// every pixel: Qt leaves uninitialised whatever a stream skips (a delta, a row ended early) or
+// never reaches (the stream stops short).
+bool Rle_Covers_Every_Pixel(const QByteArray& file, std::int64_t at, std::int64_t width, std::int64_t height,
+                            bool four_bits) {
+    std::int64_t x = 0, y = 0;
+    const auto byte = [&](std::int64_t i) { return i < file.size() ? int(std::uint8_t(file.at(i))) : -1; };
+    while (true) {
+        const int count = byte(at), code = byte(at + 1);
+        if (count < 0 || code < 0) return false;  // the stream stops short
+        at += 2;
+        if (count > 0) {  // a run of `count` pixels
+            x += count;
+            if (x > width) return false;
+            continue;
+        }
+        if (code == 0 || code == 1) {  // end of row, end of bitmap
+            if (x != width) return false;
+            x = 0, ++y;
+            if (code == 1 || y == height) return y == height;
+            continue;
+        }
+        if (code == 2) return false;  // a delta skips pixels
+        x += code;                    // `code` pixels given one by one, padded to a 16-bit boundary
+        if (x > width) return false;
+        const std::int64_t bytes = four_bits ? (code + 1) / 2 : code;
+        at += bytes + (bytes & 1);
+        if (at > file.size()) return false;
+    }
+}
+
 // Qt decodes a BMP whose pixel data stops short without complaint, leaving the missing rows
 // uninitialised. Accept a BMP only when its headers are complete and the file holds every byte
-// of pixel data they promise: the full rows of an uncompressed image, or the stated size of a
-// run-length encoded one.
+// of pixel data they promise: the full rows of an uncompressed image, or runs covering every
+// pixel of a run-length encoded one.
 bool Bmp_Complete(const QByteArray& file) {
     constexpr qsizetype File_Header = 14;
     if (file.size() < File_Header + 4) return false;
     const std::uint32_t info_size = Read_U32(file, File_Header);
     const std::int64_t data_offset = Read_U32(file, 10);
-    std::int64_t width = 0, height = 0, bits = 0, compression = 0, image_size = 0;
+    std::int64_t width = 0, height = 0, bits = 0, compression = 0;
     if (info_size == 12) {  // the old core header: 16-bit sizes, never compressed
         if (file.size() < File_Header + 12) return false;
         width = Read_U16(file, 18), height = Read_U16(file, 20), bits = Read_U16(file, 24);
     } else if (info_size >= 40 && info_size <= 124) {
         if (file.size() < File_Header + 40) return false;
         width = Read_I32(file, 18), height = Read_I32(file, 22), bits = Read_U16(file, 28);
-        compression = Read_U32(file, 30), image_size = Read_U32(file, 34);
+        compression = Read_U32(file, 30);
     } else {
         return false;
     }
     if (height < 0) height = -height;  // top-down rows
     if (width <= 0 || height == 0 || width > Max_Surface_Side || height > Max_Surface_Side) return false;
     if (data_offset < File_Header + info_size || data_offset > file.size()) return false;
-    const std::int64_t available = file.size() - data_offset;
     switch (compression) {
         case 0:    // uncompressed
         case 3:    // bit fields
         case 6: {  // alpha bit fields
             if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
             const std::int64_t row_bytes = (width * bits + 31) / 32 * 4;
-            return row_bytes * height <= available;
+            return row_bytes * height <= file.size() - data_offset;
         }
-        case 1:  // run-length encoded, 8 and 4 bits per pixel
-        case 2: return image_size > 0 && image_size <= available;
+        case 1: return bits == 8 && Rle_Covers_Every_Pixel(file, data_offset, width, height, false);
+        case 2: return bits == 4 && Rle_Covers_Every_Pixel(file, data_offset, width, height, true);
         default: return false;
     }
 }
@@ -88,8 +118,17 @@ std::int32_t Read_File(const QString& path, QByteArray& bytes) {
     return bytes.isEmpty() ? Err_Invalid_Data : D3D_OK;
 }
 
+// Qt also accepts a GIF or JPEG that stops early, filling in what is missing; a complete file ends
+// with its format's trailer. PNG needs nothing here: Qt reports a short one as unreadable.
+bool Complete_File(const QByteArray& file) {
+    if (file.startsWith("BM")) return Bmp_Complete(file);
+    if (file.startsWith("GIF8")) return file.endsWith(';');
+    if (file.startsWith("\xFF\xD8")) return file.endsWith("\xFF\xD9");
+    return true;
+}
+
 std::int32_t Decode(QByteArray& bytes, QImage& image) {
-    if (bytes.startsWith("BM") && !Bmp_Complete(bytes)) return Err_Invalid_Data;
+    if (!Complete_File(bytes)) return Err_Invalid_Data;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

@@ -8,8 +8,9 @@ void Ensure_Gui_Application() {
     static int argc = 1;
     static char name[] = "render_tests";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
-    if (!app) app = std::make_unique<QGuiApplication>(argc, argv);
+    // Never destroyed: tearing Qt down among the static destructors at exit crashes.
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
 }
 
 bool Wait_Exposed(QWindow& window, bool exposed) {
