@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The real duomira under a virtual X server, checked from outside as a user would see it: the
+# window appears at its size with Picture1 as a native child window, the frame loop keeps
+# running and answers the keyboard and the mouse, a model chosen from the list is drawn and
+# turns when dragged, and closing the window or choosing Exit ends the process with status 0.
+# Screenshots go to the output directory.
+# Usage: end_to_end.sh <duomira> <x11_close_window> <output dir>
+set -euo pipefail
+
+if [[ -z ${DUOMIRA_E2E_DISPLAY:-} ]]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" env DUOMIRA_E2E_DISPLAY=1 bash "$0" "$@"
+fi
+
+duomira=$1 close_window=$2 out=$3
+mkdir -p "$out"
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+pid=
+
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$out/failure.png" 2>/dev/null || true
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  exit 1
+}
+
+# wait_for <seconds> <command...>: retries the command every 0.2 s until it succeeds.
+wait_for() {
+  local tries=$(($1 * 5))
+  shift
+  for ((i = 0; i < tries; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
+has_window() { [[ -n $(window_named "$1") ]]; }
+no_window() { ! has_window "$1"; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+process_gone() { ! kill -0 "$pid" 2>/dev/null; }
+
+# The largest channel value (0..1) in a rectangle of a screenshot.
+brightest() { convert "$1" -crop "$2" +repage -format '%[fx:maxima]' info:; }
+
+start() {
+  "$duomira" &
+  pid=$!
+  wait_for 30 has_window Duomira || fail "the main window did not appear"
+  wid=$(window_named Duomira)
+  xdotool windowfocus --sync "$wid"
+}
+
+# Ends when the process has ended with status 0 within 10 seconds.
+expect_clean_end() {
+  wait_for 10 process_gone || fail "$1 did not end the process"
+  local status=0
+  wait "$pid" || status=$?
+  [[ $status -eq 0 ]] || fail "$1 ended the process with status $status"
+  pid=
+  echo "ok: $1 ends the process"
+}
+
+start
+
+# The window: client area 674 wide at x 26; below its menu bar the client area is 457 high
+# and starts at y 150, where Picture1 (673 x 281, a window of its own) sits.
+info=$(xwininfo -id "$wid")
+width=$(awk '/^  Width:/ {print $2}' <<<"$info")
+height=$(awk '/^  Height:/ {print $2}' <<<"$info")
+left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+[[ $width -eq 674 && $left -eq 26 ]] || fail "window is ${width} wide at x ${left}"
+((height > 457 && height < 457 + 60)) || fail "window is $height high"
+xwininfo -children -id "$wid" | grep -Eq '673x281\+0\+[0-9]+ +\+26\+150' ||
+  fail "no native 673x281 child window at 26,150"
+echo "ok: window ${width}x${height} with Picture1 673x281 at 26,150"
+
+# The frame loop never waits: the process keeps using the processor.
+before=$(cpu_ticks)
+sleep 1
+after=$(cpu_ticks)
+((after > before)) || fail "the frame loop is not running"
+echo "ok: the frame loop runs ($((after - before)) ticks a second)"
+
+import -window root "$out/started.png"
+[[ $(brightest "$out/started.png" 673x281+26+150) == 0 ]] || fail "Picture1 is not cleared to black"
+[[ $(brightest "$out/started.png" 674x160+26+440) != 0 ]] || fail "the panels are not drawn"
+echo "ok: Picture1 is black and the panels are drawn"
+
+# Keyboard: Help > About by its access keys opens the About box; Return presses its OK.
+xdotool key --clearmodifiers alt+h a
+wait_for 10 has_window "About Duomira" || fail "Alt+H, A did not open the About box"
+xdotool key Return
+wait_for 10 no_window "About Duomira" || fail "Return did not close the About box"
+echo "ok: the About box opens from the menu and closes"
+
+# Mouse and keyboard: a click on Combo_Object opens its list and gives it the focus; Escape
+# closes the list again and Down then chooses the first entry, "Cube".
+xdotool mousemove 466 472 click 1
+sleep 0.5
+xdotool key Escape
+sleep 0.3
+xdotool key Down
+sleep 1
+import -window root "$out/cube.png"
+[[ $(brightest "$out/cube.png" 673x281+26+150) != 0 ]] || fail "no model drawn after choosing Cube"
+echo "ok: Cube is drawn"
+
+# A drag over Picture1 turns it, and the pointer is pinned back where the drag began.
+xdotool mousemove 360 290 mousedown 1
+sleep 0.3
+xdotool mousemove 420 320
+sleep 0.5
+xdotool mouseup 1
+sleep 0.5
+eval "$(xdotool getmouselocation --shell)"
+[[ $X -eq 360 && $Y -eq 290 ]] || fail "the pointer was not pinned at the anchor (it is at $X,$Y)"
+import -window root "$out/turned.png"
+diff=$(compare -metric AE -crop 673x281+26+150 "$out/cube.png" "$out/turned.png" null: 2>&1 || true)
+[[ ${diff%% *} != 0 ]] || fail "the drag did not turn the model"
+echo "ok: the drag turns the model ($diff pixels changed) and pins the pointer"
+
+# Closing the window, as a window manager's close button does.
+"$close_window" "$wid"
+expect_clean_end "closing the window"
+
+# Application > Exit by its access keys.
+start
+xdotool key --clearmodifiers alt+a e
+expect_clean_end "Application > Exit"
