@@ -1,6 +1,7 @@
 #include "cursor.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QPoint>
 
 Point Get_Cursor_Pos() {

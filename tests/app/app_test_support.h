@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -21,7 +20,7 @@
 // Never destroyed: widgets of a failed test may outlive it.
 inline Duomira_Application& Test_App() {
     static Duomira_Application* app = [] {
-        if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM",
                     "offscreen:configfile=" DUOMIRA_SOURCE_DIR "/tests/app/offscreen_screens.json");
         QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real duomira under a virtual X server, checked from outside as a user would see it: the
 # window appears at its size with Picture1 as a native child window, the frame loop keeps
-# running and answers the keyboard and the mouse, a model chosen from the list is drawn and
+# running and answers the keyboard and the mouse, F1 opens the help, a model chosen from the list is drawn and
 # turns when dragged, and closing the window or choosing Exit ends the process with status 0.
 # Screenshots go to the output directory.
 # Usage: end_to_end.sh <duomira> <x11_close_window> <output dir>
@@ -94,6 +94,16 @@ wait_for 10 has_window "About Duomira" || fail "Alt+H, A did not open the About 
 xdotool key Return
 wait_for 10 no_window "About Duomira" || fail "Return did not close the About box"
 echo "ok: the About box opens from the menu and closes"
+
+# F1 opens the help window; closing it leaves the program running.
+xdotool key F1
+wait_for 10 has_window "Duomira Help" || fail "F1 did not open the help window"
+import -window root "$out/help.png"
+"$close_window" "$(window_named "Duomira Help")"
+wait_for 10 no_window "Duomira Help" || fail "the help window did not close"
+kill -0 "$pid" 2>/dev/null || fail "closing the help window ended the program"
+xdotool windowfocus --sync "$wid"
+echo "ok: F1 opens the help window, which closes on its own"
 
 # Mouse and keyboard: a click on Combo_Object opens its list and gives it the focus; Escape
 # closes the list again and Down then chooses the first entry, "Cube".
