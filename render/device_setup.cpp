@@ -55,6 +55,7 @@ void Record_Call(Renderer& renderer, Call call) {
 
 }  // namespace
 
+Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 
 std::string Reset_Failure_Message(std::int32_t code) {

@@ -174,17 +174,22 @@ Device_Faults& The_Device_Faults();
 
 // ---- The renderer state and what the program calls ------------------------------------------
 
+// Everything starts empty: no objects, zero parameters, no current error. The constructor and
+// destructor live where the device objects are complete, so any file may hold a Renderer.
 struct Renderer {
     std::unique_ptr<IDirect3D8> Direct3D;
     std::unique_ptr<IDirect3DDevice8> Device;
     std::unique_ptr<ID3DX8> D3DX;
     std::unique_ptr<IDirect3DTexture8> Texture;  // the current model's, none at start
-    D3DDISPLAYMODE Display_Mode;                 // read once at start-up
-    D3DPRESENT_PARAMETERS Present_Params;        // kept for Reset
+    D3DDISPLAYMODE Display_Mode{};               // read once at start-up
+    D3DPRESENT_PARAMETERS Present_Params{};      // kept for Reset
     // The code of the last failing call since the current error was cleared; 0 for none.
-    std::int32_t Current_Error;
+    std::int32_t Current_Error = 0;
 
+    Renderer();
     ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
 };
 
 // Messages exactly as the user sees them (the question's CR LF shows as a line break).

@@ -1,0 +1,43 @@
+#pragma once
+// One frame of the viewer's pipeline and device rendered without any window:
+//   Parse_Snapshot_Options(args, options, error)   the command line; false: a usage error
+//   Render_Snapshot(options, stats)                 load, rotate, cull, project, draw; the frame
+// A bad model or texture ends the process through the host (its message, exit code 1), as in
+// the window.
+
+#include <QImage>
+#include <string>
+#include <vector>
+
+struct Snapshot_Options {
+    // Slider and check box values, as the window's controls would hold them.
+    int Separation = 325, Depth = 55, FOV = 20, Scale = 100;
+    bool Cross = false, Texture = false;
+    enum class Lighting { Off, Flat, Gouraud } Shading = Lighting::Off;
+    bool Rotate = false;
+    float Rotate_X = 0, Rotate_Y = 0;  // radians
+    int Screen_Width = 1152;           // pixels: Screen_Factor = Screen_Width / 1152
+    bool Stats = false, Help = false;
+    std::string Model;   // an entry name ("Sphere") or a path to a .def file
+    std::string Output;  // the PNG to write
+};
+
+// The four numbers of the window's Information panel.
+struct Snapshot_Stats {
+    int Faces, Triangles, Visible_Faces, Visible_Triangles;
+};
+
+inline constexpr int Snapshot_Width = 673, Snapshot_Height = 281;  // Picture1's inner area
+
+inline constexpr const char* Snapshot_Usage =
+    "usage: duomira-snapshot [--separation N] [--depth N] [--fov N] [--scale N] [--cross]"
+    " [--lighting off|flat|gouraud] [--texture] [--rotate AX,AY] [--screen-width PX] [--stats] MODEL OUT.png";
+
+bool Parse_Snapshot_Options(const std::vector<std::string>& args, Snapshot_Options& options,
+                            std::string& error);
+
+// The frame as drawn into the back buffer. Uses The_Host().Program_Dir as the program's directory.
+QImage Render_Snapshot(const Snapshot_Options& options, Snapshot_Stats& stats);
+
+// "faces=F triangles=T visible_faces=VF visible_triangles=VT"
+std::string Stats_Line(const Snapshot_Stats& stats);
