@@ -22,7 +22,7 @@ QLabel* Add_Label(QDialog& dialog, const char* name, int top, int height) {
     return label;
 }
 
-// The dialog as designed, texts still empty: they are set when it loads.
+// The dialog laid out, texts still empty: they are set when it loads.
 void Build_About_Controls(QDialog& dialog) {
     Add_Label(dialog, "Program_Name", 0, 375)->setFont(Sans_Serif_Font(13.5));
     Add_Label(dialog, "Version", 360, 255);

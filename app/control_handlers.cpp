@@ -31,7 +31,7 @@ void Check_Lighting_Click(DuomiraForm& form) {
 }
 
 void Connect_Sliders(DuomiraForm& form) {
-    // valueChanged covers both events of the design: a change by click, key or program, and
+    // valueChanged covers both events a slider answers: a change by click, key or program, and
     // the thumb being dragged (tracking is on). A value set to what it already is fires nothing.
     QObject::connect(form.HScroll_Img_Sep, &QScrollBar::valueChanged, &form,
                      [&form] { HScroll_Img_Sep_Change(form); });

@@ -19,7 +19,7 @@
 using enum Control_Kind;
 
 // Every control of the window, parents before their children. Positions and sizes in twips.
-constexpr std::array<Control_Design, 36> Control_Table = std::to_array<Control_Design>({
+constexpr std::array<Control_Layout, 36> Control_Table = std::to_array<Control_Layout>({
     {"Picture1", Picture, "", nullptr, 0, 0, 10095, 4215, false, true},
 
     {"Frame1", Group, "View Adjustments", nullptr, 120, 4320, 4575, 2415, false, true},
@@ -63,9 +63,9 @@ constexpr std::array<Control_Design, 36> Control_Table = std::to_array<Control_D
 
 namespace {
 
-// The design's twips fall on whole pixels.
+// Every position and size falls on whole pixels.
 constexpr bool Whole_Pixels() {
-    for (const Control_Design& d : Control_Table)
+    for (const Control_Layout& d : Control_Table)
         for (int t : {d.Left, d.Top, d.Width, d.Height})
             if (t % Twips_Per_Pixel != 0) return false;
     return true;
@@ -84,7 +84,7 @@ QWidget* Create_Picture(DuomiraForm& form, QWidget* parent) {
     return QWidget::createWindowContainer(window, parent);  // the container owns the window
 }
 
-QWidget* Create_Control(DuomiraForm& form, const Control_Design& d, QWidget* parent) {
+QWidget* Create_Control(DuomiraForm& form, const Control_Layout& d, QWidget* parent) {
     const QString caption = QString::fromUtf8(d.Caption);
     switch (d.Kind) {
         case Picture: return Create_Picture(form, parent);
@@ -182,7 +182,7 @@ void Build_Menu(DuomiraForm& form) {
     form.Menu_Help_About = help->addAction(QStringLiteral("&About"));
     form.Menu_Help_About->setObjectName("Menu_Help_About");
 
-    // The client area below the menu bar has the design's size and place on the screen.
+    // The client area below the menu bar gets its size and its place on the screen.
     const int bar_height = bar->sizeHint().height();
     form.setFixedSize(Client_Width, Client_Height + bar_height);
     form.setGeometry(Client_Left, Client_Top - bar_height, Client_Width, Client_Height + bar_height);
@@ -190,7 +190,7 @@ void Build_Menu(DuomiraForm& form) {
 
 void Build_Controls(DuomiraForm& form) {
     QWidget* client = form.centralWidget();
-    for (const Control_Design& d : Control_Table) {
+    for (const Control_Layout& d : Control_Table) {
         QWidget* parent = d.Parent ? form.findChild<QWidget*>(QString::fromUtf8(d.Parent)) : client;
         QWidget* control = Create_Control(form, d, parent);
         control->setObjectName(QString::fromUtf8(d.Name));

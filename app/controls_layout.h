@@ -1,9 +1,9 @@
 #pragma once
-// The window as designed: its size and place, the menu bar and every control, built from one
-// table of design positions in twips (1/1440 inch; 15 twips make a pixel at 96 dots per inch).
+// The window laid out: its size and place, the menu bar and every control, built from one
+// table of positions in twips (1/1440 inch; 15 twips make a pixel at 96 dots per inch).
 //   Build_Window(form)     fixed size, no minimize or maximize button, client area and place
 //   Build_Menu(form)       Application > Exit; Help > Help, separator, About
-//   Build_Controls(form)   Picture1 and the three panels, every control named as designed
+//   Build_Controls(form)   Picture1 and the three panels, every control under its own name
 // The client area below the menu bar is 674 x 457 pixels; its top-left corner is at 26,150
 // on the screen.
 
@@ -23,7 +23,7 @@ inline constexpr int Client_Left = Pixels(390), Client_Top = Pixels(2250);
 
 enum class Control_Kind { Picture, Group, Label, Echo, Slider, Check, Option, List, Button };
 
-struct Control_Design {
+struct Control_Layout {
     const char* Name;  // objectName
     Control_Kind Kind;
     const char* Caption;
@@ -33,7 +33,7 @@ struct Control_Design {
     bool Enabled;
 };
 
-extern const std::array<Control_Design, 36> Control_Table;
+extern const std::array<Control_Layout, 36> Control_Table;
 
 void Build_Window(DuomiraForm& form);
 void Build_Menu(DuomiraForm& form);
@@ -43,5 +43,5 @@ void Build_Controls(DuomiraForm& form);
 QFont Sans_Serif_Font(double points);
 // The controls' text. The classic 8-point face was a narrow bitmap font; the sans-serif faces
 // found here are wider, and 7 points is the largest size at which every caption fits the box
-// the design gives it.
+// the layout gives it.
 inline constexpr double Form_Font_Points = 7.0;

@@ -26,7 +26,7 @@ namespace {
 void Drag_Step(DuomiraForm& form) {
     Scene& scene = *form.scene;
     scene.Cursor_Now = form.Services.Get_Cursor_Pos();
-    // Pixels; a difference beyond int16 is an Overflow fault, as designed.
+    // Pixels; a difference beyond int16 is an Overflow fault, which ends the program.
     const auto dx = Narrow<std::int16_t>(std::int64_t{form.Drag_Reference.x} - scene.Cursor_Now.x);
     const auto dy = Narrow<std::int16_t>(std::int64_t{form.Drag_Reference.y} - scene.Cursor_Now.y);
     if (dx != 0 || dy != 0) {

@@ -4,7 +4,7 @@
 //   Start_Up(form)           start-up steps 1 to 11 (start_up.h)
 //   Frame_Loop(form)         step 12: one Frame_Pass after another, never returns (frame_loop.h)
 // Handlers only set Scene fields and echo values; drawing happens in the frame pass alone.
-// The controls carry their design names as objectName, so tests find them by name too.
+// Every control carries its name as objectName, so tests find them by name too.
 
 #include <QMainWindow>
 #include <QString>
@@ -46,7 +46,7 @@ public:
     std::unique_ptr<QTextBrowser> Help_Window;  // made on the first F1
 
     // The drawing surface: a native window of its own that the device presents into, held
-    // in a container widget that sits where the design puts Picture1.
+    // in a container widget that sits at Picture1's place.
     QWindow* Picture_Window = nullptr;
     QWidget* Picture1 = nullptr;
 

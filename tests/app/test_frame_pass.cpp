@@ -65,7 +65,7 @@ protected:
 
 using Drag_Test = Frame_Test;
 
-TEST_F(Drag_Test, MotionTurnsTheModelWithTheDesignsSigns) {
+TEST_F(Drag_Test, MotionTurnsTheModelWithTheRightSigns) {
     struct Case {
         int Right, Down;  // pixels the pointer moved since the last frame
         float Ax, Ay;     // radians the model turns about x and y

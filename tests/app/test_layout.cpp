@@ -1,4 +1,4 @@
-// The window as designed: size and place, every control, the menu bar.
+// The window laid out: size and place, every control, the menu bar.
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,7 +27,7 @@ struct Expected_Control {
     bool Enabled;
 };
 
-// Twips / 15, worked out by hand from the design table.
+// Twips / 15, worked out by hand.
 const Expected_Control Controls[] = {
     {"Frame1", "QGroupBox", "View Adjustments", "Client_Area", {8, 288, 305, 161}, false, true},
     {"Label1", "QLabel", "Image Separation", "Frame1", {16, 24, 89, 17}, false, true},
@@ -111,7 +111,7 @@ TEST_F(Layout_Test, ControlsBehaveAsTheirKindSays) {
     EXPECT_FALSE(form->Option_Gouraud_Shading->isChecked());
 }
 
-// A caption cut short is easy to miss by eye: every one fits the box the design gives it.
+// A caption cut short is easy to miss by eye: every one fits the box the layout gives it.
 TEST_F(Layout_Test, EveryCaptionFitsItsControl) {
     for (const Expected_Control& c : Controls) {
         auto* w = form->findChild<QWidget*>(c.Name);

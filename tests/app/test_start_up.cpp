@@ -59,7 +59,7 @@ TEST_F(Start_Up_Test, SetsEverySliderRangeAndTheDefaultView) {
 }
 
 // The window opens on the 1152-pixel screen of the test platform: Screen_Factor is exactly 1,
-// which gives the design's image centres.
+// which gives the image centres 498 and 174.
 TEST_F(Start_Up_Test, ScreenFactorIsOneOnA1152PixelScreen) {
     DuomiraForm& f = Started_Form();
     ASSERT_EQ(f.screen()->geometry().width(), 1152);
@@ -96,7 +96,7 @@ TEST_F(Start_Up_Test, FillsTheModelListWithNothingChosen) {
     EXPECT_EQ(f.scene->Face_Count, 0);  // nothing loaded
 }
 
-TEST_F(Start_Up_Test, LeavesTheCountsAtZeroAndShadingAsDesigned) {
+TEST_F(Start_Up_Test, LeavesTheCountsAtZeroAndFlatShadingChosen) {
     DuomiraForm& f = Started_Form();
     for (QLabel* count :
          {f.Label_Total_Faces, f.Label_Total_Triangles, f.Label_Visible_Faces, f.Label_Visible_Triangles})
