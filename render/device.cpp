@@ -121,7 +121,9 @@ std::int32_t Direct3DCreate8(std::unique_ptr<IDirect3D8>& d3d) {
 std::int32_t GetAdapterDisplayMode(IDirect3D8&, std::uint32_t adapter, D3DDISPLAYMODE& mode) {
     if (adapter != D3DADAPTER_DEFAULT) return D3DERR_INVALIDCALL;
     mode = D3DDISPLAYMODE{0, 0, 0, D3DFMT_X8R8G8B8};
-    if (qGuiApp != nullptr && QGuiApplication::primaryScreen() != nullptr) {
+    // Without a Qt Gui application (the snapshot tool runs a core one) there is no screen to ask.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
+        QGuiApplication::primaryScreen() != nullptr) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         mode.Width = static_cast<std::uint32_t>(std::max(0, screen->geometry().width()));
         mode.Height = static_cast<std::uint32_t>(std::max(0, screen->geometry().height()));
