@@ -51,6 +51,17 @@ inline float F32(double x) {
     return static_cast<float>(x);
 }
 
+// A value already in float32, from one operation on float32 operands: rounding the exact
+// result once gives the same value as forming it in double and storing it with F32(double),
+// and a result beyond the range comes out infinite, so only the test remains.
+// (A template, so that only a float argument picks it; every other one still converts to double.)
+template <std::same_as<float> T>
+float F32(T x) {
+    if (!(std::fabs(x) <= std::numeric_limits<float>::max())) [[unlikely]]  // also false for NaN
+        Raise_Not_Storable(x);
+    return x;
+}
+
 // Checked division. b == 0 raises Division_By_Zero, or Invalid_Operation when a is 0 or NaN
 // too (0/0); the quotient itself is not rounded here: store it with F32.
 inline double Div(double a, double b) {
@@ -85,12 +96,13 @@ inline std::int16_t Round_I16(double x) { return numeric_detail::Round_To<std::i
 inline std::int32_t Round_I32(double x) { return numeric_detail::Round_To<std::int32_t>(x); }
 
 inline std::int32_t Floor_I32(double x) {
-    if (std::isnan(x)) [[unlikely]]
-        Raise(Fault_Kind::Invalid_Operation);
-    const double r = std::floor(x);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) [[unlikely]]
-        Raise(Fault_Kind::Overflow);
-    return static_cast<std::int32_t>(r);
+    // Every x in [-2^31, 2^31) has its floor in int32, and nothing outside does (NaN fails too).
+    if (!(x >= -2147483648.0 && x < 2147483648.0)) [[unlikely]]
+        Raise(std::isnan(x) ? Fault_Kind::Invalid_Operation : Fault_Kind::Overflow);
+    // Truncation toward zero, then one down where that raised a negative fraction: an exact
+    // floor in a few instructions (the colour scaling takes three per lit corner).
+    const auto t = static_cast<std::int32_t>(x);
+    return t - (static_cast<double>(t) > x ? 1 : 0);
 }
 
 // Converts an integer to a narrower type, raising Overflow when it does not fit.
