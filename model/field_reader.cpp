@@ -1,9 +1,8 @@
 #include "field_reader.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cstdint>
-#include <system_error>
+#include <cstring>
+
+#include "decimal_number.h"
 
 namespace {
 
@@ -13,73 +12,9 @@ bool Is_Blank(int c) {
 bool Is_Line_End(int c) {
     return c == '\n' || c == '\r';
 }
-bool Is_Digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-const char* Skip_Digits(const char* p, const char* last) {
-    while (p != last && Is_Digit(*p)) ++p;
-    return p;
-}
-
-// The one number syntax accepted: [sign] digits [. [digits]] | [sign] . digits, then an
-// optional exponent e|E [sign] digits. No hexadecimal, no "inf" or "nan", no locale.
-bool Is_Decimal_Number(const char* first, const char* last) {
-    const char* p = first;
-    if (p != last && (*p == '+' || *p == '-')) ++p;
-    const char* int_end = Skip_Digits(p, last);
-    bool has_digits = int_end != p;
-    p = int_end;
-    if (p != last && *p == '.') {
-        const char* frac_end = Skip_Digits(p + 1, last);
-        has_digits = has_digits || frac_end != p + 1;
-        p = frac_end;
-    }
-    if (!has_digits) return false;
-    if (p != last && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p != last && (*p == '+' || *p == '-')) ++p;
-        const char* exp_end = Skip_Digits(p, last);
-        if (exp_end == p) return false;
-        p = exp_end;
-    }
-    return p == last;
-}
-
-// For a well-formed number that double cannot hold: true when its magnitude is below 1
-// (it underflowed), false when it is above (it overflowed). The decimal exponent of the
-// first significant digit decides; the written exponent is saturated so nothing wraps.
-bool Is_Below_One(const char* first, const char* last) {
-    const char* p = (*first == '+' || *first == '-') ? first + 1 : first;
-    const char* mantissa_end = std::find_if(p, last, [](char c) { return c == 'e' || c == 'E'; });
-    const char* point = std::find(p, mantissa_end, '.');
-    const char* lead = std::find_if(p, mantissa_end, [](char c) { return c >= '1' && c <= '9'; });
-    if (lead == mantissa_end) return true;  // all zeros
-    std::int64_t scale = lead < point ? point - lead - 1 : -(lead - point);
-    if (mantissa_end != last) {
-        p = mantissa_end + 1;
-        const bool negative = *p == '-';
-        if (*p == '+' || *p == '-') ++p;
-        std::int64_t exponent = 0;
-        for (; p != last; ++p) exponent = std::min<std::int64_t>(exponent * 10 + (*p - '0'), 1'000'000'000);
-        scale += negative ? -exponent : exponent;
-    }
-    return scale < 0;
-}
-
-double Parse_Number(const char* first, const char* last) {
-    if (!Is_Decimal_Number(first, last)) throw Field_Error("not a number");
-    const char* digits = *first == '+' ? first + 1 : first;  // from_chars takes no '+'
-    double value = 0;
-    const auto [end, error] = std::from_chars(digits, last, value, std::chars_format::general);
-    if (error == std::errc::result_out_of_range) {
-        // Too small for a double is zero, which float32 storage would give anyway; too large
-        // for a double is too large for every field.
-        if (!Is_Below_One(first, last)) throw Field_Error("number out of range");
-        return *first == '-' ? -0.0 : 0.0;
-    }
-    if (error != std::errc{} || end != last) throw Field_Error("not a number");
-    return value;
+// The characters that end a numeric field; all of them lie at or below ','.
+bool Ends_Number(char c) {
+    return c <= ',' && (c == ',' || c == ' ' || c == '\n' || c == '\r' || c == '\t');
 }
 
 }  // namespace
@@ -185,11 +120,8 @@ std::string Field_Reader::Read_Unquoted() {
 
 double Field_Reader::Read_Number() {
     Begin_Field();
-    int c = Peek();
-    for (; c != End && c != ',' && !Is_Line_End(c) && !Is_Blank(c); c = Peek()) {
-        Append(c);
-        Take();
-    }
+    double value = 0;
+    const int c = Read_Short_Number(value) ? Peek() : Read_Long_Number(value);
     if (c == ',') {
         Take();
     } else if (Is_Line_End(c)) {
@@ -197,5 +129,46 @@ double Field_Reader::Read_Number() {
     } else if (Is_Blank(c)) {
         Pending_ = Pending::Separator;
     }
-    return Parse_Number(Field_, Field_ + Length_);
+    return value;
+}
+
+// Nearly every field is a short number lying wholly in the buffer: it is read there in one
+// pass. Anything else is left untouched for Read_Long_Number.
+bool Field_Reader::Read_Short_Number(double& value) {
+    const char* const begin = Buffer_ + Pos_;
+    const char* const stop = Buffer_ + Filled_;
+    const char* end = Parse_Short_Decimal(begin, stop, value);
+    if (end == nullptr || end == stop || !Ends_Number(*end)) return false;
+    const std::size_t n = static_cast<std::size_t>(end - begin);
+    if (n > Budget_) return false;
+    Budget_ -= n;
+    Pos_ += n;
+    return true;
+}
+
+// Gathers the field in Field_, across buffer refills, and reads it whole; returns the
+// character that ends the field, not taken, or End.
+int Field_Reader::Read_Long_Number(double& value) {
+    const int c = Scan_Number();
+    if (!Parse_Decimal(Field_, Field_ + Length_, value)) throw Field_Error("not a number");
+    return c;
+}
+
+// Copies the characters of a numeric field into Field_, a buffer's worth at a time; returns
+// the character that ends the field, not taken, or End.
+int Field_Reader::Scan_Number() {
+    for (;;) {
+        if (Pos_ == Filled_ && !Refill()) return End;
+        const char* const begin = Buffer_ + Pos_;
+        const char* const stop = Buffer_ + Filled_;
+        const char* p = begin;
+        while (p != stop && !Ends_Number(*p)) ++p;
+        const std::size_t n = static_cast<std::size_t>(p - begin);
+        if (n > Budget_) throw Field_Error("field too long");
+        std::memcpy(Field_ + Length_, begin, n);
+        Length_ += n;
+        Budget_ -= n;
+        Pos_ += n;
+        if (p != stop) return static_cast<unsigned char>(*p);
+    }
 }

@@ -61,11 +61,15 @@ private:
     void Append(int c);
     std::string Read_Quoted();
     std::string Read_Unquoted();
+    bool Read_Short_Number(double& value);
+    int Read_Long_Number(double& value);
+    int Scan_Number();
 
     std::FILE* File_ = nullptr;
     std::size_t Pos_ = 0, Filled_ = 0;
     std::size_t Budget_ = 0;  // characters the current field may still take
-    std::size_t Length_ = 0;  // characters of the current field kept in Field_
+    std::size_t Length_ = 0;  // characters of the current field kept in Field_; never above
+                              // what the budget allowed, so never above Max_Field_Length
     Pending Pending_ = Pending::Nothing;
     char Buffer_[16384];                // read-ahead from the file
     char Field_[Max_Field_Length + 1];  // the current field's text

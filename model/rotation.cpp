@@ -57,8 +57,10 @@ void Transform_Vector(const Vector3& v, const Matrix3& M, Vector3& out) {
     const auto row = [&](int r) {
         return F32(double{M.m[r][0]} * v.x + double{M.m[r][1]} * v.y + double{M.m[r][2]} * v.z);
     };
-    const Vector3 turned{row(0), row(1), row(2)};  // out may be v
-    out = turned;
+    const float x = row(0), y = row(1), z = row(2);  // out may be v
+    out.x = x;
+    out.y = y;
+    out.z = z;
 }
 
 namespace {
@@ -85,16 +87,36 @@ Matrix3 Rotation_Matrix(float ax, float ay, float az) {
     return M;
 }
 
+// The matrix widened once per call, so the nine vectors of every face are turned without
+// converting its entries again; the products are the same.
+struct Wide_Matrix {
+    double m[3][3];
+};
+
+// Transform_Vector in place, without converting the matrix again for every vector.
+void Turn(Vector3& v, const Wide_Matrix& W) {
+    const double x = v.x, y = v.y, z = v.z;
+    const float tx = F32(W.m[0][0] * x + W.m[0][1] * y + W.m[0][2] * z);
+    const float ty = F32(W.m[1][0] * x + W.m[1][1] * y + W.m[1][2] * z);
+    const float tz = F32(W.m[2][0] * x + W.m[2][1] * y + W.m[2][2] * z);
+    v.x = tx;
+    v.y = ty;
+    v.z = tz;
+}
+
 }  // namespace
 
 void Rotate_Model(Scene& scene, float ax, float ay, float az) {
     const Matrix3 M = Rotation_Matrix(ax, ay, az);
+    Wide_Matrix W;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) W.m[r][c] = M.m[r][c];
     for (int j = 1; j <= scene.Face_Count; ++j) {
         Face_Record& face = scene.Faces[j];
-        Transform_Vector(face.Normal, M, face.Normal);
+        Turn(face.Normal, W);
         for (int i = 0; i < Corner_Count; ++i) {
-            Transform_Vector(face.Vertex[i], M, face.Vertex[i]);
-            Transform_Vector(face.Vertex_Normal[i], M, face.Vertex_Normal[i]);
+            Turn(face.Vertex[i], W);
+            Turn(face.Vertex_Normal[i], W);
         }
     }
 }
