@@ -1,0 +1,122 @@
+// Loading the largest shipped model and turning a full 330-face model, each beside a
+// baseline in the same run:
+//   BM_Load_Model / BM_Read_File_Bytes       the loader against reading the same file's bytes
+//   BM_Rotate_Model / BM_Rotate_Unchecked    Rotate_Model against the same arithmetic in plain
+//                                            float with no range checks and no fault tests
+// Quote the ratios, not the absolute times.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "model/host.h"
+#include "model/model_file.h"
+#include "model/rotation.h"
+
+namespace {
+
+const std::string Program_Dir = DUOMIRA_PROGRAM_DIR;
+
+// The shipped model with the largest file: the loader's worst case.
+std::string Largest_Model() {
+    std::string largest;
+    std::uintmax_t largest_size = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Program_Dir + "/Models")) {
+        if (entry.path().extension() != ".def" || entry.file_size() <= largest_size) continue;
+        largest_size = entry.file_size();
+        largest = entry.path().filename().string();
+    }
+    return largest;
+}
+
+void BM_Load_Model(benchmark::State& state) {
+    The_Host().Program_Dir = Program_Dir;
+    const std::string name = Largest_Model();
+    auto scene = std::make_unique<Scene>();
+    for (auto _ : state) {
+        Load_Model(*scene, name, {});
+        benchmark::DoNotOptimize(scene->Faces[1].Normal);
+    }
+    state.SetLabel(name + ", " + std::to_string(scene->Face_Count) + " faces");
+    state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(Program_Dir + "/Models/" + name));
+}
+BENCHMARK(BM_Load_Model)->Unit(benchmark::kMicrosecond);
+
+// Opening the file and reading all its bytes, touching each: the floor any loader stands on.
+void BM_Read_File_Bytes(benchmark::State& state) {
+    const std::string path = Program_Dir + "/Models/" + Largest_Model();
+    static char buffer[16384];
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        unsigned sum = 0;
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) != 0;)
+            for (std::size_t i = 0; i < n; ++i) sum += static_cast<unsigned char>(buffer[i]);
+        std::fclose(file);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(path));
+}
+BENCHMARK(BM_Read_File_Bytes)->Unit(benchmark::kMicrosecond);
+
+// A 330-face model: the shipped sphere uses the whole capacity.
+std::unique_ptr<Scene> Full_Model() {
+    The_Host().Program_Dir = Program_Dir;
+    auto scene = std::make_unique<Scene>();
+    Load_Model(*scene, "Sphere.def", {});
+    return scene;
+}
+
+// Small drag steps, as the frame loop passes them (az is always 0). The rotation is undone
+// every other call so the data stay where they started however long the run.
+void BM_Rotate_Model(benchmark::State& state) {
+    auto scene = Full_Model();
+    float sign = 1;
+    for (auto _ : state) {
+        Rotate_Model(*scene, 0.01f * sign, 0.02f * sign, 0);
+        sign = -sign;
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::to_string(scene->Face_Count) + " faces");
+}
+BENCHMARK(BM_Rotate_Model)->Unit(benchmark::kMicrosecond);
+
+struct Plain_Matrix {
+    float m[3][3];
+};
+
+void Plain_Transform(Vector3& v, const Plain_Matrix& M) {
+    const Vector3 in = v;
+    v.x = M.m[0][0] * in.x + M.m[0][1] * in.y + M.m[0][2] * in.z;
+    v.y = M.m[1][0] * in.x + M.m[1][1] * in.y + M.m[1][2] * in.z;
+    v.z = M.m[2][0] * in.x + M.m[2][1] * in.y + M.m[2][2] * in.z;
+}
+
+// The same matrix (Ry.Rx) and the same nine vectors per face, in plain float over the raw
+// face array: no subscript checks, no float32 fault tests, no double intermediates.
+void BM_Rotate_Unchecked(benchmark::State& state) {
+    auto scene = Full_Model();
+    float sign = 1;
+    for (auto _ : state) {
+        const float ax = 0.01f * sign, ay = 0.02f * sign;
+        const float sx = std::sin(ax), cx = std::cos(ax), sy = std::sin(ay), cy = std::cos(ay);
+        const Plain_Matrix M{{{cy, sy * sx, sy * cx}, {0, cx, -sx}, {-sy, cy * sx, cy * cx}}};
+        Face_Record* faces = scene->Faces.data();
+        for (int j = 1; j <= scene->Face_Count; ++j) {
+            Face_Record& face = faces[j];
+            Plain_Transform(face.Normal, M);
+            for (int i = 0; i < Corner_Count; ++i) {
+                Plain_Transform(face.Vertex.data()[i], M);
+                Plain_Transform(face.Vertex_Normal.data()[i], M);
+            }
+        }
+        sign = -sign;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Rotate_Unchecked)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

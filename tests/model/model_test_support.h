@@ -1,0 +1,74 @@
+#pragma once
+// Helpers of the model tests: a scratch program directory with a Models folder, and one call
+// that loads a model with a fake host and says how it ended.
+//   Temp_Dir dir;  dir.Write_Model("A.def", text);
+//   Load_Result r = Try_Load(scene, dir.Path, "A.def");   r.Result == Outcome::Loads ...
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "model/model_file.h"
+#include "support/fake_host.h"
+
+class Temp_Dir {
+public:
+    Temp_Dir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "duomira-model-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        Path = pattern;
+        std::filesystem::create_directory(Models());
+    }
+    ~Temp_Dir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+    Temp_Dir(const Temp_Dir&) = delete;
+    Temp_Dir& operator=(const Temp_Dir&) = delete;
+
+    std::filesystem::path Models() const { return Path / "Models"; }
+
+    void Write_Model(const std::string& name, const std::string& text) const {
+        std::ofstream file(Models() / name, std::ios::binary | std::ios::trunc);
+        file << text;
+        if (!file) throw std::runtime_error("cannot write " + name);
+    }
+
+    std::filesystem::path Path;
+};
+
+// How a load ended. Wrong_Ending is anything the loader must never do: a message on success,
+// more than one message, an unknown message, or an exit code other than 1.
+enum class Outcome { Loads, Load_Error, Normals_Error, Wrong_Ending };
+
+inline std::ostream& operator<<(std::ostream& out, Outcome o) {
+    const char* names[] = {"Loads", "Load_Error", "Normals_Error", "Wrong_Ending"};
+    return out << names[static_cast<int>(o)];
+}
+
+struct Load_Result {
+    Outcome Result;
+    std::vector<std::string> Textures;  // every name the texture loader was called with
+};
+
+inline Load_Result Try_Load(Scene& scene, const std::filesystem::path& program_dir,
+                            const std::string& file_name) {
+    Fake_Host host(program_dir.string());
+    Load_Result r{Outcome::Wrong_Ending, {}};
+    try {
+        Load_Model(scene, file_name, [&](const std::string& name) { r.Textures.push_back(name); });
+        if (host.Shown_Messages.empty()) r.Result = Outcome::Loads;
+    } catch (const Process_Ended& ended) {
+        const auto& shown = host.Shown_Messages;
+        if (ended.Exit_Code == 1 && shown.size() == 1 && shown[0].Buttons == Message_Buttons::Ok) {
+            if (shown[0].Text == Load_Error_Message) r.Result = Outcome::Load_Error;
+            if (shown[0].Text == Normals_Error_Message) r.Result = Outcome::Normals_Error;
+        }
+    }
+    return r;
+}
