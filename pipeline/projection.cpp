@@ -5,15 +5,18 @@
 
 namespace {
 
+// A step that is one operation on float32 operands runs in float32 (see F32 in numeric.h: the
+// result is the same as forming it in double); a step of several operations runs in double and
+// is rounded once where it is stored.
 struct View {
-    double eye_z;                               // Eye[0].z: both eyes share it
-    double focal;                               // pixels
-    double focal_int;                           // pixels per model unit at camera distance 1, before Scale
-    double scale;                               // image scale
-    double half_height;                         // pixels
-    double center_x[Eye_Count];                 // pixels
-    double eye_x[Eye_Count], eye_y[Eye_Count];  // model units
-    bool copy_color;                            // lighting off: the face colour goes to the device unchanged
+    float eye_z;                               // Eye[0].z: both eyes share it, model units
+    float focal;                               // pixels
+    double focal_int;                          // pixels per model unit at camera distance 1, before Scale
+    double scale;                              // image scale
+    float half_height;                         // pixels
+    float center_x[Eye_Count];                 // pixels
+    float eye_x[Eye_Count], eye_y[Eye_Count];  // model units
+    bool copy_color;                           // lighting off: the face colour goes to the device unchanged
 };
 
 View View_Of(const Scene& scene) {
@@ -22,7 +25,7 @@ View View_Of(const Scene& scene) {
     v.focal = scene.Focal;
     v.focal_int = scene.Focal_Int;
     v.scale = scene.Scale;
-    v.half_height = scene.Half_Height;
+    v.half_height = scene.Half_Height;  // int16: exact in float32
     for (int k = 0; k < Eye_Count; ++k) {
         v.center_x[k] = scene.Image_Center_X[k];
         v.eye_x[k] = scene.Eye[k].x;
@@ -52,7 +55,7 @@ void Project_Face(Scene& scene, const View& v, std::int16_t f) {
     float sum = 0;
     for (int j = 0; j < Corner_Count; ++j) {
         const Vector3& corner = face.Vertex[j];
-        const float z = F32(v.eye_z - corner.z + v.focal);  // camera distance, model units
+        const float z = F32(double{v.eye_z} - corner.z + v.focal);  // camera distance, model units
         sum = F32(z + sum);
         const float inv = F32(Div(1.0, z));  // a corner in the camera plane raises here
         Project_Corner(v, 0, corner, inv, eye0[j]);
@@ -60,7 +63,7 @@ void Project_Face(Scene& scene, const View& v, std::int16_t f) {
         Project_Corner(v, 1, corner, inv, eye1[j]);
         if (v.copy_color) eye1[j].color = static_cast<std::uint32_t>(face.Color);
     }
-    face.Distance = F32(sum * 0.25);
+    face.Distance = F32(sum * 0.25f);
 }
 
 }  // namespace

@@ -11,14 +11,41 @@ namespace {
 // (which keeps any bits above it, and the sign, of the face colour) is held at -32768 so that
 // red * 65536 stays within int32. Neither bound touches a colour 0x00RRGGBB under a light of
 // intensity 1 or less. Clamping before the floor keeps huge intensities out of the integers.
-std::int32_t Scaled_Component(std::int32_t component, float I) {
-    const double scaled = static_cast<double>(component) * I;
-    return Floor_I32(std::clamp(scaled, -32768.0, 255.0));
+std::int32_t Scaled_Component(std::int32_t component, double I) {
+    const double scaled = component * I;
+    return Floor_I32(std::min(std::max(scaled, -32768.0), 255.0));
 }
 
-void Set_Corner_Color(Scene& scene, std::int16_t f, int j, std::int32_t color) {
-    scene.Lit_Vertices[0][f][j].color = static_cast<std::uint32_t>(color);
-    scene.Lit_Vertices[1][f][j].color = static_cast<std::uint32_t>(color);
+std::int32_t Scale_Color(std::int32_t c, float I) {
+    // floor(c / 65536) with its remainder, then floor(rest / 256) with its remainder, exactly:
+    // an arithmetic shift is a floor division by a power of two, and the mask keeps the rest.
+    const std::int32_t R = c >> 16;  // with any bits above red, and the sign
+    const std::int32_t rest = c & 0xFFFF;
+    const std::int32_t G = rest >> 8;
+    const std::int32_t B = rest & 0xFF;
+    const std::int32_t green = Mul(Scaled_Component(G, I), 256);
+    const std::int32_t red = Mul(Scaled_Component(R, I), 65536);
+    return Add(Add(green, red), Scaled_Component(B, I));
+}
+
+// Light_Dir widened to double once per pass.
+struct Light {
+    double x, y, z;
+};
+
+Light Light_Of(const Scene& scene) {
+    return {scene.Light_Dir.x, scene.Light_Dir.y, scene.Light_Dir.z};
+}
+
+float Intensity_Of(const Light& l, const Vector3& n) {
+    const float d = F32(n.y * l.y + n.x * l.x + n.z * l.z);  // the terms in this order, y first
+    const float I = F32((d + 0.4) * 0.7142857142857143);     // d = 1 gives 1, d = -0.4 gives 0
+    return I < 0 ? 0.0f : I;
+}
+
+void Set_Corner_Color(Face_Corners& eye0, Face_Corners& eye1, int j, std::int32_t color) {
+    eye0[j].color = static_cast<std::uint32_t>(color);
+    eye1[j].color = static_cast<std::uint32_t>(color);
 }
 
 }  // namespace
@@ -32,37 +59,34 @@ void Init_Light(Scene& scene) {
 }
 
 float Intensity(const Scene& scene, const Vector3& n) {
-    const Vector3& l = scene.Light_Dir;
-    const float d =
-        F32(static_cast<double>(n.y) * l.y + static_cast<double>(n.x) * l.x + static_cast<double>(n.z) * l.z);
-    const float I = F32((d + 0.4) * 0.7142857142857143);  // d = 1 gives 1, d = -0.4 gives 0
-    return I < 0 ? 0.0f : I;
+    return Intensity_Of(Light_Of(scene), n);
 }
 
 std::int32_t Scaled_Color(std::int32_t c, float I) {
-    const std::int32_t R = Floor_I32(c / 65536.0);  // with any bits above red, and the sign
-    const std::int32_t rest = Sub(c, Mul(R, 65536));
-    const std::int32_t G = Floor_I32(rest / 256.0);
-    const std::int32_t B = Sub(rest, Mul(G, 256));
-    const std::int32_t green = Mul(Scaled_Component(G, I), 256);
-    const std::int32_t red = Mul(Scaled_Component(R, I), 65536);
-    return Add(Add(green, red), Scaled_Component(B, I));
+    return Scale_Color(c, I);
 }
 
 void Shade_Flat(Scene& scene) {
+    const Light light = Light_Of(scene);
     for (int i = 1; i <= scene.Visible_Count; ++i) {
         const std::int16_t f = scene.Draw_List[i];
         const Face_Record& face = scene.Faces[f];
-        const std::int32_t color = Scaled_Color(face.Color, Intensity(scene, face.Normal));
-        for (int j = 0; j < Corner_Count; ++j) Set_Corner_Color(scene, f, j, color);
+        Face_Corners& eye0 = scene.Lit_Vertices[0][f];
+        Face_Corners& eye1 = scene.Lit_Vertices[1][f];
+        const std::int32_t color = Scale_Color(face.Color, Intensity_Of(light, face.Normal));
+        for (int j = 0; j < Corner_Count; ++j) Set_Corner_Color(eye0, eye1, j, color);
     }
 }
 
 void Shade_Gouraud(Scene& scene) {
+    const Light light = Light_Of(scene);
     for (int i = 1; i <= scene.Visible_Count; ++i) {
         const std::int16_t f = scene.Draw_List[i];
         const Face_Record& face = scene.Faces[f];
+        Face_Corners& eye0 = scene.Lit_Vertices[0][f];
+        Face_Corners& eye1 = scene.Lit_Vertices[1][f];
         for (int j = 0; j < Corner_Count; ++j)
-            Set_Corner_Color(scene, f, j, Scaled_Color(face.Color, Intensity(scene, face.Vertex_Normal[j])));
+            Set_Corner_Color(eye0, eye1, j,
+                             Scale_Color(face.Color, Intensity_Of(light, face.Vertex_Normal[j])));
     }
 }

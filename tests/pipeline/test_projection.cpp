@@ -148,6 +148,12 @@ TEST(Project, FaultsRaise) {
         {"a corner in the camera plane", [](Scene& s) { s.Faces[1].Vertex[2].z = Camera_Z; },
          Fault_Kind::Division_By_Zero},
         {"screen offset beyond float32", [](Scene& s) { s.Scale = 3e38f; }, Fault_Kind::Overflow},
+        {"eye-to-corner offset beyond float32",
+         [](Scene& s) {
+             s.Eye[1].x = 3e38f;
+             s.Faces[1].Vertex[0].x = -3e38f;
+         },
+         Fault_Kind::Overflow},
         {"a face number beyond the table", [](Scene& s) { s.Draw_List[1] = Max_Faces + 1; },
          Fault_Kind::Subscript_Out_Of_Range},
     };
