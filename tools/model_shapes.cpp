@@ -1,5 +1,7 @@
 // The geometry of the four shipped models. Shapes are built in double precision, turned to
 // the pose they are first shown in, and only then rounded to float32.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -199,68 +201,93 @@ Shape Make_Sphere() {
     return Finish("Sphere", "Sphere.png", Texture_Pattern::Marble, true, draft, 0, 20 * Degree);
 }
 
-// The twelve edges of a box as square bars: a 3 x 3 x 3 split of the box whose corner and
-// edge cells are solid. Each bar is cut into six segments so that the far-to-near ordering of
-// faces stays right where bars cross in front of one another. 312 faces.
-Shape Make_Box_Frame() {
-    constexpr double outer = 58;  // half size: bounding radius 58 * sqrt(3), about 100.5
-    constexpr double bar = 14;    // bar thickness
-    constexpr int segments = 6;
-    constexpr int cells = segments + 2;  // along each axis: corner, segments, corner
+// The box frame as a 3 x 3 x 3 split of its box, finer along the bars: a cell is solid when it
+// lies at the ends of at least two axes, so the solid cells are the eight corners and the
+// twelve bars, each bar cut into Segments cells.
+struct Frame_Grid {
+    static constexpr double Outer = 58;  // half size: bounding radius 58 * sqrt(3), about 100.5
+    static constexpr double Bar = 14;    // bar thickness
+    static constexpr double Bar_Length = 2 * (Outer - Bar);
+    static constexpr int Segments = 6;
+    static constexpr int Cells = Segments + 2;  // along each axis: corner, segments, corner
+
+    static bool Is_End(int i) { return i == 0 || i == Cells - 1; }
+
+    static double Bound(int i) {  // the boundary below cell i along any axis
+        if (i == 0) return -Outer;
+        if (i == Cells) return Outer;
+        return -(Outer - Bar) + Bar_Length * (i - 1) / Segments;
+    }
+
+    static bool Solid(const std::array<int, 3>& c) {
+        for (int i : c)
+            if (i < 0 || i >= Cells) return false;
+        return Is_End(c[0]) + Is_End(c[1]) + Is_End(c[2]) >= 2;
+    }
+
+    static int Bar_Axis(const std::array<int, 3>& c) {  // or -1 for a corner cell
+        for (int a = 0; a < 3; ++a)
+            if (!Is_End(c[a])) return a;
+        return -1;
+    }
+};
+
+// Where a face of a frame cell takes its wood from. The texture spans one bar length each
+// way, so the grain keeps its proportions on the thin faces; each bar and corner takes its
+// own strip of it, so neighbours do not repeat one another.
+Texture_Span Frame_Span(const std::array<int, 3>& cell, int along) {
+    constexpr double width = Frame_Grid::Bar / Frame_Grid::Bar_Length;
+    int key = 0;  // which bar or corner: the ends it lies at
+    for (int a = 0; a < 3; ++a)
+        if (a != along) key = key * 2 + (cell[a] == 0 ? 0 : 1);
+    const double v0 = std::fmod(0.23 * key + 0.31 * (along + 1), 1 - width);
+    if (along < 0) {
+        const double u0 = std::fmod(0.37 * key, 1 - width);
+        return {u0, u0 + width, v0, v0 + width};
+    }
+    // Along a bar, u runs over its whole length, segment after segment.
+    const int s = cell[along] - 1;
+    return {static_cast<double>(s) / Frame_Grid::Segments, static_cast<double>(s + 1) / Frame_Grid::Segments,
+            v0, v0 + width};
+}
+
+// Every side of a solid cell that no solid neighbour covers is surface.
+void Add_Frame_Cell(Draft& draft, const std::array<int, 3>& cell) {
     const std::int32_t bar_colors[3] = {0xE07A5F, 0x4AA596, 0xF2CC8F};  // along x, y, z
     const std::int32_t corner_color = 0x7C7FB0;
-
-    double bound[cells + 1];  // cell boundaries along each axis
-    bound[0] = -outer;
-    for (int s = 0; s <= segments; ++s) bound[1 + s] = -(outer - bar) + 2 * (outer - bar) * s / segments;
-    bound[cells] = outer;
-    const auto is_end = [](int i) { return i == 0 || i == cells - 1; };
-    const auto solid = [&](const int(&c)[3]) {
-        for (int a = 0; a < 3; ++a)
-            if (c[a] < 0 || c[a] >= cells) return false;
-        return is_end(c[0]) + is_end(c[1]) + is_end(c[2]) >= 2;
+    const int along = Frame_Grid::Bar_Axis(cell);
+    double lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) lo[a] = Frame_Grid::Bound(cell[a]), hi[a] = Frame_Grid::Bound(cell[a] + 1);
+    const Vec3 centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    const auto half_extent = [&](Vec3 dir) {
+        double h = 0;
+        for (int b = 0; b < 3; ++b) h += std::fabs(Dot(dir, Axis[b])) * (hi[b] - lo[b]) / 2;
+        return h;
     };
+    for (int a = 0; a < 3; ++a)
+        for (int side = -1; side <= 1; side += 2) {
+            std::array<int, 3> next = cell;
+            next[a] += side;
+            if (Frame_Grid::Solid(next)) continue;
+            const Vec3 normal = Axis[a] * side;
+            // The grain runs along the bar: the texture's u follows the bar's axis.
+            const Face_Frame f =
+                along < 0 ? Default_Frame(normal) : Frame_With_Up(normal, Cross(Axis[along], normal));
+            Add_Rectangle(draft, centre + normal * half_extent(normal), f, half_extent(f.Right),
+                          half_extent(f.Up), Frame_Span(cell, along),
+                          along < 0 ? corner_color : bar_colors[along]);
+        }
+}
 
+// The twelve edges of a box as square bars, an open frame. Each bar is cut into six
+// segments so that the far-to-near ordering of faces stays right where bars pass in front
+// of one another. 312 faces.
+Shape Make_Box_Frame() {
     Draft draft;
-    for (int i = 0; i < cells; ++i)
-        for (int j = 0; j < cells; ++j)
-            for (int k = 0; k < cells; ++k) {
-                const int cell[3] = {i, j, k};
-                if (!solid(cell)) continue;
-                int along = -1;  // the bar's axis, or -1 for a corner cell
-                for (int a = 0; a < 3; ++a)
-                    if (!is_end(cell[a])) along = a;
-                double lo[3], hi[3];
-                for (int a = 0; a < 3; ++a) lo[a] = bound[cell[a]], hi[a] = bound[cell[a] + 1];
-                const Vec3 centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
-                // Every side of the cell that no solid neighbour covers is surface.
-                for (int a = 0; a < 3; ++a)
-                    for (int side = -1; side <= 1; side += 2) {
-                        int next[3] = {i, j, k};
-                        next[a] += side;
-                        if (solid(next)) continue;
-                        const Vec3 normal = Axis[a] * side;
-                        // Wood grain runs along the bar: its texture u follows the bar's axis
-                        // over the whole bar, segment after segment.
-                        const Face_Frame f = along < 0 ? Default_Frame(normal)
-                                                       : Frame_With_Up(normal, Cross(Axis[along], normal));
-                        const auto half = [&](Vec3 dir) {
-                            double h = 0;
-                            for (int b = 0; b < 3; ++b)
-                                h += std::fabs(Dot(dir, Axis[b])) * (hi[b] - lo[b]) / 2;
-                            return h;
-                        };
-                        Texture_Span span{0, 1, 0, 1};
-                        if (along >= 0) {
-                            const int s = cell[along] - 1;
-                            span.u0 = static_cast<double>(s) / segments;
-                            span.u1 = static_cast<double>(s + 1) / segments;
-                        }
-                        const double offset = (hi[a] - lo[a]) / 2;
-                        Add_Rectangle(draft, centre + normal * offset, f, half(f.Right), half(f.Up), span,
-                                      along < 0 ? corner_color : bar_colors[along]);
-                    }
-            }
+    for (int i = 0; i < Frame_Grid::Cells; ++i)
+        for (int j = 0; j < Frame_Grid::Cells; ++j)
+            for (int k = 0; k < Frame_Grid::Cells; ++k)
+                if (Frame_Grid::Solid({i, j, k})) Add_Frame_Cell(draft, {i, j, k});
     return Finish("BoxFrame", "BoxFrame.png", Texture_Pattern::Wood, false, draft, 30 * Degree, 20 * Degree);
 }
 
