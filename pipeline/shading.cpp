@@ -16,7 +16,22 @@ std::int32_t Scaled_Component(std::int32_t component, double I) {
     return Floor_I32(std::min(std::max(scaled, -32768.0), 255.0));
 }
 
+// The usual case, a colour 0x00RRGGBB under an intensity from 0 to 1: every scaled component
+// lies in 0..255, so its floor is its truncation and no bound applies. Same results, a third of
+// the work, and this runs once per lit corner.
+bool Within_Bytes(std::int32_t c, float I) {
+    return I >= 0 && I <= 1 && (c & 0xFF000000) == 0;
+}
+
+std::int32_t Scale_Bytes(std::int32_t c, double I) {
+    const auto red = static_cast<std::int32_t>(((c >> 16) & 0xFF) * I);
+    const auto green = static_cast<std::int32_t>(((c >> 8) & 0xFF) * I);
+    const auto blue = static_cast<std::int32_t>((c & 0xFF) * I);
+    return Add(Add(Mul(green, 256), Mul(red, 65536)), blue);
+}
+
 std::int32_t Scale_Color(std::int32_t c, float I) {
+    if (Within_Bytes(c, I)) return Scale_Bytes(c, I);
     // floor(c / 65536) with its remainder, then floor(rest / 256) with its remainder, exactly:
     // an arithmetic shift is a floor division by a power of two, and the mask keeps the rest.
     const std::int32_t R = c >> 16;  // with any bits above red, and the sign

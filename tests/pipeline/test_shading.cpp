@@ -65,6 +65,7 @@ TEST(Shading, ScaledComponentsAreHeldAt255) {
         {0x01000000, 1.0f, 0xFF0000},       // bits above red are held with it
         {-1, 1.0f, -1},                     // a negative colour is scaled as before under unit light
         {-1, FLT_MAX, INT32_MIN + 0xFFFF},  // and its red is held at -32768, within int32
+        {0xC08040, -0.3f, -58 * 65536 - 39 * 256 - 20},  // Intensity gives none: floors go down
     };
     for (const Case& c : cases)
         EXPECT_EQ(Scaled_Color(c.Color, c.I), c.Expected) << std::hex << c.Color << " " << c.I;
