@@ -1,12 +1,11 @@
 // Loading the largest shipped model and turning a full 330-face model, each beside a
 // baseline in the same run:
 //   BM_Load_Model / BM_Read_File_Bytes       the loader against reading the same file's bytes
-//   BM_Rotate_Model / BM_Rotate_Unchecked    Rotate_Model against the same arithmetic in plain
-//                                            float with no range checks and no fault tests
+//   BM_Rotate_Model / BM_Rotate_Unchecked    Rotate_Model against the same float32 arithmetic
+//                                            with no subscript checks and no store tests
 // Quote the ratios, not the absolute times.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -84,26 +83,26 @@ void BM_Rotate_Model(benchmark::State& state) {
 }
 BENCHMARK(BM_Rotate_Model)->Unit(benchmark::kMicrosecond);
 
-struct Plain_Matrix {
-    float m[3][3];
-};
-
-void Plain_Transform(Vector3& v, const Plain_Matrix& M) {
-    const Vector3 in = v;
-    v.x = M.m[0][0] * in.x + M.m[0][1] * in.y + M.m[0][2] * in.z;
-    v.y = M.m[1][0] * in.x + M.m[1][1] * in.y + M.m[1][2] * in.z;
-    v.z = M.m[2][0] * in.x + M.m[2][1] * in.y + M.m[2][2] * in.z;
+void Plain_Transform(Vector3& v, const Matrix3& M) {
+    const float x = v.x, y = v.y, z = v.z;
+    v.x = M.m[0][0] * x + M.m[0][1] * y + M.m[0][2] * z;
+    v.y = M.m[1][0] * x + M.m[1][1] * y + M.m[1][2] * z;
+    v.z = M.m[2][0] * x + M.m[2][1] * y + M.m[2][2] * z;
 }
 
-// The same matrix (Ry.Rx) and the same nine vectors per face, in plain float over the raw
-// face array: no subscript checks, no float32 fault tests, no double intermediates.
+// The same matrix, built by the same routines, and the same float32 arithmetic on the same
+// nine vectors per face, over the raw face array: no subscript checks, no store tests.
 void BM_Rotate_Unchecked(benchmark::State& state) {
     auto scene = Full_Model();
     float sign = 1;
     for (auto _ : state) {
-        const float ax = 0.01f * sign, ay = 0.02f * sign;
-        const float sx = std::sin(ax), cx = std::cos(ax), sy = std::sin(ay), cy = std::cos(ay);
-        const Plain_Matrix M{{{cy, sy * sx, sy * cx}, {0, cx, -sx}, {-sy, cy * sx, cy * cx}}};
+        Matrix3 M, T;
+        Matrix_Identity(T);
+        Matrix_Rotate_X(T, 0.01f * sign);
+        M = T;
+        Matrix_Identity(T);
+        Matrix_Rotate_Y(T, 0.02f * sign);
+        Matrix_Multiply(M, T, M);
         Face_Record* faces = scene->Faces.data();
         for (int j = 1; j <= scene->Face_Count; ++j) {
             Face_Record& face = faces[j];

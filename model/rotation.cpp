@@ -44,6 +44,7 @@ void Matrix_Rotate_Z(Matrix3& M, float a) {
     M.m[1][1] = c;
 }
 
+// Formed in double: this runs once or twice per call, so the extra precision is free.
 void Matrix_Multiply(const Matrix3& P, const Matrix3& Q, Matrix3& R) {
     Matrix3 product;  // R may be P or Q
     for (int i = 0; i < 3; ++i)
@@ -53,14 +54,22 @@ void Matrix_Multiply(const Matrix3& P, const Matrix3& Q, Matrix3& R) {
     R = product;
 }
 
+namespace {
+
+// In float32 throughout: every product and sum is a float32 operation. A step beyond the
+// range comes out infinite (or NaN, should infinities meet), which the store test refuses.
+// Forced inline: a drag step turns 330 x 9 vectors, and a call each costs a third more.
+[[gnu::always_inline]] inline void Turn(const Vector3& v, const Matrix3& M, Vector3& out) {
+    const float x = v.x, y = v.y, z = v.z;  // out may be v
+    out.x = F32(M.m[0][0] * x + M.m[0][1] * y + M.m[0][2] * z);
+    out.y = F32(M.m[1][0] * x + M.m[1][1] * y + M.m[1][2] * z);
+    out.z = F32(M.m[2][0] * x + M.m[2][1] * y + M.m[2][2] * z);
+}
+
+}  // namespace
+
 void Transform_Vector(const Vector3& v, const Matrix3& M, Vector3& out) {
-    const auto row = [&](int r) {
-        return F32(double{M.m[r][0]} * v.x + double{M.m[r][1]} * v.y + double{M.m[r][2]} * v.z);
-    };
-    const float x = row(0), y = row(1), z = row(2);  // out may be v
-    out.x = x;
-    out.y = y;
-    out.z = z;
+    Turn(v, M, out);
 }
 
 namespace {
@@ -87,36 +96,16 @@ Matrix3 Rotation_Matrix(float ax, float ay, float az) {
     return M;
 }
 
-// The matrix widened once per call, so the nine vectors of every face are turned without
-// converting its entries again; the products are the same.
-struct Wide_Matrix {
-    double m[3][3];
-};
-
-// Transform_Vector in place, without converting the matrix again for every vector.
-void Turn(Vector3& v, const Wide_Matrix& W) {
-    const double x = v.x, y = v.y, z = v.z;
-    const float tx = F32(W.m[0][0] * x + W.m[0][1] * y + W.m[0][2] * z);
-    const float ty = F32(W.m[1][0] * x + W.m[1][1] * y + W.m[1][2] * z);
-    const float tz = F32(W.m[2][0] * x + W.m[2][1] * y + W.m[2][2] * z);
-    v.x = tx;
-    v.y = ty;
-    v.z = tz;
-}
-
 }  // namespace
 
 void Rotate_Model(Scene& scene, float ax, float ay, float az) {
     const Matrix3 M = Rotation_Matrix(ax, ay, az);
-    Wide_Matrix W;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) W.m[r][c] = M.m[r][c];
     for (int j = 1; j <= scene.Face_Count; ++j) {
         Face_Record& face = scene.Faces[j];
-        Turn(face.Normal, W);
+        Turn(face.Normal, M, face.Normal);
         for (int i = 0; i < Corner_Count; ++i) {
-            Turn(face.Vertex[i], W);
-            Turn(face.Vertex_Normal[i], W);
+            Turn(face.Vertex[i], M, face.Vertex[i]);
+            Turn(face.Vertex_Normal[i], M, face.Vertex_Normal[i]);
         }
     }
 }
