@@ -35,19 +35,22 @@ bool Field_Reader::Refill() {
     return Filled_ != 0;
 }
 
-void Field_Reader::Take() {
-    if (Budget_ == 0) throw Field_Error("field too long");
-    --Budget_;
-    ++Pos_;
+// The characters a field may take: its leading blanks and those it keeps.
+void Field_Reader::Charge(std::size_t n) {
+    if (n > Budget_) throw Field_Error("field too long");
+    Budget_ -= n;
 }
 
 void Field_Reader::Append(int c) {
-    if (Length_ == Max_Field_Length) throw Field_Error("field too long");
+    Charge(1);
     Field_[Length_++] = static_cast<char>(c);
 }
 
 void Field_Reader::Skip_Blanks() {
-    while (Is_Blank(Peek())) Take();
+    while (Is_Blank(Peek())) {
+        Charge(1);
+        Take();
+    }
 }
 
 void Field_Reader::Take_Line_End(int c) {
@@ -140,7 +143,7 @@ bool Field_Reader::Read_Short_Number(double& value) {
     const char* end = Parse_Short_Decimal(begin, stop, value);
     if (end == nullptr || end == stop || !Ends_Number(*end)) return false;
     const std::size_t n = static_cast<std::size_t>(end - begin);
-    if (n > Budget_) return false;
+    if (n > Budget_) return false;  // Read_Long_Number reports it
     Budget_ -= n;
     Pos_ += n;
     return true;
@@ -164,7 +167,7 @@ int Field_Reader::Scan_Number() {
         const char* p = begin;
         while (p != stop && !Ends_Number(*p)) ++p;
         const std::size_t n = static_cast<std::size_t>(p - begin);
-        if (n > Budget_) throw Field_Error("field too long");
+        Charge(n);
         std::memcpy(Field_ + Length_, begin, n);
         Length_ += n;
         Budget_ -= n;

@@ -52,7 +52,8 @@ private:
         if (Pos_ == Filled_ && !Refill()) return End;
         return static_cast<unsigned char>(Buffer_[Pos_]);
     }
-    void Take();
+    void Take() { ++Pos_; }  // after Peek() has shown a character
+    void Charge(std::size_t n);
     bool Refill();
     void Begin_Field();
     void Skip_Blanks();
@@ -68,8 +69,7 @@ private:
     std::FILE* File_ = nullptr;
     std::size_t Pos_ = 0, Filled_ = 0;
     std::size_t Budget_ = 0;  // characters the current field may still take
-    std::size_t Length_ = 0;  // characters of the current field kept in Field_; never above
-                              // what the budget allowed, so never above Max_Field_Length
+    std::size_t Length_ = 0;  // characters kept in Field_: charged, so never above the limit
     Pending Pending_ = Pending::Nothing;
     char Buffer_[16384];                // read-ahead from the file
     char Field_[Max_Field_Length + 1];  // the current field's text

@@ -81,8 +81,11 @@ const Fixture Fixtures[] = {
     {"two points", Model("1.2.3", Square), Outcome::Load_Error, 0},
     {"an exponent without digits", Model("1e", Square), Outcome::Load_Error, 0},
     {"a quoted number", Model("\"1\"", Square), Outcome::Load_Error, 0},
-    {"a field longer than any number", Model(std::string(5000, '0'), Square), Outcome::Load_Error, 0},
-    {"a long field within the limit", Model(std::string(4000, '0') + "1", Square), Outcome::Loads, 1},
+    {"a field one character over the limit", Model(std::string(4096, '0') + "1", Square), Outcome::Load_Error,
+     0},
+    {"a field of exactly the limit", Model(std::string(4095, '0') + "1", Square), Outcome::Loads, 1},
+    {"leading blanks count toward the limit", Model(std::string(4096, ' ') + "1", Square),
+     Outcome::Load_Error, 0},
     // Ranges of the three types.
     {"a coordinate beyond float32", Model("1", Square_With_First(Corner("1e39,0,0"))), Outcome::Load_Error,
      1},
