@@ -16,8 +16,9 @@ struct Corner_Record {
     std::int32_t Color;
 };
 
-// Each field is checked for its type as it is read: float32 range, or a whole number rounded
-// half to even that fits the integer type. A failing check raises a Fault.
+// Each field is checked for its type as it is read: within the float32 range, or, for the
+// integer fields, rounded to the nearest whole number (halves to even) that fits the type, so
+// "2.5" reads as 2 and "32767.5" overflows. A failing check raises a Fault.
 float Read_F32(Field_Reader& in) {
     return F32(in.Read_Number());
 }
