@@ -67,7 +67,10 @@ TEST(Decimal_Number, QuickPathAgreesBitForBit) {
         if (frac_digits > 0 || int_digits == 0) text += '.';
         for (int d = 0; d < frac_digits || (int_digits == 0 && d == 0); ++d)
             text += static_cast<char>('0' + random() % 10);
-        if (random() % 4 == 0) text += "e" + std::to_string(static_cast<int>(random() % 60) - 30);
+        if (random() % 4 == 0) {
+            text += 'e';
+            text += std::to_string(static_cast<int>(random() % 60) - 30);
+        }
         const std::string field = text + ",";
         double quick = 0, general = 0;
         const char* end = Parse_Short_Decimal(field.data(), field.data() + field.size(), quick);
