@@ -3,8 +3,13 @@
 //
 // Pixel centres lie at integer coordinates: pixel (x, y) is painted when the point (x, y) is inside
 // the triangle, or on an edge that the top-left rule gives to it. Corners snap to 1/256 pixel.
+//
+// The pixel loops use SSE2, which every x86-64 processor has, and nothing wider, so that every
+// machine computes the same pixels: the golden snapshots compare them bit for bit.
 
 #include "render/rasterizer.h"
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +28,8 @@ constexpr std::int64_t Sub_One = 1 << Sub_Bits;
 constexpr double Guard = 16384.0;  // pixels
 static_assert(Guard >= 2.0 * Max_Surface_Side);
 
+// ---- Corners ---------------------------------------------------------------------------------
+
 // A corner as the rasteriser works with it. Everything but x, y is linear in screen space:
 // q = rhw / (largest rhw of the triangle), uq = tu * q, vq = tv * q, and the colour channels.
 struct Corner {
@@ -31,15 +38,9 @@ struct Corner {
     float r, g, b;  // 0..255
 };
 
-constexpr int Max_Clipped = 3 + 4;  // each of the four guard planes adds at most one corner
-
-bool Finite(float v) {
-    return std::isfinite(v);
-}
-
 // Texture coordinates only matter modulo 1 (wrap addressing): shift them by a whole number so
-// the values stay small, and bound what is left so that the per-pixel fixed-point conversion
-// cannot overflow. A triangle spanning more than 2^30 repeats of its texture shows noise anyway.
+// the values stay small and none is negative, and bound what is left. A triangle spanning more
+// than 2^30 repeats of its texture shows noise.
 constexpr float Max_Coordinate = 1073741824.0f;  // 2^30
 
 float Shifted(float t, double shift) {
@@ -57,6 +58,27 @@ Corner Make_Corner(const Lit_Vertex& v, double max_rhw, double shift_u, double s
                   float((v.color >> 8) & 0xFF),
                   float(v.color & 0xFF)};
 }
+
+bool Finite(float v) {
+    return std::isfinite(v);
+}
+
+bool Drawable(const Lit_Vertex& v, bool textured) {
+    if (!Finite(v.sx) || !Finite(v.sy) || !Finite(v.rhw) || !(v.rhw > 0.0f)) return false;
+    return !textured || (Finite(v.tu) && Finite(v.tv));
+}
+
+// No pixel centre can be covered when all corners lie beyond one side of the surface.
+bool Off_Surface(const Back_Buffer& t, const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c) {
+    const float right = float(t.Width - 1), bottom = float(t.Height - 1);
+    return (a.sx < 0 && b.sx < 0 && c.sx < 0) || (a.sy < 0 && b.sy < 0 && c.sy < 0) ||
+           (a.sx > right && b.sx > right && c.sx > right) ||
+           (a.sy > bottom && b.sy > bottom && c.sy > bottom);
+}
+
+// ---- Guard-band clipping ---------------------------------------------------------------------
+
+constexpr int Max_Clipped = 3 + 4;  // each of the four guard planes adds at most one corner
 
 Corner Lerp(const Corner& a, const Corner& b, double t) {
     const auto mix = [t](float p, float q) { return static_cast<float>(p + (q - p) * t); };
@@ -99,13 +121,15 @@ bool Inside_Guard_Band(const Corner& c) {
     return std::fabs(c.x) <= Guard && std::fabs(c.y) <= Guard;
 }
 
+// ---- Edges -----------------------------------------------------------------------------------
+
 // Edge function of the directed edge a -> b at point p, all in 1/256 pixel:
 //   E(p) = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)
 // positive on the inside of a clockwise (on screen) triangle. Bias folds the top-left rule in:
 // pixels exactly on a top edge (horizontal, running right) or a left edge (running up) belong to
 // the triangle, those on other edges do not, so "E + bias >= 0" is the whole test.
 struct Edge {
-    std::int64_t Row;             // E + bias at the first pixel of the current row
+    std::int64_t Row;             // E + bias at the first pixel of the first row
     std::int64_t Step_X, Step_Y;  // change per pixel to the right, per row down
 };
 
@@ -116,109 +140,290 @@ Edge Setup_Edge(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t 
     return Edge{dx * (py - ay) - dy * (px - ax) + (top_left ? 0 : -1), -dy * Sub_One, dx * Sub_One};
 }
 
-// a(x, y) = base + ddx * (x - x0) + ddy * (y - y0): one attribute as a plane over the triangle.
+// floor(m / d) and its remainder, for d > 0.
+void Floor_Divide(std::int64_t m, std::int64_t d, std::int64_t& q, std::int64_t& r) {
+    q = m / d, r = m % d;
+    if (r < 0) r += d, --q;
+}
+
+// Where one slanted edge cuts the rows, exactly. On row k, pixel i of the row (counted from the
+// first pixel visited) is inside the edge when M + Step_X * i >= 0, with M = Row + Step_Y * k:
+//   Step_X > 0: i >= -floor(M / Step_X)    a left bound
+//   Step_X < 0: i <= floor(M / -Step_X)    a right bound
+// floor(M / d) is carried from row to row as quotient and remainder: a row costs additions.
+struct Row_Bound {
+    std::int64_t q, r, d;  // floor(M / d) = q, remainder r in 0..d-1
+    std::int64_t dq, dr;   // Step_Y = dq * d + dr, 0 <= dr < d
+
+    void Next_Row() {
+        q += dq, r += dr;
+        const bool carry = r >= d;
+        q += carry;
+        r -= carry ? d : 0;
+    }
+};
+
+Row_Bound Setup_Bound(const Edge& e, std::int64_t d) {
+    Row_Bound b{};
+    b.d = d;
+    Floor_Divide(e.Row, d, b.q, b.r);
+    Floor_Divide(e.Step_Y, d, b.dq, b.dr);
+    return b;
+}
+
+// The rows a horizontal edge leaves inside: those with Row + Step_Y * k >= 0.
+void Limit_Rows(const Edge& e, std::int64_t& k_first, std::int64_t& k_last) {
+    std::int64_t q = 0, r = 0;
+    if (e.Step_Y > 0) {  // k >= ceil(-Row / Step_Y)
+        Floor_Divide(e.Row, e.Step_Y, q, r);
+        k_first = std::max(k_first, -q);
+    } else if (e.Step_Y < 0) {  // k <= floor(Row / -Step_Y)
+        Floor_Divide(e.Row, -e.Step_Y, q, r);
+        k_last = std::min(k_last, q);
+    } else if (e.Row < 0) {
+        k_last = -1;
+    }
+}
+
+// ---- Attributes ------------------------------------------------------------------------------
+
+// a(x, y) = base + ddx * (x - x0) + ddy * (y - y0): one attribute as a plane over the triangle,
+// with what the pixel loop needs of it: per-lane values at the four pixels x, x+1, x+2, x+3 of a
+// row start, and their steps per row down, per pixel and per four pixels.
 struct Plane {
     double base, ddx, ddy;
-    double At(double x, double y) const { return base + ddx * x + ddy * y; }
+    __m128 row;          // lanes at the first pixel visited (and the three after it) of the current row
+    __m128 down, step4;  // ddy on each lane; 4 ddx on each lane
+    float step1;         // ddx
 };
 
 // The one determinant of the triangle scales every gradient; coordinates are relative to corner 0.
-Plane Setup_Plane(float a0, float a1, float a2, double x1, double y1, double x2, double y2, double det) {
+Plane Setup_Plane(float a0, float a1, float a2, double x1, double y1, double x2, double y2, double inv_det,
+                  double px, double py) {
     const double d1 = double(a1) - a0, d2 = double(a2) - a0;
-    return Plane{a0, (d1 * y2 - d2 * y1) / det, (d2 * x1 - d1 * x2) / det};
+    Plane p{a0, (d1 * y2 - d2 * y1) * inv_det, (d2 * x1 - d1 * x2) * inv_det, {}, {}, {}, 0};
+    p.step1 = float(p.ddx);
+    const float start = float(p.base + p.ddx * px + p.ddy * py);
+    p.row = _mm_add_ps(_mm_set1_ps(start), _mm_mul_ps(_mm_set1_ps(p.step1), _mm_set_ps(3, 2, 1, 0)));
+    p.down = _mm_set1_ps(float(p.ddy));
+    p.step4 = _mm_set1_ps(p.step1 * 4.0f);
+    return p;
 }
 
-struct Setup {
-    std::int32_t x_first, x_last, y_first, y_last;  // pixels to visit, inside the surface
-    double origin_x, origin_y;                      // corner 0, pixels
-    Edge e0, e1, e2;
-    Plane q, uq, vq, r, g, b;
-};
-
-inline float Clamp(float v, float lo, float hi) {
-    v = v > lo ? v : lo;  // also maps NaN to lo
-    return v < hi ? v : hi;
-}
-
-inline std::uint32_t Channel(float c) {
-    return static_cast<std::uint32_t>(Clamp(c, 0.0f, 255.0f) + 0.5f);
-}
-
-// round(t * d / 255) for t, d in 0..255, exact.
-inline std::uint32_t Modulate(std::uint32_t t, std::uint32_t d) {
-    const std::uint32_t x = t * d + 128;
-    return (x + (x >> 8)) >> 8;
-}
-
-// Texel index for wrap addressing: the coordinate's fraction as 0.32 fixed point (multiplying by
-// 2^32 is exact in float, and the int64 conversion keeps the floor-based fraction for negative
-// values too), then scaled to 0..size-1 without a division.
-inline std::uint32_t Wrap(float t, std::uint64_t size) {
-    const auto fraction = static_cast<std::uint32_t>(static_cast<std::int64_t>(t * 4294967296.0f));
-    return static_cast<std::uint32_t>((fraction * size) >> 32);
+// The lanes at the pixel `offset` to the right of the row's first pixel visited.
+inline __m128 At_Offset(const Plane& p, __m128 offset) {
+    return _mm_add_ps(p.row, _mm_mul_ps(offset, _mm_set1_ps(p.step1)));
 }
 
 struct Texture_View {
     const std::uint32_t* texels;
-    std::uint64_t width, height;
+    float width, height;  // texels
+    // Both sides powers of two: the texel is floor(t * size) & (size - 1), in fewer steps.
+    bool power_of_two;
+    int width_shift;
+    __m128i mask_u, mask_v;
 };
 
-// The pixel loops. Each row first walks the edge functions to the first inside pixel, then paints
-// while all three stay inside: a triangle is convex, so its pixels on a row are one run. In the
-// run only additions: the three edge values, and the interpolated q, uq, vq and colour, which
-// start from the exact plane value at the run's first pixel. Texture coordinates are
-// perspective-correct: uq / q and vq / q.
+int Log2_If_Power_Of_Two(std::int32_t n) {
+    if (n <= 0 || (n & (n - 1)) != 0) return -1;
+    return __builtin_ctz(static_cast<unsigned>(n));
+}
+
+Texture_View View_Of(const IDirect3DTexture8& t) {
+    Texture_View v{t.Texels.data(), float(t.Width), float(t.Height), false, 0, {}, {}};
+    const int log_w = Log2_If_Power_Of_Two(t.Width), log_h = Log2_If_Power_Of_Two(t.Height);
+    v.power_of_two = log_w >= 0 && log_h >= 0;
+    v.width_shift = log_w;
+    v.mask_u = _mm_set1_epi32(t.Width - 1), v.mask_v = _mm_set1_epi32(t.Height - 1);
+    return v;
+}
+
+struct Setup {
+    std::int32_t x_first, x_last, y_first, y_last;  // pixels to visit, inside the surface
+    Row_Bound left[3], right[3];
+    int left_count, right_count;
+    Plane q, uq, vq, r, g, b;
+    std::uint32_t flat;  // 0xFFRRGGBB when the colour is the same at every corner
+};
+
+// ---- Pixels, four at a time --------------------------------------------------------------------
+
+struct Lanes {
+    __m128 q, uq, vq, r, g, b;
+};
+
+// 0xFF000000 | r << 16 | g << 8 | b from channels in 0..255 (clamped first, NaN to 0), rounded.
+inline __m128i Pack_Color(__m128 r, __m128 g, __m128 b) {
+    const __m128 lo = _mm_setzero_ps(), hi = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    const auto channel = [&](__m128 c) {
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(c, lo), hi), half));
+    };
+    const __m128i rgb =
+        _mm_or_si128(_mm_or_si128(_mm_slli_epi32(channel(r), 16), _mm_slli_epi32(channel(g), 8)), channel(b));
+    return _mm_or_si128(rgb, _mm_set1_epi32(int(0xFF000000u)));
+}
+
+// The texel index for wrap addressing: the coordinate's fraction (t - trunc(t), after bounding t
+// so the conversion to int32 is exact; t is not negative but for rounding) scaled to 0..size-1,
+// as a whole number in a float.
+inline __m128 Wrapped_Texel(__m128 t, float size) {
+    t = _mm_min_ps(_mm_max_ps(t, _mm_setzero_ps()), _mm_set1_ps(Max_Coordinate));  // NaN to 0
+    const __m128 fraction = _mm_sub_ps(t, _mm_cvtepi32_ps(_mm_cvttps_epi32(t)));
+    const __m128 scaled = _mm_min_ps(_mm_mul_ps(fraction, _mm_set1_ps(size)), _mm_set1_ps(size - 1));
+    return _mm_cvtepi32_ps(_mm_cvttps_epi32(scaled));
+}
+
+// floor(t) & (size - 1), for t already in texels. The coordinates of a triangle are shifted to be
+// non-negative, so truncation is the floor. A value beyond int32 (or NaN, from a degenerate q)
+// converts to 0x80000000 on every x86 processor, which the mask turns into texel 0.
+inline __m128i Wrapped_Texel_Pow2(__m128 t, __m128i mask) {
+    return _mm_and_si128(_mm_cvttps_epi32(t), mask);
+}
+
+inline __m128i Sample(const Texture_View& tex, const Lanes& l) {
+    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), l.q);  // perspective: u = uq / q, v = vq / q
+    const __m128 u = _mm_mul_ps(l.uq, inv), v = _mm_mul_ps(l.vq, inv);
+    alignas(16) std::int32_t index[4];
+    if (tex.power_of_two) {
+        const __m128i column = Wrapped_Texel_Pow2(u, tex.mask_u), row = Wrapped_Texel_Pow2(v, tex.mask_v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                        _mm_or_si128(_mm_slli_epi32(row, tex.width_shift), column));
+    } else {  // index below 2^24 (Max_Texture_Side): exact in float
+        const __m128 column = Wrapped_Texel(u, tex.width), row = Wrapped_Texel(v, tex.height);
+        _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(row, _mm_set1_ps(tex.width)), column)));
+    }
+    return _mm_set_epi32(int(tex.texels[index[3]]), int(tex.texels[index[2]]), int(tex.texels[index[1]]),
+                         int(tex.texels[index[0]]));
+}
+
+// Per channel round(t * d / 255), exact: with x = t * d + 128, (x + (x >> 8)) >> 8.
+inline __m128i Modulate(__m128i texels, __m128i colors) {
+    const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi16(128);
+    const auto half = [&](__m128i t, __m128i c) {
+        const __m128i x = _mm_add_epi16(_mm_mullo_epi16(t, c), bias);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    const __m128i lo = half(_mm_unpacklo_epi8(texels, zero), _mm_unpacklo_epi8(colors, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(texels, zero), _mm_unpackhi_epi8(colors, zero));
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u)));
+}
+
+// Four pixels from `at` on, of which only the lanes in `keep` belong to the triangle. The others
+// are read and written back unchanged (no branch on how many belong: short runs would mispredict
+// it), which may touch the start of the next row, never another thread's data; only at the very
+// end of the back buffer are the lanes stored one by one.
+inline void Store(std::uint32_t* at, __m128i keep, __m128i pixels, const std::uint32_t* end) {
+    auto* p = reinterpret_cast<__m128i*>(at);
+    if (at + 4 <= end) [[likely]] {
+        _mm_storeu_si128(
+            p, _mm_or_si128(_mm_and_si128(keep, pixels), _mm_andnot_si128(keep, _mm_loadu_si128(p))));
+        return;
+    }
+    alignas(16) std::uint32_t part[4], mask[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(part), pixels);
+    _mm_store_si128(reinterpret_cast<__m128i*>(mask), keep);
+    for (int i = 0; i < 4 && at + i < end; ++i)
+        if (mask[i] != 0) at[i] = part[i];
+}
+
 template <bool Textured, bool Gouraud>
-void Fill(Back_Buffer& target, const Setup& s, const Texture_View& tex, std::uint32_t flat_color) {
-    std::int64_t r0 = s.e0.Row, r1 = s.e1.Row, r2 = s.e2.Row;
-    const float fr = float((flat_color >> 16) & 0xFF), fg = float((flat_color >> 8) & 0xFF),
-                fb = float(flat_color & 0xFF);
-    const float dq = float(s.q.ddx), duq = float(s.uq.ddx), dvq = float(s.vq.ddx);
-    const float dr = float(s.r.ddx), dg = float(s.g.ddx), db = float(s.b.ddx);
-    for (std::int32_t y = s.y_first; y <= s.y_last;
-         ++y, r0 += s.e0.Step_Y, r1 += s.e1.Step_Y, r2 += s.e2.Step_Y) {
-        std::int64_t w0 = r0, w1 = r1, w2 = r2;
-        std::int32_t x = s.x_first;
-        while (x <= s.x_last && (w0 | w1 | w2) < 0) {
-            w0 += s.e0.Step_X, w1 += s.e1.Step_X, w2 += s.e2.Step_X;
-            ++x;
-        }
-        if (x > s.x_last) continue;
-        const double px = x - s.origin_x, py = y - s.origin_y;
-        float q = 0, uq = 0, vq = 0, r = fr, g = fg, b = fb;
-        if constexpr (Textured) {
-            q = float(s.q.At(px, py)), uq = float(s.uq.At(px, py)), vq = float(s.vq.At(px, py));
-        }
-        if constexpr (Gouraud)
-            r = float(s.r.At(px, py)), g = float(s.g.At(px, py)), b = float(s.b.At(px, py));
-        std::uint32_t* out = target.Pixels.data() + static_cast<std::size_t>(y) * target.Width;
-        for (; x <= s.x_last && (w0 | w1 | w2) >= 0; ++x) {
-            std::uint32_t cr = Channel(r), cg = Channel(g), cb = Channel(b);
-            if constexpr (Textured) {
-                const float inv = 1.0f / q;
-                const float u = Clamp(uq * inv, -Max_Coordinate, Max_Coordinate);
-                const float v = Clamp(vq * inv, -Max_Coordinate, Max_Coordinate);
-                const std::uint32_t t = tex.texels[Wrap(v, tex.height) * tex.width + Wrap(u, tex.width)];
-                cr = Modulate((t >> 16) & 0xFF, cr), cg = Modulate((t >> 8) & 0xFF, cg),
-                cb = Modulate(t & 0xFF, cb);
-                q += dq, uq += duq, vq += dvq;
-            }
-            out[x] = 0xFF000000u | cr << 16 | cg << 8 | cb;
-            if constexpr (Gouraud) r += dr, g += dg, b += db;
-            w0 += s.e0.Step_X, w1 += s.e1.Step_X, w2 += s.e2.Step_X;
-        }
+inline __m128i Shade(const Lanes& l, const Setup& s, const Texture_View& tex) {
+    __m128i pixels = _mm_set1_epi32(int(s.flat));
+    if constexpr (Gouraud) pixels = Pack_Color(l.r, l.g, l.b);
+    if constexpr (Textured) pixels = Modulate(Sample(tex, l), pixels);
+    return pixels;
+}
+
+template <bool Textured, bool Gouraud>
+inline void Advance(Lanes& l, const Setup& s) {
+    if constexpr (Textured) {
+        l.q = _mm_add_ps(l.q, s.q.step4), l.uq = _mm_add_ps(l.uq, s.uq.step4),
+        l.vq = _mm_add_ps(l.vq, s.vq.step4);
+    }
+    if constexpr (Gouraud) {
+        l.r = _mm_add_ps(l.r, s.r.step4), l.g = _mm_add_ps(l.g, s.g.step4), l.b = _mm_add_ps(l.b, s.b.step4);
     }
 }
 
+// One run: pixels first..last of a row, all inside the triangle. The interpolated values start
+// from the row's lanes moved to the run's first pixel; then only additions carry them from four
+// pixels to the next four.
+template <bool Textured, bool Gouraud>
+void Fill_Run(std::uint32_t* row, std::int32_t first, std::int32_t last, std::int32_t offset, const Setup& s,
+              const Texture_View& tex, const std::uint32_t* end) {
+    const __m128 o = _mm_set1_ps(float(offset));
+    Lanes l{};
+    if constexpr (Textured) l.q = At_Offset(s.q, o), l.uq = At_Offset(s.uq, o), l.vq = At_Offset(s.vq, o);
+    if constexpr (Gouraud) l.r = At_Offset(s.r, o), l.g = At_Offset(s.g, o), l.b = At_Offset(s.b, o);
+    for (std::int32_t x = first; x <= last; x += 4) {
+        const __m128i keep = _mm_cmpgt_epi32(_mm_set1_epi32(last - x + 1), _mm_set_epi32(3, 2, 1, 0));
+        Store(row + x, keep, Shade<Textured, Gouraud>(l, s, tex), end);
+        Advance<Textured, Gouraud>(l, s);
+    }
+}
+
+inline void Next_Row(Plane& p) {
+    p.row = _mm_add_ps(p.row, p.down);
+}
+
+// Triangles at most this wide (pixels) are filled box-wise.
+constexpr std::int64_t Box_Width = 12;
+
+// Row by row: the slanted edges give the row's run of inside pixels (a triangle is convex, so it
+// is one run; horizontal edges only limit the rows), then the run is shaded.
+template <bool Textured, bool Gouraud>
+void Fill(Back_Buffer& target, Setup& s, const Texture_View& tex) {
+    const std::int64_t last_index = s.x_last - s.x_first;
+    const std::uint32_t* end = target.Pixels.data() + target.Pixels.size();
+    for (std::int32_t y = s.y_first; y <= s.y_last; ++y) {
+        std::int64_t lo = 0, hi = last_index;
+        for (int i = 0; i < s.left_count; ++i) lo = std::max(lo, -s.left[i].q), s.left[i].Next_Row();
+        for (int i = 0; i < s.right_count; ++i) hi = std::min(hi, s.right[i].q), s.right[i].Next_Row();
+        if (lo <= hi) {
+            std::uint32_t* row = target.Pixels.data() + std::size_t(y) * std::size_t(target.Width);
+            Fill_Run<Textured, Gouraud>(row, s.x_first + std::int32_t(lo), s.x_first + std::int32_t(hi),
+                                        std::int32_t(lo), s, tex, end);
+        }
+        if constexpr (Textured) Next_Row(s.q), Next_Row(s.uq), Next_Row(s.vq);
+        if constexpr (Gouraud) Next_Row(s.r), Next_Row(s.g), Next_Row(s.b);
+    }
+}
+
+// ---- One triangle --------------------------------------------------------------------------------
+
+// To 1/256 pixel, rounded to nearest (the default rounding mode). |v| <= Guard: fits easily.
 std::int64_t Snap(double v) {
-    return std::llrint(v * Sub_Scale);
-}  // |v| <= Guard: fits easily
+    return _mm_cvtsd_si64(_mm_set_sd(v * Sub_Scale));
+}
 
 // Pixel range covered by [lo, hi] in 1/256 pixel, clamped to 0..size-1 (centres at integers).
 void Pixel_Range(std::int64_t lo, std::int64_t hi, std::int32_t size, std::int32_t& first,
                  std::int32_t& last) {
     first = static_cast<std::int32_t>(std::max<std::int64_t>(0, (lo + Sub_One - 1) >> Sub_Bits));
     last = static_cast<std::int32_t>(std::min<std::int64_t>(size - 1, hi >> Sub_Bits));
+}
+
+// Sorts the three edges into left bounds, right bounds and limits on the rows. False when no row
+// is left.
+bool Setup_Edges(Setup& s, const Edge (&edges)[3]) {
+    std::int64_t k_first = 0, k_last = s.y_last - s.y_first;
+    for (const Edge& e : edges) {
+        if (e.Step_X > 0)
+            s.left[s.left_count++] = Setup_Bound(e, e.Step_X);
+        else if (e.Step_X < 0)
+            s.right[s.right_count++] = Setup_Bound(e, -e.Step_X);
+        else
+            Limit_Rows(e, k_first, k_last);
+    }
+    if (k_first > k_last) return false;
+    for (std::int64_t k = 0; k < k_first; ++k) {  // a row, if any: the one a bottom edge runs along
+        for (int i = 0; i < s.left_count; ++i) s.left[i].Next_Row();
+        for (int i = 0; i < s.right_count; ++i) s.right[i].Next_Row();
+    }
+    s.y_last = s.y_first + std::int32_t(k_last);
+    s.y_first += std::int32_t(k_first);
+    return true;
 }
 
 void Rasterise(Back_Buffer& target, const IDirect3DTexture8* texture, const Corner& c0, const Corner& c1,
@@ -228,51 +433,42 @@ void Rasterise(Back_Buffer& target, const IDirect3DTexture8* texture, const Corn
     const std::int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
     if (area <= 0) return;  // counter-clockwise on screen (culled) or degenerate: not drawn
 
-    Setup s{};
+    Setup s;  // filled below as needed: zeroing all of it costs more than a small triangle
+    s.left_count = s.right_count = 0;
     Pixel_Range(std::min({x0, x1, x2}), std::max({x0, x1, x2}), target.Width, s.x_first, s.x_last);
     Pixel_Range(std::min({y0, y1, y2}), std::max({y0, y1, y2}), target.Height, s.y_first, s.y_last);
     if (s.x_first > s.x_last || s.y_first > s.y_last) return;  // entirely off the surface
 
     const std::int64_t px = std::int64_t(s.x_first) << Sub_Bits, py = std::int64_t(s.y_first) << Sub_Bits;
-    s.e0 = Setup_Edge(x1, y1, x2, y2, px, py);
-    s.e1 = Setup_Edge(x2, y2, x0, y0, px, py);
-    s.e2 = Setup_Edge(x0, y0, x1, y1, px, py);
+    const Edge edges[3] = {Setup_Edge(x1, y1, x2, y2, px, py), Setup_Edge(x2, y2, x0, y0, px, py),
+                           Setup_Edge(x0, y0, x1, y1, px, py)};
+    if (!Setup_Edges(s, edges)) return;
 
-    s.origin_x = double(x0) / Sub_Scale, s.origin_y = double(y0) / Sub_Scale;
+    // Attribute planes relative to corner 0, their lanes starting at the first pixel visited.
+    const double ox = double(x0) / Sub_Scale, oy = double(y0) / Sub_Scale;
     const double ax = double(x1 - x0) / Sub_Scale, ay = double(y1 - y0) / Sub_Scale;
     const double bx = double(x2 - x0) / Sub_Scale, by = double(y2 - y0) / Sub_Scale;
-    const double det = double(area) / (Sub_Scale * Sub_Scale);  // twice the area, pixels^2
+    const double inv_det = (Sub_Scale * Sub_Scale) / double(area);  // 1 / (twice the area in pixels^2)
+    const double sx = s.x_first - ox, sy = s.y_first - oy;
+    const auto plane = [&](float a0, float a1, float a2) {
+        return Setup_Plane(a0, a1, a2, ax, ay, bx, by, inv_det, sx, sy);
+    };
     const bool gouraud =
         c0.r != c1.r || c0.r != c2.r || c0.g != c1.g || c0.g != c2.g || c0.b != c1.b || c0.b != c2.b;
-    if (gouraud) {
-        s.r = Setup_Plane(c0.r, c1.r, c2.r, ax, ay, bx, by, det);
-        s.g = Setup_Plane(c0.g, c1.g, c2.g, ax, ay, bx, by, det);
-        s.b = Setup_Plane(c0.b, c1.b, c2.b, ax, ay, bx, by, det);
-    }
-    const std::uint32_t flat = std::uint32_t(c0.r) << 16 | std::uint32_t(c0.g) << 8 | std::uint32_t(c0.b);
+    if (gouraud) s.r = plane(c0.r, c1.r, c2.r), s.g = plane(c0.g, c1.g, c2.g), s.b = plane(c0.b, c1.b, c2.b);
+    s.flat = 0xFF000000u | std::uint32_t(c0.r) << 16 | std::uint32_t(c0.g) << 8 | std::uint32_t(c0.b);
     if (texture == nullptr) {
-        gouraud ? Fill<false, true>(target, s, {}, flat) : Fill<false, false>(target, s, {}, flat);
+        const Texture_View none{};
+        gouraud ? Fill<false, true>(target, s, none) : Fill<false, false>(target, s, none);
         return;
     }
-    s.q = Setup_Plane(c0.q, c1.q, c2.q, ax, ay, bx, by, det);
-    s.uq = Setup_Plane(c0.uq, c1.uq, c2.uq, ax, ay, bx, by, det);
-    s.vq = Setup_Plane(c0.vq, c1.vq, c2.vq, ax, ay, bx, by, det);
-    const Texture_View view{texture->Texels.data(), std::uint64_t(texture->Width),
-                            std::uint64_t(texture->Height)};
-    gouraud ? Fill<true, true>(target, s, view, flat) : Fill<true, false>(target, s, view, flat);
-}
-
-bool Drawable(const Lit_Vertex& v, bool textured) {
-    if (!Finite(v.sx) || !Finite(v.sy) || !Finite(v.rhw) || !(v.rhw > 0.0f)) return false;
-    return !textured || (Finite(v.tu) && Finite(v.tv));
-}
-
-// No pixel centre can be covered when all corners lie beyond one side of the surface.
-bool Off_Surface(const Back_Buffer& t, const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c) {
-    const float right = float(t.Width - 1), bottom = float(t.Height - 1);
-    return (a.sx < 0 && b.sx < 0 && c.sx < 0) || (a.sy < 0 && b.sy < 0 && c.sy < 0) ||
-           (a.sx > right && b.sx > right && c.sx > right) ||
-           (a.sy > bottom && b.sy > bottom && c.sy > bottom);
+    // For a power-of-two texture the coordinates are taken in texels right away: scaling by a
+    // power of two is exact, so this changes no sample, it only saves a step per pixel.
+    const Texture_View view = View_Of(*texture);
+    const float su = view.power_of_two ? view.width : 1.0f, sv = view.power_of_two ? view.height : 1.0f;
+    s.q = plane(c0.q, c1.q, c2.q);
+    s.uq = plane(c0.uq * su, c1.uq * su, c2.uq * su), s.vq = plane(c0.vq * sv, c1.vq * sv, c2.vq * sv);
+    gouraud ? Fill<true, true>(target, s, view) : Fill<true, false>(target, s, view);
 }
 
 }  // namespace
@@ -281,11 +477,12 @@ void Draw_Triangle(Back_Buffer& target, const IDirect3DTexture8* texture, const 
                    const Lit_Vertex& b, const Lit_Vertex& c) {
     const bool textured = texture != nullptr;
     if (!Drawable(a, textured) || !Drawable(b, textured) || !Drawable(c, textured))
-        return;  // behind the camera or broken
+        return;  // behind the camera
     if (Off_Surface(target, a, b, c)) return;
     const double max_rhw = std::max({a.rhw, b.rhw, c.rhw});
-    const double shift_u = textured ? std::floor(double(a.tu)) : 0.0;
-    const double shift_v = textured ? std::floor(double(a.tv)) : 0.0;
+    // Whole repeats off the texture coordinates, so that the smallest is in 0..1.
+    const double shift_u = textured ? std::floor(double(std::min({a.tu, b.tu, c.tu}))) : 0.0;
+    const double shift_v = textured ? std::floor(double(std::min({a.tv, b.tv, c.tv}))) : 0.0;
     Corner poly[Max_Clipped] = {Make_Corner(a, max_rhw, shift_u, shift_v),
                                 Make_Corner(b, max_rhw, shift_u, shift_v),
                                 Make_Corner(c, max_rhw, shift_u, shift_v)};

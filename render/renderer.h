@@ -66,8 +66,10 @@ inline constexpr std::int32_t D3DX_DEFAULT = -1;
 inline constexpr std::uint32_t D3DX_FILTER_NONE = 1;
 inline constexpr std::uint32_t D3DX_FILTER_POINT = 2;
 
-// Largest back buffer and texture side, pixels; larger requests fail with Err_Out_Of_Memory.
+// Largest back buffer side, pixels, and texture side, texels; larger requests fail with
+// Err_Out_Of_Memory. (A texture then has at most 2^24 texels: its texel index is exact in float.)
 inline constexpr std::int32_t Max_Surface_Side = 8192;
+inline constexpr std::int32_t Max_Texture_Side = 4096;
 
 struct D3DDISPLAYMODE {
     std::uint32_t Width, Height;  // pixels of the primary screen, 0 when there is none
@@ -144,7 +146,7 @@ std::int32_t D3DXCreate(std::unique_ptr<ID3DX8>& d3dx);
 // the image's own size. Accepts the arguments the program passes: sizes and mip levels
 // D3DX_DEFAULT, usage 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE and any mip filter,
 // colour key 0, no source info and no palette. Err_File_Not_Found, Err_Invalid_Data for an empty,
-// corrupt or truncated file, Err_Out_Of_Memory beyond Max_Surface_Side.
+// corrupt or truncated file, Err_Out_Of_Memory beyond Max_Texture_Side.
 std::int32_t D3DXCreateTextureFromFileEx(IDirect3DDevice8& device, const std::string& path,
                                          std::int32_t width, std::int32_t height, std::int32_t mip_levels,
                                          std::uint32_t usage, std::int32_t format, std::int32_t pool,

@@ -82,7 +82,7 @@ bool Bmp_Complete(const QByteArray& file) {
         return false;
     }
     if (height < 0) height = -height;  // top-down rows
-    if (width <= 0 || height == 0 || width > Max_Surface_Side || height > Max_Surface_Side) return false;
+    if (width <= 0 || height == 0 || width > 65536 || height > 65536) return false;
     if (data_offset < File_Header + info_size || data_offset > file.size()) return false;
     switch (compression) {
         case 0:    // uncompressed
@@ -133,9 +133,9 @@ std::int32_t Decode(QByteArray& bytes, QImage& image) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();  // from the header, before any pixel is decoded
-    if (size.width() > Max_Surface_Side || size.height() > Max_Surface_Side) return Err_Out_Of_Memory;
+    if (size.width() > Max_Texture_Side || size.height() > Max_Texture_Side) return Err_Out_Of_Memory;
     if (!reader.read(&image) || image.isNull()) return Err_Invalid_Data;
-    if (image.width() > Max_Surface_Side || image.height() > Max_Surface_Side) return Err_Out_Of_Memory;
+    if (image.width() > Max_Texture_Side || image.height() > Max_Texture_Side) return Err_Out_Of_Memory;
     return D3D_OK;
 }
 

@@ -241,7 +241,8 @@ TEST_F(Raster, RefusedCornersDrawNothing) {
 
 // Extreme but finite values inside one triangle must neither crash nor paint garbage outside it.
 TEST_F(Raster, ExtremeAttributesStayInsideTheTriangle) {
-    const auto texture = Coordinate_Texture(3, 5);
+    auto texture = Coordinate_Texture(3, 5);
+    for (std::uint32_t& t : texture->Texels) t |= 0x808080;  // no black texel: what is drawn shows
     SetTexture(*device, 0, texture.get());
     Draw_Fan(*device, {Corner_At(0, 0, 0xFFFFFF, -3.0e38f, 1.0e-30f, 1.0e-37f),
                        Corner_At(20, 0, 0x000000, 3.0e38f, 7.0f, 3.0e38f),

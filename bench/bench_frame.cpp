@@ -1,0 +1,73 @@
+// Whole frames through the software device, and one clear alone as the floor:
+//   BM_Frame/<Model>   Cull_Faces, Project_Faces with Gouraud shading (Sort_Faces inside it), and
+//                      Draw_Scene with the texture on, into an offscreen 673 x 281 device (its
+//                      Present shows nothing), at the default view
+//   BM_Clear           one Clear of the same back buffer
+// Quote BM_Frame/Sphere as a ratio to BM_Clear from the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "app/view_adjust.h"
+#include "model/host.h"
+#include "model/model_file.h"
+#include "model/numeric.h"
+#include "pipeline/pipeline.h"
+#include "render/renderer.h"
+
+namespace {
+
+constexpr int Width = 673, Height = 281;  // Picture1's inner area
+
+// The window's start-up with the defaults, lighting on with Gouraud shading, texture shown.
+void Set_Up_View(Scene& scene) {
+    scene.Pi = F32(std::atan(1.0) * 4.0);
+    scene.Half_Width = Round_I16(Width / 2.0);
+    scene.Half_Height = Round_I16(Height / 2.0);
+    scene.Screen_Factor = 1.0f;
+    View_Controls controls{};
+    controls.Picture_Width = Width;
+    Start_Up_Ranges(scene, controls);
+    Set_Default_View(scene, controls);
+    Set_Lighting(scene, controls, true);
+    Set_Gouraud(scene, controls, true);
+    Set_Texture(scene, controls, true);
+    Init_Light(scene);
+}
+
+void BM_Frame(benchmark::State& state, const char* model) {
+    The_Host().Program_Dir = DUOMIRA_PROGRAM_DIR;
+    auto scene = std::make_unique<Scene>();
+    Renderer renderer{};
+    Set_Up_View(*scene);
+    Init_Direct3D_Offscreen(renderer, Width, Height);
+    Load_Model(*scene, std::string(model) + ".def",
+               [&](const std::string& name) { Load_Texture(renderer, name); });
+    for (auto _ : state) {
+        Cull_Faces(*scene);
+        Project_Faces(*scene);
+        Draw_Scene(*scene, renderer);
+        benchmark::ClobberMemory();
+    }
+    state.counters["draws"] = 2.0 * scene->Visible_Count;
+}
+
+void BM_Clear(benchmark::State& state) {
+    Renderer renderer{};
+    Init_Direct3D_Offscreen(renderer, Width, Height);
+    for (auto _ : state) {
+        Clear(*renderer.Device, 0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
+        benchmark::ClobberMemory();
+    }
+}
+
+const bool registered = [] {
+    for (const char* model : {"Cube", "Sphere", "BoxFrame", "Doughnut"})
+        benchmark::RegisterBenchmark((std::string("BM_Frame/") + model).c_str(), BM_Frame, model)
+            ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_Clear", BM_Clear)->Unit(benchmark::kMicrosecond);
+    return true;
+}();
+
+}  // namespace
