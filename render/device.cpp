@@ -107,9 +107,14 @@ void Default_Render_States(IDirect3DDevice8& device) {
     device.Render_States[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
 }
 
+// Picture1's window is a native child: hiding or minimising the main window leaves the child
+// mapped, so the top-level window is asked too.
 bool Device_Exposed(const IDirect3DDevice8& device) {
     if (device.Forced_Lost) return false;
-    return device.Window == nullptr || device.Window->isExposed();
+    if (device.Window == nullptr) return true;
+    const QWindow* top = device.Window;
+    while (top->parent() != nullptr) top = top->parent();
+    return device.Window->isExposed() && top->isExposed() && !(top->windowStates() & Qt::WindowMinimized);
 }
 
 std::int32_t Direct3DCreate8(std::unique_ptr<IDirect3D8>& d3d) {

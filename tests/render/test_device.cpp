@@ -87,6 +87,35 @@ TEST_F(Window_Device, LossWhileHiddenThenResetWhenShown) {
     EXPECT_EQ(Present(*device, nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
 
+// Picture1 is a native child of the main window: hiding the main window loses the device although
+// the child itself stays shown.
+TEST(Device_Loss, HidingTheTopLevelWindowLosesTheDevice) {
+    Gui_Application gui;
+    QWindow top;
+    top.resize(100, 100);
+    QWindow picture(&top);
+    picture.setSurfaceType(QSurface::RasterSurface);
+    picture.resize(40, 30);
+    top.show();
+    picture.show();
+    ASSERT_TRUE(Wait_Exposed(picture));
+    std::unique_ptr<IDirect3D8> d3d;
+    Direct3DCreate8(d3d);
+    D3DPRESENT_PARAMETERS params = Window_Params();
+    std::unique_ptr<IDirect3DDevice8> device;
+    ASSERT_EQ(
+        CreateDevice(*d3d, 0, D3DDEVTYPE_HAL, &picture, D3DCREATE_SOFTWARE_VERTEXPROCESSING, params, device),
+        D3D_OK);
+    EXPECT_EQ(TestCooperativeLevel(*device), D3D_OK);
+    top.hide();
+    ASSERT_TRUE(Wait_Exposed(top, false));
+    EXPECT_EQ(TestCooperativeLevel(*device), D3DERR_DEVICELOST);
+    top.show();
+    ASSERT_TRUE(Wait_Exposed(top));
+    ASSERT_TRUE(Wait_Exposed(picture));
+    EXPECT_EQ(TestCooperativeLevel(*device), D3DERR_DEVICENOTRESET);
+}
+
 // A window that has never been exposed is not a lost device: there is nothing to reset.
 TEST(Device_Loss, NotYetExposedIsNoLoss) {
     Gui_Application gui;

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The stereo pair on a real X server: the real duomira under Xvfb, "Sphere" chosen in the model
+# list with xdotool, then screenshots of Picture1 checked against what the design puts there.
+#  - The frame equals, pixel for pixel, what duomira-snapshot draws for Sphere at the defaults.
+#  - Both images are there: the right one (eye 0) around Image_Center_X[0] = 498, the left one
+#    (eye 1) around Image_Center_X[1] = 174, each shifted toward the middle by the eyes' offset
+#    (about 49.6 pixels for Depth 55 at FOV 20), both centred 140 pixels down, and the pair
+#    mirrored about the middle of Picture1 (x 336): eye 0 at model x -55 is the viewer's right eye.
+#  - After the window has been hidden and shown again (a lost device), drawing resumes.
+# The screen is 1152 pixels wide, so Screen_Factor is 1 as in the design's figures. Screenshots
+# and the FPS label's crop go to the output directory.
+# Usage: stereo_pair_xvfb.sh <duomira> <duomira-snapshot> <output dir>
+set -euo pipefail
+
+if [[ -z ${DUOMIRA_PAIR_DISPLAY:-} ]]; then
+  exec xvfb-run -a -s "-screen 0 1152x864x24" env DUOMIRA_PAIR_DISPLAY=1 bash "$0" "$@"
+fi
+
+duomira=$1 snapshot=$2 out=$3
+mkdir -p "$out"
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+pid=
+
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$out/failure.png" 2>/dev/null || true
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  exit 1
+}
+trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; true' EXIT
+
+wait_for() {  # wait_for <seconds> <command...>
+  local tries=$(($1 * 5))
+  shift
+  for ((i = 0; i < tries; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  return 1
+}
+window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
+has_window() { [[ -n $(window_named "$1") ]]; }
+
+# Picture1 from the screen into <file>: its native child window of 673 x 281 pixels.
+grab_picture() {
+  import -window root "$out/screen.png"
+  convert "$out/screen.png" -crop "673x281+$px+$py" +repage "$1"
+}
+differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# The bounding box of what is not black in a region of the picture: "width height left top".
+box() {
+  convert "$1" -crop "$2" +repage -fill white +opaque black -trim -format '%w %h %X %Y' info: | tr -d '+'
+}
+
+"$duomira" &
+pid=$!
+wait_for 30 has_window Duomira || fail "the main window did not appear"
+wid=$(window_named Duomira)
+xdotool windowfocus --sync "$wid"
+
+# Picture1's absolute position; the client area starts there.
+geometry=$(xwininfo -children -id "$wid" | grep -Eo '673x281\+0\+[0-9]+ +\+[0-9]+\+[0-9]+' | head -1)
+[[ -n $geometry ]] || fail "no native 673x281 child window (Picture1)"
+read -r px py <<<"$(awk '{split($2, a, "+"); print a[2], a[3]}' <<<"$geometry")"
+echo "ok: Picture1 at $px,$py"
+
+# Combo_Object: Frame2 at 320,288 in the client area, the list at 56,24 inside it, 129 x 21.
+# A click opens it; Home, Down and Return choose the second entry, "Sphere".
+xdotool mousemove $((px + 320 + 56 + 64)) $((py + 288 + 24 + 10)) click 1
+sleep 0.7
+xdotool key Home Down Return
+sleep 2
+
+"$snapshot" Sphere "$out/expected.png" || fail "duomira-snapshot failed"
+grab_picture "$out/pair.png"
+diff=$(differing "$out/pair.png" "$out/expected.png")
+[[ ${diff%% *} == 0 ]] || fail "the window's frame differs from the snapshot in $diff pixels"
+echo "ok: the window shows the snapshot's frame exactly"
+
+read -r lw lh lx ly <<<"$(box "$out/pair.png" 336x281+0+0)"
+read -r rw rh rx ry <<<"$(box "$out/pair.png" 336x281+337+0)"
+rx=$((rx + 337))
+echo "left image ${lw}x${lh} at $lx,$ly; right image ${rw}x${rh} at $rx,$ry"
+((lw > 100 && rw > 100 && lh > 100 && rh > 100)) || fail "an image is missing or too small"
+near() { (($1 - $2 <= $3 && $2 - $1 <= $3)); }
+# Centres, doubled to stay in whole numbers: eye 1 at 2 * (174 + 49.6), eye 0 at 2 * (498 - 49.6).
+near $((2 * lx + lw - 1)) 447 4 || fail "the left image is not centred near 223.6"
+near $((2 * rx + rw - 1)) 897 4 || fail "the right image is not centred near 448.4"
+near $((2 * ly + lh - 1)) 280 4 || fail "the left image is not centred 140 down"
+near $((2 * ry + rh - 1)) 280 4 || fail "the right image is not centred 140 down"
+near "$lw" "$rw" 2 && near "$lh" "$rh" 2 || fail "the two images differ in size"
+near $((lx + (rx + rw - 1))) 672 2 || fail "the pair is not mirrored about x 336"
+echo "ok: both images where Image_Center_X puts them, mirrored about the middle"
+
+# The FPS label (Frame5 at 520,288, FPS_Display at 48,24 inside it) for the record.
+convert "$out/screen.png" -crop "90x19+$((px + 520 + 10))+$((py + 288 + 22))" +repage -scale 400% "$out/fps.png"
+
+# Hidden and shown again: the device is lost, then reset, and the frame comes back.
+xdotool windowunmap --sync "$wid"
+sleep 1
+xdotool windowmap --sync "$wid"
+sleep 2
+grab_picture "$out/after-loss.png"
+diff=$(differing "$out/after-loss.png" "$out/expected.png")
+[[ ${diff%% *} == 0 ]] || fail "after hiding and showing the window the frame differs in $diff pixels"
+echo "ok: drawing resumes after the window was hidden and shown"
