@@ -309,22 +309,17 @@ inline __m128i Modulate(__m128i texels, __m128i colors) {
     return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u)));
 }
 
-// Four pixels from `at` on, of which only the lanes in `keep` belong to the triangle. The others
-// are read and written back unchanged (no branch on how many belong: short runs would mispredict
-// it), which may touch the start of the next row, never another thread's data; only at the very
-// end of the back buffer are the lanes stored one by one.
-inline void Store(std::uint32_t* at, __m128i keep, __m128i pixels, const std::uint32_t* end) {
-    auto* p = reinterpret_cast<__m128i*>(at);
-    if (at + 4 <= end) [[likely]] {
-        _mm_storeu_si128(
-            p, _mm_or_si128(_mm_and_si128(keep, pixels), _mm_andnot_si128(keep, _mm_loadu_si128(p))));
-        return;
-    }
-    alignas(16) std::uint32_t part[4], mask[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(part), pixels);
-    _mm_store_si128(reinterpret_cast<__m128i*>(mask), keep);
-    for (int i = 0; i < 4 && at + i < end; ++i)
-        if (mask[i] != 0) at[i] = part[i];
+// The first n (1..3) of four pixels, without reading the target: the three stores go to pixels
+// min(k, n - 1), so a short tail writes its last pixel more than once instead of branching on n.
+// (Reading the pixels around the run to blend them back would wait on the stores of the
+// neighbouring triangle, which has just written them.)
+inline void Store_Part(std::uint32_t* at, std::int32_t n, __m128i pixels) {
+    alignas(16) std::uint32_t lane[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lane), pixels);
+    const std::int32_t second = std::min(1, n - 1), third = std::min(2, n - 1);
+    at[0] = lane[0];
+    at[second] = lane[second];
+    at[third] = lane[third];
 }
 
 template <bool Textured, bool Gouraud>
@@ -346,36 +341,35 @@ inline void Advance(Lanes& l, const Setup& s) {
     }
 }
 
-// One run: pixels first..last of a row, all inside the triangle. The interpolated values start
-// from the row's lanes moved to the run's first pixel; then only additions carry them from four
-// pixels to the next four.
+// One run: pixels first..last of a row, all inside the triangle. The interpolated values (q, uq,
+// vq and the colour, all linear on the screen) start from the row's lanes moved to the run's first
+// pixel; then only additions carry them from four pixels to the next four. Sample divides by q
+// for perspective-correct texture coordinates.
 template <bool Textured, bool Gouraud>
 void Fill_Run(std::uint32_t* row, std::int32_t first, std::int32_t last, std::int32_t offset, const Setup& s,
-              const Texture_View& tex, const std::uint32_t* end) {
+              const Texture_View& tex) {
     const __m128 o = _mm_set1_ps(float(offset));
     Lanes l{};
     if constexpr (Textured) l.q = At_Offset(s.q, o), l.uq = At_Offset(s.uq, o), l.vq = At_Offset(s.vq, o);
     if constexpr (Gouraud) l.r = At_Offset(s.r, o), l.g = At_Offset(s.g, o), l.b = At_Offset(s.b, o);
-    for (std::int32_t x = first; x <= last; x += 4) {
-        const __m128i keep = _mm_cmpgt_epi32(_mm_set1_epi32(last - x + 1), _mm_set_epi32(3, 2, 1, 0));
-        Store(row + x, keep, Shade<Textured, Gouraud>(l, s, tex), end);
+    std::int32_t x = first;
+    for (; x + 3 <= last; x += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), Shade<Textured, Gouraud>(l, s, tex));
         Advance<Textured, Gouraud>(l, s);
     }
+    if (x <= last) Store_Part(row + x, last - x + 1, Shade<Textured, Gouraud>(l, s, tex));
 }
 
 inline void Next_Row(Plane& p) {
     p.row = _mm_add_ps(p.row, p.down);
 }
 
-// Triangles at most this wide (pixels) are filled box-wise.
-constexpr std::int64_t Box_Width = 12;
-
-// Row by row: the slanted edges give the row's run of inside pixels (a triangle is convex, so it
-// is one run; horizontal edges only limit the rows), then the run is shaded.
+// Row by row: the slanted edges give the row's run of inside pixels, exactly those whose centre
+// passes E + bias >= 0 on all three edges (the top-left rule; a triangle is convex, so it is one
+// run, and horizontal edges only limit the rows). Then the run is shaded.
 template <bool Textured, bool Gouraud>
 void Fill(Back_Buffer& target, Setup& s, const Texture_View& tex) {
     const std::int64_t last_index = s.x_last - s.x_first;
-    const std::uint32_t* end = target.Pixels.data() + target.Pixels.size();
     for (std::int32_t y = s.y_first; y <= s.y_last; ++y) {
         std::int64_t lo = 0, hi = last_index;
         for (int i = 0; i < s.left_count; ++i) lo = std::max(lo, -s.left[i].q), s.left[i].Next_Row();
@@ -383,7 +377,7 @@ void Fill(Back_Buffer& target, Setup& s, const Texture_View& tex) {
         if (lo <= hi) {
             std::uint32_t* row = target.Pixels.data() + std::size_t(y) * std::size_t(target.Width);
             Fill_Run<Textured, Gouraud>(row, s.x_first + std::int32_t(lo), s.x_first + std::int32_t(hi),
-                                        std::int32_t(lo), s, tex, end);
+                                        std::int32_t(lo), s, tex);
         }
         if constexpr (Textured) Next_Row(s.q), Next_Row(s.uq), Next_Row(s.vq);
         if constexpr (Gouraud) Next_Row(s.r), Next_Row(s.g), Next_Row(s.b);
@@ -417,7 +411,8 @@ bool Setup_Edges(Setup& s, const Edge (&edges)[3]) {
             Limit_Rows(e, k_first, k_last);
     }
     if (k_first > k_last) return false;
-    for (std::int64_t k = 0; k < k_first; ++k) {  // a row, if any: the one a bottom edge runs along
+    // Rows above a horizontal top edge: none in practice, the box starts at that edge's row.
+    for (std::int64_t k = 0; k < k_first; ++k) {
         for (int i = 0; i < s.left_count; ++i) s.left[i].Next_Row();
         for (int i = 0; i < s.right_count; ++i) s.right[i].Next_Row();
     }
