@@ -9,8 +9,8 @@
 //   Init_Direct3D_Offscreen(renderer, 673, 281)   the same device, drawing into memory only
 //   Back_Buffer_Image(*renderer.Device)           the last frame as a QImage
 //
-// Below them, the device layer: our own software device, called the way the program has always
-// called its graphics device. Every call returns an int32 result code: 0 on success, otherwise a
+// Below them, the device layer: a software rasteriser of our own behind the device calls the rest
+// of the program makes. Every call returns an int32 result code: 0 on success, otherwise a
 // negative code of the 0x8876xxxx family, shown to the user as a signed decimal number.
 
 #include <cstdint>
@@ -115,7 +115,8 @@ std::int32_t CreateDevice(IDirect3D8& d3d, std::uint32_t adapter, std::int32_t d
 std::int32_t Create_Offscreen_Device(IDirect3D8& d3d, D3DPRESENT_PARAMETERS& params,
                                      std::unique_ptr<IDirect3DDevice8>& device);
 
-// 0, D3DERR_DEVICELOST while the window is not exposed, then D3DERR_DEVICENOTRESET until Reset.
+// 0; D3DERR_DEVICELOST while the window is not exposed (hidden, or its top-level window hidden or
+// minimised); once it is exposed again, D3DERR_DEVICENOTRESET until Reset.
 std::int32_t TestCooperativeLevel(IDirect3DDevice8& device);
 // Takes the window's size again and returns every state to its default (no vertex format, the
 // default render states, no texture). D3DERR_DEVICELOST while the window is still not exposed.
@@ -134,6 +135,11 @@ std::int32_t EndScene(IDirect3DDevice8& device);
 std::int32_t SetTexture(IDirect3DDevice8& device, std::uint32_t stage, IDirect3DTexture8* texture);
 // D3DPT_TRIANGLEFAN with stride 32 over Lit_Vertex records (format 452, set by SetVertexShader):
 // primitive_count triangles (0,1,2), (0,2,3)...; vertex_data must hold primitive_count + 2 records.
+// Pixel centres lie at integer coordinates, corners snap to 1/256 pixel, and the top-left rule
+// gives each pixel on a shared edge to exactly one triangle. Not drawn, whole: counter-clockwise
+// triangles (culled), zero-area ones, and any with a non-finite sx, sy or rhw, an rhw <= 0 (a
+// corner behind the camera) or, with a texture set, a non-finite tu or tv. Huge coordinates are
+// clipped; nothing is written outside the back buffer.
 std::int32_t DrawPrimitiveUP(IDirect3DDevice8& device, std::int32_t primitive_type,
                              std::uint32_t primitive_count, const void* vertex_data, std::uint32_t stride);
 // Copies the back buffer into the window now, without waiting for a vertical blank. All
