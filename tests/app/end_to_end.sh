@@ -7,37 +7,9 @@
 # Usage: end_to_end.sh <duomira> <x11_close_window> <output dir>
 set -euo pipefail
 
-if [[ -z ${DUOMIRA_E2E_DISPLAY:-} ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" env DUOMIRA_E2E_DISPLAY=1 bash "$0" "$@"
-fi
-
+source "$(dirname "$0")/../support/xvfb_session.sh" 1280x1024x24 "$3" "$0" "$@"
 duomira=$1 close_window=$2 out=$3
-mkdir -p "$out"
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-pid=
 
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$out/failure.png" 2>/dev/null || true
-  [[ -n $pid ]] && kill "$pid" 2>/dev/null
-  exit 1
-}
-
-# wait_for <seconds> <command...>: retries the command every 0.2 s until it succeeds.
-wait_for() {
-  local tries=$(($1 * 5))
-  shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.2
-  done
-  return 1
-}
-
-window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
-has_window() { [[ -n $(window_named "$1") ]]; }
-no_window() { ! has_window "$1"; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 process_gone() { ! kill -0 "$pid" 2>/dev/null; }
 

@@ -8,18 +8,9 @@
 
 #include "model/numeric.h"
 #include "model/scene.h"
+#include "support/fault_kind.h"
 
 namespace {
-
-Fault_Kind Kind_Of(auto&& f) {
-    try {
-        f();
-    } catch (const Fault& fault) {
-        return fault.Kind();
-    }
-    ADD_FAILURE() << "no fault raised";
-    return Fault_Kind::Overflow;
-}
 
 TEST(Numeric, RoundsHalvesToEven) {
     struct Case {
@@ -37,47 +28,47 @@ TEST(Numeric, RoundsHalvesToEven) {
 
 TEST(Numeric, RoundingThatDoesNotFitOverflows) {
     const double too_big_for_i16[] = {32767.5, 32768.0, -32768.6, -32769.0, 1e300};
-    for (double x : too_big_for_i16) EXPECT_EQ(Kind_Of([&] { Round_I16(x); }), Fault_Kind::Overflow) << x;
+    for (double x : too_big_for_i16) EXPECT_EQ(Fault_Kind_Of([&] { Round_I16(x); }), Fault_Kind::Overflow) << x;
     EXPECT_EQ(Round_I32(32767.5), 32768);
     EXPECT_EQ(Round_I32(2147483647.4), 2147483647);
-    EXPECT_EQ(Kind_Of([] { Round_I32(2147483647.5); }), Fault_Kind::Overflow);
-    EXPECT_EQ(Kind_Of([] { Round_I32(FLT_MAX); }), Fault_Kind::Overflow);
-    EXPECT_EQ(Kind_Of([] { Round_I16(std::nan("")); }), Fault_Kind::Invalid_Operation);
+    EXPECT_EQ(Fault_Kind_Of([] { Round_I32(2147483647.5); }), Fault_Kind::Overflow);
+    EXPECT_EQ(Fault_Kind_Of([] { Round_I32(FLT_MAX); }), Fault_Kind::Overflow);
+    EXPECT_EQ(Fault_Kind_Of([] { Round_I16(std::nan("")); }), Fault_Kind::Invalid_Operation);
 }
 
 TEST(Numeric, FloorFollowsTheLargestIntegerNotAbove) {
     EXPECT_EQ(Floor_I32(186.9), 186);
     EXPECT_EQ(Floor_I32(-0.1), -1);
     EXPECT_EQ(Floor_I32(-2147483648.0), -2147483647 - 1);
-    EXPECT_EQ(Kind_Of([] { Floor_I32(2147483648.0); }), Fault_Kind::Overflow);
+    EXPECT_EQ(Fault_Kind_Of([] { Floor_I32(2147483648.0); }), Fault_Kind::Overflow);
 }
 
 TEST(Numeric, Float32StoresRefuseInfinityAndNaN) {
     EXPECT_EQ(F32(FLT_MAX), FLT_MAX);
     EXPECT_EQ(F32(0x1.fffffefffffffp127), FLT_MAX);  // just below the rounding point: rounds down
-    EXPECT_EQ(Kind_Of([] { F32(0x1.ffffffp127); }), Fault_Kind::Overflow);
-    EXPECT_EQ(Kind_Of([] { F32(2.0 * FLT_MAX); }), Fault_Kind::Overflow);
-    EXPECT_EQ(Kind_Of([] { F32(-std::numeric_limits<double>::infinity()); }), Fault_Kind::Overflow);
-    EXPECT_EQ(Kind_Of([] { F32(std::nan("")); }), Fault_Kind::Invalid_Operation);
+    EXPECT_EQ(Fault_Kind_Of([] { F32(0x1.ffffffp127); }), Fault_Kind::Overflow);
+    EXPECT_EQ(Fault_Kind_Of([] { F32(2.0 * FLT_MAX); }), Fault_Kind::Overflow);
+    EXPECT_EQ(Fault_Kind_Of([] { F32(-std::numeric_limits<double>::infinity()); }), Fault_Kind::Overflow);
+    EXPECT_EQ(Fault_Kind_Of([] { F32(std::nan("")); }), Fault_Kind::Invalid_Operation);
     EXPECT_EQ(F32(1e-50), 0.0f);  // underflow is no fault
     EXPECT_EQ(F32(0.1), 0.1f);
 }
 
 TEST(Numeric, DivisionByZeroAndZeroOverZero) {
-    EXPECT_EQ(Kind_Of([] { Div(1.0, 0.0); }), Fault_Kind::Division_By_Zero);
-    EXPECT_EQ(Kind_Of([] { Div(-1.0, -0.0); }), Fault_Kind::Division_By_Zero);
-    EXPECT_EQ(Kind_Of([] { Div(0.0, 0.0); }), Fault_Kind::Invalid_Operation);
+    EXPECT_EQ(Fault_Kind_Of([] { Div(1.0, 0.0); }), Fault_Kind::Division_By_Zero);
+    EXPECT_EQ(Fault_Kind_Of([] { Div(-1.0, -0.0); }), Fault_Kind::Division_By_Zero);
+    EXPECT_EQ(Fault_Kind_Of([] { Div(0.0, 0.0); }), Fault_Kind::Invalid_Operation);
     EXPECT_EQ(Div(1.0, 4.0), 0.25);
-    EXPECT_EQ(Kind_Of([] { Sqrt(-1.0); }), Fault_Kind::Invalid_Operation);
+    EXPECT_EQ(Fault_Kind_Of([] { Sqrt(-1.0); }), Fault_Kind::Invalid_Operation);
 }
 
 TEST(Numeric, IntegerArithmeticNeverWraps) {
     const std::int16_t max16 = 32767, min16 = -32768;
-    EXPECT_EQ(Kind_Of([&] { Add<std::int16_t>(max16, 1); }), Fault_Kind::Overflow);
-    EXPECT_EQ(Kind_Of([&] { Sub<std::int16_t>(min16, 1); }), Fault_Kind::Overflow);
-    EXPECT_EQ(Kind_Of([&] { Mul<std::int16_t>(16384, 2); }), Fault_Kind::Overflow);
-    EXPECT_EQ(Kind_Of([] { Mul<std::int32_t>(65536, 32768); }), Fault_Kind::Overflow);
-    EXPECT_EQ(Kind_Of([] { Narrow<std::int16_t>(40000); }), Fault_Kind::Overflow);
+    EXPECT_EQ(Fault_Kind_Of([&] { Add<std::int16_t>(max16, 1); }), Fault_Kind::Overflow);
+    EXPECT_EQ(Fault_Kind_Of([&] { Sub<std::int16_t>(min16, 1); }), Fault_Kind::Overflow);
+    EXPECT_EQ(Fault_Kind_Of([&] { Mul<std::int16_t>(16384, 2); }), Fault_Kind::Overflow);
+    EXPECT_EQ(Fault_Kind_Of([] { Mul<std::int32_t>(65536, 32768); }), Fault_Kind::Overflow);
+    EXPECT_EQ(Fault_Kind_Of([] { Narrow<std::int16_t>(40000); }), Fault_Kind::Overflow);
     EXPECT_EQ(Add<std::int16_t>(max16, -1), 32766);
     EXPECT_EQ(Mul<std::int32_t>(-330, 4), -1320);
     EXPECT_EQ(Narrow<std::int16_t>(-32768), -32768);
@@ -96,14 +87,14 @@ TEST(Scene, StartsAllZeroAndChecksEveryIndex) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&scene.Lit_Vertices);
     for (std::size_t i = 0; i < sizeof scene.Lit_Vertices; ++i) ASSERT_EQ(bytes[i], 0) << i;
 
-    EXPECT_EQ(Kind_Of([] { scene.Faces[331]; }), Fault_Kind::Subscript_Out_Of_Range);
-    EXPECT_EQ(Kind_Of([] { scene.Faces[-1]; }), Fault_Kind::Subscript_Out_Of_Range);
-    EXPECT_EQ(Kind_Of([] { scene.Draw_List[331]; }), Fault_Kind::Subscript_Out_Of_Range);
-    EXPECT_EQ(Kind_Of([] { scene.Lit_Vertices[0][1][4]; }), Fault_Kind::Subscript_Out_Of_Range);
-    EXPECT_EQ(Kind_Of([] { scene.Lit_Vertices[0][331][0]; }), Fault_Kind::Subscript_Out_Of_Range);
-    EXPECT_EQ(Kind_Of([] { scene.Lit_Vertices[2][0][0]; }), Fault_Kind::Subscript_Out_Of_Range);
-    EXPECT_EQ(Kind_Of([] { scene.Faces[1].Vertex[5]; }), Fault_Kind::Subscript_Out_Of_Range);
-    EXPECT_EQ(Kind_Of([] { scene.Faces[1].Vertex_Normal[4]; }), Fault_Kind::Subscript_Out_Of_Range);
+    EXPECT_EQ(Fault_Kind_Of([] { scene.Faces[331]; }), Fault_Kind::Subscript_Out_Of_Range);
+    EXPECT_EQ(Fault_Kind_Of([] { scene.Faces[-1]; }), Fault_Kind::Subscript_Out_Of_Range);
+    EXPECT_EQ(Fault_Kind_Of([] { scene.Draw_List[331]; }), Fault_Kind::Subscript_Out_Of_Range);
+    EXPECT_EQ(Fault_Kind_Of([] { scene.Lit_Vertices[0][1][4]; }), Fault_Kind::Subscript_Out_Of_Range);
+    EXPECT_EQ(Fault_Kind_Of([] { scene.Lit_Vertices[0][331][0]; }), Fault_Kind::Subscript_Out_Of_Range);
+    EXPECT_EQ(Fault_Kind_Of([] { scene.Lit_Vertices[2][0][0]; }), Fault_Kind::Subscript_Out_Of_Range);
+    EXPECT_EQ(Fault_Kind_Of([] { scene.Faces[1].Vertex[5]; }), Fault_Kind::Subscript_Out_Of_Range);
+    EXPECT_EQ(Fault_Kind_Of([] { scene.Faces[1].Vertex_Normal[4]; }), Fault_Kind::Subscript_Out_Of_Range);
 
     // Corner 3 of a face and corner 0 of the next are neighbours in memory: the check is what
     // keeps a fifth corner from landing there.

@@ -8,6 +8,7 @@
 
 #include "model/scene.h"
 #include "pipeline/pipeline.h"
+#include "support/fault_kind.h"
 
 namespace pipeline_test {
 
@@ -56,15 +57,5 @@ inline void Set_List(Scene& scene, std::initializer_list<int> faces) {
     scene.Visible_Count = static_cast<std::int16_t>(i);
 }
 
-template <class F>
-Fault_Kind Kind_Of(F&& f) {
-    try {
-        f();
-    } catch (const Fault& fault) {
-        return fault.Kind();
-    }
-    ADD_FAILURE() << "no fault raised";
-    return Fault_Kind::Overflow;
-}
 
 }  // namespace pipeline_test

@@ -162,7 +162,7 @@ TEST(Project, FaultsRaise) {
         Set_Square(*scene, 1, 0, 0, 0);
         Set_List(*scene, {1});
         c.Spoil(*scene);
-        EXPECT_EQ(Kind_Of([&] { Project_Faces(*scene); }), c.Kind) << c.Name;
+        EXPECT_EQ(Fault_Kind_Of([&] { Project_Faces(*scene); }), c.Kind) << c.Name;
     }
 }
 

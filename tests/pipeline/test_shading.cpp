@@ -120,11 +120,11 @@ TEST(Shading, AnIntensityBeyondFloat32Raises) {
     Set_Square(*scene, 1, 0, 0, 0);
     Set_List(*scene, {1});
     scene->Faces[1].Normal = {FLT_MAX, FLT_MAX, FLT_MAX};
-    EXPECT_EQ(Kind_Of([&] { Shade_Flat(*scene); }), Fault_Kind::Overflow);
+    EXPECT_EQ(Fault_Kind_Of([&] { Shade_Flat(*scene); }), Fault_Kind::Overflow);
     scene->Faces[1].Vertex_Normal[3] = {0, 0, FLT_MAX};  // d fits, (d + 0.4) / 1.4 does too
     EXPECT_NO_THROW(Shade_Gouraud(*scene));
     scene->Faces[1].Vertex_Normal[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-    EXPECT_EQ(Kind_Of([&] { Shade_Gouraud(*scene); }), Fault_Kind::Overflow);
+    EXPECT_EQ(Fault_Kind_Of([&] { Shade_Gouraud(*scene); }), Fault_Kind::Overflow);
 }
 
 }  // namespace

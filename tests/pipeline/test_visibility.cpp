@@ -82,10 +82,10 @@ TEST(Cull, FaultsRaise) {
     auto scene = Viewed_Scene();
     scene->Face_Count = 1;
     scene->Faces[1].Normal = {0, 0, FLT_MAX};  // the camera offset passes the float32 range
-    EXPECT_EQ(Kind_Of([&] { Cull_Faces(*scene); }), Fault_Kind::Overflow);
+    EXPECT_EQ(Fault_Kind_Of([&] { Cull_Faces(*scene); }), Fault_Kind::Overflow);
     scene->Faces[1].Normal = {0, 0, 1};
     scene->Face_Count = Max_Faces + 1;
-    EXPECT_EQ(Kind_Of([&] { Cull_Faces(*scene); }), Fault_Kind::Subscript_Out_Of_Range);
+    EXPECT_EQ(Fault_Kind_Of([&] { Cull_Faces(*scene); }), Fault_Kind::Subscript_Out_Of_Range);
 }
 
 }  // namespace

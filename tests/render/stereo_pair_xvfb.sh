@@ -12,35 +12,10 @@
 # Usage: stereo_pair_xvfb.sh <duomira> <duomira-snapshot> <output dir>
 set -euo pipefail
 
-if [[ -z ${DUOMIRA_PAIR_DISPLAY:-} ]]; then
-  exec xvfb-run -a -s "-screen 0 1152x864x24" env DUOMIRA_PAIR_DISPLAY=1 bash "$0" "$@"
-fi
-
+source "$(dirname "$0")/../support/xvfb_session.sh" 1152x864x24 "$3" "$0" "$@"
 duomira=$1 snapshot=$2 out=$3
-mkdir -p "$out"
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-pid=
 
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$out/failure.png" 2>/dev/null || true
-  [[ -n $pid ]] && kill "$pid" 2>/dev/null
-  exit 1
-}
 trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; true' EXIT
-
-wait_for() {  # wait_for <seconds> <command...>
-  local tries=$(($1 * 5))
-  shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.2
-  done
-  return 1
-}
-window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
-has_window() { [[ -n $(window_named "$1") ]]; }
 
 # Picture1 from the screen into <file>: its native child window of 673 x 281 pixels.
 grab_picture() {

@@ -1,0 +1,38 @@
+# Shared by the end-to-end scripts that drive the real program on a virtual X server.
+#   source xvfb_session.sh <screen geometry, e.g. 1280x1024x24> <output dir> "$0" "$@"
+# re-runs the calling script under xvfb-run (once), then defines:
+#   fail <message>               screenshot to <out>/failure.png, kill $pid, exit 1
+#   wait_for <seconds> <cmd...>  retries cmd every 0.2 s until it succeeds
+#   window_named / has_window / no_window <title>
+# The calling script sets pid to the program it started.
+xvfb_screen=$1 xvfb_out=$2 xvfb_script=$3
+shift 3
+if [[ -z ${DUOMIRA_UNDER_XVFB:-} ]]; then
+  exec xvfb-run -a -s "-screen 0 $xvfb_screen" env DUOMIRA_UNDER_XVFB=1 bash "$xvfb_script" "$@"
+fi
+
+mkdir -p "$xvfb_out"
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+pid=
+
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$xvfb_out/failure.png" 2>/dev/null || true
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  exit 1
+}
+
+wait_for() {
+  local tries=$(($1 * 5))
+  shift
+  for ((i = 0; i < tries; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
+has_window() { [[ -n $(window_named "$1") ]]; }
+no_window() { ! has_window "$1"; }
