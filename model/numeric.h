@@ -92,8 +92,12 @@ T Round_To(double x) {
 }
 }  // namespace numeric_detail
 
-inline std::int16_t Round_I16(double x) { return numeric_detail::Round_To<std::int16_t>(x); }
-inline std::int32_t Round_I32(double x) { return numeric_detail::Round_To<std::int32_t>(x); }
+inline std::int16_t Round_I16(double x) {
+    return numeric_detail::Round_To<std::int16_t>(x);
+}
+inline std::int32_t Round_I32(double x) {
+    return numeric_detail::Round_To<std::int32_t>(x);
+}
 
 inline std::int32_t Floor_I32(double x) {
     // Every x in [-2^31, 2^31) has its floor in int32, and nothing outside does (NaN fails too).

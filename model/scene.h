@@ -25,7 +25,7 @@ struct Point {
 };
 
 struct Face_Record {
-    Checked_Array<Vector3, 5> Vertex;         // model space; slot 4 only ever receives a fifth corner, which fails
+    Checked_Array<Vector3, 5> Vertex;  // model space; slot 4 only ever receives a fifth corner, which fails
     Checked_Array<Vector3, 4> Vertex_Normal;  // as read, never normalised; used by Gouraud shading
     Vector3 Normal;                           // unit face normal, computed after loading
     std::int32_t Color;                       // 0x00RRGGBB

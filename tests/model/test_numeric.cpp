@@ -17,9 +17,9 @@ TEST(Numeric, RoundsHalvesToEven) {
         double In;
         int Out;
     };
-    const Case cases[] = {{2.5, 2},  {3.5, 4},        {-2.5, -2},       {-3.5, -4},     {0.5, 0},
-                          {1.5, 2},  {2.4999999, 2},  {2.5000001, 3},   {32767.4, 32767}, {-32768.5, -32768},
-                          {498.0, 498}, {-0.5, 0}};
+    const Case cases[] = {{2.5, 2},         {3.5, 4},           {-2.5, -2},     {-3.5, -4},
+                          {0.5, 0},         {1.5, 2},           {2.4999999, 2}, {2.5000001, 3},
+                          {32767.4, 32767}, {-32768.5, -32768}, {498.0, 498},   {-0.5, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(Round_I16(c.In), c.Out) << c.In;
         EXPECT_EQ(Round_I32(c.In), c.Out) << c.In;
@@ -28,7 +28,8 @@ TEST(Numeric, RoundsHalvesToEven) {
 
 TEST(Numeric, RoundingThatDoesNotFitOverflows) {
     const double too_big_for_i16[] = {32767.5, 32768.0, -32768.6, -32769.0, 1e300};
-    for (double x : too_big_for_i16) EXPECT_EQ(Fault_Kind_Of([&] { Round_I16(x); }), Fault_Kind::Overflow) << x;
+    for (double x : too_big_for_i16)
+        EXPECT_EQ(Fault_Kind_Of([&] { Round_I16(x); }), Fault_Kind::Overflow) << x;
     EXPECT_EQ(Round_I32(32767.5), 32768);
     EXPECT_EQ(Round_I32(2147483647.4), 2147483647);
     EXPECT_EQ(Fault_Kind_Of([] { Round_I32(2147483647.5); }), Fault_Kind::Overflow);

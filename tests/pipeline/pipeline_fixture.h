@@ -57,5 +57,4 @@ inline void Set_List(Scene& scene, std::initializer_list<int> faces) {
     scene.Visible_Count = static_cast<std::int16_t>(i);
 }
 
-
 }  // namespace pipeline_test
