@@ -3,11 +3,16 @@
 //                      Draw_Scene with the texture on, into an offscreen 673 x 281 device (its
 //                      Present shows nothing), at the default view
 //   BM_Clear           one Clear of the same back buffer
+// and, to show where a frame's time goes, the Sphere's frame in parts:
+//   BM_Frame_Part/Sphere/pipeline     Cull_Faces and Project_Faces alone, nothing drawn
+//   BM_Frame_Part/Sphere/untextured   the whole frame with the texture off
+//   BM_Frame_Part/Sphere/flat         the whole frame, textured, with flat instead of Gouraud shading
 // Quote BM_Frame/Sphere as a ratio to BM_Clear from the same run.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <utility>
 
 #include "app/view_adjust.h"
 #include "model/host.h"
@@ -21,7 +26,7 @@ namespace {
 constexpr int Width = 673, Height = 281;  // Picture1's inner area
 
 // The window's start-up with the defaults, lighting on with Gouraud shading, texture shown.
-void Set_Up_View(Scene& scene) {
+void Set_Up_View(Scene& scene, bool gouraud = true, bool texture = true) {
     scene.Pi = F32(std::atan(1.0) * 4.0);
     scene.Half_Width = Round_I16(Width / 2.0);
     scene.Half_Height = Round_I16(Height / 2.0);
@@ -31,8 +36,8 @@ void Set_Up_View(Scene& scene) {
     Start_Up_Ranges(scene, controls);
     Set_Default_View(scene, controls);
     Set_Lighting(scene, controls, true);
-    Set_Gouraud(scene, controls, true);
-    Set_Texture(scene, controls, true);
+    Set_Gouraud(scene, controls, gouraud);
+    Set_Texture(scene, controls, texture);
     Init_Light(scene);
 }
 
@@ -53,6 +58,24 @@ void BM_Frame(benchmark::State& state, const char* model) {
     state.counters["draws"] = 2.0 * scene->Visible_Count;
 }
 
+enum class Part { Pipeline, Untextured, Flat };
+
+void BM_Frame_Part(benchmark::State& state, const char* model, Part part) {
+    The_Host().Program_Dir = DUOMIRA_PROGRAM_DIR;
+    auto scene = std::make_unique<Scene>();
+    Renderer renderer{};
+    Set_Up_View(*scene, part != Part::Flat, part != Part::Untextured);
+    Init_Direct3D_Offscreen(renderer, Width, Height);
+    Load_Model(*scene, std::string(model) + ".def",
+               [&](const std::string& name) { Load_Texture(renderer, name); });
+    for (auto _ : state) {
+        Cull_Faces(*scene);
+        Project_Faces(*scene);
+        if (part != Part::Pipeline) Draw_Scene(*scene, renderer);
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_Clear(benchmark::State& state) {
     Renderer renderer{};
     Init_Direct3D_Offscreen(renderer, Width, Height);
@@ -65,6 +88,12 @@ void BM_Clear(benchmark::State& state) {
 const bool registered = [] {
     for (const char* model : {"Cube", "Sphere", "BoxFrame", "Doughnut"})
         benchmark::RegisterBenchmark((std::string("BM_Frame/") + model).c_str(), BM_Frame, model)
+            ->Unit(benchmark::kMicrosecond);
+    const std::pair<const char*, Part> parts[] = {
+        {"pipeline", Part::Pipeline}, {"untextured", Part::Untextured}, {"flat", Part::Flat}};
+    for (const auto& [name, part] : parts)
+        benchmark::RegisterBenchmark((std::string("BM_Frame_Part/Sphere/") + name).c_str(), BM_Frame_Part,
+                                     "Sphere", part)
             ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Clear", BM_Clear)->Unit(benchmark::kMicrosecond);
     return true;
