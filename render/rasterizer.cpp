@@ -367,21 +367,35 @@ inline void Next_Row(Plane& p) {
 // Row by row: the slanted edges give the row's run of inside pixels, exactly those whose centre
 // passes E + bias >= 0 on all three edges (the top-left rule; a triangle is convex, so it is one
 // run, and horizontal edges only limit the rows). Then the run is shaded.
-template <bool Textured, bool Gouraud>
+// A triangle has one or two slanted edges on each side, three in all: Lefts and Rights are
+// those counts, fixed per instantiation so the bounds stay in registers across the rows.
+template <bool Textured, bool Gouraud, int Lefts, int Rights>
 void Fill(Back_Buffer& target, Setup& s, const Texture_View& tex) {
     const std::int64_t last_index = s.x_last - s.x_first;
-    for (std::int32_t y = s.y_first; y <= s.y_last; ++y) {
+    Row_Bound left[Lefts], right[Rights];
+    std::copy_n(s.left, Lefts, left);
+    std::copy_n(s.right, Rights, right);
+    std::uint32_t* row = target.Pixels.data() + std::size_t(s.y_first) * std::size_t(target.Width);
+    for (std::int32_t y = s.y_first; y <= s.y_last; ++y, row += target.Width) {
         std::int64_t lo = 0, hi = last_index;
-        for (int i = 0; i < s.left_count; ++i) lo = std::max(lo, -s.left[i].q), s.left[i].Next_Row();
-        for (int i = 0; i < s.right_count; ++i) hi = std::min(hi, s.right[i].q), s.right[i].Next_Row();
-        if (lo <= hi) {
-            std::uint32_t* row = target.Pixels.data() + std::size_t(y) * std::size_t(target.Width);
+        for (Row_Bound& b : left) lo = std::max(lo, -b.q), b.Next_Row();
+        for (Row_Bound& b : right) hi = std::min(hi, b.q), b.Next_Row();
+        if (lo <= hi)
             Fill_Run<Textured, Gouraud>(row, s.x_first + std::int32_t(lo), s.x_first + std::int32_t(hi),
                                         std::int32_t(lo), s, tex);
-        }
         if constexpr (Textured) Next_Row(s.q), Next_Row(s.uq), Next_Row(s.vq);
         if constexpr (Gouraud) Next_Row(s.r), Next_Row(s.g), Next_Row(s.b);
     }
+}
+
+template <bool Textured, bool Gouraud>
+void Fill(Back_Buffer& target, Setup& s, const Texture_View& tex) {
+    if (s.left_count == 2)
+        Fill<Textured, Gouraud, 2, 1>(target, s, tex);
+    else if (s.right_count == 2)
+        Fill<Textured, Gouraud, 1, 2>(target, s, tex);
+    else
+        Fill<Textured, Gouraud, 1, 1>(target, s, tex);
 }
 
 // ---- One triangle --------------------------------------------------------------------------------
@@ -410,7 +424,9 @@ bool Setup_Edges(Setup& s, const Edge (&edges)[3]) {
         else
             Limit_Rows(e, k_first, k_last);
     }
-    if (k_first > k_last) return false;
+    // A clockwise triangle of non-zero area has edges running up and down, so one or two on
+    // each side; Fill relies on that.
+    if (k_first > k_last || s.left_count == 0 || s.right_count == 0) return false;
     // Rows above a horizontal top edge: none in practice, the box starts at that edge's row.
     for (std::int64_t k = 0; k < k_first; ++k) {
         for (int i = 0; i < s.left_count; ++i) s.left[i].Next_Row();
