@@ -17,12 +17,12 @@ namespace {
 // Turns the pointer's motion since the previous frame into a rotation of the model, then pins
 // the pointer back at the anchor, so a drag can go on without limit.
 //
-// The motion is measured from Drag_Reference, which is where the pointer really was right
-// after the last pin. Where the platform moves the pointer that is the anchor itself. Where it
-// refuses (some Wayland sessions ignore a warp), the pointer stays where the user left it;
-// measuring from the anchor would then turn the model by the whole offset again on every
-// frame and the drag would run away, whereas measuring from the read-back position turns it
-// by the motion since the previous frame only.
+// The motion is measured from Drag_Reference. Where the platform moves the pointer that is the
+// anchor itself. Where it refuses (some Wayland sessions ignore a warp), the pointer stays where
+// the user left it; measuring from the anchor would then turn the model by the whole offset
+// again on every frame and the drag would run away, so the reference becomes the position read
+// back after the pin. The read-back is only needed until one pin has been seen to hold: from
+// then on the anchor serves, so motion that lands between a pin and its read-back is not lost.
 void Drag_Step(DuomiraForm& form) {
     Scene& scene = *form.scene;
     scene.Cursor_Now = form.Services.Get_Cursor_Pos();
@@ -34,7 +34,11 @@ void Drag_Step(DuomiraForm& form) {
         Rotate_Model(scene, F32(-dy * 0.01), F32(dx * 0.01), 0.0f);
     }
     form.Services.Set_Cursor_Pos(scene.Drag_Anchor.x, scene.Drag_Anchor.y);
-    form.Drag_Reference = form.Services.Get_Cursor_Pos();
+    if (!form.Pin_Holds) {
+        const Point back = form.Services.Get_Cursor_Pos();
+        form.Pin_Holds = back.x == scene.Drag_Anchor.x && back.y == scene.Drag_Anchor.y;
+        form.Drag_Reference = back;
+    }
 }
 
 // Counts shown as read: a negative face count from a model file stays negative. The visible
@@ -69,6 +73,7 @@ void Picture_Mouse_Down(DuomiraForm& form) {
     scene.Dragging = true;
     scene.Drag_Anchor = form.Services.Get_Cursor_Pos();
     form.Drag_Reference = scene.Drag_Anchor;
+    form.Pin_Holds = false;
 }
 
 void Picture_Mouse_Up(DuomiraForm& form) {

@@ -39,8 +39,10 @@ public:
 
     // Clock and cursor of the frame pass and the mouse handlers; tests put fakes here.
     Frame_Services Services = Platform_Frame_Services();
-    // Where the pointer really was after the last pin; see Drag_Step in frame_loop.cpp.
+    // Where the drag measures motion from, and whether a pin has been seen to hold during this
+    // drag; see Drag_Step in frame_loop.cpp.
     Point Drag_Reference{};
+    bool Pin_Holds = false;
 
     QString Help_File;                          // set at start-up: <program dir>/DuomiraHelp.html
     std::unique_ptr<QTextBrowser> Help_Window;  // made on the first F1

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/fault_report.h"
@@ -34,11 +36,13 @@ inline Duomira_Application& Test_App() {
 
 // The clock and the pointer as a pass sees them. Each clock reading takes the next value of
 // Readings, and the last one again once they run out. Set_Cursor_Pos records every pin and
-// moves the pointer unless Refuses_Warp (as some Wayland sessions do).
+// moves the pointer unless Refuses_Warp (as some Wayland sessions do). Move_After_Pin is a
+// motion of the user's that lands right after the next pin, before anything reads the pointer.
 struct Fake_Platform {
     std::deque<float> Readings{0.5f};
     Point Pointer{};
     bool Refuses_Warp = false;
+    std::optional<Point> Move_After_Pin;
     std::vector<Point> Pins;
 
     void Install(DuomiraForm& form) {
@@ -51,6 +55,7 @@ struct Fake_Platform {
         form.Services.Set_Cursor_Pos = [this](std::int32_t x, std::int32_t y) {
             Pins.push_back({x, y});
             if (!Refuses_Warp) Pointer = {x, y};
+            if (Move_After_Pin) Pointer = *std::exchange(Move_After_Pin, std::nullopt);
         };
     }
 };

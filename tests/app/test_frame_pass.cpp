@@ -160,6 +160,23 @@ TEST_F(Drag_Test, APlatformThatRefusesToMoveThePointerCannotMakeTheDragRunAway) 
     EXPECT_EQ(platform.Pins.size(), 3u);  // it still asks every frame
 }
 
+// Motion that lands between a pin and anything reading the pointer still turns the model on
+// the next frame: once a pin has held, the drag measures from the anchor.
+TEST_F(Drag_Test, MotionRightAfterAPinIsNotLost) {
+    One_Face_Model();
+    platform.Pointer = {360, 290};
+    Press(Qt::LeftButton, Qt::LeftButton);
+    Pass();  // no motion yet; the pin holds
+    platform.Move_After_Pin = Point{420, 320};
+    Pass();  // still no motion when read; the user's move lands right after this pin
+    Expect_Model_As_Expected();
+    Pass();
+    Rotate_Model(*expected, 0.3f, -0.6f, 0.0f);  // 60 px right, 30 px down
+    Expect_Model_As_Expected();
+    EXPECT_EQ(platform.Pointer.x, 360);
+    EXPECT_EQ(platform.Pointer.y, 290);
+}
+
 TEST_F(Drag_Test, ANewDragMeasuresFromItsOwnAnchor) {
     platform.Refuses_Warp = true;
     One_Face_Model();
