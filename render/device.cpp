@@ -83,7 +83,10 @@ std::int32_t Make_Device(QWindow* window, D3DPRESENT_PARAMETERS& params,
     auto device = std::make_unique<IDirect3DDevice8>();
     device->Window = window;
     device->Params = params;
-    if (window != nullptr) device->Store = std::make_unique<QBackingStore>(window);
+    if (window != nullptr) {
+        device->Store = std::make_unique<QBackingStore>(window);
+        Keep_Window_Painted(*device);
+    }
     if (const std::int32_t r = Allocate_Back_Buffer(*device); r != D3D_OK) return r;
     Reset_States(*device);
     device->Seen_Exposed = Device_Exposed(*device);

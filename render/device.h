@@ -2,6 +2,7 @@
 // Inside the device layer: what the device objects hold. Only render/ and its tests include this;
 // the rest of the program sees the objects through renderer.h alone.
 
+#include <QObject>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,8 @@ inline constexpr int Render_State_Count = 256;
 struct IDirect3DDevice8 {
     QWindow* Window;                       // nullptr for an offscreen device
     std::unique_ptr<QBackingStore> Store;  // presents the back buffer into Window
+    std::unique_ptr<QObject> Repainter;    // shows the last frame again when Window is exposed
+    bool Presented;                        // Store holds a presented frame
     D3DPRESENT_PARAMETERS Params;
     Back_Buffer Target;
 
@@ -52,6 +55,10 @@ struct IDirect3DDevice8 {
 
     ~IDirect3DDevice8();
 };
+
+// Makes the window show its last presented frame again whenever the window system exposes it
+// (a menu or another window moved off it), also while a modal dialog pauses the frame loop.
+void Keep_Window_Painted(IDirect3DDevice8& device);
 
 // Whether the device can show anything right now: its window exposed and no forced loss.
 bool Device_Exposed(const IDirect3DDevice8& device);

@@ -1,6 +1,7 @@
 // Present: the back buffer into the window, synchronously, through the device's QBackingStore.
 
 #include <QBackingStore>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QWindow>
@@ -33,7 +34,27 @@ bool Copy_Rows(const Back_Buffer& b, QPaintDevice* surface) {
     return true;
 }
 
+// Flushes the backing store, which still holds the last presented frame, on every expose.
+class Expose_Repainter : public QObject {
+public:
+    explicit Expose_Repainter(IDirect3DDevice8& device) : Device_(device) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && Device_.Presented && Device_Exposed(Device_))
+            Device_.Store->flush(QRegion(0, 0, Device_.Target.Width, Device_.Target.Height));
+        return QObject::eventFilter(watched, event);  // the window handles the expose as usual
+    }
+
+private:
+    IDirect3DDevice8& Device_;
+};
+
 }  // namespace
+
+void Keep_Window_Painted(IDirect3DDevice8& device) {
+    device.Repainter = std::make_unique<Expose_Repainter>(device);
+    device.Window->installEventFilter(device.Repainter.get());
+}
 
 std::int32_t Present(IDirect3DDevice8& device, const void* source_rect, const void* dest_rect,
                      QWindow* override_window, const void* dirty_region) {
@@ -53,5 +74,6 @@ std::int32_t Present(IDirect3DDevice8& device, const void* source_rect, const vo
     }
     device.Store->endPaint();
     device.Store->flush(QRegion(area));
+    device.Presented = true;
     return D3D_OK;
 }

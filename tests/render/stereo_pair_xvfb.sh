@@ -81,3 +81,17 @@ grab_picture "$out/after-loss.png"
 diff=$(differing "$out/after-loss.png" "$out/expected.png")
 [[ ${diff%% *} == 0 ]] || fail "after hiding and showing the window the frame differs in $diff pixels"
 echo "ok: drawing resumes after the window was hidden and shown"
+
+# A modal dialog pauses the frame loop; what the Help menu covered before the About box opened
+# must still be the frame, repainted from the device's last present. The menu drops down at
+# the left of Picture1's top (about 115 x 45 pixels); the About box sits in the middle.
+xdotool windowfocus --sync "$wid"
+xdotool key --clearmodifiers alt+h a
+wait_for 10 has_window "About Duomira" || fail "the About box did not open"
+sleep 1
+grab_picture "$out/under-about.png"
+convert "$out/under-about.png" -crop 200x60+0+0 +repage "$out/under-menu.png"
+convert "$out/expected.png" -crop 200x60+0+0 +repage "$out/expected-menu.png"
+diff=$(differing "$out/under-menu.png" "$out/expected-menu.png")
+[[ ${diff%% *} == 0 ]] || fail "while the About box is open, where the menu was differs in $diff pixels"
+echo "ok: the picture is repainted where the menu was while the About box pauses the loop"
