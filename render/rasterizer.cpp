@@ -210,6 +210,42 @@ Plane Setup_Plane(float a0, float a1, float a2, double x1, double y1, double x2,
     return p;
 }
 
+// The Gouraud colour as one plane per channel in 1/256 of a colour step, laid out the way a
+// texel unpacks into 16-bit lanes (blue, green, red, alpha), for two pixels per register. A run
+// starts it in float and then steps it in 16 bits with saturating additions, so it can neither
+// wrap nor drift far: the step is rounded to 1/256 (at most 1/512 off per four pixels) and the
+// lanes are started afresh from the float plane every Anchor_Pixels.
+struct Color_Plane {
+    __m128 row;                  // channels at the first pixel visited of the current row, 1/256 steps
+    __m128 down, dx, dx2;        // per row down, per pixel and per two pixels to the right
+    __m128i step_up, step_down;  // per four pixels, the rise and the fall of each 16-bit lane
+};
+
+constexpr std::int32_t Anchor_Pixels = 64;  // a multiple of four
+
+// bias is added to every channel (in 1/256 steps) before the lanes are taken.
+Color_Plane Setup_Color(const Plane& r, const Plane& g, const Plane& b, double px, double py, double bias) {
+    const auto start = [&](const Plane& p) {
+        return float((p.base + p.ddx * px + p.ddy * py) * 256.0 + bias);
+    };
+    Color_Plane c{};
+    // -32768 so that the signed saturating pack takes 0..65535 in the lanes (sign bit flipped back).
+    c.row = _mm_set_ps(-32768.0f, start(r) - 32768.0f, start(g) - 32768.0f, start(b) - 32768.0f);
+    c.down = _mm_set_ps(0.0f, float(r.ddy * 256.0), float(g.ddy * 256.0), float(b.ddy * 256.0));
+    c.dx = _mm_set_ps(0.0f, float(r.ddx * 256.0), float(g.ddx * 256.0), float(b.ddx * 256.0));
+    c.dx2 = _mm_add_ps(c.dx, c.dx);
+    // A run long enough to step spans at most 255 on every channel, so a larger step is never taken.
+    const auto step4 = [](const Plane& p) {
+        return std::lround(std::clamp(p.ddx * 1024.0, -65535.0, 65535.0));
+    };
+    const long sr = step4(r), sg = step4(g), sb = step4(b);
+    const auto up = [](long v) { return std::int16_t(std::uint16_t(std::max(v, 0L))); };
+    const auto fall = [](long v) { return std::int16_t(std::uint16_t(std::max(-v, 0L))); };
+    c.step_up = _mm_set_epi16(0, up(sr), up(sg), up(sb), 0, up(sr), up(sg), up(sb));
+    c.step_down = _mm_set_epi16(0, fall(sr), fall(sg), fall(sb), 0, fall(sr), fall(sg), fall(sb));
+    return c;
+}
+
 // The lanes at the pixel `offset` to the right of the row's first pixel visited.
 inline __m128 At_Offset(const Plane& p, __m128 offset) {
     return _mm_add_ps(p.row, _mm_mul_ps(offset, _mm_set1_ps(p.step1)));
@@ -242,24 +278,38 @@ struct Setup {
     std::int32_t x_first, x_last, y_first, y_last;  // pixels to visit, inside the surface
     Row_Bound left[3], right[3];
     int left_count, right_count;
-    Plane q, uq, vq, r, g, b;
+    Plane q, uq, vq;
+    Color_Plane color;
     std::uint32_t flat;  // 0xFFRRGGBB when the colour is the same at every corner
 };
 
 // ---- Pixels, four at a time --------------------------------------------------------------------
 
 struct Lanes {
-    __m128 q, uq, vq, r, g, b;
+    __m128 q, uq, vq;
+    __m128i color_lo, color_hi;  // 16-bit channels in 1/256 steps: pixels 0, 1 and pixels 2, 3
 };
 
-// 0xFF000000 | r << 16 | g << 8 | b from channels in 0..255 (clamped first, NaN to 0), rounded.
-inline __m128i Pack_Color(__m128 r, __m128 g, __m128 b) {
-    const __m128 lo = _mm_setzero_ps(), hi = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
-    const auto channel = [&](__m128 c) {
-        return _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(c, lo), hi), half));
-    };
-    const __m128i rgb =
-        _mm_or_si128(_mm_or_si128(_mm_slli_epi32(channel(r), 16), _mm_slli_epi32(channel(g), 8)), channel(b));
+// The colour lanes at the pixel `offset` to the right of the row's first pixel visited. NaN
+// converts to 0x80000000, which the pack saturates to lane value 0.
+inline void Start_Color(Lanes& l, const Color_Plane& c, std::int32_t offset) {
+    const __m128 p0 = _mm_add_ps(c.row, _mm_mul_ps(_mm_set1_ps(float(offset)), c.dx));
+    const __m128 p1 = _mm_add_ps(p0, c.dx);
+    const __m128i flip = _mm_set1_epi16(std::int16_t(0x8000));
+    l.color_lo = _mm_xor_si128(_mm_packs_epi32(_mm_cvtps_epi32(p0), _mm_cvtps_epi32(p1)), flip);
+    l.color_hi = _mm_xor_si128(
+        _mm_packs_epi32(_mm_cvtps_epi32(_mm_add_ps(p0, c.dx2)), _mm_cvtps_epi32(_mm_add_ps(p1, c.dx2))),
+        flip);
+}
+
+inline void Step_Color(Lanes& l, const Color_Plane& c) {
+    l.color_lo = _mm_subs_epu16(_mm_adds_epu16(l.color_lo, c.step_up), c.step_down);
+    l.color_hi = _mm_subs_epu16(_mm_adds_epu16(l.color_hi, c.step_up), c.step_down);
+}
+
+// 0xFF000000 | r << 16 | g << 8 | b from the colour lanes (rounding is in their bias).
+inline __m128i Pack_Color(const Lanes& l) {
+    const __m128i rgb = _mm_packus_epi16(_mm_srli_epi16(l.color_lo, 8), _mm_srli_epi16(l.color_hi, 8));
     return _mm_or_si128(rgb, _mm_set1_epi32(int(0xFF000000u)));
 }
 
@@ -297,15 +347,18 @@ inline __m128i Sample(const Texture_View& tex, const Lanes& l) {
                          int(tex.texels[index[0]]));
 }
 
-// Per channel round(t * d / 255), exact: with x = t * d + 128, (x + (x >> 8)) >> 8.
-inline __m128i Modulate(__m128i texels, __m128i colors) {
+// Per channel round(t * c / 255) for a texel channel t and a colour c in 1/256 steps (lanes as in
+// Lanes): x = floor(t * c) from the high half of (t * 256) * (c * 256), then with y = x + 128,
+// (y + (y >> 8)) >> 8 is round(x / 255) exactly for every x in 0..65279 (at most 256, which the
+// pack saturates). For a whole-number colour, as flat shading gives, x = t * c exactly.
+inline __m128i Modulate(__m128i texels, __m128i color_lo, __m128i color_hi) {
     const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi16(128);
     const auto half = [&](__m128i t, __m128i c) {
-        const __m128i x = _mm_add_epi16(_mm_mullo_epi16(t, c), bias);
-        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+        const __m128i y = _mm_add_epi16(_mm_mulhi_epu16(t, c), bias);
+        return _mm_srli_epi16(_mm_add_epi16(y, _mm_srli_epi16(y, 8)), 8);
     };
-    const __m128i lo = half(_mm_unpacklo_epi8(texels, zero), _mm_unpacklo_epi8(colors, zero));
-    const __m128i hi = half(_mm_unpackhi_epi8(texels, zero), _mm_unpackhi_epi8(colors, zero));
+    const __m128i lo = half(_mm_unpacklo_epi8(zero, texels), color_lo);
+    const __m128i hi = half(_mm_unpackhi_epi8(zero, texels), color_hi);
     return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u)));
 }
 
@@ -324,10 +377,14 @@ inline void Store_Part(std::uint32_t* at, std::int32_t n, __m128i pixels) {
 
 template <bool Textured, bool Gouraud>
 inline __m128i Shade(const Lanes& l, const Setup& s, const Texture_View& tex) {
-    __m128i pixels = _mm_set1_epi32(int(s.flat));
-    if constexpr (Gouraud) pixels = Pack_Color(l.r, l.g, l.b);
-    if constexpr (Textured) pixels = Modulate(Sample(tex, l), pixels);
-    return pixels;
+    if constexpr (Textured) {
+        if constexpr (Gouraud) return Modulate(Sample(tex, l), l.color_lo, l.color_hi);
+        const __m128i flat =
+            _mm_slli_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int(s.flat)), _mm_setzero_si128()), 8);
+        return Modulate(Sample(tex, l), flat, flat);
+    }
+    if constexpr (Gouraud) return Pack_Color(l);
+    return _mm_set1_epi32(int(s.flat));
 }
 
 template <bool Textured, bool Gouraud>
@@ -336,28 +393,31 @@ inline void Advance(Lanes& l, const Setup& s) {
         l.q = _mm_add_ps(l.q, s.q.step4), l.uq = _mm_add_ps(l.uq, s.uq.step4),
         l.vq = _mm_add_ps(l.vq, s.vq.step4);
     }
-    if constexpr (Gouraud) {
-        l.r = _mm_add_ps(l.r, s.r.step4), l.g = _mm_add_ps(l.g, s.g.step4), l.b = _mm_add_ps(l.b, s.b.step4);
-    }
+    if constexpr (Gouraud) Step_Color(l, s.color);
 }
 
 // One run: pixels first..last of a row, all inside the triangle. The interpolated values (q, uq,
 // vq and the colour, all linear on the screen) start from the row's lanes moved to the run's first
-// pixel; then only additions carry them from four pixels to the next four. Sample divides by q
-// for perspective-correct texture coordinates.
+// pixel; then only additions carry them from four pixels to the next four (the colour is started
+// again every Anchor_Pixels). Sample divides by q for perspective-correct texture coordinates.
 template <bool Textured, bool Gouraud>
 void Fill_Run(std::uint32_t* row, std::int32_t first, std::int32_t last, std::int32_t offset, const Setup& s,
               const Texture_View& tex) {
     const __m128 o = _mm_set1_ps(float(offset));
     Lanes l{};
     if constexpr (Textured) l.q = At_Offset(s.q, o), l.uq = At_Offset(s.uq, o), l.vq = At_Offset(s.vq, o);
-    if constexpr (Gouraud) l.r = At_Offset(s.r, o), l.g = At_Offset(s.g, o), l.b = At_Offset(s.b, o);
     std::int32_t x = first;
-    for (; x + 3 <= last; x += 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), Shade<Textured, Gouraud>(l, s, tex));
-        Advance<Textured, Gouraud>(l, s);
+    for (;;) {
+        if constexpr (Gouraud) Start_Color(l, s.color, offset + (x - first));
+        const std::int32_t end = Gouraud ? std::min(last, x + Anchor_Pixels - 1) : last;
+        for (; x + 3 <= end; x += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), Shade<Textured, Gouraud>(l, s, tex));
+            Advance<Textured, Gouraud>(l, s);
+        }
+        if (end < last) continue;  // a whole anchor span done: x == end + 1
+        if (x <= last) Store_Part(row + x, last - x + 1, Shade<Textured, Gouraud>(l, s, tex));
+        return;
     }
-    if (x <= last) Store_Part(row + x, last - x + 1, Shade<Textured, Gouraud>(l, s, tex));
 }
 
 inline void Next_Row(Plane& p) {
@@ -384,7 +444,7 @@ void Fill(Back_Buffer& target, Setup& s, const Texture_View& tex) {
             Fill_Run<Textured, Gouraud>(row, s.x_first + std::int32_t(lo), s.x_first + std::int32_t(hi),
                                         std::int32_t(lo), s, tex);
         if constexpr (Textured) Next_Row(s.q), Next_Row(s.uq), Next_Row(s.vq);
-        if constexpr (Gouraud) Next_Row(s.r), Next_Row(s.g), Next_Row(s.b);
+        if constexpr (Gouraud) s.color.row = _mm_add_ps(s.color.row, s.color.down);
     }
 }
 
@@ -466,7 +526,10 @@ void Rasterise(Back_Buffer& target, const IDirect3DTexture8* texture, const Corn
     };
     const bool gouraud =
         c0.r != c1.r || c0.r != c2.r || c0.g != c1.g || c0.g != c2.g || c0.b != c1.b || c0.b != c2.b;
-    if (gouraud) s.r = plane(c0.r, c1.r, c2.r), s.g = plane(c0.g, c1.g, c2.g), s.b = plane(c0.b, c1.b, c2.b);
+    // Untextured, the lanes are shown as they are: half a step of bias rounds them.
+    if (gouraud)
+        s.color = Setup_Color(plane(c0.r, c1.r, c2.r), plane(c0.g, c1.g, c2.g), plane(c0.b, c1.b, c2.b), sx,
+                              sy, texture == nullptr ? 128.0 : 0.0);
     s.flat = 0xFF000000u | std::uint32_t(c0.r) << 16 | std::uint32_t(c0.g) << 8 | std::uint32_t(c0.b);
     if (texture == nullptr) {
         const Texture_View none{};

@@ -161,6 +161,64 @@ TEST_F(Raster, DiffuseColourIsInterpolated) {
     EXPECT_EQ(Pixel(*device, 31, 4), 0x0800F7u);  // 7.97 and 247.03
 }
 
+// Every pixel of long Gouraud runs, textured or not, against the exact interpolated colour (times
+// the texel / 255): within one step, also where the colour comes close to 0 or 255, and across
+// runs wide enough that a colour stepped along without fresh starts would drift out.
+TEST(Raster_Wide, GouraudColourStaysWithinOneStepOfExact) {
+    constexpr int Wide = 2100, High = 40;
+    const auto device = Make_Test_Device(Wide, High);
+    auto texture = std::make_unique<IDirect3DTexture8>();
+    texture->Width = 1, texture->Height = 1;
+    struct Case {
+        double x[3], y[3];  // clockwise
+        std::uint32_t color[3];
+        std::int64_t texel;  // -1: no texture
+    };
+    const Case cases[] = {
+        {{2, 690, 20}, {2, 10, 36}, {0x000000, 0xFFFFFF, 0x00FF00}, -1},
+        {{2, 690, 20}, {2, 10, 36}, {0xFFFFFF, 0x000000, 0x7F017F}, -1},
+        {{2, 690, 20}, {2, 10, 36}, {0x000000, 0xFFFFFF, 0x00FF00}, 0xFFFFFF},
+        {{2, 690, 20}, {2, 10, 36}, {0x0A8040, 0xFF0001, 0x33FFFE}, 0xFF80C0},
+        // 255 down to 0 over 2082 pixels: -125.4 / 1024 per pixel, a step that does not round evenly
+        {{0, 2082, 0}, {0, 0, 30}, {0xFFFFFF, 0x000000, 0xFFFFFF}, -1},
+        {{0, 2082, 0}, {0, 0, 30}, {0xFFFFFF, 0x000000, 0xFFFFFF}, 0xFFFFFF},
+        {{2082, 2082, 0}, {0, 30, 30}, {0x000000, 0x000000, 0xFFFFFF}, 0x7F01FE},
+    };
+    for (const Case& k : cases) {
+        Clear(*device, 0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        texture->Texels = {0xFF000000u | std::uint32_t(k.texel)};
+        SetTexture(*device, 0, k.texel >= 0 ? texture.get() : nullptr);
+        std::vector<Lit_Vertex> fan;
+        for (int i = 0; i < 3; ++i) fan.push_back(Corner_At(float(k.x[i]), float(k.y[i]), k.color[i]));
+        Draw_Fan(*device, fan);
+        // Barycentric weight of corner i at (x, y).
+        const auto weight = [&k](int i, double x, double y) {
+            const int j = (i + 1) % 3, l = (i + 2) % 3;
+            const auto edge = [&k](int p, int q, double px, double py) {
+                return (k.x[q] - k.x[p]) * (py - k.y[p]) - (k.y[q] - k.y[p]) * (px - k.x[p]);
+            };
+            return edge(j, l, x, y) / edge(j, l, k.x[i], k.y[i]);
+        };
+        int checked = 0;
+        for (int y = 0; y < High; ++y) {
+            for (int x = 0; x < Wide; ++x) {
+                const double w[3] = {weight(0, x, y), weight(1, x, y), weight(2, x, y)};
+                if (w[0] < 1e-6 || w[1] < 1e-6 || w[2] < 1e-6) continue;  // on or beyond an edge
+                ++checked;
+                for (const int shift : {0, 8, 16}) {
+                    const auto channel = [shift](std::uint64_t v) { return double((v >> shift) & 0xFF); };
+                    double exact = 0;
+                    for (int i = 0; i < 3; ++i) exact += w[i] * channel(k.color[i]);
+                    if (k.texel >= 0) exact *= channel(std::uint64_t(k.texel)) / 255.0;
+                    ASSERT_LE(std::fabs(channel(Pixel(*device, x, y)) - exact), 1.0)
+                        << "pixel " << x << ", " << y << " channel " << shift << " case " << &k - cases;
+                }
+            }
+        }
+        EXPECT_GT(checked, 10000);
+    }
+}
+
 // Coordinates outside 0..1 repeat the texture, also far from the origin and below zero.
 TEST_F(Raster, TextureCoordinatesWrap) {
     const auto texture = Coordinate_Texture(4, 4);
