@@ -400,9 +400,11 @@ inline void Advance(Lanes& l, const Setup& s) {
 // vq and the colour, all linear on the screen) start from the row's lanes moved to the run's first
 // pixel; then only additions carry them from four pixels to the next four (the colour is started
 // again every Anchor_Pixels). Sample divides by q for perspective-correct texture coordinates.
+// Inlined into the row loop: a run is only seven pixels on average, and a call would spill and
+// reload the attribute planes around every one.
 template <bool Textured, bool Gouraud>
-void Fill_Run(std::uint32_t* row, std::int32_t first, std::int32_t last, std::int32_t offset, const Setup& s,
-              const Texture_View& tex) {
+[[gnu::always_inline]] inline void Fill_Run(std::uint32_t* row, std::int32_t first, std::int32_t last,
+                                            std::int32_t offset, const Setup& s, const Texture_View& tex) {
     const __m128 o = _mm_set1_ps(float(offset));
     Lanes l{};
     if constexpr (Textured) l.q = At_Offset(s.q, o), l.uq = At_Offset(s.uq, o), l.vq = At_Offset(s.vq, o);
