@@ -101,7 +101,14 @@ QWidget* Create_Control(DuomiraForm& form, const Control_Layout& d, QWidget* par
             echo->setTextMargins(0, 0, 0, 0);
             return echo;
         }
-        case Slider: return new QScrollBar(Qt::Horizontal, parent);  // tracking on: follows the thumb
+        case Slider: {
+            auto* slider = new QScrollBar(Qt::Horizontal, parent);  // tracking on: follows the thumb
+            // A tab stop whose arrow keys move it the way they point: Qt's scroll bars take no
+            // focus and, with their controls inverted, step the wrong way on Left and Right.
+            slider->setFocusPolicy(Qt::StrongFocus);
+            slider->setInvertedControls(false);
+            return slider;
+        }
         case Check: return new QCheckBox(caption, parent);
         case Option: return new QRadioButton(caption, parent);  // exclusive within its group box
         case List: return new QComboBox(parent);                // not editable: a drop-down list

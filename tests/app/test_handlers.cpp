@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,6 +39,25 @@ TEST_F(Handler_Test, SliderMovedByTheKeyboardRecomputesToo) {
     f.HScroll_Depth->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(f.scene->Eye[1].x, 60.0f);
     EXPECT_EQ(f.Text_Depth->text(), "60");
+}
+
+// The sliders are tab stops, and their keys move them the way they point: Right adds a step and
+// Left takes one away, Page Up and Page Down move by the large step as on any slider, Home and
+// End go to the ends.
+TEST_F(Handler_Test, SliderKeysMoveTheWayTheyPoint) {
+    DuomiraForm& f = Started_Form();
+    EXPECT_EQ(f.HScroll_Depth->focusPolicy(), Qt::StrongFocus);
+    const struct {
+        Qt::Key Key;
+        int Depth;
+    } cases[] = {{Qt::Key_Right, 56},    {Qt::Key_Left, 55}, {Qt::Key_PageUp, 60},
+                 {Qt::Key_PageDown, 55}, {Qt::Key_End, 200}, {Qt::Key_Home, 0}};
+    for (const auto& c : cases) {
+        QKeyEvent press(QEvent::KeyPress, c.Key, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.HScroll_Depth, &press);
+        EXPECT_EQ(f.HScroll_Depth->value(), c.Depth) << c.Key;
+        EXPECT_EQ(f.scene->Eye[1].x, static_cast<float>(c.Depth)) << c.Key;
+    }
 }
 
 TEST_F(Handler_Test, CrossEyedViewingMovesTheCentresAndDefaultKeepsIt) {
