@@ -41,37 +41,39 @@ void Set_Up_View(Scene& scene, bool gouraud = true, bool texture = true) {
     Init_Light(scene);
 }
 
-void BM_Frame(benchmark::State& state, const char* model) {
-    The_Host().Program_Dir = DUOMIRA_PROGRAM_DIR;
-    auto scene = std::make_unique<Scene>();
+// A scene and an offscreen device with the model loaded, its texture too, at the default view.
+struct Frame_Setup {
+    std::unique_ptr<Scene> scene = std::make_unique<Scene>();
     Renderer renderer{};
-    Set_Up_View(*scene);
-    Init_Direct3D_Offscreen(renderer, Width, Height);
-    Load_Model(*scene, std::string(model) + ".def",
-               [&](const std::string& name) { Load_Texture(renderer, name); });
+
+    Frame_Setup(const char* model, bool gouraud = true, bool texture = true) {
+        The_Host().Program_Dir = DUOMIRA_PROGRAM_DIR;
+        Set_Up_View(*scene, gouraud, texture);
+        Init_Direct3D_Offscreen(renderer, Width, Height);
+        Load_Model(*scene, std::string(model) + ".def",
+                   [&](const std::string& name) { Load_Texture(renderer, name); });
+    }
+};
+
+void BM_Frame(benchmark::State& state, const char* model) {
+    Frame_Setup f(model);
     for (auto _ : state) {
-        Cull_Faces(*scene);
-        Project_Faces(*scene);
-        Draw_Scene(*scene, renderer);
+        Cull_Faces(*f.scene);
+        Project_Faces(*f.scene);
+        Draw_Scene(*f.scene, f.renderer);
         benchmark::ClobberMemory();
     }
-    state.counters["draws"] = 2.0 * scene->Visible_Count;
+    state.counters["draws"] = 2.0 * f.scene->Visible_Count;
 }
 
 enum class Part { Pipeline, Untextured, Flat };
 
 void BM_Frame_Part(benchmark::State& state, const char* model, Part part) {
-    The_Host().Program_Dir = DUOMIRA_PROGRAM_DIR;
-    auto scene = std::make_unique<Scene>();
-    Renderer renderer{};
-    Set_Up_View(*scene, part != Part::Flat, part != Part::Untextured);
-    Init_Direct3D_Offscreen(renderer, Width, Height);
-    Load_Model(*scene, std::string(model) + ".def",
-               [&](const std::string& name) { Load_Texture(renderer, name); });
+    Frame_Setup f(model, part != Part::Flat, part != Part::Untextured);
     for (auto _ : state) {
-        Cull_Faces(*scene);
-        Project_Faces(*scene);
-        if (part != Part::Pipeline) Draw_Scene(*scene, renderer);
+        Cull_Faces(*f.scene);
+        Project_Faces(*f.scene);
+        if (part != Part::Pipeline) Draw_Scene(*f.scene, f.renderer);
         benchmark::ClobberMemory();
     }
 }
