@@ -12,9 +12,10 @@
 #include "app/about_form.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
-#include "app/view_adjust.h"
+#include "model/host.h"
 #include "model/model_file.h"
 #include "render/renderer.h"
+#include "view/view.h"
 
 namespace {
 
@@ -102,8 +103,10 @@ void HScroll_Scale_Change(DuomiraForm& form) {
 
 void Combo_Object_Click(DuomiraForm& form, int index) {
     const std::string file_name = form.Combo_Object->itemText(index).toStdString() + ".def";
-    Load_Model(*form.scene, file_name,
-               [&form](const std::string& texture_name) { Load_Texture(form.renderer, texture_name); });
+    const std::string& root = The_Host().Program_Dir;  // the entries ship beside the program
+    Load_Model(*form.scene, root, file_name, [&form, &root](const std::string& texture_name) {
+        Load_Texture(form.renderer, root, texture_name);
+    });
 }
 
 void Connect_Handlers(DuomiraForm& form) {

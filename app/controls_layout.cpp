@@ -25,16 +25,16 @@ constexpr std::array<Control_Layout, 36> Control_Table = std::to_array<Control_L
     {"Frame1", Group, "View Adjustments", nullptr, 120, 4320, 4575, 2415, false, true},
     {"Label1", Label, "Image Separation", "Frame1", 240, 360, 1335, 255, false, true},
     {"Text_Img_Sep", Echo, "", "Frame1", 1560, 360, 495, 285, true, true},
-    {"HScroll_Img_Sep", Slider, "", "Frame1", 2160, 360, 2295, 255, false, true},
+    {"HScroll_Img_Sep", Scroll_Bar, "", "Frame1", 2160, 360, 2295, 255, false, true},
     {"Label2", Label, "Depth", "Frame1", 240, 720, 495, 255, false, true},
     {"Text_Depth", Echo, "", "Frame1", 1560, 720, 495, 285, true, true},
-    {"HScroll_Depth", Slider, "", "Frame1", 2160, 720, 2295, 255, false, true},
+    {"HScroll_Depth", Scroll_Bar, "", "Frame1", 2160, 720, 2295, 255, false, true},
     {"Label3", Label, "FOV", "Frame1", 240, 1080, 375, 255, false, true},
     {"Text_FOV", Echo, "", "Frame1", 1560, 1080, 495, 285, true, true},
-    {"HScroll_FOV", Slider, "", "Frame1", 2160, 1080, 2295, 255, false, true},
+    {"HScroll_FOV", Scroll_Bar, "", "Frame1", 2160, 1080, 2295, 255, false, true},
     {"Label5", Label, "Scale", "Frame1", 240, 1440, 615, 255, false, true},
     {"Text_scale", Echo, "", "Frame1", 1560, 1440, 495, 285, true, true},
-    {"HScroll_Scale", Slider, "", "Frame1", 2160, 1440, 2295, 255, false, true},
+    {"HScroll_Scale", Scroll_Bar, "", "Frame1", 2160, 1440, 2295, 255, false, true},
     {"Check_Cross", Check, "Cross Eyed Viewing", "Frame1", 240, 1920, 1815, 255, false, true},
     {"Command_View_Default", Button, "Default", "Frame1", 2760, 1920, 1215, 375, false, true},
 
@@ -101,7 +101,7 @@ QWidget* Create_Control(DuomiraForm& form, const Control_Layout& d, QWidget* par
             echo->setTextMargins(0, 0, 0, 0);
             return echo;
         }
-        case Slider: {
+        case Scroll_Bar: {
             auto* slider = new QScrollBar(Qt::Horizontal, parent);  // tracking on: follows the thumb
             // A tab stop whose arrow keys move it the way they point: Qt's scroll bars take no
             // focus and, with their controls inverted, step the wrong way on Left and Right.

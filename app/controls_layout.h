@@ -21,7 +21,7 @@ constexpr int Pixels(int twips) {
 inline constexpr int Client_Width = Pixels(10110), Client_Height = Pixels(6855);
 inline constexpr int Client_Left = Pixels(390), Client_Top = Pixels(2250);
 
-enum class Control_Kind { Picture, Group, Label, Echo, Slider, Check, Option, List, Button };
+enum class Control_Kind { Picture, Group, Label, Echo, Scroll_Bar, Check, Option, List, Button };
 
 struct Control_Layout {
     const char* Name;  // objectName

@@ -11,6 +11,7 @@
 #include "model/rotation.h"
 #include "pipeline/pipeline.h"
 #include "render/renderer.h"
+#include "view/view.h"
 
 namespace {
 
@@ -41,15 +42,13 @@ void Drag_Step(DuomiraForm& form) {
     }
 }
 
-// Counts shown as read: a negative face count from a model file stays negative. The visible
-// counts cover both images, each face drawn once per eye as two triangles.
 void Refresh_Statistics(DuomiraForm& form, std::int32_t frames) {
-    const Scene& scene = *form.scene;
+    const Panel_Statistics counts = Count_Statistics(*form.scene);
     form.FPS_Display->setText(QString::number(frames));
-    form.Label_Total_Faces->setText(QString::number(scene.Face_Count));
-    form.Label_Total_Triangles->setText(QString::number(Mul<std::int16_t>(scene.Face_Count, 2)));
-    form.Label_Visible_Faces->setText(QString::number(Mul<std::int16_t>(scene.Visible_Count, 2)));
-    form.Label_Visible_Triangles->setText(QString::number(Mul<std::int16_t>(scene.Visible_Count, 4)));
+    form.Label_Total_Faces->setText(QString::number(counts.Faces));
+    form.Label_Total_Triangles->setText(QString::number(counts.Triangles));
+    form.Label_Visible_Faces->setText(QString::number(counts.Visible_Faces));
+    form.Label_Visible_Triangles->setText(QString::number(counts.Visible_Triangles));
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include "app/control_handlers.h"
 #include "app/controls_layout.h"
 #include "app/help_window.h"
-#include "app/view_adjust.h"
 #include "model/host.h"
+#include "view/view.h"
 
 DuomiraForm::DuomiraForm() {
     setObjectName("DuomiraForm");
@@ -45,9 +45,16 @@ void Form_Unload() {
     End_Process(0);
 }  // the device and everything else go with the process
 
+QScrollBar* Scroll_Bar_Of(DuomiraForm& form, Slider slider) {
+    switch (slider) {
+        case Slider::Img_Sep: return form.HScroll_Img_Sep;
+        case Slider::Depth: return form.HScroll_Depth;
+        case Slider::FOV: return form.HScroll_FOV;
+        case Slider::Scale: break;
+    }
+    return form.HScroll_Scale;
+}
+
 void Set_Default_View(DuomiraForm& form) {
-    form.HScroll_Scale->setValue(Scale_Range.Default);
-    form.HScroll_Img_Sep->setValue(Img_Sep_Range.Default);
-    form.HScroll_Depth->setValue(Depth_Range.Default);
-    form.HScroll_FOV->setValue(FOV_Range.Default);
+    Move_To_Default_View([&form](Slider slider, int value) { Scroll_Bar_Of(form, slider)->setValue(value); });
 }

@@ -13,6 +13,7 @@
 #include "app/frame_loop.h"
 #include "model/scene.h"
 #include "render/renderer.h"
+#include "view/view.h"
 
 class QAction;
 class QCheckBox;
@@ -74,6 +75,9 @@ protected:
 
 // Ends the process at once, saving nothing and asking nothing: the window's close and Exit.
 [[noreturn]] void Form_Unload();
+
+// The scroll bar that stands for a slider of view/view.h.
+QScrollBar* Scroll_Bar_Of(DuomiraForm& form, Slider slider);
 
 // Scale 100, Image Separation 325, Depth 55, FOV 20, in this order, through the scroll bars:
 // each fires its handler only when its value changes.

@@ -14,31 +14,21 @@
 #include <memory>
 #include <utility>
 
-#include "app/view_adjust.h"
-#include "model/host.h"
 #include "model/model_file.h"
-#include "model/numeric.h"
 #include "pipeline/pipeline.h"
 #include "render/renderer.h"
+#include "view/view.h"
 
 namespace {
 
-constexpr int Width = 673, Height = 281;  // Picture1's inner area
+constexpr int Width = Window_Surface.Picture_Width, Height = Window_Surface.Picture_Height;
 
 // The window's start-up with the defaults, lighting on with Gouraud shading, texture shown.
 void Set_Up_View(Scene& scene, bool gouraud = true, bool texture = true) {
-    scene.Pi = F32(std::atan(1.0) * 4.0);
-    scene.Half_Width = Round_I16(Width / 2.0);
-    scene.Half_Height = Round_I16(Height / 2.0);
-    scene.Screen_Factor = 1.0f;
-    View_Controls controls{};
-    controls.Picture_Width = Width;
-    Start_Up_Ranges(scene, controls);
-    Set_Default_View(scene, controls);
+    View_Controls controls = Start_Up_View(scene, Window_Surface);
     Set_Lighting(scene, controls, true);
     Set_Gouraud(scene, controls, gouraud);
     Set_Texture(scene, controls, texture);
-    Init_Light(scene);
 }
 
 // A scene and an offscreen device with the model loaded, its texture too, at the default view.
@@ -47,11 +37,10 @@ struct Frame_Setup {
     Renderer renderer{};
 
     Frame_Setup(const char* model, bool gouraud = true, bool texture = true) {
-        The_Host().Program_Dir = DUOMIRA_PROGRAM_DIR;
         Set_Up_View(*scene, gouraud, texture);
         Init_Direct3D_Offscreen(renderer, Width, Height);
-        Load_Model(*scene, std::string(model) + ".def",
-                   [&](const std::string& name) { Load_Texture(renderer, name); });
+        Load_Model(*scene, DUOMIRA_PROGRAM_DIR, std::string(model) + ".def",
+                   [&](const std::string& name) { Load_Texture(renderer, DUOMIRA_PROGRAM_DIR, name); });
     }
 };
 

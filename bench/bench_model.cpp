@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "model/host.h"
 #include "model/model_file.h"
 #include "model/rotation.h"
 
@@ -32,11 +31,10 @@ std::string Largest_Model() {
 }
 
 void BM_Load_Model(benchmark::State& state) {
-    The_Host().Program_Dir = Program_Dir;
     const std::string name = Largest_Model();
     auto scene = std::make_unique<Scene>();
     for (auto _ : state) {
-        Load_Model(*scene, name, {});
+        Load_Model(*scene, Program_Dir, name, {});
         benchmark::DoNotOptimize(scene->Faces[1].Normal);
     }
     state.SetLabel(name + ", " + std::to_string(scene->Face_Count) + " faces");
@@ -63,9 +61,8 @@ BENCHMARK(BM_Read_File_Bytes)->Unit(benchmark::kMicrosecond);
 
 // A 330-face model: the shipped sphere uses the whole capacity.
 std::unique_ptr<Scene> Full_Model() {
-    The_Host().Program_Dir = Program_Dir;
     auto scene = std::make_unique<Scene>();
-    Load_Model(*scene, "Sphere.def", {});
+    Load_Model(*scene, Program_Dir, "Sphere.def", {});
     return scene;
 }
 

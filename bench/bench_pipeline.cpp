@@ -14,11 +14,10 @@
 #include <memory>
 #include <string>
 
-#include "app/view_adjust.h"
-#include "model/host.h"
 #include "model/model_file.h"
 #include "model/rotation.h"
 #include "pipeline/pipeline.h"
+#include "view/view.h"
 
 namespace {
 
@@ -33,20 +32,10 @@ constexpr Orientation Orientations[] = {{0, 0, 0}, {0.5f, 0.3f, 0}, {1.2f, -0.7f
 // 1152-pixel screen, Gouraud lighting on, the model loaded and turned.
 std::unique_ptr<Scene> Scene_For(int orientation) {
     auto scene = std::make_unique<Scene>();
-    scene->Pi = static_cast<float>(std::atan(1.0) * 4);
-    scene->Half_Width = 336;
-    scene->Half_Height = 140;
-    scene->Screen_Factor = 1;
-    View_Controls controls{};
-    controls.Picture_Width = 673;
-    Start_Up_Ranges(*scene, controls);
-    Set_Default_View(*scene, controls);
-    Init_Light(*scene);
+    View_Controls controls = Start_Up_View(*scene, Window_Surface);
     Set_Lighting(*scene, controls, true);
     Set_Gouraud(*scene, controls, true);
-
-    The_Host().Program_Dir = DUOMIRA_PROGRAM_DIR;
-    Load_Model(*scene, std::string(Model_Name) + ".def", [](const std::string&) {});
+    Load_Model(*scene, DUOMIRA_PROGRAM_DIR, std::string(Model_Name) + ".def", [](const std::string&) {});
     const Orientation& o = Orientations[orientation];
     Rotate_Model(*scene, o.ax, o.ay, o.az);
     return scene;

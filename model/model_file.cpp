@@ -95,11 +95,12 @@ void Compute_Face_Normal(Face_Record& face) {
 
 }  // namespace
 
-void Load_Model(Scene& scene, const std::string& file_name, const Texture_Loader& load_texture) {
+void Load_Model(Scene& scene, const std::string& root, const std::string& file_name,
+                const Texture_Loader& load_texture) {
     std::string texture_name;
     bool loaded = false;
     try {
-        texture_name = Read_Model_File(scene, The_Host().Program_Dir + "/Models/" + file_name);
+        texture_name = Read_Model_File(scene, root + "/Models/" + file_name);
         loaded = true;
     } catch (const std::exception&) {
         // Faults (range, overflow, subscripts), field errors and allocation failures alike:

@@ -1,8 +1,9 @@
 #pragma once
 // Reading a model definition file into the Scene.
-//   Load_Model(scene, "Sphere.def", load_texture)  reads <program dir>/Models/Sphere.def,
+//   Load_Model(scene, root, "Sphere.def", load_texture)  reads <root>/Models/Sphere.def,
 //        then Compute_Normals, then load_texture(texture name); any failure ends the process
-//        after "Error Loading Model Definition File"
+//        after "Error Loading Model Definition File". The window's entries use the program's
+//        directory as root.
 //   Compute_Normals(scene)  face normals and plane offsets of faces 1..Face_Count; a fault
 //        ends the process after "Model Definition File invalad or contains errors"
 
@@ -14,9 +15,12 @@
 inline constexpr const char* Load_Error_Message = "Error Loading Model Definition File";
 inline constexpr const char* Normals_Error_Message = "Model Definition File invalad or contains errors";
 
-// Loads the texture the model names; the graphics device provides it. It reports and ends
-// the process on its own failures, so nothing it raises reaches the loader.
+// Loads the texture the model names; the graphics device provides it, and the caller binds the
+// folder it reads from. It reports and ends the process on its own failures, so nothing it
+// raises reaches the loader.
 using Texture_Loader = std::function<void(const std::string& texture_name)>;
 
-void Load_Model(Scene& scene, const std::string& file_name, const Texture_Loader& load_texture);
+// root: the folder that holds Models/ (and, for the texture loader, Textures/), no trailing '/'.
+void Load_Model(Scene& scene, const std::string& root, const std::string& file_name,
+                const Texture_Loader& load_texture);
 void Compute_Normals(Scene& scene);

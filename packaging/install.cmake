@@ -3,11 +3,7 @@
 include(GNUInstallDirs)
 set(DUOMIRA_INSTALL_DIR lib/duomira)
 
-foreach(exe duomira duomira-snapshot)
-  if(TARGET ${exe})
-    install(TARGETS ${exe} RUNTIME DESTINATION ${DUOMIRA_INSTALL_DIR})
-  endif()
-endforeach()
+install(TARGETS duomira duomira-snapshot RUNTIME DESTINATION ${DUOMIRA_INSTALL_DIR})
 install(DIRECTORY ${DUOMIRA_DATA_DIR}/Models ${DUOMIRA_DATA_DIR}/Textures DESTINATION ${DUOMIRA_INSTALL_DIR})
 install(FILES ${DUOMIRA_DATA_DIR}/DuomiraHelp.html DESTINATION ${DUOMIRA_INSTALL_DIR})
 foreach(link duomira duomira-snapshot)

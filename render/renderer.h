@@ -2,7 +2,7 @@
 // The graphics device and the frame drawing, in the order the program calls them:
 //   Renderer renderer{};                       the window holds one, value-initialised
 //   Init_Direct3D(renderer, picture_window)    start-up: device presenting into the QWindow
-//   Load_Texture(renderer, name)               the model loader's texture callback
+//   Load_Texture(renderer, root, name)         the model loader's texture callback
 //   Draw_Scene(scene, renderer)                every frame: clear, both eyes far to near, present;
 //                                              calls Init_Device(renderer, false) after a loss
 // Without a window (snapshot tool, benchmarks):
@@ -223,10 +223,11 @@ void Init_Direct3D_Offscreen(Renderer& renderer, std::int32_t width, std::int32_
 // then the vertex format and the render states ("Direct3D Error " + code on failure).
 void Init_Device(Renderer& renderer, bool first);
 
-// Replaces the current texture with <program dir>/Textures/<name>. A '\' in the name separates
-// folders; an empty or absolute name, or one with a ".." component, is refused. Any failure ends
-// the process after Texture_Failure_Message.
-void Load_Texture(Renderer& renderer, const std::string& texture_name);
+// Replaces the current texture with <root>/Textures/<name>; root is the folder the model was read
+// from (the program's directory for the window's entries), no trailing '/'. A '\' in the name
+// separates folders; an empty or absolute name, or one with a ".." component, is refused, so the
+// name never leaves Textures/. Any failure ends the process after Texture_Failure_Message.
+void Load_Texture(Renderer& renderer, const std::string& root, const std::string& texture_name);
 
 // One frame: skipped while the device is lost, reset once it can be, then clear to black, the
 // texture on stage 0 when scene.Texture_On (else none), every listed face for eye 0 then eye 1,

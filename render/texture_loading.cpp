@@ -1,4 +1,4 @@
-// The model's texture: <program dir>/Textures/<name as read from the model file>.
+// The model's texture: <root>/Textures/<name as read from the model file>.
 
 #include <string>
 
@@ -32,7 +32,7 @@ void Release_Texture(Renderer& renderer) {
 
 }  // namespace
 
-void Load_Texture(Renderer& renderer, const std::string& texture_name) {
+void Load_Texture(Renderer& renderer, const std::string& root, const std::string& texture_name) {
     renderer.Current_Error = D3D_OK;
     Release_Texture(renderer);
     std::string relative;
@@ -41,7 +41,7 @@ void Load_Texture(Renderer& renderer, const std::string& texture_name) {
     } else if (!renderer.Device) {
         renderer.Current_Error = D3DERR_INVALIDCALL;
     } else {
-        const std::string path = The_Host().Program_Dir + "/Textures/" + relative;
+        const std::string path = root + "/Textures/" + relative;
         const std::int32_t r = D3DXCreateTextureFromFileEx(
             *renderer.Device, path, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
             D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_POINT, 0, nullptr, nullptr, renderer.Texture);

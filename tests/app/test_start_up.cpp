@@ -7,9 +7,11 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
-#include "app/view_adjust.h"
 #include "app_test_support.h"
+#include "view/view.h"
 
 namespace {
 
@@ -77,11 +79,50 @@ TEST_F(Start_Up_Test, ScreenFactorComesFromTheScreenTheWindowIsOn) {
     EXPECT_GT(f.scene->Scale, 1.0f);  // the images grow with the screen
 }
 
-TEST(Screen_Factor, IsTheWidthInPixelsOver1152) {
-    EXPECT_EQ(Screen_Factor_For(1152), 1.0f);
-    EXPECT_EQ(Screen_Factor_For(2304), 2.0f);
-    EXPECT_EQ(Screen_Factor_For(1920), 1.66666663f);
-    EXPECT_EQ(Screen_Factor_For(800), static_cast<float>(800 / 1152.0));
+// The window's start-up and the headless one leave the same Scene, and the scroll bars hold
+// what the controls' mirror holds, on either screen of the test platform.
+TEST_F(Start_Up_Test, LeavesTheSameSceneAsTheHeadlessStartUp) {
+    for (const int x : {100, 1300}) {  // on the 1152-pixel screen, then on the 1920-pixel one
+        SCOPED_TRACE(x);
+        form = std::make_unique<DuomiraForm>();
+        form->move(x, 100);
+        const Scene& window = *Started_Form().scene;
+        const QRect inner = form->Picture1->contentsRect();
+        auto headless = std::make_unique<Scene>();
+        const View_Controls controls =
+            Start_Up_View(*headless, {inner.width(), inner.height(), form->screen()->geometry().width()});
+        const Scene& h = *headless;
+        EXPECT_EQ(window.Pi, h.Pi);
+        EXPECT_EQ(window.Half_Width, h.Half_Width);
+        EXPECT_EQ(window.Half_Height, h.Half_Height);
+        EXPECT_EQ(window.Screen_Factor, h.Screen_Factor);
+        EXPECT_EQ(window.Scale, h.Scale);
+        EXPECT_EQ(window.Image_Separation, h.Image_Separation);
+        EXPECT_EQ(window.View_Angle, h.View_Angle);
+        EXPECT_EQ(window.Focal, h.Focal);
+        EXPECT_EQ(window.Focal_Int, h.Focal_Int);
+        for (int k = 0; k < Eye_Count; ++k) {
+            EXPECT_EQ(window.Image_Center_X[k], h.Image_Center_X[k]) << k;
+            EXPECT_EQ(window.Eye[k].x, h.Eye[k].x) << k;
+            EXPECT_EQ(window.Eye[k].y, h.Eye[k].y) << k;
+            EXPECT_EQ(window.Eye[k].z, h.Eye[k].z) << k;
+        }
+        EXPECT_EQ(window.Light_Dir.x, h.Light_Dir.x);
+        EXPECT_EQ(window.Light_Dir.y, h.Light_Dir.y);
+        EXPECT_EQ(window.Light_Dir.z, h.Light_Dir.z);
+        EXPECT_EQ(window.Lighting_On, h.Lighting_On);
+        EXPECT_EQ(window.Texture_On, h.Texture_On);
+        EXPECT_EQ(window.Gouraud_Selected, h.Gouraud_Selected);
+        EXPECT_EQ(window.Face_Count, h.Face_Count);
+        EXPECT_EQ(window.Visible_Count, h.Visible_Count);
+        // The whole record too: any field one path writes and the other does not shows here.
+        EXPECT_EQ(std::memcmp(&window, &h, sizeof(Scene)), 0);
+        EXPECT_EQ(form->HScroll_Img_Sep->value(), controls.Img_Sep);
+        EXPECT_EQ(form->HScroll_Depth->value(), controls.Depth);
+        EXPECT_EQ(form->HScroll_FOV->value(), controls.FOV);
+        EXPECT_EQ(form->HScroll_Scale->value(), controls.Scale);
+        EXPECT_EQ(form->Picture_Inner_Width(), controls.Picture_Width);
+    }
 }
 
 TEST_F(Start_Up_Test, FillsTheModelListWithNothingChosen) {

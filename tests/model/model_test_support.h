@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the model tests: a scratch program directory with a Models folder, and one call
+// Helpers of the model tests: a scratch root folder with a Models folder, and one call
 // that loads a model with a fake host and says how it ended.
 //   Temp_Dir dir;  dir.Write_Model("A.def", text);
 //   Load_Result r = Try_Load(scene, dir.Path, "A.def");   r.Result == Outcome::Loads ...
@@ -56,12 +56,14 @@ struct Load_Result {
     std::vector<std::string> Textures;  // every name the texture loader was called with
 };
 
-inline Load_Result Try_Load(Scene& scene, const std::filesystem::path& program_dir,
-                            const std::string& file_name) {
-    Fake_Host host(program_dir.string());
+// Loads <root>/Models/<file_name>; the fake host's program directory is elsewhere, so only the
+// root given here can serve.
+inline Load_Result Try_Load(Scene& scene, const std::filesystem::path& root, const std::string& file_name) {
+    Fake_Host host;
     Load_Result r{Outcome::Wrong_Ending, {}};
     try {
-        Load_Model(scene, file_name, [&](const std::string& name) { r.Textures.push_back(name); });
+        Load_Model(scene, root.string(), file_name,
+                   [&](const std::string& name) { r.Textures.push_back(name); });
         if (host.Shown_Messages.empty()) r.Result = Outcome::Loads;
     } catch (const Process_Ended& ended) {
         const auto& shown = host.Shown_Messages;

@@ -217,9 +217,9 @@ TEST(Model_File, ReloadingReplacesTheModelAndKeepsWhatItDoesNotSupply) {
 TEST(Model_File, LoadsWithoutATextureLoader) {
     Temp_Dir dir;
     dir.Write_Model("Q.def", Model("1", Square));
-    Fake_Host host(dir.Path.string());
+    Fake_Host host;
     auto scene = std::make_unique<Scene>();
-    Load_Model(*scene, "Q.def", Texture_Loader{});
+    Load_Model(*scene, dir.Path.string(), "Q.def", Texture_Loader{});
     EXPECT_EQ(scene->Face_Count, 1);
     EXPECT_TRUE(host.Shown_Messages.empty());
 }

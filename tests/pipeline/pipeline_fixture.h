@@ -1,6 +1,6 @@
 #pragma once
-// A scene set up as the window leaves it with the default view on a 672-pixel-wide surface,
-// and small hand-made faces to run the pipeline on.
+// A scene as the window's start-up leaves it (the default view on the 673 x 281 drawing surface
+// of a 1152-pixel screen), and small hand-made faces to run the pipeline on.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -9,25 +9,18 @@
 #include "model/scene.h"
 #include "pipeline/pipeline.h"
 #include "support/fault_kind.h"
+#include "view/view.h"
 
 namespace pipeline_test {
 
-// Eyes at x -55 and 55, centres 498 and 174, FOV 20 degrees, Scale 1.
-inline constexpr float Default_Focal = 923.15234375f;   // 336 / tan(20 degrees) as float32
-inline constexpr float Camera_Z = 100 + Default_Focal;  // exact in float32
+// Eyes at x -55 and 55, z 100; centres 498 and 174, Half_Height 140; FOV 20 degrees, Focal_Int
+// 923 (336 / tan 20 degrees), Scale 1; the light set.
+inline constexpr float Default_Focal = 924.526123046875f;  // 336.5 / tan(20 degrees) as float32
+inline constexpr float Camera_Z = 100 + Default_Focal;     // exact in float32, and so is 3 * Camera_Z
 
 inline std::unique_ptr<Scene> Viewed_Scene() {
     auto scene = std::make_unique<Scene>();
-    scene->Eye[0] = {-55, 0, 100};
-    scene->Eye[1] = {55, 0, 100};
-    scene->Image_Center_X[0] = 498;
-    scene->Image_Center_X[1] = 174;
-    scene->Half_Width = 336;
-    scene->Half_Height = 140;
-    scene->Focal = Default_Focal;
-    scene->Focal_Int = 923;
-    scene->Scale = 1;
-    Init_Light(*scene);
+    Start_Up_View(*scene, Window_Surface);
     return scene;
 }
 

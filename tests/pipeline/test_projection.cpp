@@ -13,6 +13,8 @@ constexpr double Pixels_Per_Unit = 923.0 / Camera_Z;  // about 0.902
 
 TEST(Project, CornerAtTheOriginLandsBesideEachImageCentre) {
     auto scene = Viewed_Scene();
+    ASSERT_EQ(scene->Focal, Default_Focal);
+    ASSERT_EQ(scene->Focal_Int, 923);
     Set_Face(*scene, 1, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {0, 0, 1});
     Set_List(*scene, {1});
     Project_Faces(*scene);

@@ -97,7 +97,7 @@ struct Textures : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath("Textures/sub");
-        host = std::make_unique<Fake_Host>(dir.path().toStdString());
+        host = std::make_unique<Fake_Host>();  // the program's directory is not the root read from
         Init_Direct3D_Offscreen(renderer, 16, 16);
     }
     void Write(const QString& name, const QByteArray& bytes) {
@@ -112,7 +112,7 @@ struct Textures : ::testing::Test {
     std::int32_t Failing_Load(const std::string& name) {
         host->Shown_Messages.clear();
         try {
-            Load_Texture(renderer, name);
+            Load_Texture(renderer, root, name);
         } catch (const Process_Ended& e) {
             EXPECT_EQ(e.Exit_Code, 1);
             EXPECT_EQ(host->Messages(),
@@ -124,6 +124,7 @@ struct Textures : ::testing::Test {
         return D3D_OK;
     }
     QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();  // holds Textures/
     std::unique_ptr<Fake_Host> host;
     Renderer renderer{};
 };
@@ -154,7 +155,7 @@ TEST_F(Textures, EveryImageKindBecomes32Bits) {
         {"sub\\inner.png", 5, 3, 0, 0, 0x0000FF}, {"sub/inner.png", 5, 3, 2, 1, 0x5064C3},
     };
     for (const Case& k : cases) {
-        Load_Texture(renderer, k.name);
+        Load_Texture(renderer, root, k.name);
         ASSERT_NE(renderer.Texture, nullptr) << k.name;
         EXPECT_EQ(renderer.Texture->Width, k.width) << k.name;
         EXPECT_EQ(renderer.Texture->Height, k.height) << k.name;
@@ -233,9 +234,9 @@ TEST(Texture_Message, CodeInSignedDecimal) {
 // at it; a reset keeps it (managed pool), and it is not read again.
 TEST_F(Textures, LifeAcrossLoadsAndResets) {
     Write("rgb.png", Encoded(Sample_Image(), "png"));
-    Load_Texture(renderer, "rgb.png");
+    Load_Texture(renderer, root, "rgb.png");
     SetTexture(*renderer.Device, 0, renderer.Texture.get());
-    Load_Texture(renderer, "rgb.png");
+    Load_Texture(renderer, root, "rgb.png");
     EXPECT_EQ(renderer.Device->Stage0, nullptr);
     const IDirect3DTexture8* loaded = renderer.Texture.get();
 

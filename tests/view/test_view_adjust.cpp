@@ -1,12 +1,12 @@
-// The view adjustments on a 673-pixel-wide surface (Half_Width 336) of a 1152-pixel screen,
-// driven through the controls' mirror from start-up on, as the window drives them.
+// The view adjustments on the window's 673-pixel-wide surface (Half_Width 336) of a 1152-pixel
+// screen, driven through the controls' mirror from start-up on, as the window drives them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <numbers>
 
-#include "app/view_adjust.h"
+#include "view/view.h"
 
 namespace {
 
@@ -15,17 +15,14 @@ struct View : ::testing::Test {
     Scene& S = *Scene_;
     View_Controls Controls{};
 
+    // What start-up has measured before it sets the ranges.
     void SetUp() override {
-        S.Pi = static_cast<float>(std::atan(1.0) * 4);
-        S.Half_Width = 336;
-        S.Half_Height = 140;
+        Init_Pi(S);
+        Measure_Surface(S, 673, 281);
         S.Screen_Factor = 1;
         Controls.Picture_Width = 673;
     }
-    void Start_Up() {
-        Start_Up_Ranges(S, Controls);
-        Set_Default_View(S, Controls);
-    }
+    void Start_Up(int screen_width = 1152) { Controls = Start_Up_View(S, {673, 281, screen_width}); }
 };
 
 TEST_F(View, StartUpAppliesTheDefaults) {
@@ -97,8 +94,8 @@ TEST_F(View, SlidersAndCrossEyedViewingTable) {
 
 // A wider screen makes the images larger: 1440 pixels give Screen_Factor 1.25.
 TEST_F(View, ScaleFollowsTheScreenFactor) {
-    S.Screen_Factor = 1.25f;
-    Start_Up();
+    Start_Up(1440);
+    EXPECT_EQ(S.Screen_Factor, 1.25f);
     EXPECT_EQ(S.Scale, 1.25f);
     EXPECT_EQ(S.Image_Center_X[0], 539);  // 336 + 162.5 * 1.25 = 539.125
     EXPECT_EQ(S.Image_Center_X[1], 133);

@@ -9,25 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "view/view.h"
+
 struct Snapshot_Options {
     // Slider and check box values, as the window's controls would hold them.
     int Separation = 325, Depth = 55, FOV = 20, Scale = 100;
     bool Cross = false, Texture = false;
     enum class Lighting { Off, Flat, Gouraud } Shading = Lighting::Off;
     bool Rotate = false;
-    float Rotate_X = 0, Rotate_Y = 0;  // radians
-    int Screen_Width = 1152;           // pixels: Screen_Factor = Screen_Width / 1152
+    float Rotate_X = 0, Rotate_Y = 0;           // radians
+    int Screen_Width = Reference_Screen_Width;  // pixels: Screen_Factor = Screen_Width / 1152
     bool Stats = false, Help = false;
     std::string Model;   // an entry name ("Sphere") or a path to a .def file
     std::string Output;  // the PNG to write
 };
 
 // The four numbers of the window's Information panel.
-struct Snapshot_Stats {
-    int Faces, Triangles, Visible_Faces, Visible_Triangles;
-};
+using Snapshot_Stats = Panel_Statistics;
 
-inline constexpr int Snapshot_Width = 673, Snapshot_Height = 281;  // Picture1's inner area
+// Picture1's inner area, pixels.
+inline constexpr int Snapshot_Width = Window_Surface.Picture_Width,
+                     Snapshot_Height = Window_Surface.Picture_Height;
 
 inline constexpr const char* Snapshot_Usage =
     "usage: duomira-snapshot [--separation N] [--depth N] [--fov N] [--scale N] [--cross]"

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/view_adjust.h"
 #include "snapshot.h"
+#include "view/view.h"
 
 namespace {
 

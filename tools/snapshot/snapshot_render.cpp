@@ -4,28 +4,20 @@
 #include <QFileInfo>
 #include <memory>
 
-#include "app/view_adjust.h"
 #include "model/host.h"
 #include "model/model_file.h"
-#include "model/numeric.h"
 #include "model/rotation.h"
 #include "pipeline/pipeline.h"
 #include "render/renderer.h"
 #include "snapshot.h"
+#include "view/view.h"
 
 namespace {
 
-// What start-up does before the first frame: the surface's half size, the screen factor, the
-// slider ranges and the defaults, then the options through the same setters as the controls.
+// The window's start-up on a screen of the given width, then the options through the same
+// setters as the controls.
 void Set_View(Scene& scene, const Snapshot_Options& o) {
-    scene.Pi = F32(std::atan(1.0) * 4.0);
-    scene.Half_Width = Round_I16(Snapshot_Width / 2.0);
-    scene.Half_Height = Round_I16(Snapshot_Height / 2.0);
-    scene.Screen_Factor = F32(o.Screen_Width / 1152.0);
-    View_Controls controls{};
-    controls.Picture_Width = Snapshot_Width;
-    Start_Up_Ranges(scene, controls);
-    Set_Default_View(scene, controls);
+    View_Controls controls = Start_Up_View(scene, {Snapshot_Width, Snapshot_Height, o.Screen_Width});
     Set_Scale(scene, controls, o.Scale);
     Set_Img_Sep(scene, controls, o.Separation);
     Set_Depth(scene, controls, o.Depth);
@@ -41,26 +33,24 @@ bool Is_Path(const std::string& model) {
            QString::fromStdString(model).endsWith(".def", Qt::CaseInsensitive);
 }
 
-// An entry name is read like the window reads it. A .def file elsewhere is read through the
-// program's Models folder by a relative path, and its texture from the Textures folder beside
-// the file's own folder.
+// An entry name is read like the window reads it, from the program's directory. A .def file
+// elsewhere is read through the program's Models folder by a relative path (the loader reads
+// only below a Models folder), and its texture from the Textures folder beside the file's own
+// folder.
 void Load(Scene& scene, Renderer& renderer, const std::string& model) {
-    Host& host = The_Host();
+    const std::string& program_dir = The_Host().Program_Dir;
     if (!Is_Path(model)) {
-        Load_Model(scene, model + ".def", [&](const std::string& name) { Load_Texture(renderer, name); });
+        Load_Model(scene, program_dir, model + ".def",
+                   [&](const std::string& name) { Load_Texture(renderer, program_dir, name); });
         return;
     }
     const QFileInfo file(QString::fromStdString(model));
-    const QString models = QDir(QString::fromStdString(host.Program_Dir) + "/Models").canonicalPath();
+    const QString models = QDir(QString::fromStdString(program_dir) + "/Models").canonicalPath();
     if (!file.isFile() || models.isEmpty()) Fail(Load_Error_Message);
     const std::string relative = QDir(models).relativeFilePath(file.canonicalFilePath()).toStdString();
-    const std::string texture_dir = QFileInfo(file.canonicalPath()).path().toStdString();
-    Load_Model(scene, relative, [&](const std::string& name) {
-        const std::string program_dir = host.Program_Dir;
-        host.Program_Dir = texture_dir;
-        Load_Texture(renderer, name);
-        host.Program_Dir = program_dir;
-    });
+    const std::string texture_root = QFileInfo(file.canonicalPath()).path().toStdString();
+    Load_Model(scene, program_dir, relative,
+               [&](const std::string& name) { Load_Texture(renderer, texture_root, name); });
 }
 
 }  // namespace
@@ -70,16 +60,12 @@ QImage Render_Snapshot(const Snapshot_Options& options, Snapshot_Stats& stats) {
     Renderer renderer{};
     Set_View(*scene, options);
     Init_Direct3D_Offscreen(renderer, Snapshot_Width, Snapshot_Height);
-    Init_Light(*scene);
     Load(*scene, renderer, options.Model);
     if (options.Rotate) Rotate_Model(*scene, options.Rotate_X, options.Rotate_Y, 0.0f);
     Cull_Faces(*scene);
     Project_Faces(*scene);
     Draw_Scene(*scene, renderer);
-    // The panel's counts: both images, each face two triangles.
-    stats = Snapshot_Stats{scene->Face_Count, Mul<std::int16_t>(scene->Face_Count, 2),
-                           Mul<std::int16_t>(scene->Visible_Count, 2),
-                           Mul<std::int16_t>(scene->Visible_Count, 4)};
+    stats = Count_Statistics(*scene);
     return Back_Buffer_Image(*renderer.Device);
 }
 

@@ -1,7 +1,7 @@
 // The view adjustment handlers and the headless mirror of their controls. Exactness matters
 // here: the image centres are rounded (halves to even) only at the final sum, and only the
 // fields of the Scene are stored as float32.
-#include "view_adjust.h"
+#include "view/view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,21 +97,34 @@ void Set_Gouraud(Scene& scene, View_Controls& controls, bool selected) {
     scene.Gouraud_Selected = selected;
 }
 
-// Each slider starts at 0; setting its range moves the value up to the new minimum, which fires
-// the handler. These first values are overwritten by Set_Default_View.
+void Set_Slider(Scene& scene, View_Controls& controls, Slider slider, int value) {
+    switch (slider) {
+        case Slider::Img_Sep: return Set_Img_Sep(scene, controls, value);
+        case Slider::Depth: return Set_Depth(scene, controls, value);
+        case Slider::FOV: return Set_FOV(scene, controls, value);
+        case Slider::Scale: return Set_Scale(scene, controls, value);
+    }
+}
+
+int Slider_Value(const View_Controls& controls, Slider slider) {
+    switch (slider) {
+        case Slider::Img_Sep: return controls.Img_Sep;
+        case Slider::Depth: return controls.Depth;
+        case Slider::FOV: return controls.FOV;
+        case Slider::Scale: break;
+    }
+    return controls.Scale;
+}
+
+// A slider given its range keeps its value inside it: the setter's clamp moves a 0 up to the
+// new minimum and fires the handler, as a scroll bar does.
 void Start_Up_Ranges(Scene& scene, View_Controls& controls) {
     controls.Img_Sep = controls.Depth = controls.FOV = controls.Scale = 0;
-    Set_Img_Sep(scene, controls, std::max(controls.Img_Sep, Img_Sep_Range.Min));
-    Set_Depth(scene, controls, std::max(controls.Depth, Depth_Range.Min));
-    scene.Eye[0].z = 100;
-    scene.Eye[1].z = 100;
-    Set_FOV(scene, controls, std::max(controls.FOV, FOV_Range.Min));
-    Set_Scale(scene, controls, std::max(controls.Scale, Scale_Range.Min));
+    Set_Slider_Ranges(scene, [&](Slider slider, const Slider_Range&) {
+        Set_Slider(scene, controls, slider, Slider_Value(controls, slider));
+    });
 }
 
 void Set_Default_View(Scene& scene, View_Controls& controls) {
-    Set_Scale(scene, controls, Scale_Range.Default);
-    Set_Img_Sep(scene, controls, Img_Sep_Range.Default);
-    Set_Depth(scene, controls, Depth_Range.Default);
-    Set_FOV(scene, controls, FOV_Range.Default);
+    Move_To_Default_View([&](Slider slider, int value) { Set_Slider(scene, controls, slider, value); });
 }
