@@ -13,5 +13,5 @@ if [[ ${SANITIZE:-1} != 0 ]]; then
   BUILD_TYPE=Debug CMAKE_ARGS="-DDUOMIRA_SANITIZE=ON -DDUOMIRA_BENCHMARKS=OFF" \
     "$top/scripts/setup.sh" "$top/build-sanitize"
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$top/build-sanitize" --output-on-failure --parallel "$jobs" --label-exclude no-sanitize
+    ctest --test-dir "$top/build-sanitize" --output-on-failure --parallel "$jobs"
 fi

@@ -48,12 +48,13 @@ xwininfo -children -id "$wid" | grep -Eq '673x281\+0\+[0-9]+ +\+26\+150' ||
   fail "no native 673x281 child window at 26,150"
 echo "ok: window ${width}x${height} with Picture1 673x281 at 26,150"
 
-# The frame loop never waits: the process keeps using the processor.
+# The frame loop never waits: the process keeps using the processor. Half a second of processor
+# time (50 ticks) takes an idle viewer far longer than the 10 seconds allowed; a busy loop gets
+# there in half a second on a quiet machine.
 before=$(cpu_ticks)
-sleep 1
-after=$(cpu_ticks)
-((after > before)) || fail "the frame loop is not running"
-echo "ok: the frame loop runs ($((after - before)) ticks a second)"
+busy() { (($(cpu_ticks) - before >= 50)); }
+wait_for 10 busy || fail "the frame loop is not running ($(($(cpu_ticks) - before)) ticks in 10 s)"
+echo "ok: the frame loop runs"
 
 import -window root "$out/started.png"
 [[ $(brightest "$out/started.png" 673x281+26+150) == 0 ]] || fail "Picture1 is not cleared to black"
@@ -77,31 +78,44 @@ kill -0 "$pid" 2>/dev/null || fail "closing the help window ended the program"
 xdotool windowfocus --sync "$wid"
 echo "ok: F1 opens the help window, which closes on its own"
 
+# Screenshots of the screen into <file>; whether Picture1 shows anything, or differs from <file>.
+shot() { import -window root "$1"; }
+picture_drawn() { shot "$out/$1" && [[ $(brightest "$out/$1" 673x281+26+150) != 0 ]]; }
+picture_differs() {
+  shot "$out/$2"
+  local diff
+  diff=$(compare -metric AE -crop 673x281+26+150 "$out/$1" "$out/$2" null: 2>&1 || true)
+  [[ ${diff%% *} != 0 ]]
+}
+
 # Mouse and keyboard: a click on Combo_Object opens its list and gives it the focus; Escape
 # closes the list again and Down then chooses the first entry, "Cube".
 xdotool mousemove 466 472 click 1
-sleep 0.5
+wait_for 10 popup_open || fail "a click on Combo_Object did not open its list"
 xdotool key Escape
-sleep 0.3
+wait_for 10 popup_closed || fail "Escape did not close the list"
 xdotool key Down
-sleep 1
-import -window root "$out/cube.png"
-[[ $(brightest "$out/cube.png" 673x281+26+150) != 0 ]] || fail "no model drawn after choosing Cube"
+wait_for 10 picture_drawn cube.png || fail "no model drawn after choosing Cube"
 echo "ok: Cube is drawn"
 
-# A drag over Picture1 turns it, and the pointer is pinned back where the drag began.
+# A drag over Picture1 turns it, and the pointer is pinned back where the drag began. Only a
+# frame that has handled the press pins the pointer, so the pointer is nudged a pixel at a time
+# until one pulls it back: from then on the drag is on and its anchor is where the pointer is.
+nudge_pinned_back() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  xdotool mousemove $((X + 1)) "$Y"
+  wait_for 1 pointer_at "$X" "$Y"
+}
 xdotool mousemove 360 290 mousedown 1
-sleep 0.3
-xdotool mousemove 420 320
-sleep 0.5
-xdotool mouseup 1
-sleep 0.5
+wait_for 20 nudge_pinned_back || fail "a press over Picture1 did not start a drag that pins the pointer"
 eval "$(xdotool getmouselocation --shell)"
-[[ $X -eq 360 && $Y -eq 290 ]] || fail "the pointer was not pinned at the anchor (it is at $X,$Y)"
-import -window root "$out/turned.png"
-diff=$(compare -metric AE -crop 673x281+26+150 "$out/cube.png" "$out/turned.png" null: 2>&1 || true)
-[[ ${diff%% *} != 0 ]] || fail "the drag did not turn the model"
-echo "ok: the drag turns the model ($diff pixels changed) and pins the pointer"
+anchor_x=$X anchor_y=$Y
+xdotool mousemove $((anchor_x + 60)) $((anchor_y + 30))
+wait_for 10 pointer_at "$anchor_x" "$anchor_y" || fail "the pointer was not pinned at the anchor"
+xdotool mouseup 1
+wait_for 10 picture_differs cube.png turned.png || fail "the drag did not turn the model"
+echo "ok: the drag turns the model and pins the pointer at $anchor_x,$anchor_y"
 
 # Closing the window, as a window manager's close button does.
 "$close_window" "$wid"

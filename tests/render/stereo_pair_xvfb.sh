@@ -23,6 +23,19 @@ grab_picture() {
   convert "$out/screen.png" -crop "673x281+$px+$py" +repage "$1"
 }
 differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+# Picture1 grabbed into <file> equals <expected>, whole or in the crop given.
+picture_equals() {
+  local diff
+  grab_picture "$1"
+  if [[ -n ${3:-} ]]; then
+    convert "$1" -crop "$3" +repage "$1.crop.png"
+    convert "$2" -crop "$3" +repage "$2.crop.png"
+    diff=$(differing "$1.crop.png" "$2.crop.png")
+  else
+    diff=$(differing "$1" "$2")
+  fi
+  [[ ${diff%% *} == 0 ]]
+}
 
 # The bounding box of what is not black in a region of the picture: "width height left top".
 box() {
@@ -43,15 +56,14 @@ echo "ok: Picture1 at $px,$py"
 
 # Combo_Object: Frame2 at 320,288 in the client area, the list at 56,24 inside it, 129 x 21.
 # A click opens it; Home, Down and Return choose the second entry, "Sphere".
-xdotool mousemove $((px + 320 + 56 + 64)) $((py + 288 + 24 + 10)) click 1
-sleep 0.7
-xdotool key Home Down Return
-sleep 2
-
 "$snapshot" Sphere "$out/expected.png" || fail "duomira-snapshot failed"
-grab_picture "$out/pair.png"
-diff=$(differing "$out/pair.png" "$out/expected.png")
-[[ ${diff%% *} == 0 ]] || fail "the window's frame differs from the snapshot in $diff pixels"
+xdotool mousemove $((px + 320 + 56 + 64)) $((py + 288 + 24 + 10)) click 1
+wait_for 10 popup_open || fail "a click on Combo_Object did not open its list"
+xdotool key Home Down Return
+wait_for 10 popup_closed || fail "Return did not close the list"
+if ! wait_for 10 picture_equals "$out/pair.png" "$out/expected.png"; then
+  fail "the window's frame differs from the snapshot in $(differing "$out/pair.png" "$out/expected.png") pixels"
+fi
 echo "ok: the window shows the snapshot's frame exactly"
 
 read -r lw lh lx ly <<<"$(box "$out/pair.png" 336x281+0+0)"
@@ -72,14 +84,15 @@ echo "ok: both images where Image_Center_X puts them, mirrored about the middle"
 # The FPS label (Frame5 at 520,288, FPS_Display at 48,24 inside it) for the record.
 convert "$out/screen.png" -crop "90x19+$((px + 520 + 10))+$((py + 288 + 22))" +repage -scale 400% "$out/fps.png"
 
-# Hidden and shown again: the device is lost, then reset, and the frame comes back.
+# Hidden for a second and shown again: the device is lost, then reset, and the frame comes back.
+# (The second is how long the window stays hidden, not a wait for the program.)
 xdotool windowunmap --sync "$wid"
 sleep 1
 xdotool windowmap --sync "$wid"
-sleep 2
-grab_picture "$out/after-loss.png"
-diff=$(differing "$out/after-loss.png" "$out/expected.png")
-[[ ${diff%% *} == 0 ]] || fail "after hiding and showing the window the frame differs in $diff pixels"
+if ! wait_for 10 picture_equals "$out/after-loss.png" "$out/expected.png"; then
+  fail "after hiding and showing the window the frame differs in \
+$(differing "$out/after-loss.png" "$out/expected.png") pixels"
+fi
 echo "ok: drawing resumes after the window was hidden and shown"
 
 # A modal dialog pauses the frame loop; what the Help menu covered before the About box opened
@@ -88,10 +101,8 @@ echo "ok: drawing resumes after the window was hidden and shown"
 xdotool windowfocus --sync "$wid"
 xdotool key --clearmodifiers alt+h a
 wait_for 10 has_window "About Duomira" || fail "the About box did not open"
-sleep 1
-grab_picture "$out/under-about.png"
-convert "$out/under-about.png" -crop 200x60+0+0 +repage "$out/under-menu.png"
-convert "$out/expected.png" -crop 200x60+0+0 +repage "$out/expected-menu.png"
-diff=$(differing "$out/under-menu.png" "$out/expected-menu.png")
-[[ ${diff%% *} == 0 ]] || fail "while the About box is open, where the menu was differs in $diff pixels"
+if ! wait_for 10 picture_equals "$out/under-about.png" "$out/expected.png" 200x60+0+0; then
+  fail "while the About box is open, where the menu was differs in \
+$(differing "$out/under-about.png.crop.png" "$out/expected.png.crop.png") pixels"
+fi
 echo "ok: the picture is repainted where the menu was while the About box pauses the loop"

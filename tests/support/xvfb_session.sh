@@ -2,8 +2,12 @@
 #   source xvfb_session.sh <screen geometry, e.g. 1280x1024x24> <output dir> "$0" "$@"
 # re-runs the calling script under xvfb-run (once), then defines:
 #   fail <message>               screenshot to <out>/failure.png, kill $pid, exit 1
-#   wait_for <seconds> <cmd...>  retries cmd every 0.2 s until it succeeds
+#   wait_for <seconds> <cmd...>  retries cmd every 0.2 s until it succeeds, for at most that long
 #   window_named / has_window / no_window <title>
+#   pointer_at <x> <y>           the pointer is there
+#   popup_open / popup_closed    a drop-down list of the program ($pid) is shown / gone
+# Scripts wait for what they need to see with wait_for, never for a fixed time: a loaded machine
+# can take seconds where an idle one takes milliseconds.
 # The calling script sets pid to the program it started.
 xvfb_screen=$1 xvfb_out=$2 xvfb_script=$3
 shift 3
@@ -24,7 +28,7 @@ fail() {
 }
 
 wait_for() {
-  local tries=$(($1 * 5))
+  local tries=$(($1 * 5)) i
   shift
   for ((i = 0; i < tries; i++)); do
     "$@" >/dev/null 2>&1 && return 0
@@ -36,3 +40,13 @@ wait_for() {
 window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
 has_window() { [[ -n $(window_named "$1") ]]; }
 no_window() { ! has_window "$1"; }
+pointer_at() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  [[ $X -eq $1 && $Y -eq $2 ]]
+}
+
+# The program's visible windows: the main window and Picture1, plus one for an open drop-down.
+visible_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+popup_open() { (($(visible_windows) > 2)); }
+popup_closed() { (($(visible_windows) <= 2)); }
