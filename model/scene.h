@@ -59,17 +59,21 @@ struct Scene {
     Checked_Array<Face_Record, Max_Faces + 1> Faces;
     std::int16_t Visible_Count;
     Checked_Array<std::int16_t, Max_Faces + 1> Draw_List;
-    Checked_Array<Vector3, Eye_Count> Eye;
-    Checked_Array<std::int16_t, Eye_Count> Image_Center_X;
-    std::int16_t Half_Width, Half_Height;
+    Checked_Array<Vector3, Eye_Count> Eye;                  // model units
+    Checked_Array<std::int16_t, Eye_Count> Image_Center_X;  // pixels of the drawing surface
+    std::int16_t Half_Width, Half_Height;  // pixels: the drawing surface's inner size / 2, rounded
     float Pi;
     float View_Angle;  // radians
     float Focal;       // projection distance, pixels
+    // Pixels per model unit at camera distance 1, before Scale: Half_Width / tan(View_Angle),
+    // rounded; the projection's multiplier.
     std::int16_t Focal_Int;
     float Screen_Factor;  // screen width in pixels / 1152
-    float Scale;
+    float Scale;          // image scale, a ratio: Scale slider (percent) / 100 * Screen_Factor
+    // Image Separation slider: pixels between the image centres at Scale 1, before cross-eyed
+    // viewing brings them together.
     std::int32_t Image_Separation;
-    Vector3 Light_Dir;
+    Vector3 Light_Dir;  // unit vector toward the light
     bool Lighting_On;
     bool Texture_On;
     // Mirrors the selection of the "Gouraud Shading" option button, which the projection

@@ -4,6 +4,7 @@
 #include "pipeline.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -58,9 +59,22 @@ float Intensity_Of(const Light& l, const Vector3& n) {
     return I < 0 ? 0.0f : I;
 }
 
-void Set_Corner_Color(Face_Corners& eye0, Face_Corners& eye1, int j, std::int32_t color) {
-    eye0[j].color = static_cast<std::uint32_t>(color);
-    eye1[j].color = static_cast<std::uint32_t>(color);
+using Corner_Colors = std::array<std::int32_t, Corner_Count>;
+
+// The one loop over the listed faces: face_colors(face) gives the four corner colours, and each
+// goes to both eyes' records.
+template <class Face_Colors>
+void Color_Listed_Faces(Scene& scene, Face_Colors face_colors) {
+    for (int i = 1; i <= scene.Visible_Count; ++i) {
+        const std::int16_t f = scene.Draw_List[i];
+        const Corner_Colors colors = face_colors(scene.Faces[f]);
+        Face_Corners& eye0 = scene.Lit_Vertices[0][f];
+        Face_Corners& eye1 = scene.Lit_Vertices[1][f];
+        for (int j = 0; j < Corner_Count; ++j) {
+            eye0[j].color = static_cast<std::uint32_t>(colors[j]);
+            eye1[j].color = static_cast<std::uint32_t>(colors[j]);
+        }
+    }
 }
 
 }  // namespace
@@ -81,27 +95,22 @@ std::int32_t Scaled_Color(std::int32_t c, float I) {
     return Scale_Color(c, I);
 }
 
+// One colour per face, from its face normal.
 void Shade_Flat(Scene& scene) {
     const Light light = Light_Of(scene);
-    for (int i = 1; i <= scene.Visible_Count; ++i) {
-        const std::int16_t f = scene.Draw_List[i];
-        const Face_Record& face = scene.Faces[f];
-        Face_Corners& eye0 = scene.Lit_Vertices[0][f];
-        Face_Corners& eye1 = scene.Lit_Vertices[1][f];
+    Color_Listed_Faces(scene, [&light](const Face_Record& face) {
         const std::int32_t color = Scale_Color(face.Color, Intensity_Of(light, face.Normal));
-        for (int j = 0; j < Corner_Count; ++j) Set_Corner_Color(eye0, eye1, j, color);
-    }
+        return Corner_Colors{color, color, color, color};
+    });
 }
 
+// One colour per corner, from the model file's corner normals.
 void Shade_Gouraud(Scene& scene) {
     const Light light = Light_Of(scene);
-    for (int i = 1; i <= scene.Visible_Count; ++i) {
-        const std::int16_t f = scene.Draw_List[i];
-        const Face_Record& face = scene.Faces[f];
-        Face_Corners& eye0 = scene.Lit_Vertices[0][f];
-        Face_Corners& eye1 = scene.Lit_Vertices[1][f];
+    Color_Listed_Faces(scene, [&light](const Face_Record& face) {
+        Corner_Colors colors;
         for (int j = 0; j < Corner_Count; ++j)
-            Set_Corner_Color(eye0, eye1, j,
-                             Scale_Color(face.Color, Intensity_Of(light, face.Vertex_Normal[j])));
-    }
+            colors[j] = Scale_Color(face.Color, Intensity_Of(light, face.Vertex_Normal[j]));
+        return colors;
+    });
 }

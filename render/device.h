@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/device_test_hooks.h"
 #include "render/renderer.h"
 
 class QBackingStore;

@@ -4,7 +4,7 @@
 
 #include "render/device.h"
 
-void Draw_Scene(Scene& scene, Renderer& renderer) {
+void Draw_Scene(const Scene& scene, Renderer& renderer) {
     if (!renderer.Device) return;  // start-up has not made one yet: nothing to draw into
     IDirect3DDevice8& device = *renderer.Device;
     // Every result below is ignored on purpose: a failing call must not stop the frame loop.

@@ -111,7 +111,8 @@ std::int32_t CreateDevice(IDirect3D8& d3d, std::uint32_t adapter, std::int32_t d
                           std::uint32_t behavior_flags, D3DPRESENT_PARAMETERS& params,
                           std::unique_ptr<IDirect3DDevice8>& device);
 // The same device without any window: the back buffer has the size the parameters give
-// (both non-zero), Present shows nothing, and the device is lost only when Force_Device_Lost says so.
+// (both non-zero), Present shows nothing, and the device is lost only when a test forces it
+// (render/device_test_hooks.h).
 std::int32_t Create_Offscreen_Device(IDirect3D8& d3d, D3DPRESENT_PARAMETERS& params,
                                      std::unique_ptr<IDirect3DDevice8>& device);
 
@@ -162,23 +163,6 @@ std::int32_t D3DXCreateTextureFromFileEx(IDirect3DDevice8& device, const std::st
 
 // The back buffer as it stands, a copy in QImage::Format_RGB32.
 QImage Back_Buffer_Image(const IDirect3DDevice8& device);
-
-// ---- Test hooks ------------------------------------------------------------------------------
-
-// While forced, the device behaves as if its window were not exposed.
-void Force_Device_Lost(IDirect3DDevice8& device, bool lost);
-
-// Failures a test can make the device report: each non-zero code is returned by that call until
-// the test sets it back to 0. The program never sets any.
-struct Device_Faults {
-    std::int32_t Create_Direct3D;
-    std::int32_t Create_Hal_Device;
-    std::int32_t Create_Ref_Device;
-    std::int32_t Reset;
-    std::int32_t Set_Vertex_Shader;
-    std::int32_t Set_Render_State;
-};
-Device_Faults& The_Device_Faults();
 
 // ---- The renderer state and what the program calls ------------------------------------------
 
@@ -232,4 +216,4 @@ void Load_Texture(Renderer& renderer, const std::string& root, const std::string
 // One frame: skipped while the device is lost, reset once it can be, then clear to black, the
 // texture on stage 0 when scene.Texture_On (else none), every listed face for eye 0 then eye 1,
 // and one Present. Errors of the device calls are ignored; a face number out of range is skipped.
-void Draw_Scene(Scene& scene, Renderer& renderer);
+void Draw_Scene(const Scene& scene, Renderer& renderer);

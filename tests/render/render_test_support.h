@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/device.h"
+#include "render/device_test_hooks.h"
 #include "render/renderer.h"
 
 // The one QGuiApplication of the test program, made on first use.
