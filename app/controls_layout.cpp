@@ -18,48 +18,12 @@
 
 using enum Control_Kind;
 
-// Every control of the window, parents before their children. Positions and sizes in twips.
-constexpr std::array<Control_Layout, 36> Control_Table = std::to_array<Control_Layout>({
-    {"Picture1", Picture, "", nullptr, 0, 0, 10095, 4215, false, true},
-
-    {"Frame1", Group, "View Adjustments", nullptr, 120, 4320, 4575, 2415, false, true},
-    {"Label1", Label, "Image Separation", "Frame1", 240, 360, 1335, 255, false, true},
-    {"Text_Img_Sep", Echo, "", "Frame1", 1560, 360, 495, 285, true, true},
-    {"HScroll_Img_Sep", Scroll_Bar, "", "Frame1", 2160, 360, 2295, 255, false, true},
-    {"Label2", Label, "Depth", "Frame1", 240, 720, 495, 255, false, true},
-    {"Text_Depth", Echo, "", "Frame1", 1560, 720, 495, 285, true, true},
-    {"HScroll_Depth", Scroll_Bar, "", "Frame1", 2160, 720, 2295, 255, false, true},
-    {"Label3", Label, "FOV", "Frame1", 240, 1080, 375, 255, false, true},
-    {"Text_FOV", Echo, "", "Frame1", 1560, 1080, 495, 285, true, true},
-    {"HScroll_FOV", Scroll_Bar, "", "Frame1", 2160, 1080, 2295, 255, false, true},
-    {"Label5", Label, "Scale", "Frame1", 240, 1440, 615, 255, false, true},
-    {"Text_scale", Echo, "", "Frame1", 1560, 1440, 495, 285, true, true},
-    {"HScroll_Scale", Scroll_Bar, "", "Frame1", 2160, 1440, 2295, 255, false, true},
-    {"Check_Cross", Check, "Cross Eyed Viewing", "Frame1", 240, 1920, 1815, 255, false, true},
-    {"Command_View_Default", Button, "Default", "Frame1", 2760, 1920, 1215, 375, false, true},
-
-    {"Frame2", Group, "Object", nullptr, 4800, 4320, 2895, 2415, false, true},
-    {"Label4", Label, "Object:", "Frame2", 240, 360, 735, 255, false, true},
-    {"Combo_Object", List, "", "Frame2", 840, 360, 1935, 315, false, true},
-    {"Check_Texture", Check, "Show Texture", "Frame2", 360, 840, 1335, 255, false, true},
-    {"Frame4", Group, "", "Frame2", 240, 1200, 2535, 1095, false, true},
-    {"Check_Lighting", Check, "Dynamic Lighting", "Frame4", 120, 0, 1575, 255, false, true},
-    {"Option_Flat_Shading", Option, "Flat Shading", "Frame4", 240, 360, 1335, 255, false, false},
-    {"Option_Gouraud_Shading", Option, "Gouraud Shading", "Frame4", 240, 720, 1695, 255, false, false},
-
-    {"Frame5", Group, "Information", nullptr, 7800, 4320, 2175, 2415, false, true},
-    {"Label7", Label, "FPS -", "Frame5", 240, 360, 495, 255, false, true},
-    {"FPS_Display", Label, "", "Frame5", 720, 360, 375, 255, true, true},
-    {"Label8", Label, "Faces/Triangles", "Frame5", 240, 720, 1215, 255, false, true},
-    {"Label6", Label, "Total in object", "Frame5", 360, 1080, 1215, 255, false, true},
-    {"Label_Total_Faces", Label, "0", "Frame5", 720, 1320, 375, 255, true, true},
-    {"Label12", Label, "/", "Frame5", 1320, 1320, 135, 255, false, true},
-    {"Label_Total_Triangles", Label, "0", "Frame5", 1440, 1320, 375, 255, true, true},
-    {"Label10", Label, "Visible on Screen", "Frame5", 360, 1680, 1455, 255, false, true},
-    {"Label_Visible_Faces", Label, "0", "Frame5", 720, 1920, 375, 255, true, true},
-    {"Label13", Label, "/", "Frame5", 1320, 1920, 135, 255, false, true},
-    {"Label_Visible_Triangles", Label, "0", "Frame5", 1440, 1920, 375, 255, true, true},
-});
+#define DUOMIRA_LAYOUT_ROW(name, kind, caption, parent, left, top, width, height, right_aligned, enabled) \
+    Control_Layout{#name,  Control_Kind::kind, caption, parent, left, top, width,                         \
+                   height, right_aligned,      enabled},
+constexpr std::array<Control_Layout, Control_Count> Control_Table{
+    {DUOMIRA_CONTROL_TABLE(DUOMIRA_LAYOUT_ROW)}};
+#undef DUOMIRA_LAYOUT_ROW
 
 namespace {
 
@@ -122,33 +86,11 @@ T* Named(DuomiraForm& form, const char* name) {
     return form.findChild<T*>(QString::fromUtf8(name));
 }
 
-// The form keeps a typed pointer to every control a handler or the frame pass touches.
+// The form keeps a typed pointer to every control, found under the name the table gave it.
 void Bind_Controls(DuomiraForm& form) {
-    form.Picture1 = Named<QWidget>(form, "Picture1");
-    form.Frame1 = Named<QGroupBox>(form, "Frame1");
-    form.Frame2 = Named<QGroupBox>(form, "Frame2");
-    form.Frame4 = Named<QGroupBox>(form, "Frame4");
-    form.Frame5 = Named<QGroupBox>(form, "Frame5");
-    form.Text_Img_Sep = Named<QLineEdit>(form, "Text_Img_Sep");
-    form.Text_Depth = Named<QLineEdit>(form, "Text_Depth");
-    form.Text_FOV = Named<QLineEdit>(form, "Text_FOV");
-    form.Text_scale = Named<QLineEdit>(form, "Text_scale");
-    form.HScroll_Img_Sep = Named<QScrollBar>(form, "HScroll_Img_Sep");
-    form.HScroll_Depth = Named<QScrollBar>(form, "HScroll_Depth");
-    form.HScroll_FOV = Named<QScrollBar>(form, "HScroll_FOV");
-    form.HScroll_Scale = Named<QScrollBar>(form, "HScroll_Scale");
-    form.Check_Cross = Named<QCheckBox>(form, "Check_Cross");
-    form.Check_Texture = Named<QCheckBox>(form, "Check_Texture");
-    form.Check_Lighting = Named<QCheckBox>(form, "Check_Lighting");
-    form.Command_View_Default = Named<QPushButton>(form, "Command_View_Default");
-    form.Combo_Object = Named<QComboBox>(form, "Combo_Object");
-    form.Option_Flat_Shading = Named<QRadioButton>(form, "Option_Flat_Shading");
-    form.Option_Gouraud_Shading = Named<QRadioButton>(form, "Option_Gouraud_Shading");
-    form.FPS_Display = Named<QLabel>(form, "FPS_Display");
-    form.Label_Total_Faces = Named<QLabel>(form, "Label_Total_Faces");
-    form.Label_Total_Triangles = Named<QLabel>(form, "Label_Total_Triangles");
-    form.Label_Visible_Faces = Named<QLabel>(form, "Label_Visible_Faces");
-    form.Label_Visible_Triangles = Named<QLabel>(form, "Label_Visible_Triangles");
+#define DUOMIRA_BIND_ROW(name, kind, ...) form.name = Named<Widget_Of<Control_Kind::kind>>(form, #name);
+    DUOMIRA_CONTROL_TABLE(DUOMIRA_BIND_ROW)
+#undef DUOMIRA_BIND_ROW
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// The window laid out: its size and place, the menu bar and every control, built from one
-// table of positions in twips (1/1440 inch; 15 twips make a pixel at 96 dots per inch).
+// The window laid out: its size and place, the menu bar and every control, built from the one
+// table of controls (control_table.h), positions in twips (1/1440 inch; 15 twips make a pixel at
+// 96 dots per inch).
 //   Build_Window(form)     fixed size, no minimize or maximize button, client area and place
 //   Build_Menu(form)       Application > Exit; Help > Help, separator, About
 //   Build_Controls(form)   Picture1 and the three panels, every control under its own name
@@ -8,6 +9,8 @@
 // on the screen.
 
 #include <array>
+
+#include "app/control_table.h"
 
 class DuomiraForm;
 class QFont;
@@ -21,8 +24,6 @@ constexpr int Pixels(int twips) {
 inline constexpr int Client_Width = Pixels(10110), Client_Height = Pixels(6855);
 inline constexpr int Client_Left = Pixels(390), Client_Top = Pixels(2250);
 
-enum class Control_Kind { Picture, Group, Label, Echo, Scroll_Bar, Check, Option, List, Button };
-
 struct Control_Layout {
     const char* Name;  // objectName
     Control_Kind Kind;
@@ -33,7 +34,12 @@ struct Control_Layout {
     bool Enabled;
 };
 
-extern const std::array<Control_Layout, 36> Control_Table;
+#define DUOMIRA_COUNT_CONTROL(...) +1
+inline constexpr std::size_t Control_Count = 0 DUOMIRA_CONTROL_TABLE(DUOMIRA_COUNT_CONTROL);
+#undef DUOMIRA_COUNT_CONTROL
+
+// Every control of the window in the order of control_table.h.
+extern const std::array<Control_Layout, Control_Count> Control_Table;
 
 void Build_Window(DuomiraForm& form);
 void Build_Menu(DuomiraForm& form);

@@ -10,20 +10,13 @@
 #include <QString>
 #include <memory>
 
+#include "app/control_table.h"
 #include "app/frame_loop.h"
 #include "model/scene.h"
 #include "render/renderer.h"
 #include "view/view.h"
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QScrollBar;
 class QTextBrowser;
 class QWindow;
 
@@ -51,18 +44,12 @@ public:
     // The drawing surface: a native window of its own that the device presents into, held
     // in a container widget that sits at Picture1's place.
     QWindow* Picture_Window = nullptr;
-    QWidget* Picture1 = nullptr;
 
-    QGroupBox *Frame1 = nullptr, *Frame2 = nullptr, *Frame4 = nullptr, *Frame5 = nullptr;
-    QLineEdit *Text_Img_Sep = nullptr, *Text_Depth = nullptr, *Text_FOV = nullptr, *Text_scale = nullptr;
-    QScrollBar *HScroll_Img_Sep = nullptr, *HScroll_Depth = nullptr, *HScroll_FOV = nullptr,
-               *HScroll_Scale = nullptr;
-    QCheckBox *Check_Cross = nullptr, *Check_Texture = nullptr, *Check_Lighting = nullptr;
-    QPushButton* Command_View_Default = nullptr;
-    QComboBox* Combo_Object = nullptr;
-    QRadioButton *Option_Flat_Shading = nullptr, *Option_Gouraud_Shading = nullptr;
-    QLabel *FPS_Display = nullptr, *Label_Total_Faces = nullptr, *Label_Total_Triangles = nullptr,
-           *Label_Visible_Faces = nullptr, *Label_Visible_Triangles = nullptr;
+    // Every control of control_table.h under its own name: Picture1, Frame1, HScroll_Img_Sep...
+#define DUOMIRA_CONTROL_MEMBER(name, kind, ...) Widget_Of<Control_Kind::kind>* name = nullptr;
+    DUOMIRA_CONTROL_TABLE(DUOMIRA_CONTROL_MEMBER)
+#undef DUOMIRA_CONTROL_MEMBER
+
     QAction *Menu_Application_Exit = nullptr, *Menu_Help_Help = nullptr, *Menu_Help_About = nullptr;
 
     // The inner width of Picture1 in pixels: what the FOV handler projects onto.

@@ -90,7 +90,12 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
         EXPECT_EQ(r.exit_code, k.exit_code) << k.name << "\n" << r.err;
         EXPECT_NE(r.err.find(k.message), std::string::npos) << k.name << "\n" << r.err;
     }
-    EXPECT_EQ(Snapshot({"--help"}).exit_code, 0);
+    const Tool_Run help = Snapshot({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out,
+              "usage: duomira-snapshot [--separation N] [--depth N] [--fov N] [--scale N] [--cross]"
+              " [--lighting off|flat|gouraud] [--texture] [--rotate AX,AY] [--screen-width PX] [--stats]"
+              " MODEL OUT.png\n");
 }
 
 }  // namespace

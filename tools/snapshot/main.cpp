@@ -17,7 +17,7 @@ Message_Answer Print_Message(const std::string& text, Message_Buttons) {
 }
 
 int Usage_Error(const std::string& error) {
-    std::fprintf(stderr, "duomira-snapshot: %s\n%s\n", error.c_str(), Snapshot_Usage);
+    std::fprintf(stderr, "duomira-snapshot: %s\n%s\n", error.c_str(), Snapshot_Usage().c_str());
     return 2;
 }
 
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!Parse_Snapshot_Options(args, options, error)) return Usage_Error(error);
     if (options.Help) {
-        std::printf("%s\n", Snapshot_Usage);
+        std::printf("%s\n", Snapshot_Usage().c_str());
         return 0;
     }
     QCoreApplication app(argc, argv);  // image format plugins, the program's directory

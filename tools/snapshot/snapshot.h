@@ -12,8 +12,9 @@
 #include "view/view.h"
 
 struct Snapshot_Options {
-    // Slider and check box values, as the window's controls would hold them.
-    int Separation = 325, Depth = 55, FOV = 20, Scale = 100;
+    // Slider and check box values, as the window's controls would hold them: the defaults.
+    int Separation = Img_Sep_Range.Default, Depth = Depth_Range.Default, FOV = FOV_Range.Default,
+        Scale = Scale_Range.Default;
     bool Cross = false, Texture = false;
     enum class Lighting { Off, Flat, Gouraud } Shading = Lighting::Off;
     bool Rotate = false;
@@ -31,9 +32,8 @@ using Snapshot_Stats = Panel_Statistics;
 inline constexpr int Snapshot_Width = Window_Surface.Picture_Width,
                      Snapshot_Height = Window_Surface.Picture_Height;
 
-inline constexpr const char* Snapshot_Usage =
-    "usage: duomira-snapshot [--separation N] [--depth N] [--fov N] [--scale N] [--cross]"
-    " [--lighting off|flat|gouraud] [--texture] [--rotate AX,AY] [--screen-width PX] [--stats] MODEL OUT.png";
+// "usage: duomira-snapshot [--separation N] ... [--stats] MODEL OUT.png", from the option table.
+std::string Snapshot_Usage();
 
 bool Parse_Snapshot_Options(const std::vector<std::string>& args, Snapshot_Options& options,
                             std::string& error);

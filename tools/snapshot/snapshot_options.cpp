@@ -1,5 +1,6 @@
-// The snapshot tool's command line. Slider values must lie in their slider's range: a value
-// the window could not be set to is a usage error, not something to clamp silently.
+// The snapshot tool's command line, from one table of its options. Slider values must lie in
+// their slider's range: a value the window could not be set to is a usage error, not something
+// to clamp silently.
 
 #include <charconv>
 #include <cmath>
@@ -45,55 +46,74 @@ bool Parse_Lighting(const std::string& text, Snapshot_Options& o) {
     return true;
 }
 
-// An option that takes a value: parses it, or says what is wrong.
-bool Parse_Valued(const std::string& name, const std::string& value, Snapshot_Options& o,
-                  std::string& error) {
-    bool ok = false;
-    if (name == "--separation")
-        ok = Parse_Slider(value, Img_Sep_Range, o.Separation);
-    else if (name == "--depth")
-        ok = Parse_Slider(value, Depth_Range, o.Depth);
-    else if (name == "--fov")
-        ok = Parse_Slider(value, FOV_Range, o.FOV);
-    else if (name == "--scale")
-        ok = Parse_Slider(value, Scale_Range, o.Scale);
-    else if (name == "--lighting")
-        ok = Parse_Lighting(value, o);
-    else if (name == "--rotate")
-        ok = Parse_Rotation(value, o);
-    else if (name == "--screen-width")
-        ok = Parse_Int(value, o.Screen_Width) && o.Screen_Width >= 1 && o.Screen_Width <= 65536;
-    if (!ok) error = "bad value for " + name + ": '" + value + "'";
-    return ok;
+bool Switch_On(bool& flag) {
+    flag = true;
+    return true;
 }
 
-bool Takes_Value(const std::string& name) {
-    for (const char* n :
-         {"--separation", "--depth", "--fov", "--scale", "--lighting", "--rotate", "--screen-width"})
-        if (name == n) return true;
-    return false;
+struct Option {
+    const char* Name;
+    const char* Value;  // what the usage line shows after it; nullptr for a switch
+    // Takes the value (empty for a switch) into the options; false: a bad value.
+    bool (*Apply)(const std::string& value, Snapshot_Options& o);
+};
+
+// Every option but --help, in the order the usage line lists them.
+constexpr Option Options[] = {
+    {"--separation", "N",
+     [](const std::string& v, Snapshot_Options& o) { return Parse_Slider(v, Img_Sep_Range, o.Separation); }},
+    {"--depth", "N",
+     [](const std::string& v, Snapshot_Options& o) { return Parse_Slider(v, Depth_Range, o.Depth); }},
+    {"--fov", "N",
+     [](const std::string& v, Snapshot_Options& o) { return Parse_Slider(v, FOV_Range, o.FOV); }},
+    {"--scale", "N",
+     [](const std::string& v, Snapshot_Options& o) { return Parse_Slider(v, Scale_Range, o.Scale); }},
+    {"--cross", nullptr, [](const std::string&, Snapshot_Options& o) { return Switch_On(o.Cross); }},
+    {"--lighting", "off|flat|gouraud", Parse_Lighting},
+    {"--texture", nullptr, [](const std::string&, Snapshot_Options& o) { return Switch_On(o.Texture); }},
+    {"--rotate", "AX,AY", Parse_Rotation},
+    {"--screen-width", "PX",
+     [](const std::string& v, Snapshot_Options& o) {
+         return Parse_Int(v, o.Screen_Width) && o.Screen_Width >= 1 && o.Screen_Width <= 65536;
+     }},
+    {"--stats", nullptr, [](const std::string&, Snapshot_Options& o) { return Switch_On(o.Stats); }},
+};
+
+const Option* Find_Option(const std::string& name) {
+    for (const Option& option : Options)
+        if (name == option.Name) return &option;
+    return nullptr;
 }
 
 }  // namespace
+
+std::string Snapshot_Usage() {
+    std::string usage = "usage: duomira-snapshot";
+    for (const Option& option : Options)
+        usage +=
+            std::string(" [") + option.Name + (option.Value ? std::string(" ") + option.Value : "") + "]";
+    return usage + " MODEL OUT.png";
+}
 
 bool Parse_Snapshot_Options(const std::vector<std::string>& args, Snapshot_Options& o, std::string& error) {
     std::vector<std::string> operands;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--help" || a == "-h")
+        const Option* option = Find_Option(a);
+        if (a == "--help" || a == "-h") {
             o.Help = true;
-        else if (a == "--cross")
-            o.Cross = true;
-        else if (a == "--texture")
-            o.Texture = true;
-        else if (a == "--stats")
-            o.Stats = true;
-        else if (Takes_Value(a)) {
+        } else if (option && !option->Value) {
+            option->Apply("", o);
+        } else if (option) {
             if (i + 1 == args.size()) {
                 error = a + " needs a value";
                 return false;
             }
-            if (!Parse_Valued(a, args[++i], o, error)) return false;
+            const std::string& value = args[++i];
+            if (!option->Apply(value, o)) {
+                error = "bad value for " + a + ": '" + value + "'";
+                return false;
+            }
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option " + a;
             return false;
