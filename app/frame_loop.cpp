@@ -26,19 +26,20 @@ namespace {
 // then on the anchor serves, so motion that lands between a pin and its read-back is not lost.
 void Drag_Step(DuomiraForm& form) {
     Scene& scene = *form.scene;
-    scene.Cursor_Now = form.Services.Get_Cursor_Pos();
+    Frame_Loop_State& loop = *form.Frame;
+    scene.Cursor_Now = loop.Services.Get_Cursor_Pos();
     // Pixels; a difference beyond int16 is an Overflow fault, which ends the program.
-    const auto dx = Narrow<std::int16_t>(std::int64_t{form.Drag_Reference.x} - scene.Cursor_Now.x);
-    const auto dy = Narrow<std::int16_t>(std::int64_t{form.Drag_Reference.y} - scene.Cursor_Now.y);
+    const auto dx = Narrow<std::int16_t>(std::int64_t{loop.Drag_Reference.x} - scene.Cursor_Now.x);
+    const auto dy = Narrow<std::int16_t>(std::int64_t{loop.Drag_Reference.y} - scene.Cursor_Now.y);
     if (dx != 0 || dy != 0) {
         // 0.01 radian per pixel: down turns about +x, right turns about -y.
         Rotate_Model(scene, F32(-dy * 0.01), F32(dx * 0.01), 0.0f);
     }
-    form.Services.Set_Cursor_Pos(scene.Drag_Anchor.x, scene.Drag_Anchor.y);
-    if (!form.Pin_Holds) {
-        const Point back = form.Services.Get_Cursor_Pos();
-        form.Pin_Holds = back.x == scene.Drag_Anchor.x && back.y == scene.Drag_Anchor.y;
-        form.Drag_Reference = back;
+    loop.Services.Set_Cursor_Pos(scene.Drag_Anchor.x, scene.Drag_Anchor.y);
+    if (!loop.Pin_Holds) {
+        const Point back = loop.Services.Get_Cursor_Pos();
+        loop.Pin_Holds = back.x == scene.Drag_Anchor.x && back.y == scene.Drag_Anchor.y;
+        loop.Drag_Reference = back;
     }
 }
 
@@ -70,9 +71,9 @@ void Picture_Mouse_Down(DuomiraForm& form) {
     Scene& scene = *form.scene;
     if (scene.Dragging) return;  // a second button keeps the first anchor
     scene.Dragging = true;
-    scene.Drag_Anchor = form.Services.Get_Cursor_Pos();
-    form.Drag_Reference = scene.Drag_Anchor;
-    form.Pin_Holds = false;
+    scene.Drag_Anchor = form.Frame->Services.Get_Cursor_Pos();
+    form.Frame->Drag_Reference = scene.Drag_Anchor;
+    form.Frame->Pin_Holds = false;
 }
 
 void Picture_Mouse_Up(DuomiraForm& form) {
@@ -89,8 +90,9 @@ void Frame_Pass(DuomiraForm& form, Frame_Counters& counters) {
     Project_Faces(scene);
     Draw_Scene(scene, form.renderer);
     counters.Frames = Add<std::int32_t>(counters.Frames, 1);
-    if (Statistics_Due(form.Services.Clock(), counters.Next_Refresh)) {
-        counters.Next_Refresh = F32(form.Services.Clock() + 1.0);
+    const Frame_Services& services = form.Frame->Services;
+    if (Statistics_Due(services.Clock(), counters.Next_Refresh)) {
+        counters.Next_Refresh = F32(services.Clock() + 1.0);
         Refresh_Statistics(form, counters.Frames);
         counters.Frames = 0;
     }

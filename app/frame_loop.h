@@ -23,6 +23,16 @@ struct Frame_Services {
 
 Frame_Services Platform_Frame_Services();  // Time_Of_Day, and the QCursor layer
 
+// What the loop keeps beyond its locals, reached by the mouse handlers too; the window holds it
+// (DuomiraForm::Frame).
+//   Drag_Reference   where the drag measures the pointer's motion from, screen pixels
+//   Pin_Holds        a pin has been seen to hold during this drag (see Drag_Step)
+struct Frame_Loop_State {
+    Frame_Services Services = Platform_Frame_Services();
+    Point Drag_Reference{};
+    bool Pin_Holds = false;
+};
+
 // The loop's locals, living as long as the loop.
 struct Frame_Counters {
     std::int32_t Frames = 0;    // frames drawn since the last statistics refresh

@@ -7,11 +7,12 @@
 
 #include "app/control_handlers.h"
 #include "app/controls_layout.h"
+#include "app/frame_loop.h"
 #include "app/help_window.h"
 #include "model/host.h"
 #include "view/view.h"
 
-DuomiraForm::DuomiraForm() {
+DuomiraForm::DuomiraForm() : Frame(std::make_unique<Frame_Loop_State>()) {
     setObjectName("DuomiraForm");
     Build_Window(*this);    // fixed single border, the client area and its place on the screen
     Build_Menu(*this);      // Application > Exit; Help > Help, About

@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "app/control_table.h"
-#include "app/frame_loop.h"
 #include "model/scene.h"
 #include "render/renderer.h"
 #include "view/view.h"
@@ -19,6 +18,7 @@
 class QAction;
 class QTextBrowser;
 class QWindow;
+struct Frame_Loop_State;
 
 class DuomiraForm : public QMainWindow {
     Q_OBJECT
@@ -31,12 +31,10 @@ public:
     const std::unique_ptr<Scene> scene = std::make_unique<Scene>();
     Renderer renderer{};
 
-    // Clock and cursor of the frame pass and the mouse handlers; tests put fakes here.
-    Frame_Services Services = Platform_Frame_Services();
-    // Where the drag measures motion from, and whether a pin has been seen to hold during this
-    // drag; see Drag_Step in frame_loop.cpp.
-    Point Drag_Reference{};
-    bool Pin_Holds = false;
+    // The frame loop's state: its clock and cursor (tests put fakes in Frame->Services) and the
+    // drag's reference point. The loop owns its meaning (frame_loop.h); the window only keeps it
+    // where the mouse handlers reach it too.
+    const std::unique_ptr<Frame_Loop_State> Frame;
 
     QString Help_File;                          // set at start-up: <program dir>/DuomiraHelp.html
     std::unique_ptr<QTextBrowser> Help_Window;  // made on the first F1

@@ -46,13 +46,13 @@ struct Fake_Platform {
     std::vector<Point> Pins;
 
     void Install(DuomiraForm& form) {
-        form.Services.Clock = [this] {
+        form.Frame->Services.Clock = [this] {
             const float now = Readings.front();
             if (Readings.size() > 1) Readings.pop_front();
             return now;
         };
-        form.Services.Get_Cursor_Pos = [this] { return Pointer; };
-        form.Services.Set_Cursor_Pos = [this](std::int32_t x, std::int32_t y) {
+        form.Frame->Services.Get_Cursor_Pos = [this] { return Pointer; };
+        form.Frame->Services.Set_Cursor_Pos = [this](std::int32_t x, std::int32_t y) {
             Pins.push_back({x, y});
             if (!Refuses_Warp) Pointer = {x, y};
             if (Move_After_Pin) Pointer = *std::exchange(Move_After_Pin, std::nullopt);
