@@ -1,0 +1,230 @@
+// The import of one file: its content hash, the cache lookup and, on a miss, duomira-import as a
+// child process writing into a staging folder that is renamed into place only when it succeeded.
+// A half-finished import therefore never sits where a cache hit is looked for.
+
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHash>
+#include <QStandardPaths>
+
+#include "open_model.h"
+
+namespace {
+
+constexpr qint64 Slice_Bytes = 1 << 20;           // read per step of the hash
+constexpr qint64 Slice_Budget_Ms = 8;             // hashing per event-loop turn, so frames keep coming
+constexpr qsizetype Kept_Error_Bytes = 64 << 10;  // the tail of the importer's stderr we keep
+
+QString Entry_Folder(const Import_Request& request, const QString& key) {
+    return request.Cache_Dir + '/' + key;
+}
+
+bool Entry_Complete(const QString& folder) {
+    const QString name = QString::fromLatin1(Imported_Name);
+    return QFileInfo(folder + "/Models/" + name + ".def").isFile() &&
+           QFileInfo(folder + "/Textures/" + name + ".png").isFile();
+}
+
+// The importer is hashed once per process, and again only when its file changes.
+QByteArray Importer_Sha256(const QString& importer) {
+    struct Seen {
+        qint64 Size;
+        QDateTime Modified;
+        QByteArray Sha256;
+    };
+    static QHash<QString, Seen> seen;
+    const QFileInfo file(importer);
+    if (!file.isFile() || !file.isExecutable()) return {};
+    const auto it = seen.constFind(importer);
+    if (it != seen.cend() && it->Size == file.size() && it->Modified == file.lastModified())
+        return it->Sha256;
+    const QByteArray sha256 = File_Sha256(importer);
+    if (!sha256.isEmpty()) seen.insert(importer, {file.size(), file.lastModified(), sha256});
+    return sha256;
+}
+
+Import_Result Opened(const QString& folder, bool from_cache) {
+    Import_Result result;
+    result.Result = Import_Result::Outcome::Opened;
+    result.Location = {folder.toStdString(), std::string(Imported_Name) + ".def"};
+    result.From_Cache = from_cache;
+    return result;
+}
+
+}  // namespace
+
+QString Default_Importer(const std::string& program_dir) {
+    return QString::fromStdString(program_dir) + "/duomira-import";
+}
+
+QString Default_Cache_Dir() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/duomira/imports";
+}
+
+QString Importer_Failure_Reason(const QString& input, const QByteArray& standard_error) {
+    const QList<QByteArray> lines = standard_error.trimmed().split('\n');
+    const QString last = QString::fromUtf8(lines.back()).trimmed();
+    if (last.isEmpty()) return QStringLiteral("the importer failed");
+    const QString own = QStringLiteral("duomira-import: could not read ") + input + " (";
+    if (last.startsWith(own) && last.endsWith(')')) return last.mid(own.size(), last.size() - own.size() - 1);
+    const QString prefix = QStringLiteral("duomira-import: ");
+    return last.startsWith(prefix) ? last.mid(prefix.size()) : last;
+}
+
+QString Open_Failure_Message(const QString& path, const QString& reason) {
+    return QStringLiteral("Could not open ") + path + " (" + reason + ")";
+}
+
+Import_Run::Import_Run(Import_Request request, Done done, Progress progress)
+    : Request_(std::move(request)), Done_(std::move(done)), Progress_(std::move(progress)) {
+    Request_.Input = QFileInfo(Request_.Input).absoluteFilePath();  // never read as an option
+    Slice_Timer_.setInterval(0);
+    QObject::connect(&Slice_Timer_, &QTimer::timeout, [this] { Hash_Slice(); });
+}
+
+Import_Run::~Import_Run() {
+    Cancel();
+}
+
+void Import_Run::Start() {
+    Running_ = true;
+    Input_.setFileName(Request_.Input);
+    if (QFileInfo(Request_.Input).isDir()) {
+        // Failures are reported from the event loop too, like every other outcome.
+        QTimer::singleShot(0, &Slice_Timer_, [this] { Fail(QStringLiteral("it is a folder")); });
+    } else if (!Input_.open(QIODevice::ReadOnly)) {
+        QTimer::singleShot(0, &Slice_Timer_, [this] { Fail(Input_.errorString().toLower()); });
+    } else {
+        Slice_Timer_.start();
+    }
+}
+
+void Import_Run::Cancel() {
+    if (!Running_) return;
+    Running_ = false;
+    Slice_Timer_.stop();
+    Input_.close();
+    if (Child_) {
+        QObject::disconnect(Child_.get(), nullptr, nullptr, nullptr);
+        Child_->kill();
+        Child_->waitForFinished(5000);
+        Child_.reset();
+    }
+    Staging_.reset();  // removes whatever the importer had written so far
+}
+
+void Import_Run::Hash_Slice() {
+    QElapsedTimer budget;
+    budget.start();
+    while (budget.elapsed() < Slice_Budget_Ms) {
+        const QByteArray chunk = Input_.read(Slice_Bytes);
+        if (chunk.isEmpty()) {
+            Slice_Timer_.stop();
+            if (Input_.error() != QFileDevice::NoError) return Fail(Input_.errorString().toLower());
+            Input_.close();
+            return Look_Up(Hash_.result().toHex());
+        }
+        Hash_.addData(chunk);
+    }
+}
+
+void Import_Run::Look_Up(const QByteArray& content_sha256) {
+    const QByteArray importer_sha256 = Importer_Sha256(Request_.Importer);
+    if (importer_sha256.isEmpty())
+        return Fail(QStringLiteral("cannot run the importer ") + Request_.Importer);
+    Key_ = Import_Key(content_sha256, Request_.Options, importer_sha256);
+    const QString entry = Entry_Folder(Request_, Key_);
+    if (Entry_Complete(entry)) return Finish(Opened(entry, true));
+    Start_Importer();
+}
+
+void Import_Run::Start_Importer() {
+    if (!QDir().mkpath(Request_.Cache_Dir))
+        return Fail(QStringLiteral("cannot create the folder ") + Request_.Cache_Dir);
+    Staging_ = std::make_unique<QTemporaryDir>(Request_.Cache_Dir + "/.staging-XXXXXX");
+    if (!Staging_->isValid()) return Fail(QStringLiteral("cannot write in ") + Request_.Cache_Dir);
+
+    Child_ = std::make_unique<QProcess>();
+    Child_->setProgram(Request_.Importer);
+    // An argument list, never a shell: nothing in the file's name is interpreted.
+    Child_->setArguments(Request_.Options +
+                         QStringList{"--name", Imported_Name, Request_.Input, Staging_->path()});
+    Child_->setStandardOutputFile(QProcess::nullDevice());
+    // The importer goes when we go: an abrupt end of the viewer leaves no import running.
+    Child_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    QObject::connect(Child_.get(), &QProcess::readyReadStandardError, [this] { Importer_Output(); });
+    QObject::connect(Child_.get(), &QProcess::finished,
+                     [this](int code, QProcess::ExitStatus status) { Importer_Finished(code, status); });
+    QObject::connect(Child_.get(), &QProcess::errorOccurred, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            Fail(QStringLiteral("cannot run the importer ") + Request_.Importer);
+    });
+    Child_->start();
+}
+
+void Import_Run::Importer_Output() {
+    QByteArray text = Child_->readAllStandardError();
+    Standard_Error_ += text;
+    if (Standard_Error_.size() > Kept_Error_Bytes) Standard_Error_ = Standard_Error_.right(Kept_Error_Bytes);
+    Pending_Line_ += text;
+    qsizetype end;
+    while ((end = Pending_Line_.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(Pending_Line_.left(end)).trimmed();
+        Pending_Line_.remove(0, end + 1);
+        if (!line.isEmpty() && Progress_) Progress_(line);
+    }
+    if (Pending_Line_.size() > Kept_Error_Bytes) Pending_Line_.clear();  // a "line" that never ends
+}
+
+void Import_Run::Importer_Finished(int exit_code, QProcess::ExitStatus status) {
+    Importer_Output();
+    if (status != QProcess::NormalExit) return Fail(QStringLiteral("the importer failed"));
+    if (exit_code != 0) return Fail(Importer_Failure_Reason(Request_.Input, Standard_Error_));
+    if (!Entry_Complete(Staging_->path())) return Fail(QStringLiteral("the importer wrote no model"));
+    const QString entry = Entry_Folder(Request_, Key_);
+    // One rename publishes the whole entry. When another import of the same file won the race,
+    // its entry serves and ours is dropped with the staging folder.
+    if (!QDir().rename(Staging_->path(), entry) && !Entry_Complete(entry))
+        return Fail(QStringLiteral("cannot write in ") + Request_.Cache_Dir);
+    Finish(Opened(entry, false));
+}
+
+void Import_Run::Fail(const QString& reason) {
+    Import_Result result;
+    result.Result = Import_Result::Outcome::Failed;
+    result.Reason = reason;
+    Finish(std::move(result));
+}
+
+void Import_Run::Finish(Import_Result result) {
+    if (!Running_) return;  // a second report of the same end (errorOccurred, then finished)
+    Running_ = false;
+    Slice_Timer_.stop();
+    Input_.close();
+    if (Child_) {
+        QObject::disconnect(Child_.get(), nullptr, nullptr, nullptr);
+        Child_.release()->deleteLater();  // we may be inside one of its signals
+    }
+    Staging_.reset();
+    // The callback may destroy this run: nothing of it is touched after the call.
+    const Done done = Done_;
+    done(result);
+}
+
+Import_Result Import_Model_Now(const Import_Request& request) {
+    Import_Result result;
+    bool finished = false;
+    Import_Run run(request, [&](const Import_Result& r) {
+        result = r;
+        finished = true;
+    });
+    run.Start();
+    QEventLoop loop;
+    while (!finished) loop.processEvents(QEventLoop::WaitForMoreEvents);
+    return result;
+}

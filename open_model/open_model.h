@@ -1,0 +1,111 @@
+#pragma once
+// Opening a model file of the user's: a model definition file is read where it lies; any other
+// file is converted by duomira-import into a cache folder first, and read from there.
+//   Is_Definition_File(path)                  .def: read in place, nothing to import
+//   Definition_Location(path)                 where the loader finds a .def and its textures
+//   Import_Run run(request, done); run.Start()  the import, driven by the caller's event loop:
+//        the file's SHA-256 in time-boxed slices, the cache lookup, duomira-import as a child
+//        process, the finished entry renamed into place; done(result) once. run.Cancel()
+//   Import_Model_Now(request)                 the same, blocking (the snapshot tool)
+//   Open_Failure_Message(path, reason)        the one message a file that cannot be opened gets
+// Qt Core only: the window and the snapshot tool share all of it.
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+// The folder that holds Models/ and Textures/, and the model's file inside Models/: what the
+// loader takes.
+struct Model_Location {
+    std::string Root;
+    std::string File_Name;
+};
+
+bool Is_Definition_File(const QString& path);
+// A .def file's texture comes from the Textures folder beside the file's own folder, so
+// <dir>/Models/X.def and <dir>/Textures/ go together as in the program's directory.
+Model_Location Definition_Location(const QString& path);
+
+struct Import_Request {
+    QString Input;        // the file to import, as given; passed on as an absolute path
+    QString Importer;     // the duomira-import executable
+    QString Cache_Dir;    // the folder of cache entries, one folder per key
+    QStringList Options;  // importer options (--faces N, --up z); part of the key
+};
+
+// <program dir>/duomira-import, and the user's cache: $XDG_CACHE_HOME/duomira/imports.
+QString Default_Importer(const std::string& program_dir);
+QString Default_Cache_Dir();
+
+struct Import_Result {
+    enum class Outcome { Opened, Failed, Cancelled };
+    Outcome Result = Outcome::Failed;
+    Model_Location Location;  // Opened: the cache entry
+    QString Reason;           // Failed: why, in a few words ("unknown format")
+    bool From_Cache = false;  // Opened without running the importer
+};
+
+// The file name every import writes: <entry>/Models/Model.def naming Model.png. The entry's
+// folder name (the key) is what tells imports apart, never a name taken from the input.
+inline constexpr const char* Imported_Name = "Model";
+
+// What the cache key is made of: the input's content, the options and the importer itself
+// (its executable's SHA-256, so a new importer never serves an old result).
+QString Import_Key(const QByteArray& content_sha256, const QStringList& options,
+                   const QByteArray& importer_sha256);
+// Hex SHA-256 of a whole file; empty when it cannot be read.
+QByteArray File_Sha256(const QString& path);
+
+// The importer's reason from its last line on stderr ("duomira-import: could not read F (R)"),
+// or what happened to the child when it said nothing.
+QString Importer_Failure_Reason(const QString& input, const QByteArray& standard_error);
+QString Open_Failure_Message(const QString& path, const QString& reason);
+
+class Import_Run {
+public:
+    using Done = std::function<void(const Import_Result&)>;
+    using Progress = std::function<void(const QString& line)>;  // the importer's stderr, line by line
+
+    Import_Run(Import_Request request, Done done, Progress progress = {});
+    ~Import_Run();  // kills a child still running; its staging folder goes with it
+    Import_Run(const Import_Run&) = delete;
+    Import_Run& operator=(const Import_Run&) = delete;
+
+    // Returns at once; done is called later, from the event loop, exactly once (never after
+    // Cancel or the destructor).
+    void Start();
+    void Cancel();
+    bool Running() const { return Running_; }
+
+private:
+    void Hash_Slice();
+    void Look_Up(const QByteArray& content_sha256);
+    void Start_Importer();
+    void Importer_Finished(int exit_code, QProcess::ExitStatus status);
+    void Importer_Output();
+    void Finish(Import_Result result);
+    void Fail(const QString& reason);
+
+    Import_Request Request_;
+    Done Done_;
+    Progress Progress_;
+    bool Running_ = false;
+    QString Key_;
+    QFile Input_;
+    QCryptographicHash Hash_{QCryptographicHash::Sha256};
+    QTimer Slice_Timer_;
+    std::unique_ptr<QTemporaryDir> Staging_;
+    std::unique_ptr<QProcess> Child_;
+    QByteArray Standard_Error_, Pending_Line_;
+};
+
+Import_Result Import_Model_Now(const Import_Request& request);

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Stands in for duomira-import in the runner's tests. Called as the viewer calls the importer,
+#   fake_import.sh [options] --name NAME INPUT OUTDIR
+# it appends its arguments to $FAKE_IMPORT_LOG and then does what the input's first line says:
+#   ok       writes OUTDIR/Models/NAME.def (the shipped Cube, naming NAME.png) and the texture
+#   fail     the importer's one-line message on stderr, status 1
+#   crash    part of the output, then dies of SIGSEGV
+#   empty    status 0 without writing anything
+#   hang     puts its pid in INPUT.pid (whole, by a rename), then waits until killed
+set -u
+echo "$*" >>"${FAKE_IMPORT_LOG:-/dev/null}"
+name=Model
+while (($# > 2)); do
+  [[ $1 == --name ]] && name=$2
+  shift
+done
+input=$1 out=$2
+mode=$(head -n 1 "$input")
+
+write_model() {
+  mkdir -p "$out/Models" "$out/Textures"
+  sed "1s/.*/\"$name.png\"/" "$FAKE_IMPORT_CUBE/Models/Cube.def" >"$out/Models/$name.def"
+  cp "$FAKE_IMPORT_CUBE/Textures/Cube.png" "$out/Textures/$name.png"
+}
+
+case $mode in
+  ok*) write_model ;;
+  fail) echo "duomira-import: could not read $input (no triangles)" >&2; exit 1 ;;
+  crash) mkdir -p "$out/Models"; echo partial >"$out/Models/$name.def"; kill -SEGV $$ ;;
+  empty) ;;
+  hang) echo $$ >"$input.tmp" && mv "$input.tmp" "$input.pid"; mkdir -p "$out/Models"; while :; do sleep 0.1; done ;;
+esac

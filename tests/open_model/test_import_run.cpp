@@ -1,0 +1,200 @@
+// The import runner and its cache, against fake_import.sh standing in for duomira-import: a miss
+// runs the importer once and publishes the entry, a hit does not run it, the key follows the
+// content, the options and the importer, and a failed, crashed or cancelled import leaves
+// nothing in the cache.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+
+#include "open_model/open_model.h"
+
+namespace {
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "open_model_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return *app;
+}
+
+bool Write(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QStringList Read_Lines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+class Import_Runner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        ASSERT_TRUE(dir.isValid());
+        qputenv("FAKE_IMPORT_LOG", Log().toUtf8());
+        qputenv("FAKE_IMPORT_CUBE", DUOMIRA_PROGRAM_DIR);
+    }
+
+    QString Log() const { return dir.filePath("importer.log"); }
+    QString Cache() const { return dir.filePath("cache"); }
+    QString Input(const QString& name, const QByteArray& content) const {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(Write(path, content));
+        return path;
+    }
+    Import_Request Request(const QString& input, QStringList options = {}) const {
+        return {input, QStringLiteral(FAKE_IMPORTER), Cache(), std::move(options)};
+    }
+    // Whatever the cache folder holds: entries and staging folders alike.
+    QStringList Cache_Contents() const {
+        return QDir(Cache()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(Import_Runner, MissImportsOnceThenHitsWithoutTheImporter) {
+    const QString input = Input("cube.obj", "ok\n");
+    const Import_Result first = Import_Model_Now(Request(input));
+    ASSERT_EQ(first.Result, Import_Result::Outcome::Opened) << first.Reason.toStdString();
+    EXPECT_FALSE(first.From_Cache);
+    EXPECT_EQ(first.Location.File_Name, "Model.def");
+    const QString entry = QString::fromStdString(first.Location.Root);
+    EXPECT_EQ(QFileInfo(entry).path(), Cache());
+    EXPECT_TRUE(QFileInfo(entry + "/Models/Model.def").isFile());
+    EXPECT_TRUE(QFileInfo(entry + "/Textures/Model.png").isFile());
+    EXPECT_EQ(Cache_Contents(), QStringList{QFileInfo(entry).fileName()});  // no staging folder left
+
+    // The importer got an argument list: the fixed name, the absolute input, a staging folder.
+    const QStringList calls = Read_Lines(Log());
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].startsWith("--name Model " + input + " " + Cache() + "/.staging-"))
+        << calls[0].toStdString();
+
+    const Import_Result again = Import_Model_Now(Request(input));
+    ASSERT_EQ(again.Result, Import_Result::Outcome::Opened);
+    EXPECT_TRUE(again.From_Cache);
+    EXPECT_EQ(again.Location.Root, first.Location.Root);
+    EXPECT_EQ(Read_Lines(Log()).size(), 1);
+}
+
+TEST_F(Import_Runner, ChangedContentOrOptionsImportAgain) {
+    const QString input = Input("model.stl", "ok\n");
+    const std::string first = Import_Model_Now(Request(input)).Location.Root;
+    Write(input, "ok, edited\n");
+    const std::string edited = Import_Model_Now(Request(input)).Location.Root;
+    const std::string with_options = Import_Model_Now(Request(input, {"--faces", "100"})).Location.Root;
+    EXPECT_NE(edited, first);
+    EXPECT_NE(with_options, edited);
+    EXPECT_EQ(Read_Lines(Log()).size(), 3);
+    EXPECT_TRUE(Read_Lines(Log())[2].startsWith("--faces 100 --name Model "));
+    // The same content under another name is the same import.
+    const Import_Result copy = Import_Model_Now(Request(Input("other-name.obj", "ok, edited\n")));
+    EXPECT_TRUE(copy.From_Cache);
+    EXPECT_EQ(copy.Location.Root, edited);
+}
+
+TEST(Import_Key, FollowsEachPartAndNothingElse) {
+    const QByteArray content = "c0", importer = "i0";
+    const QString key = Import_Key(content, {"--up", "z"}, importer);
+    EXPECT_EQ(key, Import_Key(content, {"--up", "z"}, importer));
+    EXPECT_EQ(key.size(), 64);
+    EXPECT_NE(key, Import_Key("c1", {"--up", "z"}, importer));
+    EXPECT_NE(key, Import_Key(content, {"--up", "y"}, importer));
+    EXPECT_NE(key, Import_Key(content, {}, importer));
+    EXPECT_NE(key, Import_Key(content, {"--up", "z"}, "i1"));
+    // Parts are delimited: moving text from one option to the next changes the key.
+    EXPECT_NE(Import_Key(content, {"ab", "c"}, importer), Import_Key(content, {"a", "bc"}, importer));
+}
+
+TEST_F(Import_Runner, FailureLeavesNothingInTheCache) {
+    struct Case {
+        const char* Name;
+        QByteArray Content;
+        QString Reason;
+    };
+    const Case cases[] = {
+        {"importer's message", "fail\n", "no triangles"},
+        {"importer crashes", "crash\n", "the importer failed"},
+        {"importer writes nothing", "empty\n", "the importer wrote no model"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Import_Result r = Import_Model_Now(Request(Input(QString("%1.obj").arg(c.Name), c.Content)));
+        EXPECT_EQ(r.Result, Import_Result::Outcome::Failed);
+        EXPECT_EQ(r.Reason, c.Reason);
+        EXPECT_EQ(Cache_Contents(), QStringList{});
+    }
+}
+
+TEST_F(Import_Runner, UnreadableInputOrImporterIsAReason) {
+    Import_Result r = Import_Model_Now(Request(dir.filePath("missing.obj")));
+    EXPECT_EQ(r.Result, Import_Result::Outcome::Failed);
+    EXPECT_EQ(r.Reason, "no such file or directory");
+    r = Import_Model_Now(Request(dir.path()));
+    EXPECT_EQ(r.Reason, "it is a folder");
+    Import_Request no_importer = Request(Input("a.obj", "ok\n"));
+    no_importer.Importer = dir.filePath("no-importer");
+    r = Import_Model_Now(no_importer);
+    EXPECT_EQ(r.Result, Import_Result::Outcome::Failed);
+    EXPECT_EQ(r.Reason, "cannot run the importer " + no_importer.Importer);
+    EXPECT_EQ(Read_Lines(Log()).size(), 0);
+}
+
+bool Wait_For(const std::function<bool()>& condition, int limit_ms = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limit_ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+TEST_F(Import_Runner, CancelKillsTheImporterAndLeavesNothing) {
+    const QString input = Input("slow.obj", "hang\n");
+    bool done_called = false;
+    Import_Run run(Request(input), [&](const Import_Result&) { done_called = true; });
+    run.Start();
+    ASSERT_TRUE(Wait_For([&] { return QFileInfo::exists(input + ".pid"); }));
+    QFile pid_file(input + ".pid");
+    ASSERT_TRUE(pid_file.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_file.readAll().trimmed().toInt();
+    ASSERT_GT(pid, 0);
+    ASSERT_FALSE(Cache_Contents().isEmpty());  // the staging folder exists while it runs
+
+    run.Cancel();
+    EXPECT_FALSE(run.Running());
+    EXPECT_TRUE(Wait_For([&] { return ::kill(pid, 0) != 0; })) << "the importer is still running";
+    EXPECT_EQ(Cache_Contents(), QStringList{});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done_called);
+}
+
+TEST(Importer_Failure_Reason, TakesTheReasonFromTheLastLine) {
+    struct Case {
+        QByteArray Standard_Error;
+        QString Reason;
+    };
+    const QString input = "/m/a (1).obj";
+    const Case cases[] = {
+        {"duomira-import: could not read /m/a (1).obj (corrupt file)\n", "corrupt file"},
+        {"reading 50%\nduomira-import: could not read /m/a (1).obj (the reader failed)\n",
+         "the reader failed"},
+        {"duomira-import: --faces must be 1..330\n", "--faces must be 1..330"},
+        {"Segmentation fault\n", "Segmentation fault"},
+        {"", "the importer failed"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Importer_Failure_Reason(input, c.Standard_Error), c.Reason);
+}
+
+}  // namespace
