@@ -93,28 +93,46 @@ void Compute_Face_Normal(Face_Record& face) {
         F32(double{face.Normal.x} * v0.x + double{face.Normal.y} * v0.y + double{face.Normal.z} * v0.z);
 }
 
+// The file into the scene, its texture name into texture_name; false for a file we cannot load.
+bool Read_Caught(Scene& scene, const std::string& path, std::string& texture_name) {
+    try {
+        texture_name = Read_Model_File(scene, path);
+        return true;
+    } catch (const std::exception&) {
+        // Faults (range, overflow, subscripts), field errors and allocation failures alike:
+        // every one of them is a file we cannot load.
+        return false;
+    }
+}
+
+bool Normals_Computed(Scene& scene) {
+    try {
+        for (std::int16_t j = 1; j <= scene.Face_Count; ++j) Compute_Face_Normal(scene.Faces[j]);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 void Load_Model(Scene& scene, const std::string& root, const std::string& file_name,
                 const Texture_Loader& load_texture) {
     std::string texture_name;
-    bool loaded = false;
-    try {
-        texture_name = Read_Model_File(scene, root + "/Models/" + file_name);
-        loaded = true;
-    } catch (const std::exception&) {
-        // Faults (range, overflow, subscripts), field errors and allocation failures alike:
-        // every one of them is a file we cannot load.
-    }
-    if (!loaded) Fail(Load_Error_Message);
+    if (!Read_Caught(scene, root + "/Models/" + file_name, texture_name)) Fail(Load_Error_Message);
     Compute_Normals(scene);
     if (load_texture) load_texture(texture_name);
 }
 
 void Compute_Normals(Scene& scene) {
-    try {
-        for (std::int16_t j = 1; j <= scene.Face_Count; ++j) Compute_Face_Normal(scene.Faces[j]);
-    } catch (const std::exception&) {
-        Fail(Normals_Error_Message);
-    }
+    if (!Normals_Computed(scene)) Fail(Normals_Error_Message);
+}
+
+std::string Try_Load_Model(Scene& scene, const std::string& root, const std::string& file_name,
+                           const Texture_Loader& load_texture) {
+    std::string texture_name;
+    if (!Read_Caught(scene, root + "/Models/" + file_name, texture_name)) return Load_Error_Message;
+    if (!Normals_Computed(scene)) return Normals_Error_Message;
+    if (load_texture) load_texture(texture_name);
+    return {};
 }

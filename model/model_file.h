@@ -6,6 +6,8 @@
 //        directory as root.
 //   Compute_Normals(scene)  face normals and plane offsets of faces 1..Face_Count; a fault
 //        ends the process after "Model Definition File invalad or contains errors"
+//   Try_Load_Model(scene, root, "x.def", load_texture)  the same load for a file the user chose:
+//        "" when it loaded, otherwise the message Load_Model would have shown, and nothing ends
 
 #include <functional>
 #include <string>
@@ -24,3 +26,9 @@ using Texture_Loader = std::function<void(const std::string& texture_name)>;
 void Load_Model(Scene& scene, const std::string& root, const std::string& file_name,
                 const Texture_Loader& load_texture);
 void Compute_Normals(Scene& scene);
+
+// Reads, stores and checks exactly as Load_Model does, so the scene is left just as a load would
+// leave it (a failed one part-way). The texture loader is called only after a good read and is
+// the caller's: one that must not end the process records the name and reports on its own.
+std::string Try_Load_Model(Scene& scene, const std::string& root, const std::string& file_name,
+                           const Texture_Loader& load_texture);

@@ -3,6 +3,7 @@
 //   Renderer renderer{};                       the window holds one, value-initialised
 //   Init_Direct3D(renderer, picture_window)    start-up: device presenting into the QWindow
 //   Load_Texture(renderer, root, name)         the model loader's texture callback
+//   Try_Load_Texture(renderer, root, name)     the same for a file the user opened: not fatal
 //   Draw_Scene(scene, renderer)                every frame: clear, both eyes far to near, present;
 //                                              calls Init_Device(renderer, false) after a loss
 // Without a window (snapshot tool, benchmarks):
@@ -212,6 +213,9 @@ void Init_Device(Renderer& renderer, bool first);
 // separates folders; an empty or absolute name, or one with a ".." component, is refused, so the
 // name never leaves Textures/. Any failure ends the process after Texture_Failure_Message.
 void Load_Texture(Renderer& renderer, const std::string& root, const std::string& texture_name);
+// The same image for a model the user opened: D3D_OK with the new texture in place, or the
+// failing code with the current texture kept, so a bad file leaves the picture as it was.
+std::int32_t Try_Load_Texture(Renderer& renderer, const std::string& root, const std::string& texture_name);
 
 // One frame: skipped while the device is lost, reset once it can be, then clear to black, the
 // texture on stage 0 when scene.Texture_On (else none), every listed face for eye 0 then eye 1,

@@ -30,22 +30,33 @@ void Release_Texture(Renderer& renderer) {
     renderer.Texture.reset();
 }
 
+// <root>/Textures/<name> into `texture`: D3D_OK, or the code of what failed.
+std::int32_t Read_Texture(Renderer& renderer, const std::string& root, const std::string& texture_name,
+                          std::unique_ptr<IDirect3DTexture8>& texture) {
+    std::string relative;
+    if (!Safe_Texture_Name(texture_name, relative)) return Err_Name_Refused;
+    if (!renderer.Device) return D3DERR_INVALIDCALL;
+    const std::string path = root + "/Textures/" + relative;
+    return D3DXCreateTextureFromFileEx(*renderer.Device, path, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                       D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_POINT,
+                                       0, nullptr, nullptr, texture);
+}
+
 }  // namespace
 
 void Load_Texture(Renderer& renderer, const std::string& root, const std::string& texture_name) {
     renderer.Current_Error = D3D_OK;
     Release_Texture(renderer);
-    std::string relative;
-    if (!Safe_Texture_Name(texture_name, relative)) {
-        renderer.Current_Error = Err_Name_Refused;
-    } else if (!renderer.Device) {
-        renderer.Current_Error = D3DERR_INVALIDCALL;
-    } else {
-        const std::string path = root + "/Textures/" + relative;
-        const std::int32_t r = D3DXCreateTextureFromFileEx(
-            *renderer.Device, path, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
-            D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_POINT, 0, nullptr, nullptr, renderer.Texture);
-        if (r != D3D_OK) renderer.Current_Error = r;
-    }
+    const std::int32_t r = Read_Texture(renderer, root, texture_name, renderer.Texture);
+    if (r != D3D_OK) renderer.Current_Error = r;
     if (renderer.Current_Error != D3D_OK) Fail(Texture_Failure_Message(renderer.Current_Error));
+}
+
+std::int32_t Try_Load_Texture(Renderer& renderer, const std::string& root, const std::string& texture_name) {
+    std::unique_ptr<IDirect3DTexture8> texture;
+    const std::int32_t r = Read_Texture(renderer, root, texture_name, texture);
+    if (r != D3D_OK) return r;
+    Release_Texture(renderer);
+    renderer.Texture = std::move(texture);
+    return D3D_OK;
 }

@@ -132,6 +132,34 @@ TEST(Model_File, FixturesLoadOrFailWithTheirMessage) {
     }
 }
 
+// For a file the user opened: every fixture ends as its load does, but as a returned message,
+// with no message box and no end of the process.
+TEST(Model_File, TrialLoadReturnsTheMessageALoadWouldShow) {
+    for (const Fixture& f : Fixtures) {
+        SCOPED_TRACE(f.Label);
+        Temp_Dir dir;
+        dir.Write_Model("F.def", f.Text);
+        auto scene = std::make_unique<Scene>();
+        Fake_Host host;
+        std::vector<std::string> textures;
+        std::string message = "not called";
+        EXPECT_NO_THROW(message = Try_Load_Model(*scene, dir.Path.string(), "F.def",
+                                                 [&](const std::string& name) { textures.push_back(name); }));
+        const std::string expected = f.Expected == Outcome::Loads        ? ""
+                                     : f.Expected == Outcome::Load_Error ? Load_Error_Message
+                                                                         : Normals_Error_Message;
+        EXPECT_EQ(message, expected);
+        EXPECT_TRUE(host.Shown_Messages.empty());
+        EXPECT_EQ(scene->Face_Count, f.Face_Count);
+        EXPECT_EQ(textures.size(), f.Expected == Outcome::Loads ? 1u : 0u);
+    }
+    Temp_Dir dir;
+    auto scene = std::make_unique<Scene>();
+    Fake_Host host;
+    EXPECT_EQ(Try_Load_Model(*scene, dir.Path.string(), "missing.def", {}), Load_Error_Message);
+    EXPECT_TRUE(host.Shown_Messages.empty());
+}
+
 TEST(Model_File, MissingOrUnreadableFileFails) {
     Temp_Dir dir;
     std::filesystem::create_directory(dir.Models() / "Directory.def");

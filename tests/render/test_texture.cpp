@@ -226,6 +226,29 @@ TEST_F(Textures, UnusableFilesEndWithTheTextureMessage) {
     for (const Case& k : cases) EXPECT_EQ(Failing_Load(k.name), k.code) << k.name;
 }
 
+// For a model the user opened: a texture that cannot be read is a code, and the one in use
+// stays in use; a good one replaces it as Load_Texture would.
+TEST_F(Textures, TrialKeepsTheCurrentTextureUntilANewOneLoads) {
+    Write("rgb.png", Encoded(Sample_Image(), "png"));
+    Write("junk.png", QByteArray("this is not an image at all"));
+    Load_Texture(renderer, root, "rgb.png");
+    SetTexture(*renderer.Device, 0, renderer.Texture.get());
+    const IDirect3DTexture8* kept = renderer.Texture.get();
+    const std::pair<std::string, std::int32_t> failing[] = {{"missing.png", Err_File_Not_Found},
+                                                            {"junk.png", Err_Invalid_Data},
+                                                            {"../rgb.png", Err_Name_Refused}};
+    for (const auto& [name, code] : failing) {
+        EXPECT_EQ(Try_Load_Texture(renderer, root, name), code) << name;
+        EXPECT_EQ(renderer.Texture.get(), kept);
+        EXPECT_EQ(renderer.Device->Stage0, kept);
+    }
+    EXPECT_TRUE(host->Messages().empty());
+    EXPECT_EQ(Try_Load_Texture(renderer, root, "rgb.png"), D3D_OK);
+    EXPECT_NE(renderer.Texture, nullptr);
+    EXPECT_EQ(renderer.Device->Stage0, nullptr);  // never left pointing at the released one
+    EXPECT_EQ(Texel(4, 2), 0xA0C887u);
+}
+
 TEST(Texture_Message, CodeInSignedDecimal) {
     EXPECT_EQ(Texture_Failure_Message(Err_File_Not_Found), "Error -2005529776 while loading texture.");
 }
