@@ -9,10 +9,10 @@ bool Is_Definition_File(const QString& path) {
     return path.endsWith(QStringLiteral(".def"), Qt::CaseInsensitive);
 }
 
-Model_Location Definition_Location(const QString& path) {
+Model_Location Definition_Location(const QString& path, const std::string& program_dir) {
     const QFileInfo file(path);
-    const QString folder = file.absolutePath();
-    const QString root = QFileInfo(folder).path();  // the folder above the file's own
-    const QString models = root + "/Models";
-    return {root.toStdString(), QDir(models).relativeFilePath(file.absoluteFilePath()).toStdString()};
+    const QString models = QDir(QString::fromStdString(program_dir) + "/Models").canonicalPath();
+    if (!file.isFile() || models.isEmpty()) return {program_dir, {}, {}};
+    return {program_dir, QDir(models).relativeFilePath(file.canonicalFilePath()).toStdString(),
+            QFileInfo(file.canonicalPath()).path().toStdString()};
 }

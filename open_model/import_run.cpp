@@ -51,7 +51,7 @@ QByteArray Importer_Sha256(const QString& importer) {
 Import_Result Opened(const QString& folder, bool from_cache) {
     Import_Result result;
     result.Result = Import_Result::Outcome::Opened;
-    result.Location = {folder.toStdString(), std::string(Imported_Name) + ".def"};
+    result.Location = {folder.toStdString(), std::string(Imported_Name) + ".def", folder.toStdString()};
     result.From_Cache = from_cache;
     return result;
 }

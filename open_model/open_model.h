@@ -2,12 +2,13 @@
 // Opening a model file of the user's: a model definition file is read where it lies; any other
 // file is converted by duomira-import into a cache folder first, and read from there.
 //   Is_Definition_File(path)                  .def: read in place, nothing to import
-//   Definition_Location(path)                 where the loader finds a .def and its textures
+//   Definition_Location(path, program_dir)    where the loader finds a .def and its textures
 //   Import_Run run(request, done); run.Start()  the import, driven by the caller's event loop:
 //        the file's SHA-256 in time-boxed slices, the cache lookup, duomira-import as a child
 //        process, the finished entry renamed into place; done(result) once. run.Cancel()
 //   Import_Model_Now(request)                 the same, blocking (the snapshot tool)
 //   Open_Failure_Message(path, reason)        the one message a file that cannot be opened gets
+//   Model_Files_Filter(Importable_Formats(importer))   the open dialog's filter
 // Qt Core only: the window and the snapshot tool share all of it.
 
 #include <QByteArray>
@@ -23,17 +24,20 @@
 #include <memory>
 #include <string>
 
-// The folder that holds Models/ and Textures/, and the model's file inside Models/: what the
-// loader takes.
+// What the loader and the texture loader take: the model is <Root>/Models/<File_Name>, its
+// texture <Texture_Root>/Textures/<the name the model gives>.
 struct Model_Location {
     std::string Root;
     std::string File_Name;
+    std::string Texture_Root;
 };
 
 bool Is_Definition_File(const QString& path);
-// A .def file's texture comes from the Textures folder beside the file's own folder, so
-// <dir>/Models/X.def and <dir>/Textures/ go together as in the program's directory.
-Model_Location Definition_Location(const QString& path);
+// A .def file anywhere is read through the program's Models folder by a relative path (the
+// loader reads only below a Models folder), and its texture comes from the Textures folder beside
+// the file's own folder: <dir>/Models/X.def goes with <dir>/Textures/ as in the program's
+// directory. File_Name is empty when there is no such file.
+Model_Location Definition_Location(const QString& path, const std::string& program_dir);
 
 struct Import_Request {
     QString Input;        // the file to import, as given; passed on as an absolute path
@@ -69,6 +73,15 @@ QByteArray File_Sha256(const QString& path);
 // or what happened to the child when it said nothing.
 QString Importer_Failure_Reason(const QString& input, const QByteArray& standard_error);
 QString Open_Failure_Message(const QString& path, const QString& reason);
+
+struct Model_Format {
+    QString Extension;  // lower case, no dot: "obj"
+    QString Description;
+};
+// What `importer --formats` lists (one "ext<TAB>description" a line); empty when it cannot run.
+QList<Model_Format> Importable_Formats(const QString& importer);
+// "All models (...);;Model definition files (*.def *.DEF);;<each format>;;All files (*)".
+QString Model_Files_Filter(const QList<Model_Format>& formats);
 
 class Import_Run {
 public:

@@ -7,7 +7,12 @@
 #   crash    part of the output, then dies of SIGSEGV
 #   empty    status 0 without writing anything
 #   hang     puts its pid in INPUT.pid (whole, by a rename), then waits until killed
+# `fake_import.sh --formats` lists three formats and a line that is not an extension.
 set -u
+if [[ ${1:-} == --formats ]]; then
+  printf 'obj\tWavefront Object\n.STL\tStereolithography; ascii or binary\nbad pattern\tnever listed\nglb\n'
+  exit 0
+fi
 echo "$*" >>"${FAKE_IMPORT_LOG:-/dev/null}"
 name=Model
 while (($# > 2)); do

@@ -198,3 +198,21 @@ TEST(Importer_Failure_Reason, TakesTheReasonFromTheLastLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Model_Formats, ListedByTheImporterMakeTheDialogFilter) {
+    App();
+    const QList<Model_Format> formats = Importable_Formats(QStringLiteral(FAKE_IMPORTER));
+    ASSERT_EQ(formats.size(), 3);
+    EXPECT_EQ(formats[1].Extension, "stl");
+    EXPECT_EQ(formats[1].Description, "Stereolithography ascii or binary");  // no ';' to split the filter
+    EXPECT_EQ(formats[2].Description, "GLB");
+    EXPECT_EQ(Model_Files_Filter(formats),
+              "All models (*.def *.DEF *.obj *.OBJ *.stl *.STL *.glb *.GLB);;"
+              "Model definition files (*.def *.DEF);;Wavefront Object (*.obj *.OBJ);;"
+              "Stereolithography ascii or binary (*.stl *.STL);;GLB (*.glb *.GLB);;All files (*)");
+    EXPECT_TRUE(Importable_Formats("/nonexistent/duomira-import").isEmpty());
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "model/host.h"
 #include "model/model_file.h"
 #include "model/rotation.h"
+#include "open_model/open_model.h"
 #include "pipeline/pipeline.h"
 #include "render/renderer.h"
 #include "snapshot.h"
@@ -28,29 +29,29 @@ void Set_View(Scene& scene, const Snapshot_Options& o) {
     Set_Texture(scene, controls, o.Texture);
 }
 
+// A shipped entry is a bare name ("Sphere"); anything with a folder or an extension is a file.
 bool Is_Path(const std::string& model) {
-    return model.find('/') != std::string::npos ||
-           QString::fromStdString(model).endsWith(".def", Qt::CaseInsensitive);
+    return model.find('/') != std::string::npos || model.find('.') != std::string::npos;
 }
 
-// An entry name is read like the window reads it, from the program's directory. A .def file
-// elsewhere is read through the program's Models folder by a relative path (the loader reads
-// only below a Models folder), and its texture from the Textures folder beside the file's own
-// folder.
+// An entry name is read like the window reads it, from the program's directory; a .def file
+// where it lies; any other file through the import and its cache, as the window opens it.
 void Load(Scene& scene, Renderer& renderer, const std::string& model) {
     const std::string& program_dir = The_Host().Program_Dir;
-    if (!Is_Path(model)) {
-        Load_Model(scene, program_dir, model + ".def",
-                   [&](const std::string& name) { Load_Texture(renderer, program_dir, name); });
-        return;
+    const QString path = QString::fromStdString(model);
+    Model_Location location{program_dir, model + ".def", program_dir};
+    if (Is_Definition_File(path)) {
+        location = Definition_Location(path, program_dir);
+        if (location.File_Name.empty()) Fail(Load_Error_Message);
+    } else if (Is_Path(model)) {
+        const Import_Result imported =
+            Import_Model_Now({path, Default_Importer(program_dir), Default_Cache_Dir(), {}});
+        if (imported.Result != Import_Result::Outcome::Opened)
+            Fail(Open_Failure_Message(path, imported.Reason).toStdString());
+        location = imported.Location;
     }
-    const QFileInfo file(QString::fromStdString(model));
-    const QString models = QDir(QString::fromStdString(program_dir) + "/Models").canonicalPath();
-    if (!file.isFile() || models.isEmpty()) Fail(Load_Error_Message);
-    const std::string relative = QDir(models).relativeFilePath(file.canonicalFilePath()).toStdString();
-    const std::string texture_root = QFileInfo(file.canonicalPath()).path().toStdString();
-    Load_Model(scene, program_dir, relative,
-               [&](const std::string& name) { Load_Texture(renderer, texture_root, name); });
+    Load_Model(scene, location.Root, location.File_Name,
+               [&](const std::string& name) { Load_Texture(renderer, location.Texture_Root, name); });
 }
 
 }  // namespace
