@@ -12,6 +12,7 @@
 #include "app/about_form.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
+#include "app/model_opener.h"
 #include "model/host.h"
 #include "model/model_file.h"
 #include "render/renderer.h"
@@ -66,6 +67,8 @@ void Connect_Model_List(DuomiraForm& form) {
 }
 
 void Connect_Menu(DuomiraForm& form) {
+    QObject::connect(form.Menu_Application_Open, &QAction::triggered, &form,
+                     [&form] { Menu_Application_Open_Click(form); });
     QObject::connect(form.Menu_Application_Exit, &QAction::triggered, &form, [] { Form_Unload(); });
     QObject::connect(form.Menu_Help_Help, &QAction::triggered, &form,
                      [&form] { Menu_Help_Help_Click(form); });
@@ -102,11 +105,14 @@ void HScroll_Scale_Change(DuomiraForm& form) {
 }
 
 void Combo_Object_Click(DuomiraForm& form, int index) {
+    // The entries after the four shipped ones are files the user opened: they open again.
+    if (index >= Shipped_Entry_Count) return Opened_Entry_Chosen(form, index);
     const std::string file_name = form.Combo_Object->itemText(index).toStdString() + ".def";
     const std::string& root = The_Host().Program_Dir;  // the entries ship beside the program
     Load_Model(*form.scene, root, file_name, [&form, &root](const std::string& texture_name) {
         Load_Texture(form.renderer, root, texture_name);
     });
+    Shipped_Entry_Shown(form, index);
 }
 
 void Connect_Handlers(DuomiraForm& form) {

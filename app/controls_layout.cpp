@@ -120,6 +120,10 @@ void Build_Menu(DuomiraForm& form) {
     QMenuBar* bar = form.menuBar();
     QMenu* application = bar->addMenu(QStringLiteral("&Application"));
     application->setObjectName("Menu_Application");
+    form.Menu_Application_Open = application->addAction(QStringLiteral("&Open Model..."));
+    form.Menu_Application_Open->setObjectName("Menu_Application_Open");
+    form.Menu_Application_Open->setShortcut(QKeySequence::Open);  // Ctrl+O
+    application->addSeparator()->setObjectName("Menu_Application_separator");
     form.Menu_Application_Exit = application->addAction(QStringLiteral("&Exit"));
     form.Menu_Application_Exit->setObjectName("Menu_Application_Exit");
 

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QWindow>
@@ -9,16 +10,19 @@
 #include "app/controls_layout.h"
 #include "app/frame_loop.h"
 #include "app/help_window.h"
+#include "app/model_opener.h"
 #include "model/host.h"
 #include "view/view.h"
 
-DuomiraForm::DuomiraForm() : Frame(std::make_unique<Frame_Loop_State>()) {
+DuomiraForm::DuomiraForm()
+    : Frame(std::make_unique<Frame_Loop_State>()), Opener(std::make_unique<Model_Opener>()) {
     setObjectName("DuomiraForm");
     Build_Window(*this);    // fixed single border, the client area and its place on the screen
-    Build_Menu(*this);      // Application > Exit; Help > Help, About
+    Build_Menu(*this);      // Application > Open Model..., Exit; Help > Help, About
     Build_Controls(*this);  // Picture1 and the View Adjustments, Object and Information panels
     Connect_Handlers(*this);
-    Install_F1_Help(*this);  // F1 anywhere in the program opens the help window
+    Install_F1_Help(*this);       // F1 anywhere in the program opens the help window
+    Prepare_Model_Opener(*this);  // the importer beside the program, the user's cache, drops
     // Start-up proper (showing the window, the view values, the device) is Start_Up's.
 }
 
@@ -38,8 +42,22 @@ bool DuomiraForm::eventFilter(QObject* watched, QEvent* event) {
         // Any button, any shift state; a double click's second press arrives as a press too.
         if (event->type() == QEvent::MouseButtonPress) Picture_Mouse_Down(*this);
         if (event->type() == QEvent::MouseButtonRelease) Picture_Mouse_Up(*this);
+        // Picture1 is a window of its own: a drop on it reaches it, not the form's widgets.
+        if (event->type() == QEvent::DragEnter) dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+        if (event->type() == QEvent::Drop) dropEvent(static_cast<QDropEvent*>(event));
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void DuomiraForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!Dropped_Model_Files(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void DuomiraForm::dropEvent(QDropEvent* event) {
+    const QStringList files = Dropped_Model_Files(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    Open_Model_Files(*this, files);
 }
 
 void Form_Unload() {

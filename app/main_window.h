@@ -19,6 +19,7 @@ class QAction;
 class QTextBrowser;
 class QWindow;
 struct Frame_Loop_State;
+struct Model_Opener;
 
 class DuomiraForm : public QMainWindow {
     Q_OBJECT
@@ -36,6 +37,9 @@ public:
     // where the mouse handlers reach it too.
     const std::unique_ptr<Frame_Loop_State> Frame;
 
+    // The files the user opened, and the one being opened (app/model_opener.h).
+    const std::unique_ptr<Model_Opener> Opener;
+
     QString Help_File;                          // set at start-up: <program dir>/DuomiraHelp.html
     std::unique_ptr<QTextBrowser> Help_Window;  // made on the first F1
 
@@ -48,7 +52,8 @@ public:
     DUOMIRA_CONTROL_TABLE(DUOMIRA_CONTROL_MEMBER)
 #undef DUOMIRA_CONTROL_MEMBER
 
-    QAction *Menu_Application_Exit = nullptr, *Menu_Help_Help = nullptr, *Menu_Help_About = nullptr;
+    QAction *Menu_Application_Open = nullptr, *Menu_Application_Exit = nullptr, *Menu_Help_Help = nullptr,
+            *Menu_Help_About = nullptr;
 
     // The inner width of Picture1 in pixels: what the FOV handler projects onto.
     int Picture_Inner_Width() const;
@@ -56,6 +61,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;                // closing by any means ends the process
     bool eventFilter(QObject* watched, QEvent* event) override;  // F1 anywhere; Picture1's buttons
+    void dragEnterEvent(QDragEnterEvent* event) override;        // files dropped on the window open
+    void dropEvent(QDropEvent* event) override;
 };
 
 // Ends the process at once, saving nothing and asking nothing: the window's close and Exit.

@@ -156,10 +156,15 @@ TEST_F(Layout_Test, MenuBarHasItsCommandsAccessKeysAndSeparator) {
     EXPECT_EQ(bar[1]->menu()->objectName(), "Menu_Help");
 
     QList<QAction*> application = bar[0]->menu()->actions();
-    ASSERT_EQ(application.size(), 1);
-    EXPECT_EQ(application[0], form->Menu_Application_Exit);
-    EXPECT_EQ(application[0]->objectName(), "Menu_Application_Exit");
-    EXPECT_EQ(application[0]->text(), "&Exit");
+    ASSERT_EQ(application.size(), 3);
+    EXPECT_EQ(application[0], form->Menu_Application_Open);
+    EXPECT_EQ(application[0]->objectName(), "Menu_Application_Open");
+    EXPECT_EQ(application[0]->text(), "&Open Model...");
+    EXPECT_EQ(application[0]->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_TRUE(application[1]->isSeparator());
+    EXPECT_EQ(application[2], form->Menu_Application_Exit);
+    EXPECT_EQ(application[2]->objectName(), "Menu_Application_Exit");
+    EXPECT_EQ(application[2]->text(), "&Exit");
 
     QList<QAction*> help = bar[1]->menu()->actions();
     ASSERT_EQ(help.size(), 3);

@@ -1,0 +1,188 @@
+#include "model_opener.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QUrl>
+#include <limits>
+
+#include "app/main_window.h"
+#include "model/host.h"
+#include "model/model_file.h"
+#include "render/renderer.h"
+
+namespace {
+
+constexpr int Progress_Delay_Ms = 500;  // an import quicker than this shows no dialog
+
+void Open_Next(DuomiraForm& form);
+
+// The trial runs on a copy of the scene, so that a file that fails leaves the model on screen
+// exactly as it was (a short face keeps corners of the model before it, as in any load). The
+// texture is read before anything changes; only when both succeed does the copy become the scene.
+std::string Load_Opened_Model(DuomiraForm& form, const Model_Location& location) {
+    auto trial = std::make_unique<Scene>(*form.scene);
+    std::string texture_name;
+    if (location.File_Name.empty()) return Load_Error_Message;
+    const std::string error =
+        Try_Load_Model(*trial, location.Root, location.File_Name,
+                       [&texture_name](const std::string& name) { texture_name = name; });
+    if (!error.empty()) return error;
+    const std::int32_t code = Try_Load_Texture(form.renderer, location.Texture_Root, texture_name);
+    if (code != D3D_OK) return Texture_Failure_Message(code);
+    *form.scene = *trial;
+    return {};
+}
+
+int Entry_For(DuomiraForm& form, const QString& path) {
+    Model_Opener& opener = *form.Opener;
+    qsizetype i = opener.Opened.indexOf(path);
+    if (i < 0) {
+        opener.Opened.append(path);
+        i = opener.Opened.size() - 1;
+        form.Combo_Object->addItem(QFileInfo(path).fileName());
+        form.Combo_Object->setItemData(Shipped_Entry_Count + i, path, Qt::ToolTipRole);
+    }
+    return Shipped_Entry_Count + static_cast<int>(i);
+}
+
+void Report_Failure(DuomiraForm& form, const QString& path, const QString& reason) {
+    form.Combo_Object->setCurrentIndex(form.Opener->Shown_Entry);  // the entry still on screen
+    Show_Message(Open_Failure_Message(path, reason).toStdString());
+}
+
+void Show_Opened_Model(DuomiraForm& form, const QString& path, const Model_Location& location) {
+    const std::string error = Load_Opened_Model(form, location);
+    if (!error.empty()) return Report_Failure(form, path, QString::fromStdString(error));
+    const int entry = Entry_For(form, path);
+    form.Combo_Object->setCurrentIndex(entry);
+    form.Opener->Shown_Entry = entry;
+}
+
+void Close_Progress(Model_Opener& opener) {
+    if (opener.Progress) {
+        opener.Progress->hide();
+        opener.Progress->deleteLater();  // we may be inside one of its signals
+    }
+    opener.Progress = nullptr;
+}
+
+// Called from one of the run's own signals: the run is deleted once that has returned.
+void Drop_Run(Model_Opener& opener) {
+    Import_Run* finished = opener.Run.release();
+    QTimer::singleShot(0, [finished] { delete finished; });
+}
+
+void Import_Done(DuomiraForm& form, const Import_Result& result) {
+    Model_Opener& opener = *form.Opener;
+    Drop_Run(opener);
+    Close_Progress(opener);
+    if (result.Result == Import_Result::Outcome::Opened)
+        Show_Opened_Model(form, opener.Importing, result.Location);
+    else
+        Report_Failure(form, opener.Importing, result.Reason);
+    Open_Next(form);
+}
+
+// Cancel stops this file and the ones queued behind it: the user asked to stop opening.
+void Cancel_Import(DuomiraForm& form) {
+    Model_Opener& opener = *form.Opener;
+    if (opener.Run) opener.Run->Cancel();
+    opener.Run.reset();
+    opener.Waiting.clear();
+    Close_Progress(opener);
+    form.Combo_Object->setCurrentIndex(opener.Shown_Entry);
+}
+
+void Show_Progress(DuomiraForm& form, const QString& path) {
+    Model_Opener& opener = *form.Opener;
+    // Modal to the window only, and shown without a loop of its own: the frame loop goes on
+    // drawing the model it has while the import runs.
+    auto* dialog = new QProgressDialog(QStringLiteral("Importing %1...").arg(QFileInfo(path).fileName()),
+                                       QStringLiteral("Cancel"), 0, 0, &form);
+    dialog->setObjectName("Import_Progress");
+    dialog->setWindowTitle(QString::fromUtf8(Application_Title));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setMinimumDuration(std::numeric_limits<int>::max());  // shown by the timer below
+    QObject::connect(dialog, &QProgressDialog::canceled, &form, [&form] { Cancel_Import(form); });
+    opener.Progress = dialog;
+    QTimer::singleShot(Progress_Delay_Ms, dialog, [&form, dialog] {
+        if (form.Opener->Progress == dialog) dialog->show();
+    });
+}
+
+void Start_Import(DuomiraForm& form, const QString& path) {
+    Model_Opener& opener = *form.Opener;
+    opener.Importing = path;
+    Show_Progress(form, path);
+    opener.Run = std::make_unique<Import_Run>(
+        Import_Request{path, opener.Importer, opener.Cache_Dir, {}},
+        [&form](const Import_Result& result) { Import_Done(form, result); },
+        [&form](const QString& line) {
+            if (form.Opener->Progress) form.Opener->Progress->setLabelText(line);
+        });
+    opener.Run->Start();
+}
+
+void Open_Next(DuomiraForm& form) {
+    Model_Opener& opener = *form.Opener;
+    if (opener.Opening) return;  // the caller further up goes on with the queue
+    opener.Opening = true;
+    while (!opener.Run && !opener.Waiting.isEmpty()) {
+        const QString path = opener.Waiting.takeFirst();
+        if (Is_Definition_File(path))
+            Show_Opened_Model(form, path, Definition_Location(path, The_Host().Program_Dir));
+        else
+            Start_Import(form, path);
+    }
+    opener.Opening = false;
+}
+
+}  // namespace
+
+void Prepare_Model_Opener(DuomiraForm& form) {
+    form.Opener->Importer = Default_Importer(The_Host().Program_Dir);
+    form.Opener->Cache_Dir = Default_Cache_Dir();
+    form.setAcceptDrops(true);  // Picture1's own window passes its drops to the form's filter
+}
+
+void Open_Model_Files(DuomiraForm& form, const QStringList& paths) {
+    for (const QString& path : paths) form.Opener->Waiting.append(QFileInfo(path).absoluteFilePath());
+    Open_Next(form);
+}
+
+void Menu_Application_Open_Click(DuomiraForm& form) {
+    Model_Opener& opener = *form.Opener;
+    if (!opener.Formats_Read) {
+        opener.Formats = Importable_Formats(opener.Importer);
+        opener.Formats_Read = true;
+    }
+    // A modal dialog: the frame loop waits until it closes, as for the About box.
+    const QStringList files = QFileDialog::getOpenFileNames(
+        &form, QStringLiteral("Open Model"), opener.Last_Folder, Model_Files_Filter(opener.Formats));
+    if (files.isEmpty()) return;
+    opener.Last_Folder = QFileInfo(files.first()).absolutePath();
+    Open_Model_Files(form, files);
+}
+
+QStringList Dropped_Model_Files(const QMimeData* mime) {
+    QStringList files;
+    if (!mime || !mime->hasUrls()) return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) files.append(url.toLocalFile());
+    return files;
+}
+
+void Opened_Entry_Chosen(DuomiraForm& form, int index) {
+    const qsizetype i = index - Shipped_Entry_Count;
+    if (i >= 0 && i < form.Opener->Opened.size()) Open_Model_Files(form, {form.Opener->Opened[i]});
+}
+
+void Shipped_Entry_Shown(DuomiraForm& form, int index) {
+    form.Opener->Shown_Entry = index;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The user's own model files in the window: from the command line, Application > Open Model...
+// and files dropped on the window. Each file opened gets an Object entry after the four shipped
+// ones, named by its file name with its full path as tooltip, and is selected once its model is
+// on screen; choosing that entry again opens the file again. Files open one at a time, imports
+// off the frame loop behind a progress dialog that can cancel. A file that cannot be opened gets
+// one message box, and the model on screen stays as it was.
+//   Prepare_Model_Opener(form)           the importer beside the program, the user's cache; drops
+//   Open_Model_Files(form, paths)        queues the files and starts on the first
+//   Menu_Application_Open_Click(form)    the file dialog, filtered on what the importer reads
+//   Dropped_Model_Files(mime)            the local files of a drag, for dragEnter and drop
+//   Opened_Entry_Chosen(form, index)     Combo_Object's choice of an entry after the four
+//   Shipped_Entry_Shown(form, index)     a shipped entry's model is on screen now
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "open_model/open_model.h"
+
+class DuomiraForm;
+class QMimeData;
+class QProgressDialog;
+
+inline constexpr int Shipped_Entry_Count = 4;  // Cube, Sphere, BoxFrame, Doughnut
+
+struct Model_Opener {
+    QString Importer;                 // duomira-import beside the program; tests put a stand-in here
+    QString Cache_Dir;                // where imports are kept
+    QStringList Opened;               // Combo_Object entry Shipped_Entry_Count + i opened Opened[i]
+    QStringList Waiting;              // absolute paths still to open, first first
+    std::unique_ptr<Import_Run> Run;  // the import under way, if any
+    QString Importing;                // its file
+    QPointer<QProgressDialog> Progress;
+    int Shown_Entry = -1;  // the entry whose model is on screen; -1 before the first
+    bool Opening = false;  // Open_Next is on the stack (a message box runs events)
+    bool Formats_Read = false;
+    QList<Model_Format> Formats;
+    QString Last_Folder;  // where the file dialog opens
+};
+
+void Prepare_Model_Opener(DuomiraForm& form);
+void Open_Model_Files(DuomiraForm& form, const QStringList& paths);
+void Menu_Application_Open_Click(DuomiraForm& form);
+QStringList Dropped_Model_Files(const QMimeData* mime);
+void Opened_Entry_Chosen(DuomiraForm& form, int index);
+void Shipped_Entry_Shown(DuomiraForm& form, int index);

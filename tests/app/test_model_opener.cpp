@@ -1,0 +1,206 @@
+// Opening the user's own files in the window, with tests/open_model/fake_import.sh standing in
+// for duomira-import: each file becomes a selected entry after the four shipped ones, an import
+// runs while the frame loop goes on, choosing the entry again reloads it, and a file that cannot
+// be opened is one message with the model on screen left as it was.
+
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <functional>
+
+#include "app/model_opener.h"
+#include "app_test_support.h"
+#include "model/model_file.h"
+#include "model/rotation.h"
+#include "render/renderer.h"
+
+namespace {
+
+bool Copy(const QString& from, const QString& to) {
+    QDir().mkpath(QFileInfo(to).path());
+    return QFile::copy(from, to);
+}
+
+bool Write(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+int Lines_In(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+}
+
+class Opener_Test : public Form_Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("FAKE_IMPORT_LOG", dir.filePath("importer.log").toUtf8());
+        qputenv("FAKE_IMPORT_CUBE", DUOMIRA_PROGRAM_DIR);
+        form->Opener->Importer = QStringLiteral(DUOMIRA_SOURCE_DIR "/tests/open_model/fake_import.sh");
+        form->Opener->Cache_Dir = dir.filePath("cache");
+        platform.Install(*form);
+        Started_Form();
+        Choose(1);  // Sphere on screen before any file is opened
+    }
+
+    void Choose(int index) {
+        form->Combo_Object->setCurrentIndex(index);
+        emit form->Combo_Object->activated(index);
+    }
+
+    // Frame passes, as the loop runs them, until the condition holds or ten seconds pass.
+    bool Passes_Until(const std::function<bool()>& condition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > 10000) return false;
+            Frame_Pass(*form, counters);
+        }
+        return true;
+    }
+
+    QString Def_File(const QString& name) {
+        const QString path = dir.filePath("mine/Models/" + name);
+        EXPECT_TRUE(Copy(DUOMIRA_PROGRAM_DIR "/Models/Cube.def", path));
+        Copy(DUOMIRA_PROGRAM_DIR "/Textures/Cube.png", dir.filePath("mine/Textures/Cube.png"));
+        return path;
+    }
+    QString Input(const QString& name, const QByteArray& content) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(Write(path, content));
+        return path;
+    }
+
+    QTemporaryDir dir;
+    Fake_Platform platform;
+    Frame_Counters counters;
+};
+
+TEST_F(Opener_Test, DefinitionFileBecomesTheSelectedEntryAfterTheFour) {
+    const QString path = Def_File("Box.def");
+    Open_Model_Files(*form, {path});
+    ASSERT_EQ(form->Combo_Object->count(), 5);
+    EXPECT_EQ(form->Combo_Object->itemText(4), "Box.def");
+    EXPECT_EQ(form->Combo_Object->itemData(4, Qt::ToolTipRole).toString(), path);
+    EXPECT_EQ(form->Combo_Object->currentIndex(), 4);
+    EXPECT_EQ(form->scene->Face_Count, 6);
+    EXPECT_NE(form->renderer.Texture, nullptr);
+    // The same file again keeps its one entry; the shipped entries are untouched.
+    Open_Model_Files(*form, {path});
+    EXPECT_EQ(form->Combo_Object->count(), 5);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(form->Combo_Object->itemText(i),
+                  (QStringList{"Cube", "Sphere", "BoxFrame", "Doughnut"}[i]));
+    EXPECT_TRUE(host.Shown_Messages.empty());
+}
+
+TEST_F(Opener_Test, ImportRunsWhileTheLoopDrawsAndChoosingTheEntryReloadsIt) {
+    const QString path = Input("cube.obj", "ok\n");
+    Open_Model_Files(*form, {path});
+    EXPECT_EQ(form->Combo_Object->count(), 4);  // not opened yet: the import runs off the loop
+    ASSERT_TRUE(Passes_Until([&] { return form->Combo_Object->count() == 5; }));
+    EXPECT_EQ(form->Combo_Object->itemText(4), "cube.obj");
+    EXPECT_EQ(form->Combo_Object->currentIndex(), 4);
+    EXPECT_EQ(form->scene->Face_Count, 6);
+
+    const Vector3 first = form->scene->Faces[1].Vertex[0];
+    Rotate_Model(*form->scene, 0.5f, 0.25f, 0.0f);
+    Choose(1);
+    ASSERT_EQ(form->scene->Face_Count, 330);  // Sphere
+    Choose(4);
+    ASSERT_TRUE(Passes_Until([&] { return form->scene->Face_Count == 6; }));
+    EXPECT_EQ(form->scene->Faces[1].Vertex[0].x, first.x);  // in the file's orientation again
+    EXPECT_EQ(form->scene->Faces[1].Vertex[0].z, first.z);
+    EXPECT_EQ(Lines_In(dir.filePath("importer.log")), 1);  // the second time came from the cache
+    EXPECT_TRUE(host.Shown_Messages.empty());
+}
+
+TEST_F(Opener_Test, FileThatCannotBeOpenedIsOneMessageAndTheModelStays) {
+    const QString truncated = Def_File("Truncated.def");
+    Write(truncated, "\"Cube.png\"\n6\n4\n1,1,1\n");
+    const QString no_texture = dir.filePath("bare/Models/Bare.def");
+    Copy(DUOMIRA_PROGRAM_DIR "/Models/Cube.def", no_texture);
+    struct Case {
+        QString Path;
+        std::string Reason;
+    };
+    const Case cases[] = {
+        {truncated, Load_Error_Message},
+        {no_texture, Texture_Failure_Message(Err_File_Not_Found)},
+        {Input("empty.obj", "fail\n"), "no triangles"},
+        {Input("crash.obj", "crash\n"), "the importer failed"},
+        {dir.filePath("missing.stl"), "no such file or directory"},
+    };
+    const Vector3 corner = form->scene->Faces[1].Vertex[0];
+    const IDirect3DTexture8* texture = form->renderer.Texture.get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        host.Shown_Messages.clear();
+        EXPECT_NO_THROW({
+            Open_Model_Files(*form, {c.Path});
+            ASSERT_TRUE(Passes_Until([&] { return !host.Shown_Messages.empty(); }));
+        });
+        EXPECT_EQ(host.Messages(),
+                  std::vector<std::string>{"Could not open " + c.Path.toStdString() + " (" + c.Reason + ")"});
+        EXPECT_EQ(form->scene->Face_Count, 330);
+        EXPECT_EQ(form->scene->Faces[1].Vertex[0].x, corner.x);
+        EXPECT_EQ(form->renderer.Texture.get(), texture);
+        EXPECT_EQ(form->Combo_Object->count(), 4);
+        EXPECT_EQ(form->Combo_Object->currentIndex(), 1);
+    }
+}
+
+TEST_F(Opener_Test, CancelKillsTheImportAndDropsTheFilesQueuedBehindIt) {
+    const QString slow = Input("slow.obj", "hang\n");
+    Open_Model_Files(*form, {slow, Input("next.obj", "ok\n")});
+    QProgressDialog* progress = nullptr;
+    ASSERT_TRUE(Passes_Until([&] {
+        progress = form->findChild<QProgressDialog*>("Import_Progress");
+        return progress && progress->isVisible();
+    }));
+    EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+    ASSERT_TRUE(Passes_Until([&] { return QFileInfo::exists(slow + ".pid"); }));
+    // As a click on Cancel arrives: an event the next pass delivers.
+    QMetaObject::invokeMethod(
+        progress, [progress] { emit progress->canceled(); }, Qt::QueuedConnection);
+    for (int i = 0; i < 20; ++i) Frame_Pass(*form, counters);
+    EXPECT_EQ(form->Combo_Object->count(), 4);
+    EXPECT_EQ(form->Combo_Object->currentIndex(), 1);
+    EXPECT_EQ(form->findChild<QProgressDialog*>("Import_Progress"), nullptr);
+    EXPECT_EQ(Lines_In(dir.filePath("importer.log")), 1);  // next.obj was never started
+    EXPECT_EQ(QDir(dir.filePath("cache")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{});
+    EXPECT_TRUE(host.Shown_Messages.empty());
+}
+
+TEST_F(Opener_Test, DroppedLocalFilesOpen) {
+    const QString path = Def_File("Dropped.def");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path), QUrl("https://example.org/remote.obj")});
+    EXPECT_EQ(Dropped_Model_Files(&mime), QStringList{path});
+
+    const QPoint inside(100, 100);
+    QDragEnterEvent enter(inside, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(inside), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &drop);
+    EXPECT_EQ(form->Combo_Object->currentText(), "Dropped.def");
+
+    QMimeData text;
+    text.setText("not a file");
+    QDragEnterEvent refused(inside, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    refused.ignore();
+    QCoreApplication::sendEvent(form.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
+}  // namespace
