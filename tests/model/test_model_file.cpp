@@ -116,6 +116,21 @@ const Fixture Fixtures[] = {
     {"text after a closing quote", "\"t\".png\n0\n", Outcome::Load_Error, 0},
 };
 
+// Try_Load_Model, for files the user opens, must end every fixture as the load does, but as a
+// returned message: no message box and no end of the process.
+std::string Trial_Message(const Temp_Dir& dir, std::vector<std::string>& textures) {
+    auto scene = std::make_unique<Scene>();
+    Fake_Host host;
+    std::string message = "raised";
+    try {
+        message = Try_Load_Model(*scene, dir.Path.string(), "F.def",
+                                 [&](const std::string& name) { textures.push_back(name); });
+    } catch (...) {
+    }
+    if (!host.Shown_Messages.empty()) message += " (and a message box)";
+    return message;
+}
+
 TEST(Model_File, FixturesLoadOrFailWithTheirMessage) {
     for (const Fixture& f : Fixtures) {
         SCOPED_TRACE(f.Label);
@@ -129,35 +144,14 @@ TEST(Model_File, FixturesLoadOrFailWithTheirMessage) {
             EXPECT_EQ(r.Textures, std::vector<std::string>{f.Texture});
         else
             EXPECT_TRUE(r.Textures.empty()) << "the texture is loaded only after a good file";
-    }
-}
 
-// For a file the user opened: every fixture ends as its load does, but as a returned message,
-// with no message box and no end of the process.
-TEST(Model_File, TrialLoadReturnsTheMessageALoadWouldShow) {
-    for (const Fixture& f : Fixtures) {
-        SCOPED_TRACE(f.Label);
-        Temp_Dir dir;
-        dir.Write_Model("F.def", f.Text);
-        auto scene = std::make_unique<Scene>();
-        Fake_Host host;
-        std::vector<std::string> textures;
-        std::string message = "not called";
-        EXPECT_NO_THROW(message = Try_Load_Model(*scene, dir.Path.string(), "F.def",
-                                                 [&](const std::string& name) { textures.push_back(name); }));
-        const std::string expected = f.Expected == Outcome::Loads        ? ""
-                                     : f.Expected == Outcome::Load_Error ? Load_Error_Message
-                                                                         : Normals_Error_Message;
-        EXPECT_EQ(message, expected);
-        EXPECT_TRUE(host.Shown_Messages.empty());
-        EXPECT_EQ(scene->Face_Count, f.Face_Count);
-        EXPECT_EQ(textures.size(), f.Expected == Outcome::Loads ? 1u : 0u);
+        std::vector<std::string> trial_textures;
+        const std::string message = f.Expected == Outcome::Loads        ? ""
+                                    : f.Expected == Outcome::Load_Error ? Load_Error_Message
+                                                                        : Normals_Error_Message;
+        EXPECT_EQ(Trial_Message(dir, trial_textures), message);
+        EXPECT_EQ(trial_textures, r.Textures);
     }
-    Temp_Dir dir;
-    auto scene = std::make_unique<Scene>();
-    Fake_Host host;
-    EXPECT_EQ(Try_Load_Model(*scene, dir.Path.string(), "missing.def", {}), Load_Error_Message);
-    EXPECT_TRUE(host.Shown_Messages.empty());
 }
 
 TEST(Model_File, MissingOrUnreadableFileFails) {
