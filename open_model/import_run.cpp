@@ -30,6 +30,16 @@ bool Entry_Complete(const QString& folder) {
            QFileInfo(folder + "/Textures/" + name + ".png").isFile();
 }
 
+// Staging folders of imports that never finished (the viewer was killed during one) go once
+// they are a day old; the folder of an import under way is always younger than that.
+void Remove_Stale_Staging(const QString& cache_dir) {
+    const QDateTime limit = QDateTime::currentDateTime().addDays(-1);
+    const QFileInfoList staging = QDir(cache_dir).entryInfoList(
+        {".staging-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& folder : staging)
+        if (folder.lastModified() < limit) QDir(folder.filePath()).removeRecursively();
+}
+
 // The importer is hashed once per process, and again only when its file changes.
 QByteArray Importer_Sha256(const QString& importer) {
     struct Seen {
@@ -146,6 +156,7 @@ void Import_Run::Look_Up(const QByteArray& content_sha256) {
 void Import_Run::Start_Importer() {
     if (!QDir().mkpath(Request_.Cache_Dir))
         return Fail(QStringLiteral("cannot create the folder ") + Request_.Cache_Dir);
+    Remove_Stale_Staging(Request_.Cache_Dir);
     Staging_ = std::make_unique<QTemporaryDir>(Request_.Cache_Dir + "/.staging-XXXXXX");
     if (!Staging_->isValid()) return Fail(QStringLiteral("cannot write in ") + Request_.Cache_Dir);
 

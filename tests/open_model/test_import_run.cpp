@@ -10,7 +10,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 
 #include "open_model/open_model.h"
 
@@ -101,6 +103,18 @@ TEST_F(Import_Runner, ChangedContentOrOptionsImportAgain) {
     const Import_Result copy = Import_Model_Now(Request(Input("other-name.obj", "ok, edited\n")));
     EXPECT_TRUE(copy.From_Cache);
     EXPECT_EQ(copy.Location.Root, edited);
+}
+
+// What an import killed with the viewer leaves behind goes once it is a day old.
+TEST_F(Import_Runner, MissRemovesStagingFoldersADayOld) {
+    for (const char* name : {".staging-old", ".staging-recent"})
+        ASSERT_TRUE(QDir().mkpath(Cache() + "/" + name));
+    namespace fs = std::filesystem;
+    const fs::path old = (Cache() + "/.staging-old").toStdString();
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(25));
+    ASSERT_EQ(Import_Model_Now(Request(Input("a.obj", "ok\n"))).Result, Import_Result::Outcome::Opened);
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(QFileInfo::exists(Cache() + "/.staging-recent"));
 }
 
 TEST(Import_Key, FollowsEachPartAndNothingElse) {
