@@ -7,7 +7,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QUrl>
-#include <limits>
+#include <utility>
 
 #include "app/main_window.h"
 #include "model/host.h"
@@ -62,12 +62,16 @@ void Show_Opened_Model(DuomiraForm& form, const QString& path, const Model_Locat
     form.Opener->Shown_Entry = entry;
 }
 
-void Close_Progress(Model_Opener& opener) {
-    if (opener.Progress) {
-        opener.Progress->hide();
-        opener.Progress->deleteLater();  // we may be inside one of its signals
-    }
-    opener.Progress = nullptr;
+// Gone at once, so that nothing of it (its own timer that shows it) outlives the import; from
+// inside its own Cancel signal it goes once that has returned.
+void Close_Progress(Model_Opener& opener, bool from_its_signal = false) {
+    QProgressDialog* dialog = std::exchange(opener.Progress, nullptr);
+    if (!dialog) return;
+    dialog->hide();
+    if (from_its_signal)
+        dialog->deleteLater();
+    else
+        delete dialog;
 }
 
 // Called from one of the run's own signals: the run is deleted once that has returned.
@@ -93,7 +97,7 @@ void Cancel_Import(DuomiraForm& form) {
     if (opener.Run) opener.Run->Cancel();
     opener.Run.reset();
     opener.Waiting.clear();
-    Close_Progress(opener);
+    Close_Progress(opener, true);
     form.Combo_Object->setCurrentIndex(opener.Shown_Entry);
 }
 
@@ -108,7 +112,7 @@ void Show_Progress(DuomiraForm& form, const QString& path) {
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
-    dialog->setMinimumDuration(std::numeric_limits<int>::max());  // shown by the timer below
+    dialog->reset();  // stops the dialog's own timer that would show it: the one below does
     QObject::connect(dialog, &QProgressDialog::canceled, &form, [&form] { Cancel_Import(form); });
     opener.Progress = dialog;
     QTimer::singleShot(Progress_Delay_Ms, dialog, [&form, dialog] {

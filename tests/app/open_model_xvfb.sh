@@ -95,7 +95,8 @@ pid=
 start "$out/models/box.obj" "$out/models/garbage.obj"
 wait_for 60 two_windows || fail "no message box for the file that cannot be imported"
 import -window root "$out/message.png"
-xdotool key Return
+box=$(xdotool search --onlyvisible --maxdepth 1 --class '^duomira$' | grep -vx "$wid" | head -1)
+xdotool windowfocus --sync "$box" key Return
 wait_for 10 one_window || fail "the message box did not close"
 kill -0 "$pid" 2>/dev/null || fail "a file that cannot be imported ended the program"
 wait_for 10 shows "$out/box.png" || fail "the model before the bad file is no longer on screen"

@@ -107,6 +107,7 @@ TEST_F(Opener_Test, ImportRunsWhileTheLoopDrawsAndChoosingTheEntryReloadsIt) {
     Open_Model_Files(*form, {path});
     EXPECT_EQ(form->Combo_Object->count(), 4);  // not opened yet: the import runs off the loop
     ASSERT_TRUE(Passes_Until([&] { return form->Combo_Object->count() == 5; }));
+    EXPECT_EQ(form->findChild<QProgressDialog*>(), nullptr);
     EXPECT_EQ(form->Combo_Object->itemText(4), "cube.obj");
     EXPECT_EQ(form->Combo_Object->currentIndex(), 4);
     EXPECT_EQ(form->scene->Face_Count, 6);
@@ -155,6 +156,7 @@ TEST_F(Opener_Test, FileThatCannotBeOpenedIsOneMessageAndTheModelStays) {
         EXPECT_EQ(form->renderer.Texture.get(), texture);
         EXPECT_EQ(form->Combo_Object->count(), 4);
         EXPECT_EQ(form->Combo_Object->currentIndex(), 1);
+        EXPECT_EQ(form->findChild<QProgressDialog*>(), nullptr) << "nothing left to show itself later";
     }
 }
 
