@@ -108,7 +108,7 @@ void Combo_Object_Click(DuomiraForm& form, int index) {
     // The entries after the four shipped ones are files the user opened: they open again.
     if (index >= Shipped_Entry_Count) return Opened_Entry_Chosen(form, index);
     const std::string file_name = form.Combo_Object->itemText(index).toStdString() + ".def";
-    const std::string& root = The_Host().Program_Dir;  // the entries ship beside the program
+    const std::string root = The_Host().Program_Dir;  // the entries ship beside the program
     Load_Model(*form.scene, root, file_name, [&form, &root](const std::string& texture_name) {
         Load_Texture(form.renderer, root, texture_name);
     });
