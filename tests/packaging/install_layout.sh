@@ -12,12 +12,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in lib/duomira/duomira lib/duomira/duomira-snapshot lib/duomira/DuomiraHelp.html \
          lib/duomira/Models/Sphere.def lib/duomira/Textures/Sphere.png \
-         share/applications/duomira.desktop share/icons/hicolor/scalable/apps/duomira.svg; do
+         share/applications/org.duomira.Duomira.desktop share/icons/hicolor/scalable/apps/duomira.svg; do
   [[ -e $prefix/$f ]] || fail "$f is not installed"
 done
 [[ -L $prefix/bin/duomira && $(readlink -f "$prefix/bin/duomira") == "$prefix/lib/duomira/duomira" ]] ||
   fail "bin/duomira does not link to the program's directory"
-grep -qx 'Exec=duomira' "$prefix/share/applications/duomira.desktop" || fail "the desktop entry does not start duomira"
+grep -qx 'Exec=duomira %F' "$prefix/share/applications/org.duomira.Duomira.desktop" || fail "the desktop entry does not start duomira"
 
 # Started through the link from elsewhere, the program still finds its models and textures.
 cd /

@@ -32,7 +32,7 @@ using Snapshot_Stats = Panel_Statistics;
 inline constexpr int Snapshot_Width = Window_Surface.Picture_Width,
                      Snapshot_Height = Window_Surface.Picture_Height;
 
-// "usage: duomira-snapshot [--separation N] ... [--stats] MODEL OUT.png", from the option table.
+// "usage: duomira-snapshot [-h|--help] [--separation N] ... [--stats] MODEL OUT.png", from the option table.
 std::string Snapshot_Usage();
 
 bool Parse_Snapshot_Options(const std::vector<std::string>& args, Snapshot_Options& options,

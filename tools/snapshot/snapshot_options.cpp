@@ -88,7 +88,7 @@ const Option* Find_Option(const std::string& name) {
 }  // namespace
 
 std::string Snapshot_Usage() {
-    std::string usage = "usage: duomira-snapshot";
+    std::string usage = "usage: duomira-snapshot [-h|--help]";
     for (const Option& option : Options)
         usage +=
             std::string(" [") + option.Name + (option.Value ? std::string(" ") + option.Value : "") + "]";

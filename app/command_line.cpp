@@ -1,0 +1,55 @@
+#include "command_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+const char* const Program_Name = "duomira";
+
+void Print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
+void Add_Duomira_Options(QCommandLineParser& parser) {
+    parser.setApplicationDescription(
+        "Shows a 3D model as a free-viewing stereo pair: two perspective images side by side, "
+        "parallel or cross-eyed.");
+    parser.addOption({{"h", "help"}, "Shows this help and exits."});
+    parser.addOption({{"v", "version"}, "Shows the version and exits."});
+}
+
+std::optional<int> Answer_Help_Or_Version(int argc, char** argv) {
+    // A core application only, which needs no display: `duomira --help` over a plain terminal.
+    QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationName(Program_Name);
+    QCoreApplication::setApplicationVersion(DUOMIRA_VERSION);
+    QCommandLineParser parser;
+    Add_Duomira_Options(parser);
+    // Errors wait for the second pass: Qt's own options are unknown to this parser.
+    parser.parse(QCoreApplication::arguments());
+    if (parser.isSet("help")) {
+        Print(stdout, parser.helpText());
+        return 0;
+    }
+    if (parser.isSet("version")) {
+        Print(stdout, QString("%1 %2\n").arg(Program_Name, DUOMIRA_VERSION));
+        return 0;
+    }
+    return std::nullopt;
+}
+
+Command_Line Read_Command_Line(const QStringList& arguments) {
+    QCommandLineParser parser;
+    Add_Duomira_Options(parser);
+    Command_Line line;
+    if (!parser.parse(arguments)) {
+        Print(stderr, QString("%1: %2\nTry '%1 --help'.\n").arg(Program_Name, parser.errorText()));
+        line.Exit_Status = 2;
+    }
+    return line;
+}
