@@ -48,6 +48,10 @@ xwininfo -children -id "$wid" | grep -Eq '673x281\+0\+[0-9]+ +\+26\+150' ||
   fail "no native 673x281 child window at 26,150"
 echo "ok: window ${width}x${height} with Picture1 673x281 at 26,150"
 
+# The window carries its icon for the window manager and the task bar.
+xprop -id "$wid" _NET_WM_ICON | grep -q '_NET_WM_ICON(CARDINAL) = ' || fail "the window has no icon"
+echo "ok: the window has its icon"
+
 # The frame loop never waits: the process keeps using the processor. Half a second of processor
 # time (50 ticks) takes an idle viewer far longer than the 10 seconds allowed; a busy loop gets
 # there in half a second on a quiet machine.

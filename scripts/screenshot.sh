@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Remakes docs/screenshot.png, the README's and the AppStream metadata's picture of the window:
+# the built duomira on a virtual X server with the Sphere chosen, textured and lit.
+# Usage: scripts/screenshot.sh [build dir]   (default build/; needs xvfb, xdotool, imagemagick)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$top/build}" && pwd)
+source "$top/tests/support/xvfb_session.sh" 1152x864x24 "$build/screenshot" "$0" "$build"
+duomira=$build/program/duomira
+
+"$duomira" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null; true' EXIT
+wait_for 30 has_window Duomira || fail "the main window did not appear"
+wid=$(window_named Duomira)
+xdotool windowfocus --sync "$wid"
+geometry=$(xwininfo -children -id "$wid" | grep -Eo '673x281\+0\+[0-9]+ +\+[0-9]+\+[0-9]+' | head -1)
+read -r px py <<<"$(awk '{split($2, a, "+"); print a[2], a[3]}' <<<"$geometry")"
+
+# The Object panel (Frame2) sits at 320,288 in the client area: its list, Show Texture and
+# Dynamic Lighting, then Gouraud Shading.
+frame_x=$((px + 320)) frame_y=$((py + 288))
+xdotool mousemove $((frame_x + 120)) $((frame_y + 34)) click 1
+sleep 0.7
+xdotool key Home Down Return
+sleep 0.5
+xdotool mousemove $((frame_x + 32)) $((frame_y + 64)) click 1
+xdotool mousemove $((frame_x + 32)) $((frame_y + 88)) click 1
+xdotool mousemove $((frame_x + 40)) $((frame_y + 136)) click 1
+# A small turn, so the sphere does not face the viewer square on.
+xdotool mousemove $((px + 336)) $((py + 140)) mousedown 1
+sleep 0.3
+xdotool mousemove $((px + 366)) $((py + 120))
+sleep 0.3
+xdotool mouseup 1
+xdotool mousemove $((px + 700)) $((py + 500))
+sleep 1.5
+import -window "$wid" -frame "$top/docs/screenshot.png" 2>/dev/null || import -window "$wid" "$top/docs/screenshot.png"
+echo "wrote $top/docs/screenshot.png"
