@@ -28,8 +28,15 @@ DuomiraForm::DuomiraForm()
 
 DuomiraForm::~DuomiraForm() = default;
 
+// The device draws at the screen's resolution: at a device pixel ratio of 2 the 673 x 281 of the
+// layout are 1346 x 562 pixels. The ratio is the drawing window's own, the one its back buffer is
+// sized by; QSize * ratio rounds as the backing store sizes its image.
+QSize DuomiraForm::Picture_Inner_Size() const {
+    return Picture1->contentsRect().size() * Picture_Window->devicePixelRatio();
+}
+
 int DuomiraForm::Picture_Inner_Width() const {
-    return Picture1->contentsRect().width();
+    return Picture_Inner_Size().width();
 }
 
 void DuomiraForm::closeEvent(QCloseEvent* event) {

@@ -55,7 +55,9 @@ public:
     QAction *Menu_Application_Open = nullptr, *Menu_Application_Exit = nullptr, *Menu_Help_Help = nullptr,
             *Menu_Help_About = nullptr;
 
-    // The inner width of Picture1 in pixels: what the FOV handler projects onto.
+    // The inner size and width of Picture1 in physical pixels: what start-up measures and the FOV
+    // handler projects onto.
+    QSize Picture_Inner_Size() const;
     int Picture_Inner_Width() const;
 
 protected:

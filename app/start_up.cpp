@@ -25,8 +25,15 @@ void Set_Application_Title_And_Help(DuomiraForm& form) {
 }
 
 void Measure_Picture(DuomiraForm& form) {
-    const QRect inner = form.Picture1->contentsRect();
+    const QSize inner = form.Picture_Inner_Size();
     Measure_Surface(*form.scene, inner.width(), inner.height());
+}
+
+// In physical pixels too, so that on a screen of device pixel ratio 2 the images keep their
+// share of the picture, which has twice as many pixels across.
+int Screen_Width_Pixels(const DuomiraForm& form) {
+    const QScreen* screen = form.screen();
+    return qRound(screen->geometry().width() * screen->devicePixelRatio());
 }
 
 void Set_Range(QScrollBar* slider, const Slider_Range& range) {
@@ -53,15 +60,15 @@ void Fill_Model_List(DuomiraForm& form) {
 
 void Start_Up(DuomiraForm& form) {
     Scene& scene = *form.scene;
-    form.show();                                                                 // 1
-    Init_Pi(scene);                                                              // 2
-    Set_Window_Caption(form);                                                    // 3
-    Set_Application_Title_And_Help(form);                                        // 4
-    Measure_Picture(form);                                                       // 5
-    scene.Screen_Factor = Screen_Factor_For(form.screen()->geometry().width());  // 6
-    Set_Scroll_Bar_Ranges(form);                                                 // 7
-    Set_Default_View(form);                                                      // 8
-    Fill_Model_List(form);                                                       // 9
-    Init_Direct3D(form.renderer, form.Picture_Window);                           // 10
-    Init_Light(scene);                                                           // 11
+    form.show();                                                         // 1
+    Init_Pi(scene);                                                      // 2
+    Set_Window_Caption(form);                                            // 3
+    Set_Application_Title_And_Help(form);                                // 4
+    Measure_Picture(form);                                               // 5
+    scene.Screen_Factor = Screen_Factor_For(Screen_Width_Pixels(form));  // 6
+    Set_Scroll_Bar_Ranges(form);                                         // 7
+    Set_Default_View(form);                                              // 8
+    Fill_Model_List(form);                                               // 9
+    Init_Direct3D(form.renderer, form.Picture_Window);                   // 10
+    Init_Light(scene);                                                   // 11
 }

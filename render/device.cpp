@@ -42,13 +42,16 @@ std::int32_t Check_Params(const D3DPRESENT_PARAMETERS& params) {
     return D3D_OK;
 }
 
-// The size the back buffer takes: the parameters' when given, otherwise the window's.
+// The size the back buffer takes: the parameters' when given, otherwise the window's in physical
+// pixels, so that a screen of device pixel ratio 2 gets a frame of its own resolution rather than
+// one scaled up.
 void Wanted_Size(const IDirect3DDevice8& device, std::int64_t& width, std::int64_t& height) {
     width = device.Params.BackBufferWidth;
     height = device.Params.BackBufferHeight;
     if (device.Window != nullptr) {
-        if (width == 0) width = device.Window->width();
-        if (height == 0) height = device.Window->height();
+        const QSize physical = device.Window->size() * device.Window->devicePixelRatio();
+        if (width == 0) width = physical.width();
+        if (height == 0) height = physical.height();
     }
 }
 
@@ -66,7 +69,10 @@ std::int32_t Allocate_Back_Buffer(IDirect3DDevice8& device) {
     }
     device.Target.Width = static_cast<std::int32_t>(width);
     device.Target.Height = static_cast<std::int32_t>(height);
-    if (device.Store) device.Store->resize(QSize(device.Target.Width, device.Target.Height));
+    // The store is sized in the window's own (device-independent) units.
+    if (device.Store)
+        device.Store->resize(QSize(device.Target.Width, device.Target.Height) /
+                             device.Window->devicePixelRatio());
     return D3D_OK;
 }
 

@@ -11,23 +11,30 @@
 
 namespace {
 
-// The back buffer as an image without a copy.
-QImage Back_Buffer_View(const Back_Buffer& b) {
-    return QImage(reinterpret_cast<const uchar*>(b.Pixels.data()), b.Width, b.Height,
-                  static_cast<qsizetype>(b.Width) * 4, QImage::Format_RGB32);
+// The back buffer as an image without a copy, at the surface's device pixel ratio, so that a
+// painter draws it one back buffer pixel to one surface pixel.
+QImage Back_Buffer_View(const Back_Buffer& b, qreal device_pixel_ratio) {
+    QImage view(reinterpret_cast<const uchar*>(b.Pixels.data()), b.Width, b.Height,
+                static_cast<qsizetype>(b.Width) * 4, QImage::Format_RGB32);
+    view.setDevicePixelRatio(device_pixel_ratio);
+    return view;
 }
 
-// The raster backing stores hand out an image of the window's size in a 32-bit format; every
-// back buffer pixel has its top byte at 0xFF, so it is also a valid premultiplied ARGB pixel and
-// the rows can be copied as they are.
+// The area of the store, in the window's device-independent units.
+QRect Store_Area(const IDirect3DDevice8& device) {
+    return QRect(QPoint(0, 0), device.Store->size());
+}
+
+// The raster backing stores hand out an image of the window's size in physical pixels, in a
+// 32-bit format; every back buffer pixel has its top byte at 0xFF, so it is also a valid
+// premultiplied ARGB pixel and the rows can be copied as they are.
 bool Copy_Rows(const Back_Buffer& b, QPaintDevice* surface) {
     if (surface->devType() != QInternal::Image) return false;
     auto* image = static_cast<QImage*>(surface);
     const QImage::Format f = image->format();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32)
         return false;
-    if (image->width() != b.Width || image->height() != b.Height || image->devicePixelRatio() != 1.0)
-        return false;
+    if (image->width() != b.Width || image->height() != b.Height) return false;
     const std::size_t row_bytes = static_cast<std::size_t>(b.Width) * 4;
     for (int y = 0; y < b.Height; ++y)
         std::memcpy(image->scanLine(y), b.Pixels.data() + static_cast<std::size_t>(y) * b.Width, row_bytes);
@@ -41,7 +48,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && Device_.Presented && Device_Exposed(Device_))
-            Device_.Store->flush(QRegion(0, 0, Device_.Target.Width, Device_.Target.Height));
+            Device_.Store->flush(QRegion(Store_Area(Device_)));
         return QObject::eventFilter(watched, event);  // the window handles the expose as usual
     }
 
@@ -64,13 +71,13 @@ std::int32_t Present(IDirect3DDevice8& device, const void* source_rect, const vo
     if (!Device_Exposed(device)) return D3DERR_DEVICELOST;
     if (device.Lost) return D3DERR_DEVICENOTRESET;
     if (!device.Store) return D3D_OK;  // offscreen: the frame stays in the back buffer
-    const QRect area(0, 0, device.Target.Width, device.Target.Height);
+    const QRect area = Store_Area(device);
     device.Store->beginPaint(QRegion(area));
     QPaintDevice* surface = device.Store->paintDevice();
     if (!Copy_Rows(device.Target, surface)) {
         QPainter painter(surface);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(0, 0), Back_Buffer_View(device.Target));
+        painter.drawImage(QPoint(0, 0), Back_Buffer_View(device.Target, surface->devicePixelRatio()));
     }
     device.Store->endPaint();
     device.Store->flush(QRegion(area));
