@@ -49,7 +49,9 @@ xwininfo -children -id "$wid" | grep -Eq '673x281\+0\+[0-9]+ +\+26\+150' ||
 echo "ok: window ${width}x${height} with Picture1 673x281 at 26,150"
 
 # The window carries its icon for the window manager and the task bar.
-xprop -id "$wid" _NET_WM_ICON | grep -q '_NET_WM_ICON(CARDINAL) = ' || fail "the window has no icon"
+# Qt may set the property just after the window is mapped.
+has_icon() { xprop -id "$wid" _NET_WM_ICON | grep -q '_NET_WM_ICON(CARDINAL) = '; }
+wait_for 5 has_icon || fail "the window has no icon"
 echo "ok: the window has its icon"
 
 # The frame loop never waits: the process keeps using the processor. Half a second of processor
