@@ -92,10 +92,11 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
     }
     const Tool_Run help = Snapshot({"--help"});
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_EQ(help.out,
-              "usage: duomira-snapshot [--separation N] [--depth N] [--fov N] [--scale N] [--cross]"
-              " [--lighting off|flat|gouraud] [--texture] [--rotate AX,AY] [--screen-width PX] [--stats]"
-              " MODEL OUT.png\n");
+    EXPECT_EQ(
+        help.out,
+        "usage: duomira-snapshot [-h|--help] [--separation N] [--depth N] [--fov N] [--scale N]"
+        " [--cross] [--lighting off|flat|gouraud] [--texture] [--rotate AX,AY] [--screen-width PX] [--stats]"
+        " MODEL OUT.png\n");
 }
 
 }  // namespace
