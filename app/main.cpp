@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
     const Command_Line line = Read_Command_Line(QCoreApplication::arguments());
     if (line.Exit_Status) return *line.Exit_Status;
     QApplication::setWindowIcon(Window_Icon());
+    // Docks and task bars match the window to its desktop entry by this (Wayland's app id) or by
+    // the X11 class "duomira", which the entry names as StartupWMClass.
+    QGuiApplication::setDesktopFileName("org.duomira.Duomira");
     Install_Qt_Host();
     DuomiraForm form;  // outside the try, so the window stays behind the fault's message box
     try {
