@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "snapshot.h"
+
 namespace {
 
 struct Tool_Run {
@@ -96,7 +98,8 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
         help.out,
         "usage: duomira-snapshot [-h|--help] [--separation N] [--depth N] [--fov N] [--scale N]"
         " [--cross] [--lighting off|flat|gouraud] [--texture] [--rotate AX,AY] [--screen-width PX] [--stats]"
-        " MODEL OUT.png\n");
+        " MODEL OUT.png\n" +
+            std::string(Snapshot_Model_Help) + "\n");
 }
 
 }  // namespace

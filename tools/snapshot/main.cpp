@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!Parse_Snapshot_Options(args, options, error)) return Usage_Error(error);
     if (options.Help) {
-        std::printf("%s\n", Snapshot_Usage().c_str());
+        std::printf("%s\n%s\n", Snapshot_Usage().c_str(), Snapshot_Model_Help);
         return 0;
     }
     QCoreApplication app(argc, argv);  // image format plugins, the program's directory

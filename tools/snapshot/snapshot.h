@@ -21,7 +21,7 @@ struct Snapshot_Options {
     float Rotate_X = 0, Rotate_Y = 0;           // radians
     int Screen_Width = Reference_Screen_Width;  // pixels: Screen_Factor = Screen_Width / 1152
     bool Stats = false, Help = false;
-    std::string Model;   // an entry name ("Sphere") or a path to a .def file
+    std::string Model;   // an entry name ("Sphere"), a .def file, or any file duomira-import reads
     std::string Output;  // the PNG to write
 };
 
@@ -34,6 +34,11 @@ inline constexpr int Snapshot_Width = Window_Surface.Picture_Width,
 
 // "usage: duomira-snapshot [-h|--help] [--separation N] ... [--stats] MODEL OUT.png", from the option table.
 std::string Snapshot_Usage();
+
+// What --help adds below the usage line.
+inline constexpr const char* Snapshot_Model_Help =
+    "MODEL is a shipped entry (Cube, Sphere, BoxFrame, Doughnut), a .def file, or any 3D file that\n"
+    "duomira-import reads; such a file is imported through the cache in ~/.cache/duomira/imports.";
 
 bool Parse_Snapshot_Options(const std::vector<std::string>& args, Snapshot_Options& options,
                             std::string& error);
