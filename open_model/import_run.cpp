@@ -104,14 +104,20 @@ Import_Run::~Import_Run() {
 void Import_Run::Start() {
     Running_ = true;
     Input_.setFileName(Request_.Input);
-    if (QFileInfo(Request_.Input).isDir()) {
-        // Failures are reported from the event loop too, like every other outcome.
-        QTimer::singleShot(0, &Slice_Timer_, [this] { Fail(QStringLiteral("it is a folder")); });
-    } else if (!Input_.open(QIODevice::ReadOnly)) {
-        QTimer::singleShot(0, &Slice_Timer_, [this] { Fail(Input_.errorString().toLower()); });
-    } else {
+    const QFileInfo input(Request_.Input);
+    // Failures are reported from the event loop too, like every other outcome. A pipe or a
+    // device could not be read twice (once for the key, once by the importer), or never ends.
+    QString refused;
+    if (input.isDir())
+        refused = QStringLiteral("it is a folder");
+    else if (input.exists() && !input.isFile())
+        refused = QStringLiteral("it is not a regular file");
+    else if (!Input_.open(QIODevice::ReadOnly))
+        refused = Input_.errorString().toLower();
+    if (!refused.isEmpty())
+        QTimer::singleShot(0, &Slice_Timer_, [this, refused] { Fail(refused); });
+    else
         Slice_Timer_.start();
-    }
 }
 
 void Import_Run::Cancel() {
@@ -131,15 +137,16 @@ void Import_Run::Cancel() {
 void Import_Run::Hash_Slice() {
     QElapsedTimer budget;
     budget.start();
+    Buffer_.resize(Slice_Bytes);
     while (budget.elapsed() < Slice_Budget_Ms) {
-        const QByteArray chunk = Input_.read(Slice_Bytes);
-        if (chunk.isEmpty()) {
+        const qint64 got = Input_.read(Buffer_.data(), Buffer_.size());
+        if (got <= 0) {
             Slice_Timer_.stop();
-            if (Input_.error() != QFileDevice::NoError) return Fail(Input_.errorString().toLower());
+            if (got < 0) return Fail(Input_.errorString().toLower());
             Input_.close();
             return Look_Up(Hash_.result().toHex());
         }
-        Hash_.addData(chunk);
+        Hash_.addData(QByteArrayView(Buffer_.constData(), got));
     }
 }
 

@@ -115,6 +115,7 @@ private:
     QString Key_;
     QFile Input_;
     QCryptographicHash Hash_{QCryptographicHash::Sha256};
+    QByteArray Buffer_;  // one slice of the input
     QTimer Slice_Timer_;
     std::unique_ptr<QTemporaryDir> Staging_;
     std::unique_ptr<QProcess> Child_;

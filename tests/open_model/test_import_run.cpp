@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+
 #include <csignal>
 #include <filesystem>
 
@@ -156,6 +158,10 @@ TEST_F(Import_Runner, UnreadableInputOrImporterIsAReason) {
     EXPECT_EQ(r.Reason, "no such file or directory");
     r = Import_Model_Now(Request(dir.path()));
     EXPECT_EQ(r.Reason, "it is a folder");
+    const QString pipe = dir.filePath("pipe.obj");
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    r = Import_Model_Now(Request(pipe));
+    EXPECT_EQ(r.Reason, "it is not a regular file");
     Import_Request no_importer = Request(Input("a.obj", "ok\n"));
     no_importer.Importer = dir.filePath("no-importer");
     r = Import_Model_Now(no_importer);
