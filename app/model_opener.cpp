@@ -24,9 +24,9 @@ void Open_Next(DuomiraForm& form);
 // exactly as it was (a short face keeps corners of the model before it, as in any load). The
 // texture is read before anything changes; only when both succeed does the copy become the scene.
 std::string Load_Opened_Model(DuomiraForm& form, const Model_Location& location) {
+    if (location.File_Name.empty()) return Load_Error_Message;
     auto trial = std::make_unique<Scene>(*form.scene);
     std::string texture_name;
-    if (location.File_Name.empty()) return Load_Error_Message;
     const std::string error =
         Try_Load_Model(*trial, location.Root, location.File_Name,
                        [&texture_name](const std::string& name) { texture_name = name; });
@@ -49,6 +49,14 @@ int Entry_For(DuomiraForm& form, const QString& path) {
     return Shipped_Entry_Count + static_cast<int>(i);
 }
 
+// The list shows the entry on screen; an opened file's path is its tooltip, in the popup and
+// on the closed list alike.
+void Show_Entry(DuomiraForm& form, int entry) {
+    form.Opener->Shown_Entry = entry;
+    form.Combo_Object->setCurrentIndex(entry);
+    form.Combo_Object->setToolTip(form.Combo_Object->itemData(entry, Qt::ToolTipRole).toString());
+}
+
 void Report_Failure(DuomiraForm& form, const QString& path, const QString& reason) {
     form.Combo_Object->setCurrentIndex(form.Opener->Shown_Entry);  // the entry still on screen
     Show_Message(Open_Failure_Message(path, reason).toStdString());
@@ -57,9 +65,7 @@ void Report_Failure(DuomiraForm& form, const QString& path, const QString& reaso
 void Show_Opened_Model(DuomiraForm& form, const QString& path, const Model_Location& location) {
     const std::string error = Load_Opened_Model(form, location);
     if (!error.empty()) return Report_Failure(form, path, QString::fromStdString(error));
-    const int entry = Entry_For(form, path);
-    form.Combo_Object->setCurrentIndex(entry);
-    form.Opener->Shown_Entry = entry;
+    Show_Entry(form, Entry_For(form, path));
 }
 
 // Gone at once, so that nothing of it (its own timer that shows it) outlives the import; from
@@ -188,5 +194,5 @@ void Opened_Entry_Chosen(DuomiraForm& form, int index) {
 }
 
 void Shipped_Entry_Shown(DuomiraForm& form, int index) {
-    form.Opener->Shown_Entry = index;
+    Show_Entry(form, index);
 }

@@ -91,11 +91,14 @@ TEST_F(Opener_Test, DefinitionFileBecomesTheSelectedEntryAfterTheFour) {
     EXPECT_EQ(form->Combo_Object->itemText(4), "Box.def");
     EXPECT_EQ(form->Combo_Object->itemData(4, Qt::ToolTipRole).toString(), path);
     EXPECT_EQ(form->Combo_Object->currentIndex(), 4);
+    EXPECT_EQ(form->Combo_Object->toolTip(), path);
     EXPECT_EQ(form->scene->Face_Count, 6);
     EXPECT_NE(form->renderer.Texture, nullptr);
     // The same file again keeps its one entry; the shipped entries are untouched.
     Open_Model_Files(*form, {path});
     EXPECT_EQ(form->Combo_Object->count(), 5);
+    Choose(0);
+    EXPECT_EQ(form->Combo_Object->toolTip(), "");
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(form->Combo_Object->itemText(i),
                   (QStringList{"Cube", "Sphere", "BoxFrame", "Doughnut"}[i]));
