@@ -4,6 +4,8 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -40,21 +42,47 @@ void Remove_Stale_Staging(const QString& cache_dir) {
         if (folder.lastModified() < limit) QDir(folder.filePath()).removeRecursively();
 }
 
-// The importer is hashed once per process, and again only when its file changes.
+// Which file a path names and how it stood (device, inode, size, change times in ns), or empty
+// when its hash must not be kept: it cannot be read, or it changed less than a second ago. File
+// times come from a coarse clock, so a file written twice within one tick, same size, would
+// carry the same stamp; a second's wait rules that out.
+QByteArray Settled_Stamp(const QString& path) {
+    struct stat s {};
+    if (::stat(QFile::encodeName(path).constData(), &s) != 0) return {};
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec - s.st_mtim.tv_sec < 2 || now.tv_sec - s.st_ctim.tv_sec < 2) return {};
+    return QByteArray::number(quint64(s.st_dev)) + ' ' + QByteArray::number(quint64(s.st_ino)) + ' ' +
+           QByteArray::number(qint64(s.st_size)) + ' ' + QByteArray::number(qint64(s.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qint64(s.st_mtim.tv_nsec)) + ' ' +
+           QByteArray::number(qint64(s.st_ctim.tv_sec)) + '.' + QByteArray::number(qint64(s.st_ctim.tv_nsec));
+}
+
+// The SHA-256s this process has worked out, by path, each with the stamp the file had then:
+// opening a file again, or the same importer for the next file, takes no second pass over it.
+QHash<QString, std::pair<QByteArray, QByteArray>>& Known_Sha256() {
+    static QHash<QString, std::pair<QByteArray, QByteArray>> known;
+    return known;
+}
+
+QByteArray Remembered_Sha256(const QString& path, const QByteArray& stamp) {
+    const auto it = Known_Sha256().constFind(path);
+    return !stamp.isEmpty() && it != Known_Sha256().cend() && it->first == stamp ? it->second : QByteArray();
+}
+
+void Remember_Sha256(const QString& path, const QByteArray& stamp, const QByteArray& sha256) {
+    if (!stamp.isEmpty() && !sha256.isEmpty()) Known_Sha256().insert(path, {stamp, sha256});
+}
+
 QByteArray Importer_Sha256(const QString& importer) {
-    struct Seen {
-        qint64 Size;
-        QDateTime Modified;
-        QByteArray Sha256;
-    };
-    static QHash<QString, Seen> seen;
     const QFileInfo file(importer);
     if (!file.isFile() || !file.isExecutable()) return {};
-    const auto it = seen.constFind(importer);
-    if (it != seen.cend() && it->Size == file.size() && it->Modified == file.lastModified())
-        return it->Sha256;
-    const QByteArray sha256 = File_Sha256(importer);
-    if (!sha256.isEmpty()) seen.insert(importer, {file.size(), file.lastModified(), sha256});
+    const QByteArray stamp = Settled_Stamp(importer);
+    QByteArray sha256 = Remembered_Sha256(importer, stamp);
+    if (sha256.isEmpty()) {
+        sha256 = File_Sha256(importer);
+        Remember_Sha256(importer, stamp, sha256);
+    }
     return sha256;
 }
 
@@ -114,8 +142,16 @@ void Import_Run::Start() {
         refused = QStringLiteral("it is not a regular file");
     else if (!Input_.open(QIODevice::ReadOnly))
         refused = Input_.errorString().toLower();
+    // Taken before the first byte is read: a change during the hash gives the file a new stamp.
+    Input_Stamp_ = Settled_Stamp(Request_.Input);
+    const QByteArray known = Remembered_Sha256(Request_.Input, Input_Stamp_);
     if (!refused.isEmpty())
         QTimer::singleShot(0, &Slice_Timer_, [this, refused] { Fail(refused); });
+    else if (!known.isEmpty())
+        QTimer::singleShot(0, &Slice_Timer_, [this, known] {
+            Input_.close();
+            Look_Up(known);
+        });
     else
         Slice_Timer_.start();
 }
@@ -144,7 +180,9 @@ void Import_Run::Hash_Slice() {
             Slice_Timer_.stop();
             if (got < 0) return Fail(Input_.errorString().toLower());
             Input_.close();
-            return Look_Up(Hash_.result().toHex());
+            const QByteArray sha256 = Hash_.result().toHex();
+            Remember_Sha256(Request_.Input, Input_Stamp_, sha256);
+            return Look_Up(sha256);
         }
         Hash_.addData(QByteArrayView(Buffer_.constData(), got));
     }

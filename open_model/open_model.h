@@ -115,7 +115,8 @@ private:
     QString Key_;
     QFile Input_;
     QCryptographicHash Hash_{QCryptographicHash::Sha256};
-    QByteArray Buffer_;  // one slice of the input
+    QByteArray Buffer_;       // one slice of the input
+    QByteArray Input_Stamp_;  // how the input stood when its hash began
     QTimer Slice_Timer_;
     std::unique_ptr<QTemporaryDir> Staging_;
     std::unique_ptr<QProcess> Child_;

@@ -119,6 +119,29 @@ TEST_F(Import_Runner, MissRemovesStagingFoldersADayOld) {
     EXPECT_TRUE(QFileInfo::exists(Cache() + "/.staging-recent"));
 }
 
+// A file's hash is kept for the next open only while the file stays as it was: rewritten in
+// place with the same size, a settled file is hashed and imported again.
+TEST_F(Import_Runner, KeptHashFollowsARewriteInPlace) {
+    // Only a file unchanged for a second or more has its hash kept.
+    const auto settle = [] {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 2100) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
+    const QString input = Input("kept.obj", "ok1\n");
+    settle();
+    const std::string first = Import_Model_Now(Request(input)).Location.Root;
+    QFile file(input);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));  // same inode, same size
+    file.write("ok2\n");
+    file.close();
+    settle();
+    const Import_Result again = Import_Model_Now(Request(input));
+    EXPECT_FALSE(again.From_Cache);
+    EXPECT_NE(again.Location.Root, first);
+    EXPECT_EQ(Read_Lines(Log()).size(), 2);
+}
+
 TEST(Import_Key, FollowsEachPartAndNothingElse) {
     const QByteArray content = "c0", importer = "i0";
     const QString key = Import_Key(content, {"--up", "z"}, importer);
