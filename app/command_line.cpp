@@ -21,6 +21,10 @@ void Add_Duomira_Options(QCommandLineParser& parser) {
         "parallel or cross-eyed.");
     parser.addOption({{"h", "help"}, "Shows this help and exits."});
     parser.addOption({{"v", "version"}, "Shows the version and exits."});
+    parser.addPositionalArgument("FILE",
+                                 "A model file to open: any 3D file duomira-import reads, or a .def file. "
+                                 "Each becomes an Object entry after the four shipped ones.",
+                                 "[FILE...]");
 }
 
 std::optional<int> Answer_Help_Or_Version(int argc, char** argv) {
@@ -50,6 +54,8 @@ Command_Line Read_Command_Line(const QStringList& arguments) {
     if (!parser.parse(arguments)) {
         Print(stderr, QString("%1: %2\nTry '%1 --help'.\n").arg(Program_Name, parser.errorText()));
         line.Exit_Status = 2;
+        return line;
     }
+    line.Files = parser.positionalArguments();  // after "--" too, for a name that starts with '-'
     return line;
 }

@@ -4,7 +4,8 @@
 //                                        the exit status, so neither needs a display
 //   Read_Command_Line(arguments)         after QApplication has taken Qt's own options (-platform,
 //                                        -display, ...): anything left that is not ours is a
-//                                        usage error (message on stderr, status 2)
+//                                        usage error (message on stderr, status 2); the rest
+//                                        are the model files to open
 // The options live in one parser, so --help always lists exactly what is accepted.
 
 #include <QStringList>
@@ -15,6 +16,7 @@ class QCommandLineParser;
 // What start-up takes from the command line.
 struct Command_Line {
     std::optional<int> Exit_Status;  // set: end the process with it before any window
+    QStringList Files;               // model files to open once the window is up, in order
 };
 
 // The option set: a fresh parser with every option the window program accepts.

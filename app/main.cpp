@@ -8,6 +8,7 @@
 #include "app/fault_report.h"
 #include "app/frame_loop.h"
 #include "app/main_window.h"
+#include "app/model_opener.h"
 #include "app/qt_host.h"
 #include "app/start_up.h"
 
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
     DuomiraForm form;  // outside the try, so the window stays behind the fault's message box
     try {
         Start_Up(form);
-        Frame_Loop(form);  // ends only with the process
+        Open_Model_Files(form, line.Files);  // each opens off the frame loop, in this order
+        Frame_Loop(form);                    // ends only with the process
     } catch (const std::exception& fault) {
         Report_Fault(fault.what());
     }
