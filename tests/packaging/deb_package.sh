@@ -17,10 +17,22 @@ app_id=org.duomira.Duomira
 deb=$(ls "$scratch"/out/duomira_*.deb)
 echo "ok: $(basename "$deb") made"
 
-# Depends from dpkg-shlibdeps: the Qt and C++ runtime libraries, each with a lower bound.
+# Depends from dpkg-shlibdeps: the package of every shared library a program links, with a lower
+# bound on its version.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
-  grep -Eq "(^|, )${lib//+/\\+} \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks $lib with a version: $depends"
+package_of() {  # the package that ships a library, found under either name merged /usr gives it
+  local path
+  path=$(ldconfig -p | awk -v so="$1" '$1 == so && /x86-64/ {print $NF; exit}')
+  [[ -n $path ]] || return 1
+  { dpkg -S "$path" || dpkg -S "$(readlink -f "$path")" || dpkg -S "/usr${path#/usr}" ||
+    dpkg -S "${path#/usr}"; } 2>/dev/null | head -1 | cut -d: -f1
+}
+for program in "${programs[@]}"; do
+  for so in $(objdump -p "$build/program/$program" | awk '/NEEDED/ {print $2}'); do
+    pkg=$(package_of "$so") || fail "no package ships $so, which $program links"
+    grep -Eq "(^|, )${pkg//+/\\+} \(>= [^)]+\)" <<<"$depends" ||
+      fail "$program links $so from $pkg, which Depends lacks: $depends"
+  done
 done
 echo "ok: Depends: $depends"
 
