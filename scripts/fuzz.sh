@@ -4,7 +4,7 @@
 #   HARNESS   a fuzz/fuzz_<name>.cpp: model_file, texture, decimal_number, ...
 #   MINUTES   may be a fraction (0.34 is about 20 seconds)
 # Builds the harnesses with clang into build-fuzz/ (FUZZ_BUILD overrides), then fuzzes from the
-# committed seeds in fuzz/corpus/<name>/ plus what earlier runs kept in build-fuzz/corpus/<name>/.
+# committed seeds in fuzz/corpus/<name>/, the shipped data and test fixtures, plus what earlier runs kept in build-fuzz/corpus/<name>/.
 # A finding is written to build-fuzz/findings/<name>/ and ends the run with a failing status;
 # the log is build-fuzz/logs/<name>-<date>.log and its last lines give executions per second and the
 # coverage reached (cov: edges, ft: features). FUZZ_KEEP_GOING=1 (for long runs) keeps fuzzing
@@ -32,6 +32,14 @@ limits() {
   esac
 }
 
+# Seeds that live elsewhere in the tree: the shipped models and textures, the test fixtures.
+shipped_seeds() {
+  case $1 in
+    model_file) echo "$top/data/Models" ;;
+    texture) echo "$top/data/Textures $top/tests/render/fixtures" ;;
+  esac
+}
+
 run_one() {
   local name=$1 binary=$build/fuzz/fuzz_$1
   [[ -x $binary ]] || { echo "fuzz.sh: no harness named $name" >&2; return 2; }
@@ -52,7 +60,7 @@ run_one() {
   # shellcheck disable=SC2046
   ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$copy" -max_total_time="$seconds" -timeout=10 $(limits "$name") -print_final_stats=1 "${mode[@]}" \
-    -artifact_prefix="$findings/" "${dict[@]}" "$work" "$top/fuzz/corpus/$name" >"$log" 2>&1 || status=$?
+    -artifact_prefix="$findings/" "${dict[@]}" "$work" "$top/fuzz/corpus/$name" $(shipped_seeds "$name") >"$log" 2>&1 || status=$?
   rm -f "$copy"
   local found
   found=$(find "$findings" -type f -newer "$stamp" 2>/dev/null | wc -l)
