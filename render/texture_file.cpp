@@ -14,6 +14,10 @@
 namespace {
 
 constexpr qint64 Max_File_Bytes = qint64(256) << 20;  // no texture image comes near this
+// The largest pixel buffer a decoder may ask for, MiB: a texture of the largest size in the widest
+// format Qt decodes into (16 bits a channel, 8 bytes a pixel). Set on every reader so that a
+// format whose header gives no size is still held to it, whatever Qt's own default is.
+constexpr int Max_Decode_MiB = int(qint64(Max_Texture_Side) * Max_Texture_Side * 8 >> 20);
 
 std::uint32_t Read_U16(const QByteArray& b, qsizetype at) {
     return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8;
@@ -132,6 +136,7 @@ std::int32_t Decode(QByteArray& bytes, QImage& image) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    reader.setAllocationLimit(Max_Decode_MiB);
     const QSize size = reader.size();  // from the header, before any pixel is decoded
     if (size.width() > Max_Texture_Side || size.height() > Max_Texture_Side) return Err_Out_Of_Memory;
     if (!reader.read(&image) || image.isNull()) return Err_Invalid_Data;
