@@ -33,7 +33,8 @@ struct Harness {
         scene.Draw_List[1] = 1;
         const float xs[4] = {0, Side, Side, 0}, ys[4] = {0, 0, Side, Side};
         const float us[4] = {-0.5f, 1.5f, 1.5f, -0.5f}, vs[4] = {-0.5f, -0.5f, 1.5f, 1.5f};
-        for (int j = 0; j < 4; ++j) scene.Lit_Vertices[0][1][j] = {xs[j], ys[j], 0, 1, 0xFFFFFF, 0, us[j], vs[j]};
+        for (int j = 0; j < 4; ++j)
+            scene.Lit_Vertices[0][1][j] = {xs[j], ys[j], 0, 1, 0xFFFFFF, 0, us[j], vs[j]};
     }
 };
 

@@ -13,7 +13,8 @@ namespace {
 std::string Scratch_Parent() {
     if (const char* dir = std::getenv("DUOMIRA_FUZZ_TMP")) return dir;
     struct stat st {};
-    if (::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+    if (::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
     const char* tmp = std::getenv("TMPDIR");
     return tmp ? tmp : "/tmp";
 }

@@ -25,7 +25,8 @@ std::string Cube_Text() {
 }
 
 // `start`, then `piece` so many times, then `end`.
-std::string Text(std::string start, const std::string& piece, std::size_t times, const std::string& end = "") {
+std::string Text(std::string start, const std::string& piece, std::size_t times,
+                 const std::string& end = "") {
     start.reserve(start.size() + piece.size() * times + end.size());
     for (std::size_t i = 0; i < times; ++i) start += piece;
     return start += end;

@@ -99,12 +99,14 @@ QByteArray Bmp_Rle_Bomb(int width, int height) {
     const std::uint32_t offset = 14 + 40 + std::uint32_t(palette.size());
     return "BM" + le(offset + std::uint32_t(data.size()), 4) + le(0, 4) + le(offset, 4) + le(40, 4) +
            le(std::uint32_t(width), 4) + le(std::uint32_t(height), 4) + le(1, 2) + le(8, 2) + le(1, 4) +
-           le(std::uint32_t(data.size()), 4) + le(2835, 4) + le(2835, 4) + le(2, 4) + le(0, 4) + palette + data;
+           le(std::uint32_t(data.size()), 4) + le(2835, 4) + le(2835, 4) + le(2, 4) + le(0, 4) + palette +
+           data;
 }
 
 QByteArray Svg_Bomb(int width, int height) {
-    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\">"
-                          "<rect width=\"100%\" height=\"100%\" fill=\"red\"/></svg>")
+    return QStringLiteral(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\">"
+               "<rect width=\"100%\" height=\"100%\" fill=\"red\"/></svg>")
         .arg(width)
         .arg(height)
         .toUtf8();
@@ -148,8 +150,9 @@ TEST(Texture_Limits, TheSameFilesLoadAtAllowedSizes) {
     QDir(dir.path()).mkpath("Textures");
     ASSERT_TRUE(QFile::copy(DUOMIRA_SOURCE_DIR "/data/Textures/Cube.png", dir.path() + "/Textures/Warm.png"));
     const std::pair<const char*, QByteArray> cases[] = {
-        {"edge.png", Png_Bomb(4096, 16)}, {"small.jpg", Jpeg_Bomb(64, 48)}, {"small.gif", Gif_Bomb(64, 48)},
-        {"small.bmp", Bmp_Rle_Bomb(600, 4)}, {"small.svg", Svg_Bomb(64, 48)},
+        {"edge.png", Png_Bomb(4096, 16)}, {"small.jpg", Jpeg_Bomb(64, 48)},
+        {"small.gif", Gif_Bomb(64, 48)},  {"small.bmp", Bmp_Rle_Bomb(600, 4)},
+        {"small.svg", Svg_Bomb(64, 48)},
     };
     for (const auto& [name, bytes] : cases) {
         QFile file(dir.path() + "/Textures/" + name);
