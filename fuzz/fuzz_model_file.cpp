@@ -19,11 +19,9 @@
 #include "pipeline/pipeline.h"
 #include "render/renderer.h"
 #include "support/fake_host.h"
-#include "view_setup.h"
+#include "view/view.h"
 
 namespace {
-
-constexpr int Width = 673, Height = 281;  // Picture1's inner area
 
 struct Harness {
     Scratch_Dir Dir;
@@ -32,7 +30,7 @@ struct Harness {
 
     Harness() {
         Fake_Host host(Dir.Path());
-        Init_Direct3D_Offscreen(Renderer_, Width, Height);
+        Init_Direct3D_Offscreen(Renderer_, Window_Surface.Picture_Width, Window_Surface.Picture_Height);
         Dir.Copy_In(DUOMIRA_SOURCE_DIR "/data/Textures/Cube.png", "Textures/t.png");
     }
 };
@@ -76,14 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     harness->Dir.Write("Models/input.def", data, size);
     Scene& scene = *harness->Scene_;
     scene = Scene{};
-    // The size picks the view switches, so that every input is drawn one of eight ways.
-    Set_Up_View(scene, Width, Height, size & 1, size & 2, size & 4, size & 8);
+    // The size picks the view switches, so that every input is drawn one of sixteen ways.
+    View_Controls controls = Start_Up_View(scene, Window_Surface);
+    Set_Cross(scene, controls, size & 1);
+    Set_Lighting(scene, controls, size & 2);
+    Set_Gouraud(scene, controls, size & 4);
+    Set_Texture(scene, controls, size & 8);
 
     Fake_Host host(harness->Dir.Path());
     bool loaded = false;
     try {
-        Load_Model(scene, "input.def",
-                   [&](const std::string& name) { Load_Texture(harness->Renderer_, name); });
+        Load_Model(scene, harness->Dir.Path(), "input.def", [&](const std::string& name) {
+            Load_Texture(harness->Renderer_, harness->Dir.Path(), name);
+        });
         loaded = true;
     } catch (const Process_Ended& ended) {
         Require(ended.Exit_Code == 1, "a failed load ends with another status");

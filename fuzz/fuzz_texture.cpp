@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Fake_Host host(harness->Dir.Path());
     try {
-        Load_Texture(renderer, "input.img");
+        Load_Texture(renderer, harness->Dir.Path(), "input.img");
     } catch (const Process_Ended& ended) {
         Require(ended.Exit_Code == 1, "a failed load ends with another status");
         Require(renderer.Current_Error != D3D_OK, "a failed load recorded no error");

@@ -8,7 +8,9 @@
 # A finding is written to build-fuzz/findings/<name>/ and ends the run with a failing status;
 # the log is build-fuzz/logs/<name>-<date>.log and its last lines give executions per second and the
 # coverage reached (cov: edges, ft: features). FUZZ_KEEP_GOING=1 (for long runs) keeps fuzzing
-# after a finding, in libFuzzer's fork mode, and reports every finding at the end.
+# after a finding, in libFuzzer's fork mode, and reports every finding at the end. FUZZ_WORK
+# names another folder for the corpora the run adds to (the test script's short runs start from
+# the seeds alone).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 [[ $# -eq 2 ]] || { sed -n '2,10p' "$0" >&2; exit 2; }
@@ -43,7 +45,7 @@ shipped_seeds() {
 run_one() {
   local name=$1 binary=$build/fuzz/fuzz_$1
   [[ -x $binary ]] || { echo "fuzz.sh: no harness named $name" >&2; return 2; }
-  local work=$build/corpus/$name findings=$build/findings/$name
+  local work=${FUZZ_WORK:-$build/corpus}/$name findings=$build/findings/$name
   local log=$build/logs/$name-$(date +%Y%m%d-%H%M%S).log
   mkdir -p "$work" "$findings" "$build/logs"
   local stamp=$build/logs/.start-$name.$$

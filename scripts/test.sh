@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and builds Duomira (see setup.sh), then runs every test: first the Release build,
 # then, unless SANITIZE=0, the whole suite again built with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Ends with ctest's summary of the last run.
+# UndefinedBehaviorSanitizer; then, when clang is installed and unless FUZZ=0, every fuzzing
+# harness for about 20 seconds from its seeds (scripts/fuzz.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -14,4 +15,10 @@ if [[ ${SANITIZE:-1} != 0 ]]; then
     "$top/scripts/setup.sh" "$top/build-sanitize"
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$top/build-sanitize" --output-on-failure --parallel "$jobs"
+fi
+
+if [[ ${FUZZ:-1} != 0 ]] && command -v clang++ >/dev/null; then
+  fuzz_work=$(mktemp -d)
+  trap 'rm -rf "$fuzz_work"' EXIT
+  FUZZ_WORK=$fuzz_work "$top/scripts/fuzz.sh" all 0.34
 fi

@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
     const auto load = [&](const std::string& name) {
         return [&, name] {
             if (model)
-                Load_Model(*scene, name, [](const std::string&) {});
+                Load_Model(*scene, argv[1], name, [](const std::string&) {});
             else
-                Load_Texture(renderer, name);
+                Load_Texture(renderer, argv[1], name);
         };
     };
     const std::string warm = Outcome_Of(host, load(model ? "Warm.def" : "Warm.png"));
