@@ -22,10 +22,11 @@ max_fd_growth=4
 samples=$out/samples.tsv
 counter_pid= sampler_pid=
 cleanup() {
-  [[ -n $sampler_pid ]] && kill "$sampler_pid" 2>/dev/null
-  [[ -n $counter_pid ]] && kill "$counter_pid" 2>/dev/null
-  [[ -n $pid ]] && kill "$pid" 2>/dev/null
-  true
+  local p
+  for p in "$sampler_pid" "$counter_pid" "$pid"; do
+    [[ -n $p ]] && { kill "$p" 2>/dev/null || true; }
+  done
+  return 0
 }
 trap cleanup EXIT
 
