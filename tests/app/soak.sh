@@ -144,8 +144,10 @@ every_switch() {
 # Every entry of the model list in turn, with the keyboard once the list has the focus.
 every_model() {
   click_at 440 322
-  sleep 0.3
-  xdotool key Escape Home
+  wait_for 10 popup_open || fail "a click on Combo_Object did not open its list"
+  xdotool key Escape
+  wait_for 10 popup_closed || fail "Escape did not close the list"
+  xdotool key Home
   local i
   for i in 1 2 3 4 5; do
     xdotool key Down
@@ -154,6 +156,8 @@ every_model() {
   xdotool key Home
   sleep 0.3
 }
+
+# The pauses above and below only pace the input, as a person would; nothing waits on them.
 
 # --- The run ------------------------------------------------------------------------------
 check_answers "start-up"

@@ -12,7 +12,10 @@
 xvfb_screen=$1 xvfb_out=$2 xvfb_script=$3
 shift 3
 if [[ -z ${DUOMIRA_UNDER_XVFB:-} ]]; then
-  exec xvfb-run -a -s "-screen 0 $xvfb_screen" env DUOMIRA_UNDER_XVFB=1 bash "$xvfb_script" "$@"
+  # A random first display number: parallel tests (and other users of the machine) that all
+  # start from xvfb-run's default race for the same free number, and the loser's X server fails.
+  exec xvfb-run -a -n $((100 + RANDOM % 5000)) -s "-screen 0 $xvfb_screen" env DUOMIRA_UNDER_XVFB=1 \
+    bash "$xvfb_script" "$@"
 fi
 
 mkdir -p "$xvfb_out"
