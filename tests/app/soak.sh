@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Long use of the real duomira under a virtual X server, driven with xdotool as a user would:
 # drags over the picture with each mouse button in eight directions, every slider moved through
-# its whole range with the keyboard, every switch flipped, every model chosen in turn, the About
-# box opened and closed. Once a second the process's resident memory, open file descriptors,
+# its whole range with the keyboard, every switch flipped, every entry of the model list chosen in
+# turn (the four shipped models and the files opened on the command line: a model definition file
+# and, when duomira-import sits beside the program, an OBJ file), a bad file opened with
+# Application > Open Model every third round (its message box is expected and dismissed), and the
+# About box opened and closed. Once a second the process's resident memory, open file descriptors,
 # threads, processor time and the frames presented into Picture1 (x11_frame_counter) are
 # sampled into <out>/samples.tsv.
 # Passes when, at the end, the window still answers (the About box opens and closes), no other
@@ -30,7 +33,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$duomira" &
+# The user's own files: a model definition file with its texture beside it, an OBJ when there is
+# an importer, and files that cannot be opened.
+files=$out/files
+rm -rf "$files" "$out/cache"
+mkdir -p "$files/Models" "$files/Textures"
+program_dir=$(dirname "$duomira")
+cp "$program_dir/Models/Doughnut.def" "$files/Models/Opened.def"
+cp "$program_dir/Textures/Doughnut.png" "$files/Textures/Doughnut.png"
+head -c 300 "$program_dir/Models/Sphere.def" >"$files/Models/Broken.def"
+opened=("$files/Models/Opened.def")
+bad=("$files/Models/Broken.def")
+if [[ -x $program_dir/duomira-import ]]; then
+  printf 'v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3 4\n' >"$files/square.obj"
+  head -c 4096 /dev/urandom >"$files/garbage.obj"
+  opened+=("$files/square.obj")
+  bad+=("$files/garbage.obj")
+fi
+entries=$((4 + ${#opened[@]}))
+
+XDG_CACHE_HOME=$out/cache "$duomira" "${opened[@]}" &
 pid=$!
 wait_for 30 has_window Duomira || fail "the main window did not appear"
 wid=$(window_named Duomira)
@@ -149,7 +171,7 @@ every_model() {
   wait_for 10 popup_closed || fail "Escape did not close the list"
   xdotool key Home
   local i
-  for i in 1 2 3 4 5; do
+  for ((i = 0; i < entries; i++)); do
     xdotool key Down
     sleep 0.3
   done
@@ -157,15 +179,41 @@ every_model() {
   sleep 0.3
 }
 
+# Application > Open Model with a file that cannot be opened: one message box, dismissed.
+open_bad_file() {
+  xdotool windowfocus --sync "$wid"
+  xdotool key --clearmodifiers ctrl+o
+  wait_for 10 has_window "Open Model" || fail "Ctrl+O did not open the Open Model dialog"
+  xdotool type --delay 1 "$1"
+  xdotool key Return
+  wait_for 10 no_window "Open Model" || fail "the Open Model dialog did not close"
+  wait_for 60 eval '(($(duomira_windows) > 1))' || fail "no message for $1"
+  local box
+  box=$(xdotool search --onlyvisible --name '^Duomira$' | grep -vx "$wid" | head -1)
+  xdotool windowfocus --sync "$box" key Return
+  wait_for 10 eval '(($(duomira_windows) == 1))' || fail "the message for $1 did not close"
+  bad_opened=$((bad_opened + 1))
+}
+
 # The pauses above and below only pace the input, as a person would; nothing waits on them.
 
 # --- The run ------------------------------------------------------------------------------
+# The files given on the command line are opened first, behind a progress dialog for an import.
+wait_for 60 eval '(($(duomira_windows) == 1))' || fail "the files given at start-up were not opened"
+check_alive "start-up"
 check_answers "start-up"
 every_model
+bad_opened=0
+open_bad_file "${bad[0]}"  # the first file dialog sets up what every later one reuses
+check_alive "the first bad file"
 start=$(date +%s)
 deadline=$((start + seconds))
 rounds=0
 while (($(date +%s) < deadline)); do
+  if ((rounds % 3 == 2)); then
+    open_bad_file "${bad[$((rounds / 3 % ${#bad[@]}))]}"
+    check_alive "the bad file"
+  fi
   drag_everywhere $((rounds % 3 + 1))
   check_alive "the drags"
   every_slider
@@ -208,7 +256,7 @@ summary=$(awk -F'\t' -v start="$start" -v warm="$warm_up" -v hz="$ticks_per_seco
     if (secs > 0) { fps = fr[n] / secs; share = (cpu[n] - cpu[1]) / hz / secs }
     printf "frames=%d fps=%.0f cpu_seconds=%.1f cpu_share=%.2f\n", fr[n], fps, cpu[n] / hz, share
   }' "$samples")
-echo "rounds=$rounds $summary" | tee "$out/summary.txt"
+echo "rounds=$rounds entries=$entries bad_files=$bad_opened $summary" | tee "$out/summary.txt"
 get() { sed -n "s/.*\b$1=\([-0-9.]*\).*/\1/p" "$out/summary.txt"; }
 ((${SOAK_MEMORY_BOUND:-1} == 0 || $(get rss_growth_kb) < max_rss_growth_kb)) || fail "resident memory grew by $(get rss_growth_kb) KiB after the warm-up"
 (($(get fds_end) <= $(get fds_after_warmup) + max_fd_growth)) || fail "open descriptors grew from $(get fds_after_warmup) to $(get fds_end)"
