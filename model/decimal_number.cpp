@@ -100,3 +100,24 @@ const char* Parse_Short_Decimal(const char* first, const char* stop, double& val
     if (negative) value = -value;
     return p;
 }
+
+namespace {
+
+bool Reads_Back(const char* first, const char* last, float value) {
+    double read = 0;
+    return Parse_Decimal(first, last, read) && static_cast<float>(read) == value;
+}
+
+}  // namespace
+
+// The reader rounds a number to a double and then to float32. The shortest text that reads
+// back as the same float is almost always right; where rounding twice could land on the
+// neighbouring float, the exact double value is written instead.
+std::string Format_F32(float value) {
+    if (value == 0) value = 0;  // no "-0"
+    char text[64];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    if (error != std::errc{} || !Reads_Back(text, end, value))
+        end = std::to_chars(text, text + sizeof text, static_cast<double>(value)).ptr;
+    return std::string(text, end);
+}

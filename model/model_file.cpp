@@ -80,19 +80,6 @@ std::string Read_Model_File(Scene& scene, const std::string& path) {
     return texture_name;
 }
 
-void Compute_Face_Normal(Face_Record& face) {
-    const Vector3 v0 = face.Vertex[0], v1 = face.Vertex[1], v2 = face.Vertex[2];
-    const Vector3 a{F32(double{v1.x} - v0.x), F32(double{v1.y} - v0.y), F32(double{v1.z} - v0.z)};
-    const Vector3 b{F32(double{v2.x} - v1.x), F32(double{v2.y} - v1.y), F32(double{v2.z} - v1.z)};
-    const Vector3 n{F32(double{a.y} * b.z - double{a.z} * b.y), F32(double{a.z} * b.x - double{a.x} * b.z),
-                    F32(double{a.x} * b.y - double{a.y} * b.x)};
-    const float len = F32(Sqrt(double{n.y} * n.y + double{n.x} * n.x + double{n.z} * n.z));
-    // A face whose first three corners give n = 0 fails here with 0/0.
-    face.Normal = {F32(Div(n.x, len)), F32(Div(n.y, len)), F32(Div(n.z, len))};
-    face.Plane_Offset =
-        F32(double{face.Normal.x} * v0.x + double{face.Normal.y} * v0.y + double{face.Normal.z} * v0.z);
-}
-
 // The file into the scene, its texture name into texture_name; false for a file we cannot load.
 bool Read_Caught(Scene& scene, const std::string& path, std::string& texture_name) {
     try {
@@ -122,6 +109,19 @@ void Load_Model(Scene& scene, const std::string& root, const std::string& file_n
     if (!Read_Caught(scene, root + "/Models/" + file_name, texture_name)) Fail(Load_Error_Message);
     Compute_Normals(scene);
     if (load_texture) load_texture(texture_name);
+}
+
+void Compute_Face_Normal(Face_Record& face) {
+    const Vector3 v0 = face.Vertex[0], v1 = face.Vertex[1], v2 = face.Vertex[2];
+    const Vector3 a{F32(double{v1.x} - v0.x), F32(double{v1.y} - v0.y), F32(double{v1.z} - v0.z)};
+    const Vector3 b{F32(double{v2.x} - v1.x), F32(double{v2.y} - v1.y), F32(double{v2.z} - v1.z)};
+    const Vector3 n{F32(double{a.y} * b.z - double{a.z} * b.y), F32(double{a.z} * b.x - double{a.x} * b.z),
+                    F32(double{a.x} * b.y - double{a.y} * b.x)};
+    const float len = F32(Sqrt(double{n.y} * n.y + double{n.x} * n.x + double{n.z} * n.z));
+    // A face whose first three corners give n = 0 fails here with 0/0.
+    face.Normal = {F32(Div(n.x, len)), F32(Div(n.y, len)), F32(Div(n.z, len))};
+    face.Plane_Offset =
+        F32(double{face.Normal.x} * v0.x + double{face.Normal.y} * v0.y + double{face.Normal.z} * v0.z);
 }
 
 void Compute_Normals(Scene& scene) {

@@ -27,6 +27,10 @@ void Load_Model(Scene& scene, const std::string& root, const std::string& file_n
                 const Texture_Loader& load_texture);
 void Compute_Normals(Scene& scene);
 
+// Normal and Plane_Offset of one face from its corners 0-2, exactly as Compute_Normals finds
+// them; raises a Fault where Compute_Normals would fail (corners giving a zero cross product).
+void Compute_Face_Normal(Face_Record& face);
+
 // Reads, stores and checks exactly as Load_Model does, so the scene is left just as a load would
 // leave it (a failed one part-way). The texture loader is called only after a good read and is
 // the caller's: one that must not end the process records the name and reports on its own.

@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 set(DUOMIRA_INSTALL_DIR lib/duomira)
 set(DUOMIRA_APP_ID org.duomira.Duomira)
 # The programs a user runs: each is installed, linked into bin and has packaging/man/<name>.1.
-set(DUOMIRA_PROGRAMS duomira duomira-snapshot)
+set(DUOMIRA_PROGRAMS duomira duomira-snapshot duomira-import)
 
 install(TARGETS ${DUOMIRA_PROGRAMS} RUNTIME DESTINATION ${DUOMIRA_INSTALL_DIR})
 install(DIRECTORY ${DUOMIRA_DATA_DIR}/Models ${DUOMIRA_DATA_DIR}/Textures DESTINATION ${DUOMIRA_INSTALL_DIR})

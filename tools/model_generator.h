@@ -50,7 +50,6 @@ Shape Make_Doughnut();
 std::vector<Shape> Shipped_Shapes();
 
 std::string Def_Text(const Shape& shape);
-std::string Format_F32(float value);  // shortest decimal text that reads back as the same float32
 
 QImage Make_Texture(Texture_Pattern pattern);
 

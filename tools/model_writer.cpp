@@ -1,18 +1,11 @@
 // Writing the shapes as model definition files and their textures as PNG images.
-#include <charconv>
 #include <fstream>
 #include <stdexcept>
-#include <system_error>
 
+#include "model/decimal_number.h"
 #include "model_generator.h"
 
 namespace {
-
-bool Reads_Back(const char* first, const char* last, float value) {
-    double read = 0;
-    const auto [end, error] = std::from_chars(first, last, read);
-    return error == std::errc{} && end == last && static_cast<float>(read) == value;
-}
 
 void Append_Corner(std::string& out, const Shape_Corner& c, std::int32_t color) {
     const float values[] = {c.Position.x, c.Position.y, c.Position.z, c.Normal.x,
@@ -33,18 +26,6 @@ void Write_File(const std::filesystem::path& path, const std::string& text) {
 }
 
 }  // namespace
-
-// The loader reads a number as a double and rounds it to float32. The shortest text that
-// reads back as the same float is almost always right; where rounding twice could land on
-// the neighbouring float, the exact double value is written instead.
-std::string Format_F32(float value) {
-    if (value == 0) value = 0;  // no "-0"
-    char text[64];
-    auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    if (error != std::errc{} || !Reads_Back(text, end, value))
-        end = std::to_chars(text, text + sizeof text, static_cast<double>(value)).ptr;
-    return std::string(text, end);
-}
 
 // The texture name in quotes, the face count, then each face: its corner count on a line of
 // its own and one line per corner: x, y, z, nx, ny, nz, tu, tv, colour.

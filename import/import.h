@@ -1,0 +1,101 @@
+#pragma once
+// Turning a 3D file of any common format into a model definition file and its texture.
+//   Import_Formats()                          the extensions it reads, for --formats and file dialogs
+//   Parse_Import_Command(args, command, err)  duomira-import's command line
+//   Convert_Model(input, options, root)       read, place, simplify, write <root>/Models/NAME.def and
+//                                             <root>/Textures/NAME.png, load them back; raises Import_Error
+//   Run_Isolated(command, convert, limits)    the conversion in a child process under limits, then the
+//                                             two files moved into OUTDIR; the program's exit status
+// duomira-import's main is Run_Isolated with Convert_Model and Default_Limits().
+
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct Import_Format {
+    std::string Extension;  // lower case, no dot: "obj", "glb"
+    std::string Description;
+};
+
+// Every extension the reader takes, sorted, each once. Formats that carry no meshes (motion
+// capture, camera paths) are left out.
+const std::vector<Import_Format>& Import_Formats();
+
+// What the file's own axes mean: its declaration or the format's custom, or the user's word.
+enum class Up_Axis { From_File, Y, Z };
+
+inline constexpr int Max_Import_Faces = 330;  // the model file's capacity
+
+struct Import_Options {
+    int Faces = Max_Import_Faces;  // 1..330
+    std::string Name;              // a plain file name, without extension
+    Up_Axis Up = Up_Axis::From_File;
+};
+
+struct Import_Command {
+    Import_Options Options;
+    std::string Input, Out_Dir;
+    bool List_Formats = false, Help = false;
+};
+
+inline constexpr const char* Import_Usage =
+    "usage: duomira-import [--faces N] [--name NAME] [--up y|z] [--formats] INPUT OUTDIR";
+
+// False with `error` set for a usage error. Without --name, NAME is the input's base name with
+// every character a file name must not hold replaced by '_'.
+bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& command, std::string& error);
+
+// A plain file name: not empty, no '/', '\\', quote or control character, no leading '.'.
+bool Is_Plain_Name(const std::string& name);
+std::string Plain_Name_From(const std::string& text);
+
+// A file that cannot be imported; what() is the reason, shown as "could not read FILE (reason)".
+class Import_Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Import_Report {
+    std::size_t Triangles_In = 0, Triangles_Out = 0;
+    int Faces = 0;
+    double Error_Percent = 0;  // simplification error, percent of the bounding radius
+    int Texture_Width = 0, Texture_Height = 0;
+    int Texture_Materials = 0;          // materials whose images went into the texture
+    std::vector<std::string> Warnings;  // one line each: a missing image, dropped textures...
+};
+
+// "triangles 69451 -> 658 in 330 faces, error 0.6% of radius, texture 1024x1024 from 2 materials"
+std::string Summary_Line(const Import_Report& report);
+
+// Stages of a conversion, for progress reports on long inputs.
+using Progress = std::function<void(const std::string& stage)>;
+
+// Reads `input` and writes <root>/Models/<Name>.def and <root>/Textures/<Name>.png, creating the
+// folders; then loads them back with the viewer's loader and texture loader. Raises Import_Error.
+Import_Report Convert_Model(const std::string& input, const Import_Options& options, const std::string& root,
+                            const Progress& progress = {});
+
+using Converter = std::function<Import_Report(const std::string& input, const Import_Options& options,
+                                              const std::string& root, const Progress& progress)>;
+
+// Bounds on the child process that reads the file.
+struct Import_Limits {
+    int Wall_Seconds;          // then the child is killed: "the reader took too long"
+    int Cpu_Seconds;           // RLIMIT_CPU
+    std::size_t Memory_Bytes;  // RLIMIT_AS; not set in builds with AddressSanitizer, which needs more
+    std::size_t File_Bytes;    // RLIMIT_FSIZE: the largest file the child may write
+};
+
+Import_Limits Default_Limits();  // 120 s wall, 120 s CPU, 4 GiB address space, 256 MiB files
+std::string Limits_Text(const Import_Limits& limits);  // for --help
+
+// Converts into a private temporary folder in a child process, then moves the two files into
+// OUTDIR (each written to a temporary name beside its target and renamed). Prints the summary on
+// stdout, or one line on stderr. Returns 0 on success, 1 for a file it could not import.
+int Run_Isolated(const Import_Command& command, const Converter& convert, const Import_Limits& limits);
+
+// The whole program: options, --formats, --help, the isolated conversion. Exit status 0, 1, or 2
+// for bad options.
+int Import_Main(const std::vector<std::string>& args, const Converter& convert, const Import_Limits& limits);

@@ -1,0 +1,147 @@
+#pragma once
+// The importer's working data, between the reader and the model file, and its stages in the
+// order Convert_Model runs them:
+//   Read_Scene_File      every mesh of the file, node transforms applied, in the file's axes
+//   Map_To_Model_Space   up axis, x mirrored to the viewer's left with the winding kept, and
+//                        centred on the bounding sphere with radius 100, stored as float32
+//   Clean_Triangles      drops triangles the loader would refuse, and repeated ones
+//   Orient_Outward       winds every triangle with its normal out of the solid
+//   Reduce_To_Faces      simplifies and pairs triangles into at most N four-cornered faces
+//   Corner_Normals       unit normal per corner: the file's own, else smoothed with a crease
+//   Build_Texture        the one texture image and the corners' texture coordinates in it
+//   Def_File_Text        the model definition file
+
+#include <QByteArray>
+#include <QImage>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "import.h"
+
+struct Vec3 {
+    double x = 0, y = 0, z = 0;
+};
+struct Vec2 {
+    float u = 0, v = 0;
+};
+
+inline Vec3 operator+(Vec3 a, Vec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 operator-(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 operator*(Vec3 a, double s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline double Dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vec3 Cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Length(Vec3 a);
+Vec3 Unit(Vec3 a);  // (0,0,0) for a zero or non-finite vector
+
+enum Vertex_Flags : std::uint8_t { Has_Normal = 1, Has_Uv = 2, Has_Color = 4 };
+
+struct Vertex {
+    Vec3 Position;  // model units once placed: every coordinate then holds a float32 value
+    Vec3 Normal;    // the file's, when Has_Normal
+    Vec2 Uv;        // top-left origin, the device's convention
+    std::uint32_t Color = 0;     // 0x00RRGGBB, when Has_Color
+    std::uint32_t Material = 0;  // of the mesh it came from
+    std::uint8_t Flags = 0;
+};
+
+struct Triangle {
+    std::array<std::uint32_t, 3> V;  // vertex indices, wound with the normal outward once oriented
+    std::uint32_t Material;
+};
+
+struct Material {
+    std::uint32_t Color = 0;  // 0x00RRGGBB, when Has_Color
+    bool Has_Color = false;
+    std::string Texture;      // the diffuse image as the file names it; empty for none
+    QByteArray Embedded;      // an embedded image in its file format (PNG, JPEG...)
+    QImage Embedded_Pixels;   // or an embedded image already decoded
+};
+
+struct Mesh {
+    std::vector<Vertex> Vertices;
+    std::vector<Triangle> Triangles;
+    std::vector<Material> Materials;
+    std::string Up_Declared;  // "y" or "z" when the file says which axis is up, for the report
+};
+
+// What the reader found that only the file's format tells: which axes it uses.
+enum class File_Frame {
+    Y_Up,            // the reader delivers y up (its own conversion, or the format's rule)
+    Z_Up,            // coordinates with z up, as the format's custom or the file declares
+    Z_Up_Converted,  // z up in the file, already turned to y up by the reader
+};
+
+struct Read_Result {
+    Mesh Geometry;
+    File_Frame Frame = File_Frame::Y_Up;
+};
+
+// Raises Import_Error ("unknown format", "no triangles", the reader's own complaint...).
+Read_Result Read_Scene_File(const std::string& path, Up_Axis up);
+
+// Rotates z up to y up where needed, mirrors x so that the model is not mirrored in the viewer's
+// left-handed space (and reverses each triangle to keep its outside), then moves and scales it
+// onto a sphere of radius 100 about the origin, every coordinate rounded to float32.
+void Map_To_Model_Space(Read_Result& read, Up_Axis up);
+
+inline constexpr double Model_Radius = 100;  // model units, like the shipped models
+
+// The loader's test of a face, on a triangle alone: corners a, b, c as corners 0-2.
+bool Loader_Accepts(const Vec3& a, const Vec3& b, const Vec3& c);
+
+// Drops triangles whose corners the loader could not turn into a normal in any order and those
+// that repeat another with the same winding; turns a usable one so that its corners 0-2 pass.
+// Returns how many were dropped.
+std::size_t Clean_Triangles(Mesh& mesh);
+
+// Turns triangles whose file normals face the other way, then the whole mesh if it encloses a
+// negative volume (an inside-out solid).
+void Orient_Outward(Mesh& mesh);
+
+// One face of the model file: corners 0-3 as the device fans them, (0,1,2) and (0,2,3). A lone
+// triangle repeats its corner 2 as corner 3, so its second fan triangle has no area.
+struct Face {
+    std::array<std::uint32_t, 4> V;  // vertex indices
+    std::uint32_t Material;
+    std::array<Vec3, 4> Normal;  // unit, per corner; set by Corner_Normals
+    std::array<Vec2, 4> Uv;      // set by Build_Texture
+};
+
+struct Reduction {
+    std::vector<Face> Faces;
+    std::size_t Triangles = 0;  // triangles the faces hold
+    double Error_Percent = 0;   // simplification error, percent of the radius
+    bool Normals_Trusted = true;  // false once vertices were welded and the file's normals lost meaning
+};
+
+// At most max_faces faces, from at most 2 * max_faces triangles; raises Import_Error when the
+// mesh cannot be brought within the budget.
+Reduction Reduce_To_Faces(Mesh& mesh, int max_faces, const Progress& progress);
+
+void Corner_Normals(const Mesh& mesh, Reduction& reduction);
+
+struct Texture_Result {
+    QImage Image;        // at most 1024 on a side; a small white image when the model has none
+    int Materials = 0;   // materials whose images it holds
+    std::vector<std::string> Warnings;
+};
+
+// Finds and decodes the images of the materials the faces use, keeps one or packs several into
+// an atlas, and sets every face's texture coordinates for it.
+Texture_Result Build_Texture(const Mesh& mesh, const std::string& input_path, Reduction& reduction);
+
+inline constexpr std::uint32_t No_Color = 0xC0C0C0;  // light grey for faces with no colour
+
+std::string Def_File_Text(const Mesh& mesh, const Reduction& reduction, const std::string& texture_name);

@@ -1,0 +1,111 @@
+// From the file's axes to model space: y up, x to the viewer's left, z toward the viewer, and a
+// bounding sphere of radius 100 about the origin.
+
+#include <cmath>
+#include <utility>
+
+#include "mesh.h"
+#include "model/numeric.h"
+
+namespace {
+
+// z up to y up, keeping the front: (x, y, z) -> (x, z, -y); and back again.
+void Turn_Z_Up_To_Y_Up(Vec3& v) {
+    v = {v.x, v.z, -v.y};
+}
+void Turn_Y_Up_To_Z_Up(Vec3& v) {
+    v = {v.x, -v.z, v.y};
+}
+
+enum class Turn { None, Z_To_Y, Y_To_Z };
+
+// The file's frame, as read, against the axis the user or the file names as up.
+Turn Turn_Needed(File_Frame frame, Up_Axis up) {
+    switch (up) {
+        case Up_Axis::From_File: return frame == File_Frame::Z_Up ? Turn::Z_To_Y : Turn::None;
+        case Up_Axis::Y: return frame == File_Frame::Z_Up_Converted ? Turn::Y_To_Z : Turn::None;
+        case Up_Axis::Z: return frame == File_Frame::Z_Up_Converted ? Turn::None : Turn::Z_To_Y;
+    }
+    return Turn::None;
+}
+
+std::vector<bool> Used_Vertices(const Mesh& mesh) {
+    std::vector<bool> used(mesh.Vertices.size(), false);
+    for (const Triangle& t : mesh.Triangles)
+        for (std::uint32_t v : t.V) used[v] = true;
+    return used;
+}
+
+struct Sphere {
+    Vec3 Centre;
+    double Radius;
+};
+
+// Ritter's bounding sphere: start from two far-apart points, grow to take in every point. It is
+// within a few percent of the smallest sphere, and every point ends up inside it.
+Sphere Bounding_Sphere(const Mesh& mesh, const std::vector<bool>& used) {
+    std::size_t first = 0;
+    while (!used[first]) ++first;
+    const auto farthest = [&](const Vec3& from) {
+        std::size_t best = first;
+        double best_d = -1;
+        for (std::size_t i = 0; i < mesh.Vertices.size(); ++i) {
+            if (!used[i]) continue;
+            const double d = Length(mesh.Vertices[i].Position - from);
+            if (d > best_d) best_d = d, best = i;
+        }
+        return mesh.Vertices[best].Position;
+    };
+    const Vec3 a = farthest(mesh.Vertices[first].Position), b = farthest(a);
+    Sphere s{(a + b) * 0.5, Length(b - a) * 0.5};
+    for (std::size_t i = 0; i < mesh.Vertices.size(); ++i) {
+        if (!used[i]) continue;
+        const Vec3 p = mesh.Vertices[i].Position;
+        const double d = Length(p - s.Centre);
+        if (d <= s.Radius) continue;
+        const double grown = (s.Radius + d) * 0.5;
+        s.Centre = s.Centre + (p - s.Centre) * ((grown - s.Radius) / d);
+        s.Radius = grown;
+    }
+    // The exact radius about the chosen centre, so that the farthest corner lands on 100.
+    double r = 0;
+    for (std::size_t i = 0; i < mesh.Vertices.size(); ++i)
+        if (used[i]) r = std::max(r, Length(mesh.Vertices[i].Position - s.Centre));
+    s.Radius = r;
+    return s;
+}
+
+}  // namespace
+
+double Length(Vec3 a) {
+    return std::sqrt(Dot(a, a));
+}
+
+Vec3 Unit(Vec3 a) {
+    const double len = Length(a);
+    if (!(len > 0) || !std::isfinite(len)) return {};
+    return a * (1 / len);
+}
+
+void Map_To_Model_Space(Read_Result& read, Up_Axis up) {
+    Mesh& mesh = read.Geometry;
+    const Turn turn = Turn_Needed(read.Frame, up);
+    for (Vertex& v : mesh.Vertices) {
+        for (Vec3* p : {&v.Position, &v.Normal}) {
+            if (turn == Turn::Z_To_Y) Turn_Z_Up_To_Y_Up(*p);
+            if (turn == Turn::Y_To_Z) Turn_Y_Up_To_Z_Up(*p);
+            p->x = -p->x;  // the file's right is the viewer's right: model x runs to the left
+        }
+    }
+    // The mirror turns every surface inside out; reversing the corners turns it back.
+    for (Triangle& t : mesh.Triangles) std::swap(t.V[1], t.V[2]);
+
+    const std::vector<bool> used = Used_Vertices(mesh);
+    const Sphere sphere = Bounding_Sphere(mesh, used);
+    if (!(sphere.Radius > 0) || !std::isfinite(sphere.Radius)) throw Import_Error("the model has no extent");
+    const double scale = Model_Radius / sphere.Radius;
+    for (Vertex& v : mesh.Vertices) {
+        const Vec3 p = (v.Position - sphere.Centre) * scale;
+        v.Position = {F32(p.x), F32(p.y), F32(p.z)};
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Vertices that share a position, whatever else differs (normal, texture coordinates): the
+// triangles' connectivity for duplicate tests, pairing and smoothing.
+//   Weld_Positions(mesh)     one number per vertex, equal for equal positions
+//   Weld_Attributes(mesh)    equal for equal position, texture coordinates and material: the
+//                            vertices a face may share, whatever their normals
+//   Welded_Key(spot, t)      a triangle by its positions, starting at the smallest, winding kept
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "mesh.h"
+
+std::vector<std::uint32_t> Weld_Positions(const Mesh& mesh);
+std::vector<std::uint32_t> Weld_Attributes(const Mesh& mesh);
+
+struct Welded_Triangle {
+    std::array<std::uint32_t, 3> Spot;
+    bool Degenerate() const { return Spot[0] == Spot[1] || Spot[1] == Spot[2] || Spot[0] == Spot[2]; }
+    bool operator==(const Welded_Triangle&) const = default;
+};
+
+struct Welded_Triangle_Hash {
+    std::size_t operator()(const Welded_Triangle& t) const {
+        std::uint64_t h = t.Spot[0];
+        h = h * 0x9E3779B97F4A7C15ull + t.Spot[1];
+        h = h * 0x9E3779B97F4A7C15ull + t.Spot[2];
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+inline Welded_Triangle Welded_Key(const std::vector<std::uint32_t>& spot, const Triangle& t) {
+    Welded_Triangle key{{spot[t.V[0]], spot[t.V[1]], spot[t.V[2]]}};
+    const auto smallest = std::min_element(key.Spot.begin(), key.Spot.end());
+    std::rotate(key.Spot.begin(), smallest, key.Spot.end());
+    return key;
+}
