@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "mesh.h"
 #include "weld.h"
@@ -15,6 +16,7 @@ namespace {
 // is culled and flat-shaded by the normal of its first triangle.
 const double Pair_Cos = std::cos(20.0 * 3.14159265358979323846 / 180.0);
 constexpr int Max_Passes = 16;
+constexpr std::size_t Coarse_Factor = 10;  // the first cut of a large mesh keeps 10 times the budget
 // The careful simplifier may use up to the whole size of the mesh as error: the budget, not a
 // tolerance, decides where it stops.
 constexpr float Unlimited_Error = 1.0f;
@@ -148,22 +150,47 @@ struct Pass {
     float Error = 0;  // relative to the mesh's extent
 };
 
+// The simplifier sees only the vertices the triangles use: any other vertex at the same place
+// would count as the far side of a seam and pin the surface there.
+struct Compact {
+    Indices Local;                 // the triangles in local vertex numbers
+    std::vector<std::uint32_t> Global;  // local number -> mesh vertex
+    std::vector<float> Positions;  // x, y, z per local vertex
+};
+
+Compact Compact_Vertices(const Indices& indices, const std::vector<float>& positions) {
+    Compact c;
+    std::vector<std::uint32_t> local(positions.size() / 3, UINT32_MAX);
+    c.Local.reserve(indices.size());
+    for (std::uint32_t v : indices) {
+        if (local[v] == UINT32_MAX) {
+            local[v] = static_cast<std::uint32_t>(c.Global.size());
+            c.Global.push_back(v);
+            c.Positions.insert(c.Positions.end(), positions.begin() + 3 * v, positions.begin() + 3 * v + 3);
+        }
+        c.Local.push_back(local[v]);
+    }
+    return c;
+}
+
 Pass Simplify(Method method, const Indices& indices, const std::vector<float>& positions,
               const std::vector<std::uint32_t>& attr, std::size_t target_triangles) {
-    Pass pass;
-    const std::size_t vertex_count = positions.size() / 3, target = target_triangles * 3;
     Indices source = indices;
-    if (method == Method::Careful_Welded)  // vertices split only by their normals become one
+    if (method != Method::Careful)  // vertices split only by their normals become one
         for (std::uint32_t& v : source) v = attr[v];
-    pass.Result.resize(source.size());
+    const Compact c = Compact_Vertices(source, positions);
+    const std::size_t vertex_count = c.Global.size(), target = target_triangles * 3;
+    Pass pass;
+    pass.Result.resize(c.Local.size());
     std::size_t n = 0;
     if (method == Method::Sloppy)
-        n = meshopt_simplifySloppy(pass.Result.data(), source.data(), source.size(), positions.data(),
+        n = meshopt_simplifySloppy(pass.Result.data(), c.Local.data(), c.Local.size(), c.Positions.data(),
                                    vertex_count, 3 * sizeof(float), target, Unlimited_Error, &pass.Error);
     else
-        n = meshopt_simplify(pass.Result.data(), source.data(), source.size(), positions.data(), vertex_count,
+        n = meshopt_simplify(pass.Result.data(), c.Local.data(), c.Local.size(), c.Positions.data(), vertex_count,
                              3 * sizeof(float), target, Unlimited_Error, 0, &pass.Error);
     pass.Result.resize(n);
+    for (std::uint32_t& v : pass.Result) v = c.Global[v];
     return pass;
 }
 
@@ -174,53 +201,74 @@ Indices All_Indices(const Mesh& mesh) {
     return out;
 }
 
-}  // namespace
-
-Reduction Reduce_To_Faces(Mesh& mesh, int max_faces, const Progress& progress) {
-    const std::size_t budget = static_cast<std::size_t>(std::max(1, max_faces));
-    const std::vector<std::uint32_t> spot = Weld_Positions(mesh), attr = Weld_Attributes(mesh);
-    Indices indices = All_Indices(mesh);
-    Reduction out;
-    Pairing pairing = Pair_Triangles(mesh, indices, spot, attr);
-    if (pairing.Faces.size() <= budget) {
-        out.Faces = std::move(pairing.Faces);
-        out.Triangles = pairing.Triangles;
-        return out;
+// Simplifies to the target with the most careful method that reaches it. The careful
+// simplifier stops where collapsing further would tear the surface (seams, borders, locked
+// corners); then it tries again with the vertices that differ only by their normals welded, and
+// last the sloppy one. The method reached stays for the later passes.
+Pass Simplify_To(Method& method, const Indices& from, const std::vector<float>& positions,
+                 const std::vector<std::uint32_t>& attr, std::size_t target) {
+    for (;;) {
+        Pass pass = Simplify(method, from, positions, attr, target);
+        if (pass.Result.size() / 3 <= target || method == Method::Sloppy) return pass;
+        method = method == Method::Careful ? Method::Careful_Welded : Method::Sloppy;
     }
+}
+
+std::vector<float> Float_Positions(const Mesh& mesh) {
     std::vector<float> positions;
     positions.reserve(mesh.Vertices.size() * 3);
     for (const Vertex& v : mesh.Vertices)
         positions.insert(positions.end(), {static_cast<float>(v.Position.x), static_cast<float>(v.Position.y),
                                            static_cast<float>(v.Position.z)});
-    // Relative errors times this are model units; the radius is 100, so units are percent / 1.
-    const double scale = meshopt_simplifyScale(positions.data(), mesh.Vertices.size(), 3 * sizeof(float));
+    return positions;
+}
 
-    std::size_t target = std::min(indices.size() / 3 - 1, 2 * budget);
-    Method method = Method::Careful;
-    double error = 0;
-    for (int pass = 0; pass < Max_Passes; ++pass) {
-        if (progress) progress("simplifying");
-        Pass result = Simplify(method, indices, positions, attr, target);
-        // The careful simplifier stops where collapsing further would tear the surface (seams,
-        // borders, locked corners); then try without the normals' seams, then the sloppy one.
-        if (result.Result.size() / 3 > target && method != Method::Sloppy) {
-            method = method == Method::Careful ? Method::Careful_Welded : Method::Sloppy;
-            out.Normals_Trusted = false;
-            continue;
-        }
-        error += double{result.Error} * scale;
-        indices = std::move(result.Result);
-        pairing = Pair_Triangles(mesh, indices, spot, attr);
+}  // namespace
+
+Reduction Reduce_To_Faces(Mesh& mesh, int max_faces, const Progress& progress) {
+    const std::size_t budget = static_cast<std::size_t>(std::max(1, max_faces));
+    const std::vector<std::uint32_t> spot = Weld_Positions(mesh), attr = Weld_Attributes(mesh);
+    Indices base = All_Indices(mesh);
+    Reduction out;
+    Pairing pairing = Pair_Triangles(mesh, base, spot, attr);
+    if (pairing.Faces.size() <= budget) {
+        out.Faces = std::move(pairing.Faces);
+        out.Triangles = pairing.Triangles;
+        return out;
+    }
+    if (progress) progress("simplifying");
+    const std::vector<float> positions = Float_Positions(mesh);
+    // Relative errors times this are model units; with the radius 100 a unit is 1% of it.
+    const double scale = meshopt_simplifyScale(positions.data(), mesh.Vertices.size(), 3 * sizeof(float));
+    // Without an image the texture coordinates mean nothing, and neither do seams between
+    // vertices that differ only in their normals, which are worked out again afterwards: the
+    // careful simplifier then sees one closed surface and keeps its shape far better.
+    const bool textured = std::any_of(mesh.Materials.begin(), mesh.Materials.end(),
+                                      [](const Material& m) { return !m.Texture.empty(); });
+    Method method = textured ? Method::Careful : Method::Careful_Welded;
+    // A large mesh first comes down to a few thousand triangles, at little error; the passes that
+    // look for the face budget then start from there rather than from the whole mesh.
+    double base_error = 0;
+    if (base.size() / 3 > Coarse_Factor * 2 * budget) {
+        Pass coarse = Simplify_To(method, base, positions, attr, Coarse_Factor * 2 * budget);
+        base_error = double{coarse.Error} * scale;
+        base = std::move(coarse.Result);
+    }
+    std::size_t target = std::min(base.size() / 3 - 1, 2 * budget);
+    for (int pass = 0; pass < Max_Passes && target > 0; ++pass) {
+        Pass result = Simplify_To(method, base, positions, attr, target);
+        pairing = Pair_Triangles(mesh, result.Result, spot, attr);
         if (pairing.Faces.empty()) break;
         if (pairing.Faces.size() <= budget) {
             out.Faces = std::move(pairing.Faces);
             out.Triangles = pairing.Triangles;
-            out.Error_Percent = error / Model_Radius * 100;
+            out.Error_Percent = (base_error + double{result.Error} * scale) / Model_Radius * 100;
+            out.Normals_Trusted = method == Method::Careful;
             return out;
         }
         // Aim lower by the share of faces that were over, and a little more.
         const double share = double(budget) / double(pairing.Faces.size());
-        target = std::max<std::size_t>(1, static_cast<std::size_t>(double(pairing.Triangles) * share * 0.97));
+        target = std::min(target - 1, static_cast<std::size_t>(double(pairing.Triangles) * share * 0.97));
     }
     throw Import_Error("cannot be simplified to " + std::to_string(budget) + " faces");
 }

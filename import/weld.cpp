@@ -42,14 +42,19 @@ Vertex_Key Position_Key(const Vertex& v) {
 
 }  // namespace
 
+bool Is_Textured(const Mesh& mesh, std::uint32_t material) {
+    const Material& m = mesh.Materials[material];
+    return !m.Texture.empty();
+}
+
 std::vector<std::uint32_t> Weld_Positions(const Mesh& mesh) {
     return Weld(mesh, Position_Key);
 }
 
 std::vector<std::uint32_t> Weld_Attributes(const Mesh& mesh) {
-    return Weld(mesh, [](const Vertex& v) {
+    return Weld(mesh, [&](const Vertex& v) {
         Vertex_Key k = Position_Key(v);
-        if (v.Flags & Has_Uv) {
+        if ((v.Flags & Has_Uv) && Is_Textured(mesh, v.Material)) {
             k.Values[3] = v.Uv.u + 0.0f;
             k.Values[4] = v.Uv.v + 0.0f;
         }

@@ -2,8 +2,9 @@
 // Vertices that share a position, whatever else differs (normal, texture coordinates): the
 // triangles' connectivity for duplicate tests, pairing and smoothing.
 //   Weld_Positions(mesh)     one number per vertex, equal for equal positions
-//   Weld_Attributes(mesh)    equal for equal position, texture coordinates and material: the
-//                            vertices a face may share, whatever their normals
+//   Weld_Attributes(mesh)    equal for equal position, material and, where the material has
+//                            an image, texture coordinates: the vertices a face may share,
+//                            whatever their normals
 //   Welded_Key(spot, t)      a triangle by its positions, starting at the smallest, winding kept
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 std::vector<std::uint32_t> Weld_Positions(const Mesh& mesh);
 std::vector<std::uint32_t> Weld_Attributes(const Mesh& mesh);
+bool Is_Textured(const Mesh& mesh, std::uint32_t material);  // names a diffuse image
 
 struct Welded_Triangle {
     std::array<std::uint32_t, 3> Spot;
