@@ -55,7 +55,9 @@ const std::vector<Import_Format>& Import_Formats() {
                 if (end == std::string::npos) end = list.size();
                 std::string ext = list.substr(at, end - at);
                 std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-                if (!ext.empty() && !No_Meshes.count(ext)) by_extension.try_emplace(ext, Format_Description(desc->mName));
+                // "mesh.xml" and the like: a file is told by its last extension alone.
+                if (!ext.empty() && ext.find('.') == std::string::npos && !No_Meshes.count(ext))
+                    by_extension.try_emplace(ext, Format_Description(desc->mName));
                 at = end + 1;
             }
         }

@@ -133,7 +133,11 @@ void Read_Embedded(const aiTexture& t, Material& out) {
 Material Read_Material(const aiScene& scene, const aiMaterial& m) {
     Material out;
     aiColor4D c;
-    if (m.Get(AI_MATKEY_COLOR_DIFFUSE, c) == aiReturn_SUCCESS || m.Get(AI_MATKEY_BASE_COLOR, c) == aiReturn_SUCCESS) {
+    aiString name;
+    // The reader's stand-in for a file without materials has a colour nobody chose.
+    const bool stand_in = m.Get(AI_MATKEY_NAME, name) == aiReturn_SUCCESS && name == aiString(AI_DEFAULT_MATERIAL_NAME);
+    if (!stand_in &&
+        (m.Get(AI_MATKEY_COLOR_DIFFUSE, c) == aiReturn_SUCCESS || m.Get(AI_MATKEY_BASE_COLOR, c) == aiReturn_SUCCESS)) {
         out.Color = Rgb(c.r, c.g, c.b);
         out.Has_Color = true;
     }
@@ -250,7 +254,6 @@ Read_Result Read_Scene_File(const std::string& path, Up_Axis up) {
     Assimp::Importer importer;
     const std::string extension = Extension_Of(path);
     if (extension.empty() || !importer.IsExtensionSupported("." + extension)) throw Import_Error("unknown format");
-    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_IGNORE_UP_DIRECTION, up != Up_Axis::From_File);
     const aiScene* scene = importer.ReadFile(
         path, aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_JoinIdenticalVertices | aiProcess_FlipUVs |

@@ -10,7 +10,7 @@ trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in lib/duomira/duomira lib/duomira/duomira-snapshot lib/duomira/DuomiraHelp.html \
+for f in lib/duomira/duomira lib/duomira/duomira-snapshot lib/duomira/duomira-import lib/duomira/DuomiraHelp.html \
          lib/duomira/Models/Sphere.def lib/duomira/Textures/Sphere.png \
          share/applications/org.duomira.Duomira.desktop share/icons/hicolor/scalable/apps/duomira.svg; do
   [[ -e $prefix/$f ]] || fail "$f is not installed"
@@ -24,4 +24,8 @@ cd /
 stats=$("$prefix/bin/duomira-snapshot" --stats Cube "$prefix/cube.png")
 [[ $stats == "faces=6 triangles=12 "* ]] || fail "the linked snapshot tool read no Cube: $stats"
 [[ -s $prefix/cube.png ]] || fail "no snapshot written"
+# The importer through its link: a fixture into a folder laid out like the program's directory.
+fixture=$(cd "$(dirname "$0")/../import/fixtures" && pwd)/cube.obj
+"$prefix/bin/duomira-import" "$fixture" "$prefix/imports" >/dev/null || fail "the linked importer failed"
+[[ -s $prefix/imports/Models/cube.def && -s $prefix/imports/Textures/cube.png ]] || fail "no import written"
 echo "ok: installed layout under $prefix"

@@ -1,0 +1,46 @@
+// duomira-import with a reader that misbehaves on purpose, for the tests only (never installed):
+//   import_driver crash|loop|allocate|real [duomira-import arguments]
+// crash raises SIGSEGV, loop never returns, allocate takes memory until there is none; real is
+// the ordinary conversion. The limits are short so that the tests stay quick.
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "import/import.h"
+
+namespace {
+
+Import_Report Crash(const std::string&, const Import_Options&, const std::string&, const Progress&) {
+    std::raise(SIGSEGV);
+    return {};
+}
+
+Import_Report Loop(const std::string&, const Import_Options&, const std::string&, const Progress&) {
+    std::atomic<unsigned long> spins{0};
+    for (;;) spins.fetch_add(1, std::memory_order_relaxed);
+}
+
+Import_Report Allocate(const std::string&, const Import_Options&, const std::string&, const Progress&) {
+    std::vector<char*> blocks;
+    for (;;) {
+        char* block = new char[64 << 20];
+        std::memset(block, 1, 64 << 20);  // touched, so that it is really taken
+        blocks.push_back(block);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    const std::string mode = argv[1];
+    const Converter convert = mode == "crash"      ? Converter(Crash)
+                              : mode == "loop"     ? Converter(Loop)
+                              : mode == "allocate" ? Converter(Allocate)
+                                                   : Converter(Convert_Model);
+    const Import_Limits limits{2, 10, std::size_t{512} << 20, std::size_t{64} << 20};
+    return Import_Main(std::vector<std::string>(argv + 2, argv + argc), convert, limits);
+}

@@ -1,0 +1,106 @@
+#include "import_test_support.h"
+
+#include <stdlib.h>
+
+#include <QProcess>
+#include <cmath>
+#include <stdexcept>
+
+#include "model/model_file.h"
+#include "render/renderer.h"
+#include "snapshot.h"
+#include "support/fake_host.h"
+
+Scratch_Dir::Scratch_Dir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "duomira-import-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    Path = pattern;
+}
+
+Scratch_Dir::~Scratch_Dir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Path, ignored);
+}
+
+Run_Result Run_Program(const std::string& program, const std::vector<std::string>& args) {
+    QProcess process;
+    QStringList list;
+    for (const std::string& a : args) list << QString::fromStdString(a);
+    process.start(QString::fromStdString(program), list);
+    Run_Result r;
+    if (!process.waitForFinished(60000)) return r;
+    r.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.Out = process.readAllStandardOutput().toStdString();
+    r.Err = process.readAllStandardError().toStdString();
+    return r;
+}
+
+Loaded_Model Load_Output(const std::filesystem::path& root, const std::string& name) {
+    Loaded_Model m;
+    m.Model = std::make_unique<Scene>();
+    Renderer renderer{};
+    Init_Direct3D_Offscreen(renderer, 64, 64);
+    m.Failure = Try_Load_Model(*m.Model, root.string(), name + ".def",
+                               [&](const std::string& texture) { Load_Texture(renderer, texture); });
+    m.Texture = QImage(QString::fromStdString((root / "Textures" / (name + ".png")).string()));
+    return m;
+}
+
+double Radius(const Scene& scene) {
+    double r = 0;
+    for (int f = 1; f <= scene.Face_Count; ++f)
+        for (int k = 0; k < 4; ++k) {
+            const Vector3 v = scene.Faces[f].Vertex[k];
+            r = std::max(r, std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z));
+        }
+    return r;
+}
+
+int Faces_Facing_In(const Scene& scene) {
+    double c[3] = {0, 0, 0};
+    for (int f = 1; f <= scene.Face_Count; ++f)
+        for (int k = 0; k < 4; ++k) {
+            const Vector3 v = scene.Faces[f].Vertex[k];
+            c[0] += v.x, c[1] += v.y, c[2] += v.z;
+        }
+    for (double& x : c) x /= 4.0 * scene.Face_Count;
+    int in = 0;
+    for (int f = 1; f <= scene.Face_Count; ++f) {
+        const Face_Record& face = scene.Faces[f];
+        double centre[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k) centre[0] += face.Vertex[k].x, centre[1] += face.Vertex[k].y, centre[2] += face.Vertex[k].z;
+        const double d = (centre[0] / 3 - c[0]) * face.Normal.x + (centre[1] / 3 - c[1]) * face.Normal.y +
+                         (centre[2] / 3 - c[2]) * face.Normal.z;
+        if (!(d > 0)) ++in;
+    }
+    return in;
+}
+
+QImage Render_Default_View(const std::filesystem::path& root, const std::string& name, bool textured) {
+    Fake_Host host(root.string());
+    Snapshot_Options options;
+    options.Model = name;
+    options.Texture = textured;
+    Snapshot_Stats stats{};
+    return Render_Snapshot(options, stats);
+}
+
+int Lit_Pixels(const QImage& frame) {
+    int lit = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) lit += (frame.pixel(x, y) & 0xFFFFFF) != 0;
+    return lit;
+}
+
+std::vector<std::string> Files_In(const std::filesystem::path& dir) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (!std::filesystem::exists(dir, ec)) return files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files.push_back(std::filesystem::relative(e.path(), dir).string());
+    return files;
+}
+
+std::string Fixture(const std::string& name) {
+    return std::string(DUOMIRA_SOURCE_DIR) + "/tests/import/fixtures/" + name;
+}

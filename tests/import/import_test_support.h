@@ -1,0 +1,52 @@
+#pragma once
+// Helpers of the importer tests:
+//   Scratch_Dir dir;                      a temporary folder, removed with everything in it
+//   Run_Result r = Run_Program(program, {args})   a program's exit status, stdout and stderr
+//   Loaded_Model m = Load_Output(root, name)  the result as the viewer loads it, or its failure
+//   Radius(m), Faces_Facing_Out(m), Lit_Pixels(root, name)  the properties every import must have
+
+#include <QImage>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/scene.h"
+
+class Scratch_Dir {
+public:
+    Scratch_Dir();
+    ~Scratch_Dir();
+    Scratch_Dir(const Scratch_Dir&) = delete;
+    Scratch_Dir& operator=(const Scratch_Dir&) = delete;
+    std::filesystem::path Path;
+    std::string operator/(const std::string& name) const { return (Path / name).string(); }
+};
+
+struct Run_Result {
+    int Status = -1;
+    std::string Out, Err;
+};
+
+Run_Result Run_Program(const std::string& program, const std::vector<std::string>& args);
+
+struct Loaded_Model {
+    std::string Failure;  // the loader's message; empty when it loaded
+    std::unique_ptr<Scene> Model;
+    QImage Texture;  // the image file as written
+};
+
+Loaded_Model Load_Output(const std::filesystem::path& root, const std::string& name);
+
+double Radius(const Scene& scene);  // the largest distance of a corner from the origin
+// Faces whose normal points away from the centroid of all corners (for convex shapes: none).
+int Faces_Facing_In(const Scene& scene);
+
+// The default view of the model, as the viewer draws it, and the number of pixels not black.
+QImage Render_Default_View(const std::filesystem::path& root, const std::string& name, bool textured = false);
+int Lit_Pixels(const QImage& frame);
+
+// Files in a folder tree, for "nothing was written".
+std::vector<std::string> Files_In(const std::filesystem::path& dir);
+
+std::string Fixture(const std::string& name);  // path of a committed fixture

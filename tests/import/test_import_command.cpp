@@ -1,0 +1,182 @@
+// duomira-import as a program: its exit status, its one line of output, and that nothing lands
+// in OUTDIR unless the import succeeded, whatever the input or the reader does.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+
+#include "import/import.h"
+#include "import_test_support.h"
+
+namespace {
+
+const std::string Program = DUOMIRA_IMPORT;
+const std::string Driver = DUOMIRA_IMPORT_DRIVER;
+
+void Write_Bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Read_Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Bad_Input {
+    const char* Label;
+    std::function<std::string(const Scratch_Dir&)> Make;  // the input's path
+    const char* Reason;                                     // inside the parentheses; "" for any
+    const char* Mode = "real";                              // the driver's reader
+};
+
+const Bad_Input Bad_Inputs[] = {
+    {"empty file", [](const Scratch_Dir& d) { Write_Bytes(d / "empty.obj", ""); return d / "empty.obj"; }, "empty file"},
+    {"truncated glb", [](const Scratch_Dir& d) {
+         Write_Bytes(d / "cut.glb", Read_Bytes(Fixture("textured_cube.glb")).substr(0, 300));
+         return d / "cut.glb";
+     }, ""},
+    {"garbage with a model extension", [](const Scratch_Dir& d) {
+         std::string noise(4096, '\0');
+         for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+         Write_Bytes(d / "noise.glb", noise);
+         return d / "noise.glb";
+     }, ""},
+    {"garbage stl", [](const Scratch_Dir& d) {
+         Write_Bytes(d / "noise.stl", std::string(84, '\xff') + "tail");
+         return d / "noise.stl";
+     }, ""},
+    {"points and lines only", [](const Scratch_Dir& d) {
+         Write_Bytes(d / "lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\nl 2 3\np 1\n");
+         return d / "lines.obj";
+     }, "no triangles"},
+    {"only degenerate triangles", [](const Scratch_Dir& d) {
+         Write_Bytes(d / "flat.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\n");
+         return d / "flat.obj";
+     }, "no triangles with an area"},
+    {"unknown format", [](const Scratch_Dir& d) { Write_Bytes(d / "model.xyz", "1 2 3\n"); return d / "model.xyz"; },
+     "unknown format"},
+    {"missing file", [](const Scratch_Dir& d) { return d / "absent.obj"; }, "No such file or directory"},
+    {"reader crashes", [](const Scratch_Dir&) { return Fixture("cube.obj"); }, "the reader failed", "crash"},
+    {"reader loops", [](const Scratch_Dir&) { return Fixture("cube.obj"); }, "the reader took too long", "loop"},
+#if !defined(__SANITIZE_ADDRESS__)  // the address space limit is not set under AddressSanitizer
+    {"reader allocates without end", [](const Scratch_Dir&) { return Fixture("cube.obj"); },
+     "the reader ran out of memory", "allocate"},
+#endif
+};
+
+class Import_Bad_Input : public testing::TestWithParam<Bad_Input> {};
+
+// One line on stderr naming the file and the reason, status 1, nothing on stdout, and OUTDIR
+// exactly as it was: its old model untouched and nothing new.
+TEST_P(Import_Bad_Input, OneLineStatusOneNothingWritten) {
+    const Bad_Input& c = GetParam();
+    Scratch_Dir in, out;
+    std::filesystem::create_directories(out.Path / "Models");
+    Write_Bytes(out / "Models/old.def", "kept");
+    const std::string input = c.Make(in);
+    const Run_Result r = Run_Program(Driver, {c.Mode, "--name", "old", input, out.Path.string()});
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    const std::string prefix = "duomira-import: could not read " + input + " (";
+    EXPECT_EQ(r.Err.rfind(prefix, 0), 0u) << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    EXPECT_TRUE(r.Err.ends_with(")\n")) << r.Err;
+    if (*c.Reason) {
+        EXPECT_EQ(r.Err, prefix + c.Reason + ")\n");
+    }
+    EXPECT_EQ(Files_In(out.Path), std::vector<std::string>{"Models/old.def"});
+    EXPECT_EQ(Read_Bytes(out / "Models/old.def"), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Import_Bad_Input, testing::ValuesIn(Bad_Inputs), [](const auto& info) {
+    std::string name = info.param.Label;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+// Success: the summary alone on stdout, the two files in a folder made for them, no temporary
+// file left beside them.
+TEST(Import_Program, WritesTheTwoFilesAndOneSummaryLine) {
+    Scratch_Dir out;
+    const std::string dir = out / "new/imports";
+    const Run_Result r = Run_Program(Program, {Fixture("cube.obj"), dir});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "triangles 12 -> 12 in 6 faces, error 0.0% of radius, texture 16x16 from 1 material\n");
+    EXPECT_EQ(r.Err, "");
+    std::vector<std::string> files = Files_In(dir);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Models/cube.def", "Textures/cube.png"}));
+    EXPECT_EQ(Load_Output(dir, "cube").Failure, "");
+}
+
+// A missing image is only a warning: the model is written with a white texture.
+TEST(Import_Program, MissingTextureIsAWarning) {
+    Scratch_Dir in, out;
+    Write_Bytes(in / "q.mtl", "newmtl m\nKd 1 0 0\nmap_Kd gone.png\n");
+    Write_Bytes(in / "q.obj", "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nusemtl m\nf 1/1 2/2 3/3\n");
+    const Run_Result r = Run_Program(Program, {in / "q.obj", out.Path.string()});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "triangles 1 -> 1 in 1 face, error 0.0% of radius, no texture\n");
+    EXPECT_EQ(r.Err, "duomira-import: warning: texture gone.png not found\n");
+    const Loaded_Model m = Load_Output(out.Path, "q");
+    EXPECT_EQ(m.Failure, "");
+    EXPECT_EQ(m.Texture.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+// Bad options: status 2, the reason and the usage line, nothing read or written.
+TEST(Import_Program, BadOptionsGiveStatusTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--faces", "0", "a.obj", "out"},   {"--faces", "331", "a.obj", "out"}, {"--faces", "ten", "a.obj", "out"},
+        {"--faces"},                        {"--up", "x", "a.obj", "out"},      {"--name", "a/b", "a.obj", "out"},
+        {"--name", ".x", "a.obj", "out"},   {"--name", "a\"b", "a.obj", "out"}, {"--name", "a\tb", "a.obj", "out"},
+        {"--bogus", "a.obj", "out"},        {"a.obj"},                          {"a.obj", "out", "more"},
+    };
+    for (const auto& args : cases) {
+        const Run_Result r = Run_Program(Program, args);
+        EXPECT_EQ(r.Status, 2) << args[0];
+        EXPECT_TRUE(r.Err.ends_with(std::string(Import_Usage) + "\n")) << r.Err;
+        EXPECT_EQ(r.Out, "");
+    }
+}
+
+TEST(Import_Program, FormatsListsExtensionTabDescription) {
+    const Run_Result r = Run_Program(Program, {"--formats"});
+    EXPECT_EQ(r.Status, 0);
+    std::string expected;
+    for (const Import_Format& f : Import_Formats()) expected += f.Extension + "\t" + f.Description + "\n";
+    EXPECT_EQ(r.Out, expected);
+    const std::regex line("[a-z0-9]+\t[^\t\n]+");
+    std::vector<std::string> extensions;
+    for (const Import_Format& f : Import_Formats()) {
+        EXPECT_TRUE(std::regex_match(f.Extension + "\t" + f.Description, line)) << f.Extension;
+        extensions.push_back(f.Extension);
+    }
+    EXPECT_TRUE(std::is_sorted(extensions.begin(), extensions.end()));
+    EXPECT_EQ(std::adjacent_find(extensions.begin(), extensions.end()), extensions.end());
+    for (const char* ext : {"obj", "stl", "ply", "gltf", "glb", "3ds", "dae", "fbx", "off", "x"})
+        EXPECT_NE(std::find(extensions.begin(), extensions.end(), ext), extensions.end()) << ext;
+    EXPECT_EQ(std::find(extensions.begin(), extensions.end(), "bvh"), extensions.end());  // motion only
+}
+
+// Without --name the input's name serves, with what a plain file name cannot hold replaced.
+TEST(Import_Program, DefaultNameIsThePlainBaseName) {
+    const struct {
+        const char* Input;
+        const char* Name;
+    } cases[] = {{"dir/chair.obj", "chair"},       {"a.b.stl", "a.b"},       {".hidden.obj", "_hidden"},
+                 {"quote\"d.obj", "quote_d"},      {"tab\there.ply", "tab_here"}, {"back\\slash.obj", "back_slash"},
+                 {"it's.obj", "it_s"}};
+    for (const auto& c : cases) {
+        Import_Command command;
+        std::string error;
+        ASSERT_TRUE(Parse_Import_Command({c.Input, "out"}, command, error)) << error;
+        EXPECT_EQ(command.Options.Name, c.Name) << c.Input;
+        EXPECT_TRUE(Is_Plain_Name(command.Options.Name));
+    }
+}
+
+}  // namespace

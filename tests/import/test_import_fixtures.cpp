@@ -1,0 +1,330 @@
+// Imports of small files of several formats: each result must load with the viewer's loader,
+// fit the face budget, face outward, have radius 100, and show something when drawn.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <fstream>
+#include <functional>
+
+#include "generated_meshes.h"
+#include "import/import.h"
+#include "import_test_support.h"
+
+namespace {
+
+struct Fixture_Case {
+    const char* Label;
+    std::function<std::string(const Scratch_Dir&)> Make_Input;  // returns the input's path
+    int Faces;           // the --faces budget
+    bool Convex;         // every face must then point away from the centroid
+    int Texture_Materials;
+    bool Simplified;     // far fewer triangles out than in
+    double Max_Error = 0;  // percent of the radius, when simplified
+};
+
+std::string Committed(const char* name) {
+    return Fixture(name);
+}
+
+const Fixture_Case Cases[] = {
+    {"obj cube with mtl and texture", [](const Scratch_Dir&) { return Committed("cube.obj"); }, 330, true, 1, false},
+    {"binary stl", [](const Scratch_Dir& d) {
+         Write_Ellipsoid_Stl(d / "egg.stl", 12, 16, {1, 2, 1});
+         return d / "egg.stl";
+     }, 330, true, 0, false},
+    {"glb with embedded image", [](const Scratch_Dir&) { return Committed("textured_cube.glb"); }, 330, true, 1, false},
+    {"node transform that mirrors", [](const Scratch_Dir&) { return Committed("mirrored_bump.gltf"); }, 330, false, 0,
+     false},
+    {"degenerate and repeated triangles", [](const Scratch_Dir&) { return Committed("degenerate.obj"); }, 330, true, 0,
+     false},
+    {"20k triangles", [](const Scratch_Dir& d) {
+         Write_Sphere_Obj(d / "ball.obj", 100, 100);
+         return d / "ball.obj";
+     }, 330, true, 0, true, 3},
+    {"20k triangles into 40 faces", [](const Scratch_Dir& d) {
+         Write_Sphere_Obj(d / "ball.obj", 100, 100);
+         return d / "ball.obj";
+     }, 40, true, 0, true, 20},
+};
+
+class Import_Fixture : public testing::TestWithParam<Fixture_Case> {};
+
+TEST_P(Import_Fixture, LoadsFitsFacesOutwardAndShows) {
+    const Fixture_Case& c = GetParam();
+    Scratch_Dir in, out;
+    Import_Options options;
+    options.Faces = c.Faces;
+    options.Name = "result";
+    const Import_Report report = Convert_Model(c.Make_Input(in), options, out.Path.string());
+
+    const Loaded_Model m = Load_Output(out.Path, "result");
+    ASSERT_EQ(m.Failure, "");
+    const Scene& s = *m.Model;
+    EXPECT_EQ(s.Face_Count, report.Faces);
+    EXPECT_GE(s.Face_Count, 1);
+    EXPECT_LE(s.Face_Count, c.Faces);
+    EXPECT_LE(report.Triangles_Out, 2u * s.Face_Count);
+    EXPECT_NEAR(Radius(s), 100.0, 1e-3);
+    if (c.Convex) {
+        EXPECT_EQ(Faces_Facing_In(s), 0);
+    }
+    for (int f = 1; f <= s.Face_Count; ++f)
+        for (int k = 0; k < 4; ++k) {
+            const Vector3 n = s.Faces[f].Vertex_Normal[k];
+            ASSERT_NEAR(std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z), 1.0, 1e-5)
+                << "face " << f << " corner " << k;
+        }
+    EXPECT_EQ(report.Texture_Materials, c.Texture_Materials);
+    EXPECT_FALSE(m.Texture.isNull());
+    if (c.Simplified) {
+        EXPECT_LT(report.Triangles_Out * 10, report.Triangles_In);
+        EXPECT_LT(report.Error_Percent, c.Max_Error);
+    }
+    EXPECT_GT(Lit_Pixels(Render_Default_View(out.Path, "result")), 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Import_Fixture, testing::ValuesIn(Cases), [](const auto& info) {
+    std::string name = info.param.Label;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+// Which side of each image the bump lands on: the rows at the bump's height reach further out
+// on that side than the rows below it.
+enum class Side { Left, Right };
+
+Side Bump_Side(const QImage& frame, int x0, int x1) {
+    int top = frame.height(), bottom = -1;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = x0; x < x1; ++x)
+            if ((frame.pixel(x, y) & 0xFFFFFF) != 0) top = std::min(top, y), bottom = std::max(bottom, y);
+    const auto row_extent = [&](int y, int& lo, int& hi) {
+        lo = x1, hi = x0;
+        for (int x = x0; x < x1; ++x)
+            if ((frame.pixel(x, y) & 0xFFFFFF) != 0) lo = std::min(lo, x), hi = std::max(hi, x);
+    };
+    int lo_top, hi_top, lo_low, hi_low;
+    row_extent(top + (bottom - top) / 6, lo_top, hi_top);
+    row_extent(bottom - (bottom - top) / 6, lo_low, hi_low);
+    EXPECT_TRUE((hi_top > hi_low + 5) != (lo_top < lo_low - 5)) << "no bump found";
+    return hi_top > hi_low + 5 ? Side::Right : Side::Left;
+}
+
+// The file's right stays the viewer's right: model x runs to the left, so the importer mirrors
+// x, and it must wind the faces the other way to keep them facing out. A node that mirrors the
+// mesh itself moves the bump to the other side, and the surface still faces out.
+TEST(Import_Axes, FileRightStaysOnTheRightAndMirroringNodesMirror) {
+    const struct {
+        const char* File;
+        Side Expected;
+    } cases[] = {{"bump.obj", Side::Right}, {"mirrored_bump.gltf", Side::Left}};
+    for (const auto& c : cases) {
+        Scratch_Dir out;
+        Import_Options options;
+        options.Name = "bump";
+        Convert_Model(Fixture(c.File), options, out.Path.string());
+        const QImage frame = Render_Default_View(out.Path, "bump");
+        const int half = frame.width() / 2;
+        EXPECT_EQ(Bump_Side(frame, 0, half), c.Expected) << c.File;
+        EXPECT_EQ(Bump_Side(frame, half, frame.width()), c.Expected) << c.File;
+    }
+}
+
+struct Extent {
+    double X, Y, Z;
+};
+
+Extent Extent_Of(const Scene& s) {
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (int f = 1; f <= s.Face_Count; ++f)
+        for (int k = 0; k < 4; ++k) {
+            const float v[3] = {s.Faces[f].Vertex[k].x, s.Faces[f].Vertex[k].y, s.Faces[f].Vertex[k].z};
+            for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], double(v[i])), hi[i] = std::max(hi[i], double(v[i]));
+        }
+    return {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+}
+
+// An egg tall along the file's up axis stands upright: STL is z up by custom, OBJ y up; --up
+// overrides either.
+TEST(Import_Axes, UpAxisPerFormatAndOverride) {
+    const struct {
+        const char* File;
+        Up_Axis Up;
+        char Tall;
+    } cases[] = {
+        {"egg.stl", Up_Axis::From_File, 'y'},
+        {"egg.stl", Up_Axis::Y, 'z'},  // the file's z, now taken as depth, points at the viewer
+        {"egg.obj", Up_Axis::From_File, 'y'},
+        {"egg.obj", Up_Axis::Z, 'z'},
+    };
+    Scratch_Dir in;
+    Write_Ellipsoid_Stl(in / "egg.stl", 12, 16, {1, 2, 1});  // tall along z
+    Write_Sphere_Obj(in / "egg.obj", 12, 16, {1, 2, 1});     // tall along y
+    for (const auto& c : cases) {
+        Scratch_Dir out;
+        Import_Options options;
+        options.Name = "egg";
+        options.Up = c.Up;
+        Convert_Model(in / c.File, options, out.Path.string());
+        const Loaded_Model m = Load_Output(out.Path, "egg");
+        ASSERT_EQ(m.Failure, "");
+        const Extent e = Extent_Of(*m.Model);
+        const char tall = e.Y > 1.5 * e.X && e.Y > 1.5 * e.Z ? 'y' : e.Z > 1.5 * e.X && e.Z > 1.5 * e.Y ? 'z' : '?';
+        EXPECT_EQ(tall, c.Tall) << c.File << " up " << int(c.Up);
+    }
+}
+
+void Write_Text(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void Write_Solid_Png(const std::string& path, QRgb color) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(color);
+    ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+}
+
+// A cube whose sides use three materials: two with images of their own and one plain colour.
+// `uv_max` 1 keeps the coordinates inside the images, 3 repeats them.
+std::string Write_Three_Material_Cube(const Scratch_Dir& d, int uv_max) {
+    Write_Solid_Png(d / "red.png", qRgb(255, 0, 0));
+    Write_Solid_Png(d / "blue.png", qRgb(0, 0, 255));
+    Write_Text(d / "cube.mtl",
+               "newmtl red\nKd 1 1 1\nmap_Kd red.png\nnewmtl blue\nKd 1 1 1\nmap_Kd blue.png\n"
+               "newmtl plain\nKd 0 1 0\n");
+    const std::string m = std::to_string(uv_max);
+    Write_Text(d / "cube.obj", "mtllib cube.mtl\n"
+                               "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+                               "vt 0 0\nvt " + m + " 0\nvt " + m + " " + m + "\nvt 0 " + m + "\n"
+                               "usemtl red\nf 5/1 6/2 7/3 8/4\nf 2/1 1/2 4/3 3/4\n"
+                               "usemtl blue\nf 6/1 2/2 3/3 7/4\nf 1/1 5/2 8/3 4/4\n"
+                               "usemtl plain\nf 8/1 7/2 3/3 4/4\nf 1/1 2/2 6/3 5/4\n");
+    return d / "cube.obj";
+}
+
+// What a face shows at the middle of its texture coordinates, and the face's own colour.
+struct Face_Look {
+    QRgb Texel;
+    std::int32_t Color;
+};
+
+std::vector<Face_Look> Face_Looks(const Loaded_Model& m) {
+    std::vector<Face_Look> looks;
+    const Scene& s = *m.Model;
+    for (int f = 1; f <= s.Face_Count; ++f) {
+        double u = 0, v = 0;
+        for (int k = 0; k < 4; ++k) u += s.Lit_Vertices[0][f][k].tu / 4, v += s.Lit_Vertices[0][f][k].tv / 4;
+        const int x = std::clamp(int(u * m.Texture.width()), 0, m.Texture.width() - 1);
+        const int y = std::clamp(int(v * m.Texture.height()), 0, m.Texture.height() - 1);
+        looks.push_back({m.Texture.pixel(x, y) & 0xFFFFFF, s.Faces[f].Color});
+    }
+    return looks;
+}
+
+// Images whose coordinates stay within them share one atlas; the plain material's faces land on
+// white, so that their colour shows unchanged under the texture.
+TEST(Import_Texture, ImagesOfSeveralMaterialsShareAnAtlas) {
+    Scratch_Dir in, out;
+    Import_Options options;
+    options.Name = "cube";
+    const Import_Report report = Convert_Model(Write_Three_Material_Cube(in, 1), options, out.Path.string());
+    EXPECT_EQ(report.Texture_Materials, 2);
+    const Loaded_Model m = Load_Output(out.Path, "cube");
+    ASSERT_EQ(m.Failure, "");
+    int red = 0, blue = 0, white = 0;
+    for (const Face_Look& look : Face_Looks(m)) {
+        red += look.Texel == 0xFF0000;
+        blue += look.Texel == 0x0000FF;
+        if (look.Texel == 0xFFFFFF) {
+            ++white;
+            EXPECT_EQ(look.Color, 0x00FF00);
+        }
+    }
+    EXPECT_EQ(red, 2);
+    EXPECT_EQ(blue, 2);
+    EXPECT_EQ(white, 2);
+}
+
+// Repeating coordinates need a whole image of their own: one image is kept, the report says so.
+TEST(Import_Texture, RepeatingCoordinatesKeepOneImageAndSaySo) {
+    Scratch_Dir in, out;
+    Import_Options options;
+    options.Name = "cube";
+    const Import_Report report = Convert_Model(Write_Three_Material_Cube(in, 3), options, out.Path.string());
+    EXPECT_EQ(report.Texture_Materials, 1);
+    EXPECT_EQ(report.Texture_Width, 16);
+    ASSERT_EQ(report.Warnings.size(), 1u);
+    EXPECT_NE(report.Warnings[0].find("dropped 1"), std::string::npos) << report.Warnings[0];
+    EXPECT_EQ(Load_Output(out.Path, "cube").Failure, "");
+}
+
+// Images are scaled down to 1024 on their longer side, keeping their shape.
+TEST(Import_Texture, LargeImagesAreScaledDown) {
+    Scratch_Dir in, out;
+    QImage big(3000, 1500, QImage::Format_RGB32);
+    big.fill(qRgb(200, 100, 50));
+    ASSERT_TRUE(big.save(QString::fromStdString(in / "big.png"), "PNG"));
+    Write_Text(in / "q.mtl", "newmtl m\nmap_Kd big.png\n");
+    Write_Text(in / "q.obj", "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                             "usemtl m\nf 1/1 2/2 3/3 4/4\n");
+    Import_Options options;
+    options.Name = "q";
+    const Import_Report report = Convert_Model(in / "q.obj", options, out.Path.string());
+    EXPECT_EQ(report.Texture_Width, 1024);
+    EXPECT_EQ(report.Texture_Height, 512);
+    EXPECT_EQ(Load_Output(out.Path, "q").Failure, "");
+}
+
+// Face colours: the material's diffuse colour, the mean of the corners' colours where the file
+// gives them, and light grey where it gives neither.
+TEST(Import_Color, MaterialVertexOrGrey) {
+    Scratch_Dir in;
+    Write_Text(in / "m.mtl", "newmtl m\nKd 1 0.5 0\n");
+    const std::string quad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+    Write_Text(in / "material.obj", "mtllib m.mtl\n" + quad + "usemtl m\nf 1 2 3 4\n");
+    Write_Text(in / "plain.obj", quad + "f 1 2 3 4\n");
+    Write_Text(in / "vertex.ply",
+               "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+               "property uchar red\nproperty uchar green\nproperty uchar blue\nelement face 1\n"
+               "property list uchar int vertex_indices\nend_header\n"
+               "0 0 0 255 0 0\n1 0 0 255 0 0\n1 1 0 0 0 255\n0 1 0 0 0 255\n4 0 1 2 3\n");
+    const struct {
+        const char* File;
+        std::int32_t Color;
+    } cases[] = {{"material.obj", 0xFF8000}, {"plain.obj", 0xC0C0C0}, {"vertex.ply", 0x800080}};
+    for (const auto& c : cases) {
+        Scratch_Dir out;
+        Import_Options options;
+        options.Name = "q";
+        Convert_Model(in / c.File, options, out.Path.string());
+        const Loaded_Model m = Load_Output(out.Path, "q");
+        ASSERT_EQ(m.Failure, "") << c.File;
+        ASSERT_EQ(m.Model->Face_Count, 1) << c.File;
+        EXPECT_EQ(m.Model->Faces[1].Color, c.Color) << c.File;
+    }
+}
+
+// A cube stays faceted: every corner normal is its face's normal. Without normals in the file
+// they are worked out, with a crease between faces at right angles.
+TEST(Import_Normals, CubeWithoutNormalsStaysFaceted) {
+    Scratch_Dir in, out;
+    Write_Text(in / "cube.obj", "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+                                "f 5 6 7 8\nf 2 1 4 3\nf 6 2 3 7\nf 1 5 8 4\nf 8 7 3 4\nf 1 2 6 5\n");
+    Import_Options options;
+    options.Name = "cube";
+    Convert_Model(in / "cube.obj", options, out.Path.string());
+    const Loaded_Model m = Load_Output(out.Path, "cube");
+    ASSERT_EQ(m.Failure, "");
+    ASSERT_EQ(m.Model->Face_Count, 6);
+    for (int f = 1; f <= 6; ++f)
+        for (int k = 0; k < 4; ++k) {
+            const Vector3 n = m.Model->Faces[f].Vertex_Normal[k], face = m.Model->Faces[f].Normal;
+            EXPECT_NEAR(n.x * face.x + n.y * face.y + n.z * face.z, 1.0, 1e-6) << "face " << f << " corner " << k;
+        }
+}
+
+}  // namespace
