@@ -35,12 +35,13 @@ void Check_Loads(const std::string& root, const std::string& name, int faces) {
 
 }  // namespace
 
-Import_Report Convert_Model(const std::string& input, const Import_Options& options, const std::string& root,
-                            const Progress& progress) {
-    if (progress) progress("reading");
+Read_Result Read_Stage(const std::string& input, const Import_Options& options, Import_Report& report) {
     Read_Result read = Read_Scene_File(input, options.Up);
-    Import_Report report;
     report.Triangles_In = read.Geometry.Triangles.size();
+    return read;
+}
+
+Reduction Reduce_Stage(Read_Result& read, const Import_Options& options, Import_Report& report) {
     Map_To_Model_Space(read, options.Up);
     Mesh& mesh = read.Geometry;
     Orient_Outward(mesh);
@@ -48,13 +49,18 @@ Import_Report Convert_Model(const std::string& input, const Import_Options& opti
     if (mesh.Triangles.empty()) throw Import_Error("no triangles with an area");
     if (dropped > 0)
         report.Warnings.push_back("left out " + std::to_string(dropped) + " degenerate or repeated triangles");
-
-    Reduction reduction = Reduce_To_Faces(mesh, options.Faces, progress);
+    Reduction reduction = Reduce_To_Faces(mesh, options.Faces);
     Corner_Normals(mesh, reduction);
-    if (progress) progress("writing");
+    report.Triangles_Out = reduction.Triangles;
+    report.Faces = static_cast<int>(reduction.Faces.size());
+    report.Error_Percent = reduction.Error_Percent;
+    return reduction;
+}
+
+void Write_Stage(const Mesh& mesh, Reduction& reduction, const std::string& input, const Import_Options& options,
+                 const std::string& root, Import_Report& report) {
     Texture_Result texture = Build_Texture(mesh, input, reduction);
     const std::string def = Def_File_Text(mesh, reduction, options.Name + ".png");
-
     const std::filesystem::path models = std::filesystem::path(root) / "Models",
                                 textures = std::filesystem::path(root) / "Textures";
     std::filesystem::create_directories(models);
@@ -64,13 +70,20 @@ Import_Report Convert_Model(const std::string& input, const Import_Options& opti
         throw Import_Error("cannot write " + png.string());
     Write_File(models / (options.Name + ".def"), def);
     Check_Loads(root, options.Name, static_cast<int>(reduction.Faces.size()));
-
-    report.Triangles_Out = reduction.Triangles;
-    report.Faces = static_cast<int>(reduction.Faces.size());
-    report.Error_Percent = reduction.Error_Percent;
     report.Texture_Width = texture.Image.width();
     report.Texture_Height = texture.Image.height();
     report.Texture_Materials = texture.Materials;
     report.Warnings.insert(report.Warnings.end(), texture.Warnings.begin(), texture.Warnings.end());
+}
+
+Import_Report Convert_Model(const std::string& input, const Import_Options& options, const std::string& root,
+                            const Progress& progress) {
+    Import_Report report;
+    if (progress) progress("reading");
+    Read_Result read = Read_Stage(input, options, report);
+    if (progress) progress("simplifying");
+    Reduction reduction = Reduce_Stage(read, options, report);
+    if (progress) progress("writing");
+    Write_Stage(read.Geometry, reduction, input, options, root, report);
     return report;
 }

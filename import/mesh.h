@@ -128,7 +128,7 @@ struct Reduction {
 
 // At most max_faces faces, from at most 2 * max_faces triangles; raises Import_Error when the
 // mesh cannot be brought within the budget.
-Reduction Reduce_To_Faces(Mesh& mesh, int max_faces, const Progress& progress);
+Reduction Reduce_To_Faces(Mesh& mesh, int max_faces);
 
 void Corner_Normals(const Mesh& mesh, Reduction& reduction);
 
@@ -145,3 +145,10 @@ Texture_Result Build_Texture(const Mesh& mesh, const std::string& input_path, Re
 inline constexpr std::uint32_t No_Color = 0xC0C0C0;  // light grey for faces with no colour
 
 std::string Def_File_Text(const Mesh& mesh, const Reduction& reduction, const std::string& texture_name);
+
+// Convert_Model in its three timed parts: reading the file; placing, cleaning, simplifying and
+// the normals; the texture, the two files and the check that they load.
+Read_Result Read_Stage(const std::string& input, const Import_Options& options, Import_Report& report);
+Reduction Reduce_Stage(Read_Result& read, const Import_Options& options, Import_Report& report);
+void Write_Stage(const Mesh& mesh, Reduction& reduction, const std::string& input, const Import_Options& options,
+                 const std::string& root, Import_Report& report);

@@ -225,7 +225,7 @@ std::vector<float> Float_Positions(const Mesh& mesh) {
 
 }  // namespace
 
-Reduction Reduce_To_Faces(Mesh& mesh, int max_faces, const Progress& progress) {
+Reduction Reduce_To_Faces(Mesh& mesh, int max_faces) {
     const std::size_t budget = static_cast<std::size_t>(std::max(1, max_faces));
     const std::vector<std::uint32_t> spot = Weld_Positions(mesh), attr = Weld_Attributes(mesh);
     Indices base = All_Indices(mesh);
@@ -236,7 +236,6 @@ Reduction Reduce_To_Faces(Mesh& mesh, int max_faces, const Progress& progress) {
         out.Triangles = pairing.Triangles;
         return out;
     }
-    if (progress) progress("simplifying");
     const std::vector<float> positions = Float_Positions(mesh);
     // Relative errors times this are model units; with the radius 100 a unit is 1% of it.
     const double scale = meshopt_simplifyScale(positions.data(), mesh.Vertices.size(), 3 * sizeof(float));
