@@ -26,7 +26,8 @@ struct Inputs {
     std::filesystem::path Dir;
     std::string Files[2];
     Inputs() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "duomira-bench-import-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "duomira-bench-import-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         Dir = pattern;
         Files[0] = (Dir / "sphere-1m.obj").string();

@@ -1,8 +1,8 @@
 // duomira-import's command line, its format list and its summary line.
 
-#include <assimp/Importer.hpp>
 #include <assimp/importerdesc.h>
 #include <algorithm>
+#include <assimp/Importer.hpp>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +23,8 @@ const std::set<std::string> No_Meshes = {"bvh", "csm", "md5anim", "md5camera", "
 std::string Format_Description(std::string name) {
     if (const auto paren = name.find(" ("); paren != std::string::npos) name.erase(paren);
     for (const char* suffix : {" Importer", " Reader", " importer"})
-        if (name.size() > std::strlen(suffix) && name.ends_with(suffix)) name.erase(name.size() - std::strlen(suffix));
+        if (name.size() > std::strlen(suffix) && name.ends_with(suffix))
+            name.erase(name.size() - std::strlen(suffix));
     return name;
 }
 
@@ -33,7 +34,8 @@ bool Is_Refused_Char(unsigned char c) {
 
 bool Parse_Faces(const std::string& text, int& faces) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), faces);
-    return error == std::errc{} && end == text.data() + text.size() && faces >= 1 && faces <= Max_Import_Faces;
+    return error == std::errc{} && end == text.data() + text.size() && faces >= 1 &&
+           faces <= Max_Import_Faces;
 }
 
 const char* Option_Value(const std::vector<std::string>& args, std::size_t& i) {
@@ -54,7 +56,8 @@ const std::vector<Import_Format>& Import_Formats() {
                 std::size_t end = list.find(' ', at);
                 if (end == std::string::npos) end = list.size();
                 std::string ext = list.substr(at, end - at);
-                std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+                std::transform(ext.begin(), ext.end(), ext.begin(),
+                               [](unsigned char c) { return std::tolower(c); });
                 // "mesh.xml" and the like: a file is told by its last extension alone.
                 if (!ext.empty() && ext.find('.') == std::string::npos && !No_Meshes.count(ext))
                     by_extension.try_emplace(ext, Format_Description(desc->mName));
@@ -70,7 +73,8 @@ const std::vector<Import_Format>& Import_Formats() {
 
 bool Is_Plain_Name(const std::string& name) {
     if (name.empty() || name.size() > Max_Name_Bytes || name[0] == '.') return false;
-    return std::none_of(name.begin(), name.end(), [](char c) { return Is_Refused_Char(static_cast<unsigned char>(c)); });
+    return std::none_of(name.begin(), name.end(),
+                        [](char c) { return Is_Refused_Char(static_cast<unsigned char>(c)); });
 }
 
 std::string Plain_Name_From(const std::string& text) {
@@ -105,7 +109,9 @@ bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& 
         } else if (a == "--name") {
             const char* v = Option_Value(args, i);
             if (v == nullptr || !Is_Plain_Name(v)) {
-                error = "--name takes a plain file name (no '/', '\\', quotes, control characters or leading '.')";
+                error =
+                    "--name takes a plain file name (no '/', '\\', quotes, control characters or leading "
+                    "'.')";
                 return false;
             }
             command.Options.Name = v;
@@ -130,19 +136,21 @@ bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& 
     }
     command.Input = files[0];
     command.Out_Dir = files[1];
-    if (!name_given) command.Options.Name = Plain_Name_From(std::filesystem::path(command.Input).stem().string());
+    if (!name_given)
+        command.Options.Name = Plain_Name_From(std::filesystem::path(command.Input).stem().string());
     return true;
 }
 
 std::string Summary_Line(const Import_Report& r) {
     char error[32];
     std::snprintf(error, sizeof error, "%.1f", r.Error_Percent);
-    std::string line = "triangles " + std::to_string(r.Triangles_In) + " -> " + std::to_string(r.Triangles_Out) +
-                       " in " + std::to_string(r.Faces) + (r.Faces == 1 ? " face" : " faces") + ", error " + error +
-                       "% of radius, ";
+    std::string line = "triangles " + std::to_string(r.Triangles_In) + " -> " +
+                       std::to_string(r.Triangles_Out) + " in " + std::to_string(r.Faces) +
+                       (r.Faces == 1 ? " face" : " faces") + ", error " + error + "% of radius, ";
     if (r.Texture_Materials == 0) return line + "no texture";
-    return line + "texture " + std::to_string(r.Texture_Width) + "x" + std::to_string(r.Texture_Height) + " from " +
-           std::to_string(r.Texture_Materials) + (r.Texture_Materials == 1 ? " material" : " materials");
+    return line + "texture " + std::to_string(r.Texture_Width) + "x" + std::to_string(r.Texture_Height) +
+           " from " + std::to_string(r.Texture_Materials) +
+           (r.Texture_Materials == 1 ? " material" : " materials");
 }
 
 Import_Limits Default_Limits() {
@@ -187,7 +195,8 @@ int Import_Main(const std::vector<std::string>& args, const Converter& convert, 
         return 0;
     }
     if (command.List_Formats) {
-        for (const Import_Format& f : Import_Formats()) std::printf("%s\t%s\n", f.Extension.c_str(), f.Description.c_str());
+        for (const Import_Format& f : Import_Formats())
+            std::printf("%s\t%s\n", f.Extension.c_str(), f.Description.c_str());
         return 0;
     }
     return Run_Isolated(command, convert, limits);

@@ -48,7 +48,8 @@ Reduction Reduce_Stage(Read_Result& read, const Import_Options& options, Import_
     const std::size_t dropped = Clean_Triangles(mesh);
     if (mesh.Triangles.empty()) throw Import_Error("no triangles with an area");
     if (dropped > 0)
-        report.Warnings.push_back("left out " + std::to_string(dropped) + " degenerate or repeated triangles");
+        report.Warnings.push_back("left out " + std::to_string(dropped) +
+                                  " degenerate or repeated triangles");
     Reduction reduction = Reduce_To_Faces(mesh, options.Faces);
     Corner_Normals(mesh, reduction);
     report.Triangles_Out = reduction.Triangles;
@@ -57,8 +58,8 @@ Reduction Reduce_Stage(Read_Result& read, const Import_Options& options, Import_
     return reduction;
 }
 
-void Write_Stage(const Mesh& mesh, Reduction& reduction, const std::string& input, const Import_Options& options,
-                 const std::string& root, Import_Report& report) {
+void Write_Stage(const Mesh& mesh, Reduction& reduction, const std::string& input,
+                 const Import_Options& options, const std::string& root, Import_Report& report) {
     Texture_Result texture = Build_Texture(mesh, input, reduction);
     const std::string def = Def_File_Text(mesh, reduction, options.Name + ".png");
     const std::filesystem::path models = std::filesystem::path(root) / "Models",

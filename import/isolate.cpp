@@ -94,7 +94,8 @@ void Read_Child(int fd, Clock::time_point deadline, Clock::time_point start, Chi
     std::string pending;
     char buffer[4096];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             out.Timed_Out = true;
             return;
@@ -179,12 +180,14 @@ int Install_Output(const Import_Command& command, const std::string& staging) {
         return 1;
     }
     // The texture first: a model file never names an image that is not there yet.
-    const std::pair<fs::path, fs::path> moves[] = {{fs::path(staging) / "Textures" / png, out / "Textures" / png},
-                                                   {fs::path(staging) / "Models" / def, out / "Models" / def}};
+    const std::pair<fs::path, fs::path> moves[] = {
+        {fs::path(staging) / "Textures" / png, out / "Textures" / png},
+        {fs::path(staging) / "Models" / def, out / "Models" / def}};
     for (const auto& [from, to] : moves) {
         std::string error;
         if (!Move_Into_Place(from, to, error)) {
-            std::fprintf(stderr, "duomira-import: cannot write %s (%s)\n", to.string().c_str(), error.c_str());
+            std::fprintf(stderr, "duomira-import: cannot write %s (%s)\n", to.string().c_str(),
+                         error.c_str());
             return 1;
         }
     }
@@ -211,7 +214,8 @@ int Run_Isolated(const Import_Command& command, const Converter& convert, const 
         return 1;
     }
     std::fflush(nullptr);  // nothing buffered may be written twice
-    const Clock::time_point start = Clock::now(), deadline = start + std::chrono::seconds(limits.Wall_Seconds);
+    const Clock::time_point start = Clock::now(),
+                            deadline = start + std::chrono::seconds(limits.Wall_Seconds);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
@@ -227,15 +231,18 @@ int Run_Isolated(const Import_Command& command, const Converter& convert, const 
 
     int status = 1;
     if (pid < 0)
-        status = Report_Failure(command.Input, std::string("cannot start the reader: ") + std::strerror(errno));
+        status =
+            Report_Failure(command.Input, std::string("cannot start the reader: ") + std::strerror(errno));
     else if (outcome.Timed_Out)
         status = Report_Failure(command.Input, "the reader took too long");
     else if (!outcome.Result.empty() && outcome.Result[0] == 'E' && WIFEXITED(outcome.Wait_Status))
         status = Report_Failure(command.Input, outcome.Result.substr(2));
-    else if (outcome.Result.empty() || !WIFEXITED(outcome.Wait_Status) || WEXITSTATUS(outcome.Wait_Status) != 0)
+    else if (outcome.Result.empty() || !WIFEXITED(outcome.Wait_Status) ||
+             WEXITSTATUS(outcome.Wait_Status) != 0)
         status = Report_Failure(command.Input, "the reader failed");
     else if ((status = Install_Output(command, staging)) == 0) {
-        for (const std::string& w : outcome.Warnings) std::fprintf(stderr, "duomira-import: warning: %s\n", w.c_str());
+        for (const std::string& w : outcome.Warnings)
+            std::fprintf(stderr, "duomira-import: warning: %s\n", w.c_str());
         std::printf("%s\n", outcome.Result.substr(2).c_str());
     }
     std::filesystem::remove_all(staging, ec);

@@ -48,9 +48,9 @@ Vec3 Unit(Vec3 a);  // (0,0,0) for a zero or non-finite vector
 enum Vertex_Flags : std::uint8_t { Has_Normal = 1, Has_Uv = 2, Has_Color = 4 };
 
 struct Vertex {
-    Vec3 Position;  // model units once placed: every coordinate then holds a float32 value
-    Vec3 Normal;    // the file's, when Has_Normal
-    Vec2 Uv;        // top-left origin, the device's convention
+    Vec3 Position;               // model units once placed: every coordinate then holds a float32 value
+    Vec3 Normal;                 // the file's, when Has_Normal
+    Vec2 Uv;                     // top-left origin, the device's convention
     std::uint32_t Color = 0;     // 0x00RRGGBB, when Has_Color
     std::uint32_t Material = 0;  // of the mesh it came from
     std::uint8_t Flags = 0;
@@ -64,9 +64,9 @@ struct Triangle {
 struct Material {
     std::uint32_t Color = 0;  // 0x00RRGGBB, when Has_Color
     bool Has_Color = false;
-    std::string Texture;      // the diffuse image as the file names it; empty for none
-    QByteArray Embedded;      // an embedded image in its file format (PNG, JPEG...)
-    QImage Embedded_Pixels;   // or an embedded image already decoded
+    std::string Texture;     // the diffuse image as the file names it; empty for none
+    QByteArray Embedded;     // an embedded image in its file format (PNG, JPEG...)
+    QImage Embedded_Pixels;  // or an embedded image already decoded
 };
 
 struct Mesh {
@@ -121,8 +121,8 @@ struct Face {
 
 struct Reduction {
     std::vector<Face> Faces;
-    std::size_t Triangles = 0;  // triangles the faces hold
-    double Error_Percent = 0;   // simplification error, percent of the radius
+    std::size_t Triangles = 0;    // triangles the faces hold
+    double Error_Percent = 0;     // simplification error, percent of the radius
     bool Normals_Trusted = true;  // false once vertices were welded and the file's normals lost meaning
 };
 
@@ -133,8 +133,8 @@ Reduction Reduce_To_Faces(Mesh& mesh, int max_faces);
 void Corner_Normals(const Mesh& mesh, Reduction& reduction);
 
 struct Texture_Result {
-    QImage Image;        // at most 1024 on a side; a small white image when the model has none
-    int Materials = 0;   // materials whose images it holds
+    QImage Image;       // at most 1024 on a side; a small white image when the model has none
+    int Materials = 0;  // materials whose images it holds
     std::vector<std::string> Warnings;
 };
 
@@ -150,5 +150,5 @@ std::string Def_File_Text(const Mesh& mesh, const Reduction& reduction, const st
 // the normals; the texture, the two files and the check that they load.
 Read_Result Read_Stage(const std::string& input, const Import_Options& options, Import_Report& report);
 Reduction Reduce_Stage(Read_Result& read, const Import_Options& options, Import_Report& report);
-void Write_Stage(const Mesh& mesh, Reduction& reduction, const std::string& input, const Import_Options& options,
-                 const std::string& root, Import_Report& report);
+void Write_Stage(const Mesh& mesh, Reduction& reduction, const std::string& input,
+                 const Import_Options& options, const std::string& root, Import_Report& report);

@@ -20,7 +20,8 @@ struct Fan_Triangle {
 std::vector<Fan_Triangle> Fan_Triangles(const Mesh& mesh, const Face& f) {
     std::vector<Fan_Triangle> out;
     const auto add = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-        const Vec3 pa = mesh.Vertices[a].Position, pb = mesh.Vertices[b].Position, pc = mesh.Vertices[c].Position;
+        const Vec3 pa = mesh.Vertices[a].Position, pb = mesh.Vertices[b].Position,
+                   pc = mesh.Vertices[c].Position;
         out.push_back({{a, b, c}, Cross(pb - pa, pc - pb)});
     };
     add(f.V[0], f.V[1], f.V[2]);
@@ -46,7 +47,8 @@ Incidence Incident_Triangles(const std::vector<Fan_Triangle>& tris, const std::v
     return inc;
 }
 
-Vec3 Smoothed(const std::vector<Fan_Triangle>& tris, const Incidence& inc, std::uint32_t spot, Vec3 reference) {
+Vec3 Smoothed(const std::vector<Fan_Triangle>& tris, const Incidence& inc, std::uint32_t spot,
+              Vec3 reference) {
     Vec3 sum;
     for (std::uint32_t i = inc.Start[spot]; i < inc.Start[spot + 1]; ++i) {
         const Vec3 n = tris[inc.Tri[i]].Cross;

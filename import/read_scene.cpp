@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/Importer.hpp>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -73,7 +73,8 @@ Affine Compose(const Affine& outer, const Affine& inner) {
 
 double Determinant(const Affine& a) {
     const auto& m = a.m;
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
@@ -135,9 +136,10 @@ Material Read_Material(const aiScene& scene, const aiMaterial& m) {
     aiColor4D c;
     aiString name;
     // The reader's stand-in for a file without materials has a colour nobody chose.
-    const bool stand_in = m.Get(AI_MATKEY_NAME, name) == aiReturn_SUCCESS && name == aiString(AI_DEFAULT_MATERIAL_NAME);
-    if (!stand_in &&
-        (m.Get(AI_MATKEY_COLOR_DIFFUSE, c) == aiReturn_SUCCESS || m.Get(AI_MATKEY_BASE_COLOR, c) == aiReturn_SUCCESS)) {
+    const bool stand_in =
+        m.Get(AI_MATKEY_NAME, name) == aiReturn_SUCCESS && name == aiString(AI_DEFAULT_MATERIAL_NAME);
+    if (!stand_in && (m.Get(AI_MATKEY_COLOR_DIFFUSE, c) == aiReturn_SUCCESS ||
+                      m.Get(AI_MATKEY_BASE_COLOR, c) == aiReturn_SUCCESS)) {
         out.Color = Rgb(c.r, c.g, c.b);
         out.Has_Color = true;
     }
@@ -253,24 +255,27 @@ Read_Result Read_Scene_File(const std::string& path, Up_Axis up) {
     Check_File(path);
     Assimp::Importer importer;
     const std::string extension = Extension_Of(path);
-    if (extension.empty() || !importer.IsExtensionSupported("." + extension)) throw Import_Error("unknown format");
+    if (extension.empty() || !importer.IsExtensionSupported("." + extension))
+        throw Import_Error("unknown format");
     importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_IGNORE_UP_DIRECTION, up != Up_Axis::From_File);
-    const aiScene* scene = importer.ReadFile(
-        path, aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_JoinIdenticalVertices | aiProcess_FlipUVs |
-                  aiProcess_ValidateDataStructure);
+    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType |
+                                                       aiProcess_JoinIdenticalVertices | aiProcess_FlipUVs |
+                                                       aiProcess_ValidateDataStructure);
     if (scene == nullptr) throw Import_Error(One_Line(importer.GetErrorString()));
     if (scene->mRootNode == nullptr) throw Import_Error("no triangles");
 
     Read_Result result;
     Mesh& mesh = result.Geometry;
-    for (unsigned i = 0; i < scene->mNumMaterials; ++i) mesh.Materials.push_back(Read_Material(*scene, *scene->mMaterials[i]));
+    for (unsigned i = 0; i < scene->mNumMaterials; ++i)
+        mesh.Materials.push_back(Read_Material(*scene, *scene->mMaterials[i]));
     if (mesh.Materials.empty()) mesh.Materials.emplace_back();
 
     aiString importer_name;
     if (scene->mMetaData != nullptr) scene->mMetaData->Get("SourceAsset_Format", importer_name);
     result.Frame = Frame_Of(importer_name.C_Str(), extension);
     Affine basis{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
-    if (up == Up_Axis::From_File && Declared_Axes(*scene, basis, mesh.Up_Declared)) result.Frame = File_Frame::Y_Up;
+    if (up == Up_Axis::From_File && Declared_Axes(*scene, basis, mesh.Up_Declared))
+        result.Frame = File_Frame::Y_Up;
     Collect_Meshes(*scene, basis, mesh);
     if (mesh.Triangles.empty()) throw Import_Error("no triangles");
     return result;

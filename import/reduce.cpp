@@ -57,10 +57,10 @@ std::vector<std::array<std::uint32_t, 3>> Usable_Triangles(const Mesh& mesh, con
 }
 
 struct Edge_Use {
-    std::uint64_t Key;     // the two ends' attribute spots, smaller first
-    std::uint32_t Tri;     // triangle number
-    std::uint8_t Corner;   // the edge runs from this corner to the next
-    bool Forward;          // from the smaller spot to the larger
+    std::uint64_t Key;    // the two ends' attribute spots, smaller first
+    std::uint32_t Tri;    // triangle number
+    std::uint8_t Corner;  // the edge runs from this corner to the next
+    bool Forward;         // from the smaller spot to the larger
 };
 
 struct Candidate {
@@ -69,7 +69,8 @@ struct Candidate {
     std::uint8_t K1, K2;
 };
 
-std::vector<Candidate> Pair_Candidates(const Mesh& mesh, const std::vector<std::array<std::uint32_t, 3>>& tris,
+std::vector<Candidate> Pair_Candidates(const Mesh& mesh,
+                                       const std::vector<std::array<std::uint32_t, 3>>& tris,
                                        const std::vector<std::uint32_t>& attr) {
     std::vector<Edge_Use> edges;
     edges.reserve(tris.size() * 3);
@@ -93,7 +94,8 @@ std::vector<Candidate> Pair_Candidates(const Mesh& mesh, const std::vector<std::
         }
         i = j;
     }
-    std::sort(out.begin(), out.end(), [](const Candidate& x, const Candidate& y) { return x.Score > y.Score; });
+    std::sort(out.begin(), out.end(),
+              [](const Candidate& x, const Candidate& y) { return x.Score > y.Score; });
     return out;
 }
 
@@ -153,9 +155,9 @@ struct Pass {
 // The simplifier sees only the vertices the triangles use: any other vertex at the same place
 // would count as the far side of a seam and pin the surface there.
 struct Compact {
-    Indices Local;                 // the triangles in local vertex numbers
+    Indices Local;                      // the triangles in local vertex numbers
     std::vector<std::uint32_t> Global;  // local number -> mesh vertex
-    std::vector<float> Positions;  // x, y, z per local vertex
+    std::vector<float> Positions;       // x, y, z per local vertex
 };
 
 Compact Compact_Vertices(const Indices& indices, const std::vector<float>& positions) {
@@ -187,8 +189,8 @@ Pass Simplify(Method method, const Indices& indices, const std::vector<float>& p
         n = meshopt_simplifySloppy(pass.Result.data(), c.Local.data(), c.Local.size(), c.Positions.data(),
                                    vertex_count, 3 * sizeof(float), target, Unlimited_Error, &pass.Error);
     else
-        n = meshopt_simplify(pass.Result.data(), c.Local.data(), c.Local.size(), c.Positions.data(), vertex_count,
-                             3 * sizeof(float), target, Unlimited_Error, 0, &pass.Error);
+        n = meshopt_simplify(pass.Result.data(), c.Local.data(), c.Local.size(), c.Positions.data(),
+                             vertex_count, 3 * sizeof(float), target, Unlimited_Error, 0, &pass.Error);
     pass.Result.resize(n);
     for (std::uint32_t& v : pass.Result) v = c.Global[v];
     return pass;
@@ -230,8 +232,11 @@ Reduction Reduce_To_Faces(Mesh& mesh, int max_faces) {
     const std::vector<std::uint32_t> spot = Weld_Positions(mesh), attr = Weld_Attributes(mesh);
     Indices base = All_Indices(mesh);
     Reduction out;
-    Pairing pairing = Pair_Triangles(mesh, base, spot, attr);
-    if (pairing.Faces.size() <= budget) {
+    // Pairing at best halves the count, so only a mesh within twice the budget can do without
+    // simplification.
+    Pairing pairing;
+    if (base.size() / 3 <= 2 * budget) pairing = Pair_Triangles(mesh, base, spot, attr);
+    if (!pairing.Faces.empty() && pairing.Faces.size() <= budget) {
         out.Faces = std::move(pairing.Faces);
         out.Triangles = pairing.Triangles;
         return out;

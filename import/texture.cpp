@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr int Max_Side = 1024;            // texels, the written image's largest side
-constexpr int Blank_Side = 8;             // the white image of a model without texture
+constexpr int Max_Side = 1024;  // texels, the written image's largest side
+constexpr int Blank_Side = 8;   // the white image of a model without texture
 constexpr qint64 Max_Image_Bytes = qint64(256) << 20;
-constexpr int Max_Decoded_Side = 16384;   // texels, before downscaling
-constexpr float Uv_Slack = 1e-4f;         // coordinates this close outside [0,1] still count as inside
+constexpr int Max_Decoded_Side = 16384;  // texels, before downscaling
+constexpr float Uv_Slack = 1e-4f;        // coordinates this close outside [0,1] still count as inside
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -39,9 +39,11 @@ std::optional<QString> Find_Ignoring_Case(const QDir& dir, const QString& relati
             at = exact;
             continue;
         }
-        const QStringList entries = QDir(at).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        const auto match = std::find_if(entries.begin(), entries.end(),
-                                        [&](const QString& e) { return e.compare(part, Qt::CaseInsensitive) == 0; });
+        const QStringList entries =
+            QDir(at).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const auto match = std::find_if(entries.begin(), entries.end(), [&](const QString& e) {
+            return e.compare(part, Qt::CaseInsensitive) == 0;
+        });
         if (match == entries.end()) return std::nullopt;
         at += "/" + *match;
     }
@@ -147,8 +149,8 @@ int Power_Of_Two_At_Most(int x) {
 // Square cells in a grid, one per image and a white one for faces without an image. Each image
 // is stretched to its cell: the coordinates are fractions of the image, so nothing is distorted
 // on the model. Coordinates keep half a texel from the cell's edge so that no neighbour shows.
-Texture_Result Pack_Atlas(const Mesh& mesh, Reduction& reduction, const std::map<std::uint32_t, QImage>& images,
-                          bool white_cell) {
+Texture_Result Pack_Atlas(const Mesh& mesh, Reduction& reduction,
+                          const std::map<std::uint32_t, QImage>& images, bool white_cell) {
     const int cells = static_cast<int>(images.size()) + (white_cell ? 1 : 0);
     const int cols = static_cast<int>(std::ceil(std::sqrt(double(cells))));
     const int rows = (cells + cols - 1) / cols;
@@ -174,7 +176,8 @@ Texture_Result Pack_Atlas(const Mesh& mesh, Reduction& reduction, const std::map
         const int i = found == slot.end() ? white : found->second;
         const float x0 = float((i % cols) * cell), y0 = float((i / cols) * cell);
         if (found == slot.end()) return Vec2{(x0 + cell * 0.5f) / w, (y0 + cell * 0.5f) / h};
-        return Vec2{(x0 + 0.5f + Clamp01(uv.u) * float(cell - 1)) / w, (y0 + 0.5f + Clamp01(uv.v) * float(cell - 1)) / h};
+        return Vec2{(x0 + 0.5f + Clamp01(uv.u) * float(cell - 1)) / w,
+                    (y0 + 0.5f + Clamp01(uv.v) * float(cell - 1)) / h};
     });
     Texture_Result out;
     out.Image = atlas;
@@ -204,7 +207,8 @@ Texture_Result Build_Texture(const Mesh& mesh, const std::string& input_path, Re
     }
     Texture_Result out;
     const bool untextured_faces = images.size() < use.size();
-    const bool all_inside = std::all_of(images.begin(), images.end(), [&](const auto& e) { return use.at(e.first).All_Inside; });
+    const bool all_inside =
+        std::all_of(images.begin(), images.end(), [&](const auto& e) { return use.at(e.first).All_Inside; });
     if (images.empty()) {
         out = Blank_Texture(mesh, reduction);
     } else if (images.size() == 1 && !untextured_faces) {
@@ -215,9 +219,9 @@ Texture_Result Build_Texture(const Mesh& mesh, const std::string& input_path, Re
         out = Pack_Atlas(mesh, reduction, images, untextured_faces);
     } else {
         // Repeating coordinates need the whole image: keep the image of the most faces.
-        const auto dominant = std::max_element(images.begin(), images.end(), [&](const auto& a, const auto& b) {
-            return use.at(a.first).Faces < use.at(b.first).Faces;
-        });
+        const auto dominant = std::max_element(
+            images.begin(), images.end(),
+            [&](const auto& a, const auto& b) { return use.at(a.first).Faces < use.at(b.first).Faces; });
         const std::uint32_t kept = dominant->first;
         out.Image = Fit(dominant->second, Max_Side);
         out.Materials = 1;

@@ -19,7 +19,8 @@ struct Point {
 // from above, so that (north, south, east) corners face outward in this order.
 Point On_Sphere(int i, int j, int stacks, int slices, Radii r = {}) {
     const double theta = Pi * i / stacks, phi = 2 * Pi * j / slices;
-    return {r.x * std::sin(theta) * std::cos(phi), r.y * std::cos(theta), -r.z * std::sin(theta) * std::sin(phi)};
+    return {r.x * std::sin(theta) * std::cos(phi), r.y * std::cos(theta),
+            -r.z * std::sin(theta) * std::sin(phi)};
 }
 
 // The triangles of the grid, as corner (i, j) triples; the pole rows give one triangle per cell.
@@ -53,8 +54,8 @@ void Write_Sphere_Obj(const std::string& path, int stacks, int slices, Radii rad
     for (int i = 0; i <= stacks; ++i)
         for (int j = 0; j <= slices; ++j) {
             const Point p = On_Sphere(i, j, stacks, slices, radii), n = On_Sphere(i, j, stacks, slices);
-            std::fprintf(*f, "v %.6f %.6f %.6f\nvn %.6f %.6f %.6f\nvt %.6f %.6f\n", p.x, p.y, p.z, n.x, n.y, n.z,
-                         double(j) / slices, 1 - double(i) / stacks);
+            std::fprintf(*f, "v %.6f %.6f %.6f\nvn %.6f %.6f %.6f\nvt %.6f %.6f\n", p.x, p.y, p.z, n.x, n.y,
+                         n.z, double(j) / slices, 1 - double(i) / stacks);
         }
     const auto index = [&](int i, int j) { return i * (slices + 1) + j + 1; };
     For_Each_Triangle(stacks, slices, [&](int i0, int j0, int i1, int j1, int i2, int j2) {
@@ -68,7 +69,8 @@ void Write_Ellipsoid_Stl(const std::string& path, int stacks, int slices, Radii 
     std::uint32_t count = 0;
     std::vector<unsigned char> body;
     For_Each_Triangle(stacks, slices, [&](int i0, int j0, int i1, int j1, int i2, int j2) {
-        const Point a = On_Sphere(i0, j0, stacks, slices, radii), b = On_Sphere(i1, j1, stacks, slices, radii),
+        const Point a = On_Sphere(i0, j0, stacks, slices, radii),
+                    b = On_Sphere(i1, j1, stacks, slices, radii),
                     c = On_Sphere(i2, j2, stacks, slices, radii);
         const Point u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
         Point n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};

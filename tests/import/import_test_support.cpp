@@ -40,8 +40,12 @@ Loaded_Model Load_Output(const std::filesystem::path& root, const std::string& n
     m.Model = std::make_unique<Scene>();
     Renderer renderer{};
     Init_Direct3D_Offscreen(renderer, 64, 64);
-    m.Failure = Try_Load_Model(*m.Model, root.string(), name + ".def",
-                               [&](const std::string& texture) { Load_Texture(renderer, texture); });
+    std::int32_t texture_result = D3D_OK;
+    m.Failure = Try_Load_Model(*m.Model, root.string(), name + ".def", [&](const std::string& texture) {
+        texture_result = Try_Load_Texture(renderer, root.string(), texture);
+    });
+    if (m.Failure.empty() && texture_result != D3D_OK)
+        m.Failure = "texture " + std::to_string(texture_result);
     m.Texture = QImage(QString::fromStdString((root / "Textures" / (name + ".png")).string()));
     return m;
 }
@@ -68,7 +72,8 @@ int Faces_Facing_In(const Scene& scene) {
     for (int f = 1; f <= scene.Face_Count; ++f) {
         const Face_Record& face = scene.Faces[f];
         double centre[3] = {0, 0, 0};
-        for (int k = 0; k < 3; ++k) centre[0] += face.Vertex[k].x, centre[1] += face.Vertex[k].y, centre[2] += face.Vertex[k].z;
+        for (int k = 0; k < 3; ++k)
+            centre[0] += face.Vertex[k].x, centre[1] += face.Vertex[k].y, centre[2] += face.Vertex[k].z;
         const double d = (centre[0] / 3 - c[0]) * face.Normal.x + (centre[1] / 3 - c[1]) * face.Normal.y +
                          (centre[2] / 3 - c[2]) * face.Normal.z;
         if (!(d > 0)) ++in;

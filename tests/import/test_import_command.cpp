@@ -28,44 +28,68 @@ std::string Read_Bytes(const std::string& path) {
 struct Bad_Input {
     const char* Label;
     std::function<std::string(const Scratch_Dir&)> Make;  // the input's path
-    const char* Reason;                                     // inside the parentheses; "" for any
-    const char* Mode = "real";                              // the driver's reader
+    const char* Reason;                                   // inside the parentheses; "" for any
+    const char* Mode = "real";                            // the driver's reader
 };
 
 const Bad_Input Bad_Inputs[] = {
-    {"empty file", [](const Scratch_Dir& d) { Write_Bytes(d / "empty.obj", ""); return d / "empty.obj"; }, "empty file"},
-    {"truncated glb", [](const Scratch_Dir& d) {
+    {"empty file",
+     [](const Scratch_Dir& d) {
+         Write_Bytes(d / "empty.obj", "");
+         return d / "empty.obj";
+     },
+     "empty file"},
+    {"truncated glb",
+     [](const Scratch_Dir& d) {
          Write_Bytes(d / "cut.glb", Read_Bytes(Fixture("textured_cube.glb")).substr(0, 300));
          return d / "cut.glb";
-     }, ""},
-    {"garbage with a model extension", [](const Scratch_Dir& d) {
+     },
+     ""},
+    {"garbage with a model extension",
+     [](const Scratch_Dir& d) {
          std::string noise(4096, '\0');
          for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
          Write_Bytes(d / "noise.glb", noise);
          return d / "noise.glb";
-     }, ""},
-    {"garbage stl", [](const Scratch_Dir& d) {
+     },
+     ""},
+    {"garbage stl",
+     [](const Scratch_Dir& d) {
          Write_Bytes(d / "noise.stl", std::string(84, '\xff') + "tail");
          return d / "noise.stl";
-     }, ""},
-    {"points and lines only", [](const Scratch_Dir& d) {
+     },
+     ""},
+    {"points and lines only",
+     [](const Scratch_Dir& d) {
          Write_Bytes(d / "lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\nl 2 3\np 1\n");
          return d / "lines.obj";
-     }, "no triangles"},
-    {"only degenerate triangles", [](const Scratch_Dir& d) {
+     },
+     "no triangles"},
+    {"only degenerate triangles",
+     [](const Scratch_Dir& d) {
          Write_Bytes(d / "flat.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\n");
          return d / "flat.obj";
-     }, "no triangles with an area"},
-    {"unknown format", [](const Scratch_Dir& d) { Write_Bytes(d / "model.xyz", "1 2 3\n"); return d / "model.xyz"; },
+     },
+     "no triangles with an area"},
+    {"unknown format",
+     [](const Scratch_Dir& d) {
+         Write_Bytes(d / "model.xyz", "1 2 3\n");
+         return d / "model.xyz";
+     },
      "unknown format"},
     {"missing file", [](const Scratch_Dir& d) { return d / "absent.obj"; }, "No such file or directory"},
     {"reader crashes", [](const Scratch_Dir&) { return Fixture("cube.obj"); }, "the reader failed", "crash"},
-    {"reader loops", [](const Scratch_Dir&) { return Fixture("cube.obj"); }, "the reader took too long", "loop"},
+    {"reader loops", [](const Scratch_Dir&) { return Fixture("cube.obj"); }, "the reader took too long",
+     "loop"},
 #if !defined(__SANITIZE_ADDRESS__)  // the address space limit is not set under AddressSanitizer
     {"reader allocates without end", [](const Scratch_Dir&) { return Fixture("cube.obj"); },
      "the reader ran out of memory", "allocate"},
 #endif
 };
+
+void PrintTo(const Bad_Input& c, std::ostream* os) {
+    *os << c.Label;
+}
 
 class Import_Bad_Input : public testing::TestWithParam<Bad_Input> {};
 
@@ -117,7 +141,8 @@ TEST(Import_Program, WritesTheTwoFilesAndOneSummaryLine) {
 TEST(Import_Program, MissingTextureIsAWarning) {
     Scratch_Dir in, out;
     Write_Bytes(in / "q.mtl", "newmtl m\nKd 1 0 0\nmap_Kd gone.png\n");
-    Write_Bytes(in / "q.obj", "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nusemtl m\nf 1/1 2/2 3/3\n");
+    Write_Bytes(in / "q.obj",
+                "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nusemtl m\nf 1/1 2/2 3/3\n");
     const Run_Result r = Run_Program(Program, {in / "q.obj", out.Path.string()});
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out, "triangles 1 -> 1 in 1 face, error 0.0% of radius, no texture\n");
@@ -130,10 +155,18 @@ TEST(Import_Program, MissingTextureIsAWarning) {
 // Bad options: status 2, the reason and the usage line, nothing read or written.
 TEST(Import_Program, BadOptionsGiveStatusTwo) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--faces", "0", "a.obj", "out"},   {"--faces", "331", "a.obj", "out"}, {"--faces", "ten", "a.obj", "out"},
-        {"--faces"},                        {"--up", "x", "a.obj", "out"},      {"--name", "a/b", "a.obj", "out"},
-        {"--name", ".x", "a.obj", "out"},   {"--name", "a\"b", "a.obj", "out"}, {"--name", "a\tb", "a.obj", "out"},
-        {"--bogus", "a.obj", "out"},        {"a.obj"},                          {"a.obj", "out", "more"},
+        {"--faces", "0", "a.obj", "out"},
+        {"--faces", "331", "a.obj", "out"},
+        {"--faces", "ten", "a.obj", "out"},
+        {"--faces"},
+        {"--up", "x", "a.obj", "out"},
+        {"--name", "a/b", "a.obj", "out"},
+        {"--name", ".x", "a.obj", "out"},
+        {"--name", "a\"b", "a.obj", "out"},
+        {"--name", "a\tb", "a.obj", "out"},
+        {"--bogus", "a.obj", "out"},
+        {"a.obj"},
+        {"a.obj", "out", "more"},
     };
     for (const auto& args : cases) {
         const Run_Result r = Run_Program(Program, args);
@@ -167,8 +200,9 @@ TEST(Import_Program, DefaultNameIsThePlainBaseName) {
     const struct {
         const char* Input;
         const char* Name;
-    } cases[] = {{"dir/chair.obj", "chair"},       {"a.b.stl", "a.b"},       {".hidden.obj", "_hidden"},
-                 {"quote\"d.obj", "quote_d"},      {"tab\there.ply", "tab_here"}, {"back\\slash.obj", "back_slash"},
+    } cases[] = {{"dir/chair.obj", "chair"},    {"a.b.stl", "a.b"},
+                 {".hidden.obj", "_hidden"},    {"quote\"d.obj", "quote_d"},
+                 {"tab\there.ply", "tab_here"}, {"back\\slash.obj", "back_slash"},
                  {"it's.obj", "it_s"}};
     for (const auto& c : cases) {
         Import_Command command;

@@ -18,10 +18,10 @@ namespace {
 struct Fixture_Case {
     const char* Label;
     std::function<std::string(const Scratch_Dir&)> Make_Input;  // returns the input's path
-    int Faces;           // the --faces budget
-    bool Convex;         // every face must then point away from the centroid
+    int Faces;                                                  // the --faces budget
+    bool Convex;  // every face must then point away from the centroid
     int Texture_Materials;
-    bool Simplified;     // far fewer triangles out than in
+    bool Simplified;       // far fewer triangles out than in
     double Max_Error = 0;  // percent of the radius, when simplified
 };
 
@@ -30,25 +30,37 @@ std::string Committed(const char* name) {
 }
 
 const Fixture_Case Cases[] = {
-    {"obj cube with mtl and texture", [](const Scratch_Dir&) { return Committed("cube.obj"); }, 330, true, 1, false},
-    {"binary stl", [](const Scratch_Dir& d) {
+    {"obj cube with mtl and texture", [](const Scratch_Dir&) { return Committed("cube.obj"); }, 330, true, 1,
+     false},
+    {"binary stl",
+     [](const Scratch_Dir& d) {
          Write_Ellipsoid_Stl(d / "egg.stl", 12, 16, {1, 2, 1});
          return d / "egg.stl";
-     }, 330, true, 0, false},
-    {"glb with embedded image", [](const Scratch_Dir&) { return Committed("textured_cube.glb"); }, 330, true, 1, false},
-    {"node transform that mirrors", [](const Scratch_Dir&) { return Committed("mirrored_bump.gltf"); }, 330, false, 0,
-     false},
-    {"degenerate and repeated triangles", [](const Scratch_Dir&) { return Committed("degenerate.obj"); }, 330, true, 0,
-     false},
-    {"20k triangles", [](const Scratch_Dir& d) {
+     },
+     330, true, 0, false},
+    {"glb with embedded image", [](const Scratch_Dir&) { return Committed("textured_cube.glb"); }, 330, true,
+     1, false},
+    {"node transform that mirrors", [](const Scratch_Dir&) { return Committed("mirrored_bump.gltf"); }, 330,
+     false, 0, false},
+    {"degenerate and repeated triangles", [](const Scratch_Dir&) { return Committed("degenerate.obj"); }, 330,
+     true, 0, false},
+    {"20k triangles",
+     [](const Scratch_Dir& d) {
          Write_Sphere_Obj(d / "ball.obj", 100, 100);
          return d / "ball.obj";
-     }, 330, true, 0, true, 3},
-    {"20k triangles into 40 faces", [](const Scratch_Dir& d) {
+     },
+     330, true, 0, true, 3},
+    {"20k triangles into 40 faces",
+     [](const Scratch_Dir& d) {
          Write_Sphere_Obj(d / "ball.obj", 100, 100);
          return d / "ball.obj";
-     }, 40, true, 0, true, 20},
+     },
+     40, true, 0, true, 20},
 };
+
+void PrintTo(const Fixture_Case& c, std::ostream* os) {
+    *os << c.Label;
+}
 
 class Import_Fixture : public testing::TestWithParam<Fixture_Case> {};
 
@@ -143,7 +155,8 @@ Extent Extent_Of(const Scene& s) {
     for (int f = 1; f <= s.Face_Count; ++f)
         for (int k = 0; k < 4; ++k) {
             const float v[3] = {s.Faces[f].Vertex[k].x, s.Faces[f].Vertex[k].y, s.Faces[f].Vertex[k].z};
-            for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], double(v[i])), hi[i] = std::max(hi[i], double(v[i]));
+            for (int i = 0; i < 3; ++i)
+                lo[i] = std::min(lo[i], double(v[i])), hi[i] = std::max(hi[i], double(v[i]));
         }
     return {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
 }
@@ -173,7 +186,9 @@ TEST(Import_Axes, UpAxisPerFormatAndOverride) {
         const Loaded_Model m = Load_Output(out.Path, "egg");
         ASSERT_EQ(m.Failure, "");
         const Extent e = Extent_Of(*m.Model);
-        const char tall = e.Y > 1.5 * e.X && e.Y > 1.5 * e.Z ? 'y' : e.Z > 1.5 * e.X && e.Z > 1.5 * e.Y ? 'z' : '?';
+        const char tall = e.Y > 1.5 * e.X && e.Y > 1.5 * e.Z   ? 'y'
+                          : e.Z > 1.5 * e.X && e.Z > 1.5 * e.Y ? 'z'
+                                                               : '?';
         EXPECT_EQ(tall, c.Tall) << c.File << " up " << int(c.Up);
     }
 }
@@ -197,12 +212,15 @@ std::string Write_Three_Material_Cube(const Scratch_Dir& d, int uv_max) {
                "newmtl red\nKd 1 1 1\nmap_Kd red.png\nnewmtl blue\nKd 1 1 1\nmap_Kd blue.png\n"
                "newmtl plain\nKd 0 1 0\n");
     const std::string m = std::to_string(uv_max);
-    Write_Text(d / "cube.obj", "mtllib cube.mtl\n"
-                               "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
-                               "vt 0 0\nvt " + m + " 0\nvt " + m + " " + m + "\nvt 0 " + m + "\n"
-                               "usemtl red\nf 5/1 6/2 7/3 8/4\nf 2/1 1/2 4/3 3/4\n"
-                               "usemtl blue\nf 6/1 2/2 3/3 7/4\nf 1/1 5/2 8/3 4/4\n"
-                               "usemtl plain\nf 8/1 7/2 3/3 4/4\nf 1/1 2/2 6/3 5/4\n");
+    Write_Text(d / "cube.obj",
+               "mtllib cube.mtl\n"
+               "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+               "vt 0 0\nvt " +
+                   m + " 0\nvt " + m + " " + m + "\nvt 0 " + m +
+                   "\n"
+                   "usemtl red\nf 5/1 6/2 7/3 8/4\nf 2/1 1/2 4/3 3/4\n"
+                   "usemtl blue\nf 6/1 2/2 3/3 7/4\nf 1/1 5/2 8/3 4/4\n"
+                   "usemtl plain\nf 8/1 7/2 3/3 4/4\nf 1/1 2/2 6/3 5/4\n");
     return d / "cube.obj";
 }
 
@@ -269,8 +287,9 @@ TEST(Import_Texture, LargeImagesAreScaledDown) {
     big.fill(qRgb(200, 100, 50));
     ASSERT_TRUE(big.save(QString::fromStdString(in / "big.png"), "PNG"));
     Write_Text(in / "q.mtl", "newmtl m\nmap_Kd big.png\n");
-    Write_Text(in / "q.obj", "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
-                             "usemtl m\nf 1/1 2/2 3/3 4/4\n");
+    Write_Text(in / "q.obj",
+               "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+               "usemtl m\nf 1/1 2/2 3/3 4/4\n");
     Import_Options options;
     options.Name = "q";
     const Import_Report report = Convert_Model(in / "q.obj", options, out.Path.string());
@@ -287,11 +306,12 @@ TEST(Import_Color, MaterialVertexOrGrey) {
     const std::string quad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
     Write_Text(in / "material.obj", "mtllib m.mtl\n" + quad + "usemtl m\nf 1 2 3 4\n");
     Write_Text(in / "plain.obj", quad + "f 1 2 3 4\n");
-    Write_Text(in / "vertex.ply",
-               "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
-               "property uchar red\nproperty uchar green\nproperty uchar blue\nelement face 1\n"
-               "property list uchar int vertex_indices\nend_header\n"
-               "0 0 0 255 0 0\n1 0 0 255 0 0\n1 1 0 0 0 255\n0 1 0 0 0 255\n4 0 1 2 3\n");
+    Write_Text(
+        in / "vertex.ply",
+        "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+        "property uchar red\nproperty uchar green\nproperty uchar blue\nelement face 1\n"
+        "property list uchar int vertex_indices\nend_header\n"
+        "0 0 0 255 0 0\n1 0 0 255 0 0\n1 1 0 0 0 255\n0 1 0 0 0 255\n4 0 1 2 3\n");
     const struct {
         const char* File;
         std::int32_t Color;
@@ -312,8 +332,9 @@ TEST(Import_Color, MaterialVertexOrGrey) {
 // they are worked out, with a crease between faces at right angles.
 TEST(Import_Normals, CubeWithoutNormalsStaysFaceted) {
     Scratch_Dir in, out;
-    Write_Text(in / "cube.obj", "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
-                                "f 5 6 7 8\nf 2 1 4 3\nf 6 2 3 7\nf 1 5 8 4\nf 8 7 3 4\nf 1 2 6 5\n");
+    Write_Text(in / "cube.obj",
+               "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+               "f 5 6 7 8\nf 2 1 4 3\nf 6 2 3 7\nf 1 5 8 4\nf 8 7 3 4\nf 1 2 6 5\n");
     Import_Options options;
     options.Name = "cube";
     Convert_Model(in / "cube.obj", options, out.Path.string());
@@ -323,7 +344,8 @@ TEST(Import_Normals, CubeWithoutNormalsStaysFaceted) {
     for (int f = 1; f <= 6; ++f)
         for (int k = 0; k < 4; ++k) {
             const Vector3 n = m.Model->Faces[f].Vertex_Normal[k], face = m.Model->Faces[f].Normal;
-            EXPECT_NEAR(n.x * face.x + n.y * face.y + n.z * face.z, 1.0, 1e-6) << "face " << f << " corner " << k;
+            EXPECT_NEAR(n.x * face.x + n.y * face.y + n.z * face.z, 1.0, 1e-6)
+                << "face " << f << " corner " << k;
         }
 }
 
