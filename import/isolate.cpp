@@ -58,8 +58,19 @@ void Apply_Limits(const Import_Limits& l) {
 #endif
 }
 
+// Whatever the reader or the image decoders print (their own warnings, a crash report) stays
+// out of the program's output: the child speaks only through the pipe.
+void Silence_Output() {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::close(null);
+}
+
 [[noreturn]] void Run_Child(int fd, const Import_Command& command, const Converter& convert,
                             const Import_Limits& limits, const std::string& staging) {
+    Silence_Output();
     Apply_Limits(limits);
     int status = 1;
     try {

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -24,6 +25,12 @@ constexpr float Uv_Slack = 1e-4f;        // coordinates this close outside [0,1]
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// Only a regular file: a name that leads to a pipe or a device would never finish reading.
+bool Is_Regular_File(const QString& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path.toStdString(), ec);
 }
 
 // Follows `relative` from `dir` one name at a time, taking a name that differs only in case
@@ -47,7 +54,7 @@ std::optional<QString> Find_Ignoring_Case(const QDir& dir, const QString& relati
         if (match == entries.end()) return std::nullopt;
         at += "/" + *match;
     }
-    return QFileInfo(at).isFile() ? std::optional<QString>(at) : std::nullopt;
+    return Is_Regular_File(at) ? std::optional<QString>(at) : std::nullopt;
 }
 
 // The image a material names: relative to the input's folder with '\' read as '/', or, for a
@@ -57,7 +64,7 @@ std::optional<QString> Locate_Image(const std::string& input_path, const std::st
     if (ref.startsWith("file://")) ref = ref.mid(7);
     const QDir dir = QFileInfo(Q(input_path)).absoluteDir();
     const bool absolute = ref.startsWith('/') || (ref.size() > 1 && ref[1] == ':');
-    if (absolute && QFileInfo(ref).isFile()) return ref;
+    if (absolute && Is_Regular_File(ref)) return ref;
     if (!absolute)
         if (auto found = Find_Ignoring_Case(dir, ref)) return found;
     const QString last = ref.section('/', -1);

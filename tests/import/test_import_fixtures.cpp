@@ -243,13 +243,18 @@ std::vector<Face_Look> Face_Looks(const Loaded_Model& m) {
     return looks;
 }
 
+Import_Report Import_Three_Material_Cube(int uv_max, const Scratch_Dir& out) {
+    Scratch_Dir in;
+    Import_Options options;
+    options.Name = "cube";
+    return Convert_Model(Write_Three_Material_Cube(in, uv_max), options, out.Path.string());
+}
+
 // Images whose coordinates stay within them share one atlas; the plain material's faces land on
 // white, so that their colour shows unchanged under the texture.
 TEST(Import_Texture, ImagesOfSeveralMaterialsShareAnAtlas) {
-    Scratch_Dir in, out;
-    Import_Options options;
-    options.Name = "cube";
-    const Import_Report report = Convert_Model(Write_Three_Material_Cube(in, 1), options, out.Path.string());
+    Scratch_Dir out;
+    const Import_Report report = Import_Three_Material_Cube(1, out);
     EXPECT_EQ(report.Texture_Materials, 2);
     const Loaded_Model m = Load_Output(out.Path, "cube");
     ASSERT_EQ(m.Failure, "");
@@ -269,10 +274,8 @@ TEST(Import_Texture, ImagesOfSeveralMaterialsShareAnAtlas) {
 
 // Repeating coordinates need a whole image of their own: one image is kept, the report says so.
 TEST(Import_Texture, RepeatingCoordinatesKeepOneImageAndSaySo) {
-    Scratch_Dir in, out;
-    Import_Options options;
-    options.Name = "cube";
-    const Import_Report report = Convert_Model(Write_Three_Material_Cube(in, 3), options, out.Path.string());
+    Scratch_Dir out;
+    const Import_Report report = Import_Three_Material_Cube(3, out);
     EXPECT_EQ(report.Texture_Materials, 1);
     EXPECT_EQ(report.Texture_Width, 16);
     ASSERT_EQ(report.Warnings.size(), 1u);
