@@ -104,23 +104,35 @@ xdotool key Down
 wait_for 10 picture_drawn cube.png || fail "no model drawn after choosing Cube"
 echo "ok: Cube is drawn"
 
-# A drag over Picture1 turns it, and the pointer is pinned back where the drag began. Only a
-# frame that has handled the press pins the pointer, so the pointer is nudged a pixel at a time
-# until one pulls it back: from then on the drag is on and its anchor is where the pointer is.
-nudge_pinned_back() {
+# A drag over Picture1 turns it, and the pointer is pinned back where the drag began. Each frame
+# reads the pointer and then pins it, so a motion that lands between the two is undone by the pin
+# before any frame has measured it; on a loaded X server that happens often. Each motion is
+# therefore repeated until the picture shows the turn. The first ones, nudges of 10 pixels right
+# and back, also wait for the press to be handled.
+nudge=10
+nudge_turns() {
+  xdotool mousemove_relative -- "$nudge" 0
+  nudge=$((-nudge))
+  picture_differs cube.png nudged.png
+}
+# Once nothing moves it for a while, the pointer is where the frames pin it: the anchor.
+pointer_settled() {
   local X Y SCREEN WINDOW
   eval "$(xdotool getmouselocation --shell)"
-  xdotool mousemove $((X + 1)) "$Y"
-  wait_for 1 pointer_at "$X" "$Y"
+  local x=$X y=$Y
+  sleep 0.3
+  pointer_at "$x" "$y" && anchor_x=$x anchor_y=$y
+}
+motion_turns() {
+  xdotool mousemove $((anchor_x + 60)) $((anchor_y + 30))
+  picture_differs nudged.png turned.png
 }
 xdotool mousemove 360 290 mousedown 1
-wait_for 20 nudge_pinned_back || fail "a press over Picture1 did not start a drag that pins the pointer"
-eval "$(xdotool getmouselocation --shell)"
-anchor_x=$X anchor_y=$Y
-xdotool mousemove $((anchor_x + 60)) $((anchor_y + 30))
+wait_for 20 nudge_turns || fail "a press and a motion over Picture1 did not turn the model"
+wait_for 10 pointer_settled || fail "the pointer keeps moving during the drag"
+wait_for 10 motion_turns || fail "the drag did not follow a larger motion"
 wait_for 10 pointer_at "$anchor_x" "$anchor_y" || fail "the pointer was not pinned at the anchor"
 xdotool mouseup 1
-wait_for 10 picture_differs cube.png turned.png || fail "the drag did not turn the model"
 echo "ok: the drag turns the model and pins the pointer at $anchor_x,$anchor_y"
 
 # Closing the window, as a window manager's close button does.
