@@ -11,6 +11,7 @@
 
 #include "render/device.h"
 #include "render/rasterizer.h"
+#include "render/rasterizer_fast.h"
 
 namespace {
 
@@ -83,10 +84,18 @@ void Reset_States(IDirect3DDevice8& device) {
     device.In_Scene = false;
 }
 
-std::int32_t Make_Device(QWindow* window, D3DPRESENT_PARAMETERS& params,
+// HAL is the fast rasteriser, which needs AVX2; REF the reference one, which any x86-64 runs.
+std::int32_t Check_Device_Type(std::int32_t device_type) {
+    if (device_type == D3DDEVTYPE_REF) return D3D_OK;
+    if (device_type == D3DDEVTYPE_HAL) return Fast_Rasteriser_Supported() ? D3D_OK : D3DERR_NOTAVAILABLE;
+    return D3DERR_NOTAVAILABLE;
+}
+
+std::int32_t Make_Device(std::int32_t device_type, QWindow* window, D3DPRESENT_PARAMETERS& params,
                          std::unique_ptr<IDirect3DDevice8>& out) {
     if (const std::int32_t r = Check_Params(params); r != D3D_OK) return r;
     auto device = std::make_unique<IDirect3DDevice8>();
+    device->Type = device_type;
     device->Window = window;
     device->Params = params;
     if (window != nullptr) {
@@ -154,14 +163,16 @@ std::int32_t CreateDevice(IDirect3D8&, std::uint32_t adapter, std::int32_t devic
     const Device_Faults& faults = The_Device_Faults();
     if (device_type == D3DDEVTYPE_HAL && faults.Create_Hal_Device != 0) return faults.Create_Hal_Device;
     if (device_type == D3DDEVTYPE_REF && faults.Create_Ref_Device != 0) return faults.Create_Ref_Device;
+    if (const std::int32_t r = Check_Device_Type(device_type); r != D3D_OK) return r;
     if (window == nullptr || window->surfaceType() != QSurface::RasterSurface) return D3DERR_NOTAVAILABLE;
-    return Make_Device(window, params, device);
+    return Make_Device(device_type, window, params, device);
 }
 
 std::int32_t Create_Offscreen_Device(IDirect3D8&, D3DPRESENT_PARAMETERS& params,
-                                     std::unique_ptr<IDirect3DDevice8>& device) {
+                                     std::unique_ptr<IDirect3DDevice8>& device, std::int32_t device_type) {
     if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0) return D3DERR_INVALIDCALL;
-    return Make_Device(nullptr, params, device);
+    if (const std::int32_t r = Check_Device_Type(device_type); r != D3D_OK) return r;
+    return Make_Device(device_type, nullptr, params, device);
 }
 
 // A device lost only counts once it has been seen: the window of a fresh device may not have been
@@ -246,8 +257,8 @@ std::int32_t DrawPrimitiveUP(IDirect3DDevice8& device, std::int32_t primitive_ty
     if (primitive_count == 0) return D3D_OK;
     if (!Device_Exposed(device)) return D3D_OK;  // a lost device accepts draws and discards them
     const auto* fan = static_cast<const Lit_Vertex*>(vertex_data);
-    for (std::uint32_t i = 1; i <= primitive_count; ++i)
-        Draw_Triangle(device.Target, device.Stage0, fan[0], fan[i], fan[i + 1]);
+    const auto draw = device.Type == D3DDEVTYPE_HAL ? Draw_Triangle_Fast : Draw_Triangle;
+    for (std::uint32_t i = 1; i <= primitive_count; ++i) draw(device.Target, device.Stage0, fan[0], fan[i], fan[i + 1]);
     return D3D_OK;
 }
 

@@ -38,6 +38,7 @@ struct Back_Buffer {
 inline constexpr int Render_State_Count = 256;
 
 struct IDirect3DDevice8 {
+    std::int32_t Type;                     // D3DDEVTYPE_HAL: the fast rasteriser; D3DDEVTYPE_REF
     QWindow* Window;                       // nullptr for an offscreen device
     std::unique_ptr<QBackingStore> Store;  // presents the back buffer into Window
     std::unique_ptr<QObject> Repainter;    // shows the last frame again when Window is exposed

@@ -84,11 +84,19 @@ void Init_Direct3D(Renderer& renderer, QWindow* picture_window) {
 }
 
 // There is no other kind of device to fall back to without a window, so no question.
-void Init_Direct3D_Offscreen(Renderer& renderer, std::int32_t width, std::int32_t height) {
+void Init_Direct3D_Offscreen(Renderer& renderer, std::int32_t width, std::int32_t height,
+                             std::int32_t device_type) {
     Create_Direct3D(renderer, static_cast<std::uint32_t>(width > 0 ? width : 0),
                     static_cast<std::uint32_t>(height > 0 ? height : 0));
     Clear_Error(renderer);
-    Record(renderer, Create_Offscreen_Device(*renderer.Direct3D, renderer.Present_Params, renderer.Device));
+    if (device_type == D3DDEVTYPE_HAL)
+        Record(renderer, Create_Offscreen_Device(*renderer.Direct3D, renderer.Present_Params, renderer.Device,
+                                                 D3DDEVTYPE_HAL));
+    if (device_type != D3DDEVTYPE_HAL || Error_Recorded(renderer)) {
+        Clear_Error(renderer);
+        Record(renderer, Create_Offscreen_Device(*renderer.Direct3D, renderer.Present_Params, renderer.Device,
+                                                 D3DDEVTYPE_REF));
+    }
     if (Error_Recorded(renderer)) Fail(Device_Creation_Message);
     D3DXCreate(renderer.D3DX);
     Init_Device(renderer, true);

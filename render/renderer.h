@@ -106,8 +106,9 @@ struct ID3DX8;
 std::int32_t Direct3DCreate8(std::unique_ptr<IDirect3D8>& d3d);
 std::int32_t GetAdapterDisplayMode(IDirect3D8& d3d, std::uint32_t adapter, D3DDISPLAYMODE& mode);
 // The device presents into `window` (a QWindow with QSurface::RasterSurface, already sized) through
-// a QBackingStore of its own. HAL and REF both give this software device. Fails with
-// D3DERR_NOTAVAILABLE without a window and Err_Out_Of_Memory when the back buffer cannot be had.
+// a QBackingStore of its own. HAL is a fast software rasteriser that needs AVX2, REF the plain
+// reference one; both paint the same pixels. Fails with D3DERR_NOTAVAILABLE for HAL on a processor
+// without AVX2, without a window, and Err_Out_Of_Memory when the back buffer cannot be had.
 std::int32_t CreateDevice(IDirect3D8& d3d, std::uint32_t adapter, std::int32_t device_type, QWindow* window,
                           std::uint32_t behavior_flags, D3DPRESENT_PARAMETERS& params,
                           std::unique_ptr<IDirect3DDevice8>& device);
@@ -115,7 +116,8 @@ std::int32_t CreateDevice(IDirect3D8& d3d, std::uint32_t adapter, std::int32_t d
 // (both non-zero), Present shows nothing, and the device is lost only when a test forces it
 // (render/device_test_hooks.h).
 std::int32_t Create_Offscreen_Device(IDirect3D8& d3d, D3DPRESENT_PARAMETERS& params,
-                                     std::unique_ptr<IDirect3DDevice8>& device);
+                                     std::unique_ptr<IDirect3DDevice8>& device,
+                                     std::int32_t device_type = D3DDEVTYPE_REF);
 
 // 0; D3DERR_DEVICELOST while the window is not exposed (hidden, or its top-level window hidden or
 // minimised); once it is exposed again, D3DERR_DEVICENOTRESET until Reset.
@@ -201,9 +203,12 @@ std::string Texture_Failure_Message(std::int32_t code);       // "Error -2005529
 // reference device when the first attempt fails), the D3DX object, then Init_Device(true). Returns
 // only with a device; every failure shows its message and ends the process.
 void Init_Direct3D(Renderer& renderer, QWindow* picture_window);
-// The same without a window: a back buffer of width x height pixels. No question is asked; a
-// device that cannot be made ends the process after the device message.
-void Init_Direct3D_Offscreen(Renderer& renderer, std::int32_t width, std::int32_t height);
+// The same without a window: a back buffer of width x height pixels, drawn by the fast device where
+// the processor has what it needs, else by the reference device (or by the reference device
+// alone when asked for D3DDEVTYPE_REF). No question is asked; a device that cannot be made ends
+// the process after the device message.
+void Init_Direct3D_Offscreen(Renderer& renderer, std::int32_t width, std::int32_t height,
+                             std::int32_t device_type = D3DDEVTYPE_HAL);
 // first = false resets the device with the kept parameters ("Direct3D Error" + code on failure);
 // then the vertex format and the render states ("Direct3D Error " + code on failure).
 void Init_Device(Renderer& renderer, bool first);

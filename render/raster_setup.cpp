@@ -1,0 +1,326 @@
+// Triangles made ready for a fill: validation, guard-band clipping, fixed-point edge functions with
+// the top-left fill rule, and the attribute planes.
+//
+// Pixel centres lie at integer coordinates: pixel (x, y) is painted when the point (x, y) is inside
+// the triangle, or on an edge that the top-left rule gives to it. Corners snap to 1/256 pixel.
+
+#include "render/raster_setup.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace raster {
+namespace {
+
+constexpr int Sub_Bits = 8;  // corners are held in 1/256 pixel
+constexpr double Sub_Scale = 1 << Sub_Bits;
+constexpr std::int64_t Sub_One = 1 << Sub_Bits;
+
+// Every corner that reaches the edge functions lies within +-Guard pixels on both axes; larger
+// coordinates are clipped to that square first (Clip_To_Guard_Band). With 8 sub-pixel bits a
+// coordinate is then at most 2^22 units, a difference 2^23, and an edge function value, a
+// difference of two products, below 2^48: far inside int64, also after stepping across the
+// surface, which Max_Surface_Side keeps inside the guard band.
+constexpr double Guard = 16384.0;  // pixels
+static_assert(Guard >= 2.0 * Max_Surface_Side);
+
+// ---- Corners ---------------------------------------------------------------------------------
+
+// A corner as the rasteriser works with it. Everything but x, y is linear in screen space:
+// q = rhw / (largest rhw of the triangle), uq = tu * q, vq = tv * q, and the colour channels.
+struct Corner {
+    double x, y;  // pixels
+    float q, uq, vq;
+    float r, g, b;  // 0..255
+};
+
+// Texture coordinates only matter modulo 1 (wrap addressing): shift them by a whole number so
+// the values stay small and none is negative, and bound what is left. A triangle spanning more
+// than 2^30 repeats of its texture shows noise.
+float Shifted(float t, double shift) {
+    return static_cast<float>(std::clamp(t - shift, -double(Max_Coordinate), double(Max_Coordinate)));
+}
+
+Corner Make_Corner(const Lit_Vertex& v, double max_rhw, double shift_u, double shift_v) {
+    const float q = static_cast<float>(v.rhw / max_rhw);
+    return Corner{v.sx,
+                  v.sy,
+                  q,
+                  Shifted(v.tu, shift_u) * q,
+                  Shifted(v.tv, shift_v) * q,
+                  float((v.color >> 16) & 0xFF),
+                  float((v.color >> 8) & 0xFF),
+                  float(v.color & 0xFF)};
+}
+
+bool Finite(float v) {
+    return std::isfinite(v);
+}
+
+bool Drawable(const Lit_Vertex& v, bool textured) {
+    if (!Finite(v.sx) || !Finite(v.sy) || !Finite(v.rhw) || !(v.rhw > 0.0f)) return false;
+    return !textured || (Finite(v.tu) && Finite(v.tv));
+}
+
+// No pixel centre can be covered when all corners lie beyond one side of the surface.
+bool Off_Surface(const Back_Buffer& t, const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c) {
+    const float right = float(t.Width - 1), bottom = float(t.Height - 1);
+    return (a.sx < 0 && b.sx < 0 && c.sx < 0) || (a.sy < 0 && b.sy < 0 && c.sy < 0) ||
+           (a.sx > right && b.sx > right && c.sx > right) ||
+           (a.sy > bottom && b.sy > bottom && c.sy > bottom);
+}
+
+// ---- Guard-band clipping ---------------------------------------------------------------------
+
+constexpr int Max_Clipped = 3 + 4;  // each of the four guard planes adds at most one corner
+
+Corner Lerp(const Corner& a, const Corner& b, double t) {
+    const auto mix = [t](float p, float q) { return static_cast<float>(p + (q - p) * t); };
+    return Corner{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, mix(a.q, b.q), mix(a.uq, b.uq),
+                  mix(a.vq, b.vq),       mix(a.r, b.r),         mix(a.g, b.g), mix(a.b, b.b)};
+}
+
+// One Sutherland-Hodgman pass against the plane coord(c) * sign <= Guard. The new corner is
+// always computed from the inside end toward the outside end, so two triangles sharing an edge
+// get bit-identical corners on it.
+int Clip_Pass(const Corner* in, int n, Corner* out, bool use_y, double sign) {
+    const auto coord = [use_y](const Corner& c) { return use_y ? c.y : c.x; };
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const Corner& a = in[i];
+        const Corner& b = in[(i + 1) % n];
+        const bool a_in = coord(a) * sign <= Guard;
+        const bool b_in = coord(b) * sign <= Guard;
+        if (a_in) out[m++] = a;
+        if (a_in == b_in) continue;
+        const Corner& inside = a_in ? a : b;
+        const Corner& outside = a_in ? b : a;
+        const double t = (Guard * sign - coord(inside)) / (coord(outside) - coord(inside));
+        Corner c = Lerp(inside, outside, t);
+        (use_y ? c.y : c.x) = Guard * sign;  // exactly on the plane, whatever the rounding
+        out[m++] = c;
+    }
+    return m;
+}
+
+int Clip_To_Guard_Band(Corner (&poly)[Max_Clipped], int n) {
+    Corner scratch[Max_Clipped];
+    n = Clip_Pass(poly, n, scratch, false, -1.0);
+    n = Clip_Pass(scratch, n, poly, false, +1.0);
+    n = Clip_Pass(poly, n, scratch, true, -1.0);
+    return Clip_Pass(scratch, n, poly, true, +1.0);
+}
+
+bool Inside_Guard_Band(const Corner& c) {
+    return std::fabs(c.x) <= Guard && std::fabs(c.y) <= Guard;
+}
+
+// ---- Edges -----------------------------------------------------------------------------------
+
+// Edge function of the directed edge a -> b at point p, all in 1/256 pixel:
+//   E(p) = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)
+// positive on the inside of a clockwise (on screen) triangle. Bias folds the top-left rule in:
+// pixels exactly on a top edge (horizontal, running right) or a left edge (running up) belong to
+// the triangle, those on other edges do not, so "E + bias >= 0" is the whole test.
+struct Edge {
+    std::int64_t Row;             // E + bias at the first pixel of the first row
+    std::int64_t Step_X, Step_Y;  // change per pixel to the right, per row down
+};
+
+Edge Setup_Edge(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, std::int64_t px,
+                std::int64_t py) {
+    const std::int64_t dx = bx - ax, dy = by - ay;
+    const bool top_left = dy < 0 || (dy == 0 && dx > 0);
+    return Edge{dx * (py - ay) - dy * (px - ax) + (top_left ? 0 : -1), -dy * Sub_One, dx * Sub_One};
+}
+
+// floor(m / d) and its remainder, for d > 0.
+void Floor_Divide(std::int64_t m, std::int64_t d, std::int64_t& q, std::int64_t& r) {
+    q = m / d, r = m % d;
+    if (r < 0) r += d, --q;
+}
+
+Row_Bound Setup_Bound(const Edge& e, std::int64_t d) {
+    Row_Bound b{};
+    b.d = d;
+    Floor_Divide(e.Row, d, b.q, b.r);
+    Floor_Divide(e.Step_Y, d, b.dq, b.dr);
+    return b;
+}
+
+// The rows a horizontal edge leaves inside: those with Row + Step_Y * k >= 0.
+void Limit_Rows(const Edge& e, std::int64_t& k_first, std::int64_t& k_last) {
+    std::int64_t q = 0, r = 0;
+    if (e.Step_Y > 0) {  // k >= ceil(-Row / Step_Y)
+        Floor_Divide(e.Row, e.Step_Y, q, r);
+        k_first = std::max(k_first, -q);
+    } else if (e.Step_Y < 0) {  // k <= floor(Row / -Step_Y)
+        Floor_Divide(e.Row, -e.Step_Y, q, r);
+        k_last = std::min(k_last, q);
+    } else if (e.Row < 0) {
+        k_last = -1;
+    }
+}
+
+// ---- Attributes ------------------------------------------------------------------------------
+
+// a(x, y) = base + ddx * (x - x0) + ddy * (y - y0) in double, as a plane over the triangle. The
+// one determinant of the triangle scales every gradient; coordinates are relative to corner 0.
+struct Plane_Double {
+    double base, ddx, ddy;
+};
+
+Plane_Double Solve_Plane(float a0, float a1, float a2, double x1, double y1, double x2, double y2,
+                         double inv_det) {
+    const double d1 = double(a1) - a0, d2 = double(a2) - a0;
+    return Plane_Double{a0, (d1 * y2 - d2 * y1) * inv_det, (d2 * x1 - d1 * x2) * inv_det};
+}
+
+Plane Float_Plane(const Plane_Double& p, double px, double py) {
+    return Plane{float(p.base + p.ddx * px + p.ddy * py), float(p.ddx), float(p.ddy)};
+}
+
+// bias is added to every channel (in 1/256 steps) before the lanes are taken. A run long enough
+// to step spans at most 255 on every channel, so a larger step than 65535 is never taken.
+Color_Plane Setup_Color(const Plane_Double (&rgb)[3], double px, double py, double bias) {
+    Color_Plane c{};
+    for (int i = 0; i < 3; ++i) {
+        const Plane_Double& p = rgb[2 - i];  // blue, green, red
+        c.Start[i] = float((p.base + p.ddx * px + p.ddy * py) * 256.0 + bias) - 32768.0f;
+        c.Down[i] = float(p.ddy * 256.0);
+        c.Dx[i] = float(p.ddx * 256.0);
+        const long step4 = std::lround(std::clamp(p.ddx * 1024.0, -65535.0, 65535.0));
+        c.Step_Up[i] = std::uint16_t(std::max(step4, 0L));
+        c.Step_Down[i] = std::uint16_t(std::max(-step4, 0L));
+    }
+    return c;
+}
+
+int Log2_If_Power_Of_Two(std::int32_t n) {
+    if (n <= 0 || (n & (n - 1)) != 0) return -1;
+    return __builtin_ctz(static_cast<unsigned>(n));
+}
+
+Texture_View View_Of(const IDirect3DTexture8& t) {
+    Texture_View v{t.Texels.data(), float(t.Width), float(t.Height), false, 0, t.Width - 1, t.Height - 1};
+    const int log_w = Log2_If_Power_Of_Two(t.Width), log_h = Log2_If_Power_Of_Two(t.Height);
+    v.Power_Of_Two = log_w >= 0 && log_h >= 0;
+    v.Width_Shift = log_w;
+    return v;
+}
+
+// ---- One triangle --------------------------------------------------------------------------------
+
+// To 1/256 pixel, rounded to nearest (the default rounding mode). |v| <= Guard: fits easily.
+std::int64_t Snap(double v) {
+    return _mm_cvtsd_si64(_mm_set_sd(v * Sub_Scale));
+}
+
+// Pixel range covered by [lo, hi] in 1/256 pixel, clamped to 0..size-1 (centres at integers).
+void Pixel_Range(std::int64_t lo, std::int64_t hi, std::int32_t size, std::int32_t& first,
+                 std::int32_t& last) {
+    first = static_cast<std::int32_t>(std::max<std::int64_t>(0, (lo + Sub_One - 1) >> Sub_Bits));
+    last = static_cast<std::int32_t>(std::min<std::int64_t>(size - 1, hi >> Sub_Bits));
+}
+
+// Sorts the three edges into left bounds, right bounds and limits on the rows. False when no row
+// is left.
+bool Setup_Edges(Triangle& t, const Edge (&edges)[3]) {
+    std::int64_t k_first = 0, k_last = t.Y_Last - t.Y_First;
+    for (const Edge& e : edges) {
+        if (e.Step_X > 0)
+            t.Left[t.Left_Count++] = Setup_Bound(e, e.Step_X);
+        else if (e.Step_X < 0)
+            t.Right[t.Right_Count++] = Setup_Bound(e, -e.Step_X);
+        else
+            Limit_Rows(e, k_first, k_last);
+    }
+    // A clockwise triangle of non-zero area has edges running up and down, so one or two on
+    // each side; the fills rely on that.
+    if (k_first > k_last || t.Left_Count == 0 || t.Right_Count == 0) return false;
+    // Rows above a horizontal top edge: none in practice, the box starts at that edge's row.
+    for (std::int64_t k = 0; k < k_first; ++k) {
+        for (int i = 0; i < t.Left_Count; ++i) t.Left[i].Next_Row();
+        for (int i = 0; i < t.Right_Count; ++i) t.Right[i].Next_Row();
+    }
+    t.Y_Last = t.Y_First + std::int32_t(k_last);
+    t.Y_First += std::int32_t(k_first);
+    return true;
+}
+
+void Rasterise(Back_Buffer& target, const IDirect3DTexture8* texture, const Corner& c0, const Corner& c1,
+               const Corner& c2, Fill_Triangle fill, void* context) {
+    const std::int64_t x0 = Snap(c0.x), y0 = Snap(c0.y), x1 = Snap(c1.x), y1 = Snap(c1.y);
+    const std::int64_t x2 = Snap(c2.x), y2 = Snap(c2.y);
+    const std::int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+    if (area <= 0) return;  // counter-clockwise on screen (culled) or degenerate: not drawn
+
+    Triangle t;  // filled below as needed: zeroing all of it costs more than a small triangle
+    t.Left_Count = t.Right_Count = 0;
+    Pixel_Range(std::min({x0, x1, x2}), std::max({x0, x1, x2}), target.Width, t.X_First, t.X_Last);
+    Pixel_Range(std::min({y0, y1, y2}), std::max({y0, y1, y2}), target.Height, t.Y_First, t.Y_Last);
+    if (t.X_First > t.X_Last || t.Y_First > t.Y_Last) return;  // entirely off the surface
+
+    const std::int64_t px = std::int64_t(t.X_First) << Sub_Bits, py = std::int64_t(t.Y_First) << Sub_Bits;
+    const Edge edges[3] = {Setup_Edge(x1, y1, x2, y2, px, py), Setup_Edge(x2, y2, x0, y0, px, py),
+                           Setup_Edge(x0, y0, x1, y1, px, py)};
+    if (!Setup_Edges(t, edges)) return;
+
+    // Attribute planes relative to corner 0, their values taken at the first pixel visited.
+    const double ox = double(x0) / Sub_Scale, oy = double(y0) / Sub_Scale;
+    const double ax = double(x1 - x0) / Sub_Scale, ay = double(y1 - y0) / Sub_Scale;
+    const double bx = double(x2 - x0) / Sub_Scale, by = double(y2 - y0) / Sub_Scale;
+    const double inv_det = (Sub_Scale * Sub_Scale) / double(area);  // 1 / (twice the area in pixels^2)
+    const double sx = t.X_First - ox, sy = t.Y_First - oy;
+    const auto plane = [&](float a0, float a1, float a2) {
+        return Solve_Plane(a0, a1, a2, ax, ay, bx, by, inv_det);
+    };
+    t.Gouraud = c0.r != c1.r || c0.r != c2.r || c0.g != c1.g || c0.g != c2.g || c0.b != c1.b || c0.b != c2.b;
+    // Untextured, the lanes are shown as they are: half a step of bias rounds them.
+    if (t.Gouraud) {
+        const Plane_Double rgb[3] = {plane(c0.r, c1.r, c2.r), plane(c0.g, c1.g, c2.g), plane(c0.b, c1.b, c2.b)};
+        t.Color = Setup_Color(rgb, sx, sy, texture == nullptr ? 128.0 : 0.0);
+    }
+    t.Flat = 0xFF000000u | std::uint32_t(c0.r) << 16 | std::uint32_t(c0.g) << 8 | std::uint32_t(c0.b);
+    t.Texture = nullptr;
+    if (texture == nullptr) {
+        fill(target, t, context);
+        return;
+    }
+    // For a power-of-two texture the coordinates are taken in texels right away: scaling by a
+    // power of two is exact, so this changes no sample, it only saves a step per pixel.
+    const Texture_View view = View_Of(*texture);
+    const float su = view.Power_Of_Two ? view.Width : 1.0f, sv = view.Power_Of_Two ? view.Height : 1.0f;
+    t.Q = Float_Plane(plane(c0.q, c1.q, c2.q), sx, sy);
+    t.Uq = Float_Plane(plane(c0.uq * su, c1.uq * su, c2.uq * su), sx, sy);
+    t.Vq = Float_Plane(plane(c0.vq * sv, c1.vq * sv, c2.vq * sv), sx, sy);
+    t.Texture = &view;
+    fill(target, t, context);
+}
+
+}  // namespace
+
+void Draw_Triangle_Via(Back_Buffer& target, const IDirect3DTexture8* texture, const Lit_Vertex& a,
+                       const Lit_Vertex& b, const Lit_Vertex& c, Fill_Triangle fill, void* context) {
+    const bool textured = texture != nullptr;
+    if (!Drawable(a, textured) || !Drawable(b, textured) || !Drawable(c, textured))
+        return;  // behind the camera
+    if (Off_Surface(target, a, b, c)) return;
+    const double max_rhw = std::max({a.rhw, b.rhw, c.rhw});
+    // Whole repeats off the texture coordinates, so that the smallest is in 0..1.
+    const double shift_u = textured ? std::floor(double(std::min({a.tu, b.tu, c.tu}))) : 0.0;
+    const double shift_v = textured ? std::floor(double(std::min({a.tv, b.tv, c.tv}))) : 0.0;
+    Corner poly[Max_Clipped] = {Make_Corner(a, max_rhw, shift_u, shift_v),
+                                Make_Corner(b, max_rhw, shift_u, shift_v),
+                                Make_Corner(c, max_rhw, shift_u, shift_v)};
+    if (Inside_Guard_Band(poly[0]) && Inside_Guard_Band(poly[1]) && Inside_Guard_Band(poly[2])) {
+        Rasterise(target, texture, poly[0], poly[1], poly[2], fill, context);
+        return;
+    }
+    const int n = Clip_To_Guard_Band(poly, 3);
+    for (int i = 1; i + 1 < n; ++i) Rasterise(target, texture, poly[0], poly[i], poly[i + 1], fill, context);
+}
+
+}  // namespace raster

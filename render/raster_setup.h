@@ -1,0 +1,85 @@
+#pragma once
+// Inside the device layer: what both rasterisers share, so that they paint the same pixels.
+//   Draw_Triangle_Via(target, texture, a, b, c, fill, context)
+// validates the corners, clips to the guard band, snaps, sets up the edges and attribute planes of
+// each triangle left, and hands each to `fill`, which only walks the rows and shades the pixels.
+// Every value a fill reads is computed here once, in one way; a fill that reproduces the
+// reference's per-pixel arithmetic on them reproduces its pixels bit for bit.
+
+#include <cstdint>
+
+#include "model/scene.h"
+#include "render/device.h"
+
+namespace raster {
+
+// Where one slanted edge cuts the rows, exactly. On row k, pixel i of the row (counted from the
+// first pixel visited) is inside the edge when M + Step_X * i >= 0, with M = Row + Step_Y * k:
+//   Step_X > 0: i >= -floor(M / Step_X)    a left bound
+//   Step_X < 0: i <= floor(M / -Step_X)    a right bound
+// floor(M / d) is carried from row to row as quotient and remainder: a row costs additions.
+struct Row_Bound {
+    std::int64_t q, r, d;  // floor(M / d) = q, remainder r in 0..d-1
+    std::int64_t dq, dr;   // Step_Y = dq * d + dr, 0 <= dr < d
+
+    void Next_Row() {
+        q += dq, r += dr;
+        const bool carry = r >= d;
+        q += carry;
+        r -= carry ? d : 0;
+    }
+};
+
+// a(x, y) over the triangle, in float as the pixel loops use it: at pixel j (0..3) of the first
+// row's first four pixels visited, fl(Start + fl(Step1 * j)); 4 * Step1 per four pixels to the
+// right (exact); Down per row, added to each of those four lanes row by row.
+struct Plane {
+    float Start, Step1, Down;
+};
+
+// The Gouraud colour in 1/256 of a colour step, channels in texel order (blue, green, red), each
+// less 32768 so that a signed saturating pack keeps 0..65535 in 16-bit lanes. Per channel: the
+// value at the first pixel visited, its change per row down and per pixel to the right, and the
+// change per four pixels rounded to a whole 1/256 step, split into its rise and its fall.
+struct Color_Plane {
+    float Start[3], Down[3], Dx[3];
+    std::uint16_t Step_Up[3], Step_Down[3];
+};
+
+// How a texel is found: for power-of-two sides the coordinates are already in texels and the
+// index is (floor(v) & (H-1)) << Width_Shift | (floor(u) & (W-1)); otherwise the fraction of
+// each coordinate is scaled to the side.
+struct Texture_View {
+    const std::uint32_t* Texels;
+    float Width, Height;  // texels
+    bool Power_Of_Two;
+    int Width_Shift;
+    std::int32_t Mask_U, Mask_V;
+};
+
+// Texture coordinates are bounded to this after their whole repeats are shifted off.
+inline constexpr float Max_Coordinate = 1073741824.0f;  // 2^30
+
+// The colour lanes are started again from the float plane every Anchor_Pixels of a run.
+inline constexpr std::int32_t Anchor_Pixels = 64;  // a multiple of eight
+
+struct Triangle {
+    std::int32_t X_First, X_Last, Y_First, Y_Last;  // pixels to visit, inside the surface
+    Row_Bound Left[3], Right[3];                     // one or two on each side
+    int Left_Count, Right_Count;
+    bool Gouraud;                          // else Flat everywhere
+    std::uint32_t Flat;                    // 0xFFRRGGBB of corner 0
+    Color_Plane Color;                     // when Gouraud
+    Plane Q, Uq, Vq;                       // when textured: rhw, tu * rhw, tv * rhw (scaled)
+    const Texture_View* Texture;           // nullptr when not textured
+};
+
+// Paints one set-up triangle into the target.
+using Fill_Triangle = void (*)(Back_Buffer& target, Triangle& t, void* context);
+
+// Draws triangle (a, b, c) through `fill` when its screen corners run clockwise, with the rules
+// of Draw_Triangle (render/rasterizer.h).
+void Draw_Triangle_Via(Back_Buffer& target, const IDirect3DTexture8* texture, const Lit_Vertex& a,
+                       const Lit_Vertex& b, const Lit_Vertex& c, Fill_Triangle fill, void* context);
+
+}  // namespace raster

@@ -1,0 +1,284 @@
+// The fast fill: the rows of a set-up triangle (render/raster_setup.h) eight pixels at a time.
+//
+// It repeats the reference fill's float and 16-bit arithmetic lane for lane, only twice as wide:
+// the low half of every register holds the reference's four pixels of one step, the high half its
+// four pixels of the next step, and a step of eight pixels adds the reference's four-pixel step
+// twice, so every rounding happens exactly as there. Only this file is built for AVX2, by the
+// target pragma below, so the rest of the program still runs on any x86-64 processor; the device
+// asks Fast_Rasteriser_Supported before it offers this fill.
+
+#include "render/rasterizer_fast.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+
+#include "render/raster_setup.h"
+
+bool Fast_Rasteriser_Supported() {
+    return __builtin_cpu_supports("avx2");
+}
+
+// Everything below, and nothing above or in the headers, may use AVX2.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace {
+
+using raster::Anchor_Pixels;
+using raster::Max_Coordinate;
+using raster::Row_Bound;
+using raster::Texture_View;
+
+// One attribute: its four reference lanes on the current row, and the steps.
+struct Plane {
+    __m128 row;     // pixels 0..3 from the first pixel visited of the current row
+    __m128 down;    // per row down
+    __m128 step1;   // per pixel to the right
+    __m256 step4;   // four pixels to the right, on all eight lanes
+};
+
+Plane Lanes_Of(const raster::Plane& p) {
+    Plane l;
+    l.row = _mm_add_ps(_mm_set1_ps(p.Start), _mm_mul_ps(_mm_set1_ps(p.Step1), _mm_set_ps(3, 2, 1, 0)));
+    l.down = _mm_set1_ps(p.Down);
+    l.step1 = _mm_set1_ps(p.Step1);
+    l.step4 = _mm256_set1_ps(p.Step1 * 4.0f);
+    return l;
+}
+
+// Pixels offset..offset+7 of the row: the reference's lanes at offset, and one step on.
+inline __m256 At_Offset(const Plane& p, __m128 offset) {
+    const __m128 lo = _mm_add_ps(p.row, _mm_mul_ps(offset, p.step1));
+    const __m128 hi = _mm_add_ps(lo, _mm256_castps256_ps128(p.step4));
+    return _mm256_set_m128(hi, lo);
+}
+
+inline __m256 Advance(__m256 lanes, const Plane& p) {
+    return _mm256_add_ps(_mm256_add_ps(lanes, p.step4), p.step4);
+}
+
+// The Gouraud colour in 1/256 steps, one pixel's channels (blue, green, red, alpha) per four
+// float lanes; in 16 bits two pixels per 128-bit lane.
+struct Color_Plane {
+    __m128 row, down, dx, dx2;
+    __m128i step_up, step_down;      // four pixels to the right, per 16-bit lane
+    __m256i step_up8, step_down8;    // the same on both halves
+};
+
+Color_Plane Lanes_Of(const raster::Color_Plane& p) {
+    Color_Plane c;
+    c.row = _mm_set_ps(-32768.0f, p.Start[2], p.Start[1], p.Start[0]);
+    c.down = _mm_set_ps(0.0f, p.Down[2], p.Down[1], p.Down[0]);
+    c.dx = _mm_set_ps(0.0f, p.Dx[2], p.Dx[1], p.Dx[0]);
+    c.dx2 = _mm_add_ps(c.dx, c.dx);
+    const auto lane = [](std::uint16_t v) { return std::int16_t(v); };
+    c.step_up = _mm_set_epi16(0, lane(p.Step_Up[2]), lane(p.Step_Up[1]), lane(p.Step_Up[0]), 0,
+                              lane(p.Step_Up[2]), lane(p.Step_Up[1]), lane(p.Step_Up[0]));
+    c.step_down = _mm_set_epi16(0, lane(p.Step_Down[2]), lane(p.Step_Down[1]), lane(p.Step_Down[0]), 0,
+                                lane(p.Step_Down[2]), lane(p.Step_Down[1]), lane(p.Step_Down[0]));
+    c.step_up8 = _mm256_broadcastsi128_si256(c.step_up);
+    c.step_down8 = _mm256_broadcastsi128_si256(c.step_down);
+    return c;
+}
+
+struct Setup {
+    std::int32_t x_first, x_last, y_first, y_last;
+    Plane q, uq, vq;
+    Color_Plane color;
+    __m256i flat;         // 0xFFRRGGBB on every lane
+    __m256i flat_color;   // the flat colour as modulation lanes (c * 256 per 16-bit channel)
+    Texture_View tex;
+    __m256i mask_u, mask_v;
+};
+
+// Colour lanes, as the reference holds them: pixels 0, 1 | 4, 5 and pixels 2, 3 | 6, 7.
+struct Lanes {
+    __m256 q, uq, vq;
+    __m256i color_lo, color_hi;
+};
+
+inline __m128i Step_Color4(__m128i v, const Color_Plane& c) {
+    return _mm_subs_epu16(_mm_adds_epu16(v, c.step_up), c.step_down);
+}
+
+inline __m256i Step_Color8(__m256i v, const Color_Plane& c) {
+    return _mm256_subs_epu16(_mm256_adds_epu16(v, c.step_up8), c.step_down8);
+}
+
+// The colour at the pixel `offset` to the right of the row's first pixel visited, and one
+// reference step on for the high halves. NaN converts to 0x80000000, which the pack saturates.
+inline void Start_Color(Lanes& l, const Color_Plane& c, std::int32_t offset) {
+    const __m128 p0 = _mm_add_ps(c.row, _mm_mul_ps(_mm_set1_ps(float(offset)), c.dx));
+    const __m128 p1 = _mm_add_ps(p0, c.dx);
+    const __m128i flip = _mm_set1_epi16(std::int16_t(0x8000));
+    const __m128i lo = _mm_xor_si128(_mm_packs_epi32(_mm_cvtps_epi32(p0), _mm_cvtps_epi32(p1)), flip);
+    const __m128i hi = _mm_xor_si128(
+        _mm_packs_epi32(_mm_cvtps_epi32(_mm_add_ps(p0, c.dx2)), _mm_cvtps_epi32(_mm_add_ps(p1, c.dx2))), flip);
+    l.color_lo = _mm256_set_m128i(Step_Color4(lo, c), lo);
+    l.color_hi = _mm256_set_m128i(Step_Color4(hi, c), hi);
+}
+
+inline __m256i Pack_Color(const Lanes& l) {
+    const __m256i rgb =
+        _mm256_packus_epi16(_mm256_srli_epi16(l.color_lo, 8), _mm256_srli_epi16(l.color_hi, 8));
+    return _mm256_or_si256(rgb, _mm256_set1_epi32(int(0xFF000000u)));
+}
+
+inline __m256 Wrapped_Texel(__m256 t, float size) {
+    t = _mm256_min_ps(_mm256_max_ps(t, _mm256_setzero_ps()), _mm256_set1_ps(Max_Coordinate));  // NaN to 0
+    const __m256 fraction = _mm256_sub_ps(t, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(t)));
+    const __m256 scaled =
+        _mm256_min_ps(_mm256_mul_ps(fraction, _mm256_set1_ps(size)), _mm256_set1_ps(size - 1));
+    return _mm256_cvtepi32_ps(_mm256_cvttps_epi32(scaled));
+}
+
+inline __m256i Sample(const Setup& s, const Lanes& l) {
+    const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), l.q);
+    const __m256 u = _mm256_mul_ps(l.uq, inv), v = _mm256_mul_ps(l.vq, inv);
+    __m256i index;
+    if (s.tex.Power_Of_Two) {
+        const __m256i column = _mm256_and_si256(_mm256_cvttps_epi32(u), s.mask_u);
+        const __m256i row = _mm256_and_si256(_mm256_cvttps_epi32(v), s.mask_v);
+        index = _mm256_or_si256(_mm256_slli_epi32(row, s.tex.Width_Shift), column);
+    } else {
+        const __m256 column = Wrapped_Texel(u, s.tex.Width), row = Wrapped_Texel(v, s.tex.Height);
+        index = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(row, _mm256_set1_ps(s.tex.Width)), column));
+    }
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(s.tex.Texels), index, 4);
+}
+
+// round(t * c / 255) per channel, exactly as the reference's Modulate.
+inline __m256i Modulate(__m256i texels, __m256i color_lo, __m256i color_hi) {
+    const __m256i zero = _mm256_setzero_si256(), bias = _mm256_set1_epi16(128);
+    const auto half = [&](__m256i t, __m256i c) {
+        const __m256i y = _mm256_add_epi16(_mm256_mulhi_epu16(t, c), bias);
+        return _mm256_srli_epi16(_mm256_add_epi16(y, _mm256_srli_epi16(y, 8)), 8);
+    };
+    const __m256i lo = half(_mm256_unpacklo_epi8(zero, texels), color_lo);
+    const __m256i hi = half(_mm256_unpackhi_epi8(zero, texels), color_hi);
+    return _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(int(0xFF000000u)));
+}
+
+template <bool Textured, bool Gouraud>
+inline __m256i Shade(const Lanes& l, const Setup& s) {
+    if constexpr (Textured) {
+        if constexpr (Gouraud) return Modulate(Sample(s, l), l.color_lo, l.color_hi);
+        return Modulate(Sample(s, l), s.flat_color, s.flat_color);
+    }
+    if constexpr (Gouraud) return Pack_Color(l);
+    return s.flat;
+}
+
+template <bool Textured, bool Gouraud>
+inline void Advance(Lanes& l, const Setup& s) {
+    if constexpr (Textured) l.q = Advance(l.q, s.q), l.uq = Advance(l.uq, s.uq), l.vq = Advance(l.vq, s.vq);
+    if constexpr (Gouraud) {
+        l.color_lo = Step_Color8(Step_Color8(l.color_lo, s.color), s.color);
+        l.color_hi = Step_Color8(Step_Color8(l.color_hi, s.color), s.color);
+    }
+}
+
+// The first n (1..3) of four pixels, without reading the target: the three stores go to pixels
+// min(k, n - 1), so a short tail writes its last pixel more than once instead of branching on n.
+inline void Store_Part4(std::uint32_t* at, std::int32_t n, __m128i pixels) {
+    alignas(16) std::uint32_t lane[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lane), pixels);
+    const std::int32_t second = std::min(1, n - 1), third = std::min(2, n - 1);
+    at[0] = lane[0];
+    at[second] = lane[second];
+    at[third] = lane[third];
+}
+
+// The first n (1..7) of eight pixels; the others are neither read nor written. (A masked store
+// would do it in one instruction, but it is slow on some processors.)
+inline void Store_Part(std::uint32_t* at, std::int32_t n, __m256i pixels) {
+    __m128i part = _mm256_castsi256_si128(pixels);
+    if (n >= 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), part);
+        if (n == 4) return;
+        at += 4, n -= 4;
+        part = _mm256_extracti128_si256(pixels, 1);
+    }
+    Store_Part4(at, n, part);
+}
+
+template <bool Textured, bool Gouraud>
+[[gnu::always_inline]] inline void Fill_Run(std::uint32_t* row, std::int32_t first, std::int32_t last,
+                                            std::int32_t offset, const Setup& s) {
+    Lanes l;
+    if constexpr (Textured) {
+        const __m128 o = _mm_set1_ps(float(offset));
+        l.q = At_Offset(s.q, o), l.uq = At_Offset(s.uq, o), l.vq = At_Offset(s.vq, o);
+    }
+    std::int32_t x = first;
+    for (;;) {
+        if constexpr (Gouraud) Start_Color(l, s.color, offset + (x - first));
+        const std::int32_t end = Gouraud ? std::min(last, x + Anchor_Pixels - 1) : last;
+        for (; x + 7 <= end; x += 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), Shade<Textured, Gouraud>(l, s));
+            Advance<Textured, Gouraud>(l, s);
+        }
+        if (end < last) continue;  // a whole anchor span done: x == end + 1
+        if (x <= last) Store_Part(row + x, last - x + 1, Shade<Textured, Gouraud>(l, s));
+        return;
+    }
+}
+
+template <bool Textured, bool Gouraud, int Lefts, int Rights>
+void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t) {
+    const std::int64_t last_index = s.x_last - s.x_first;
+    Row_Bound left[Lefts], right[Rights];
+    std::copy_n(t.Left, Lefts, left);
+    std::copy_n(t.Right, Rights, right);
+    std::uint32_t* row = target.Pixels.data() + std::size_t(s.y_first) * std::size_t(target.Width);
+    for (std::int32_t y = s.y_first; y <= s.y_last; ++y, row += target.Width) {
+        std::int64_t lo = 0, hi = last_index;
+        for (Row_Bound& b : left) lo = std::max(lo, -b.q), b.Next_Row();
+        for (Row_Bound& b : right) hi = std::min(hi, b.q), b.Next_Row();
+        if (lo <= hi)
+            Fill_Run<Textured, Gouraud>(row, s.x_first + std::int32_t(lo), s.x_first + std::int32_t(hi),
+                                        std::int32_t(lo), s);
+        if constexpr (Textured) {
+            s.q.row = _mm_add_ps(s.q.row, s.q.down);
+            s.uq.row = _mm_add_ps(s.uq.row, s.uq.down);
+            s.vq.row = _mm_add_ps(s.vq.row, s.vq.down);
+        }
+        if constexpr (Gouraud) s.color.row = _mm_add_ps(s.color.row, s.color.down);
+    }
+}
+
+template <bool Textured, bool Gouraud>
+void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t) {
+    if (t.Left_Count == 2)
+        Fill<Textured, Gouraud, 2, 1>(target, s, t);
+    else if (t.Right_Count == 2)
+        Fill<Textured, Gouraud, 1, 2>(target, s, t);
+    else
+        Fill<Textured, Gouraud, 1, 1>(target, s, t);
+}
+
+void Fill_Triangle(Back_Buffer& target, raster::Triangle& t, void*) {
+    Setup s;
+    s.x_first = t.X_First, s.x_last = t.X_Last, s.y_first = t.Y_First, s.y_last = t.Y_Last;
+    s.flat = _mm256_set1_epi32(int(t.Flat));
+    s.color = t.Gouraud ? Lanes_Of(t.Color) : Color_Plane{};
+    if (t.Texture == nullptr) {
+        t.Gouraud ? Fill<false, true>(target, s, t) : Fill<false, false>(target, s, t);
+        return;
+    }
+    s.tex = *t.Texture;
+    s.mask_u = _mm256_set1_epi32(s.tex.Mask_U), s.mask_v = _mm256_set1_epi32(s.tex.Mask_V);
+    s.flat_color = _mm256_slli_epi16(_mm256_unpacklo_epi8(s.flat, _mm256_setzero_si256()), 8);
+    s.q = Lanes_Of(t.Q), s.uq = Lanes_Of(t.Uq), s.vq = Lanes_Of(t.Vq);
+    t.Gouraud ? Fill<true, true>(target, s, t) : Fill<true, false>(target, s, t);
+}
+
+}  // namespace
+
+void Draw_Triangle_Fast(Back_Buffer& target, const IDirect3DTexture8* texture, const Lit_Vertex& a,
+                        const Lit_Vertex& b, const Lit_Vertex& c) {
+    raster::Draw_Triangle_Via(target, texture, a, b, c, Fill_Triangle, nullptr);
+}
+
+#pragma GCC pop_options
