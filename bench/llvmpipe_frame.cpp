@@ -1,21 +1,51 @@
 // OSMesa renders straight into our memory: glFinish leaves the frame in Pixels_, which is the
 // read-back our own Present into memory stands for.
+//
+// Every GL entry point is taken from OSMesa itself: Qt links the system's libGL, whose functions
+// of the same names dispatch to a GLX context and would do nothing here.
 
 #include "llvmpipe_frame.h"
 
-#define GL_GLEXT_PROTOTYPES 1
+#define GL_GLEXT_PROTOTYPES 1  // declarations only, for the types of the entry points
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/osmesa.h>
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include "render/device.h"
 
 namespace {
 
-// Pixel centres: ours at integer coordinates, GL's at +0.5; GL's y runs up.
+#define DUOMIRA_GL_FUNCTIONS(F)                                                                    \
+    F(glCreateShader) F(glShaderSource) F(glCompileShader) F(glGetShaderiv) F(glGetShaderInfoLog)  \
+    F(glCreateProgram) F(glAttachShader) F(glLinkProgram) F(glUseProgram) F(glGetUniformLocation)  \
+    F(glUniform2f) F(glUniform1i) F(glGenTextures) F(glBindTexture) F(glTexParameteri)             \
+    F(glTexImage2D) F(glViewport) F(glDisable) F(glEnable) F(glCullFace) F(glClearColor)           \
+    F(glEnableClientState) F(glVertexPointer) F(glColorPointer) F(glTexCoordPointer) F(glClear)    \
+    F(glDrawArrays) F(glFinish) F(glGetString)
+
+struct Gl_Functions {
+#define DUOMIRA_GL_MEMBER(name) decltype(&::name) name = nullptr;
+    DUOMIRA_GL_FUNCTIONS(DUOMIRA_GL_MEMBER)
+#undef DUOMIRA_GL_MEMBER
+};
+
+Gl_Functions gl;  // the one context's, filled once it is current
+
+void Load_Functions() {
+#define DUOMIRA_GL_LOAD(name)                                                   \
+    gl.name = reinterpret_cast<decltype(&::name)>(OSMesaGetProcAddress(#name));                    \
+    if (gl.name == nullptr) throw std::runtime_error("llvmpipe: OSMesa lacks " #name);
+    DUOMIRA_GL_FUNCTIONS(DUOMIRA_GL_LOAD)
+#undef DUOMIRA_GL_LOAD
+}
+
+// Pixel centres: ours at integer coordinates, GL's at +0.5. GL's y runs up, so y is flipped,
+// which turns our clockwise faces (the ones drawn) into GL's back faces: the front faces are
+// culled. OSMesa is asked to keep GL's top row at the start of our memory, as our rows run.
 const char* const Vertex_Shader = R"(#version 120
 uniform vec2 half_size;
 void main() {
@@ -36,12 +66,16 @@ void main() {
 )";
 
 GLuint Compile(GLenum kind, const char* source) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
+    const GLuint shader = gl.glCreateShader(kind);
+    gl.glShaderSource(shader, 1, &source, nullptr);
+    gl.glCompileShader(shader);
     GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) throw std::runtime_error("llvmpipe: shader does not compile");
+    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        gl.glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        throw std::runtime_error(std::string("llvmpipe: shader does not compile: ") + log);
+    }
     return shader;
 }
 
@@ -60,36 +94,37 @@ Llvmpipe_Frame::Llvmpipe_Frame(int width, int height, const IDirect3DTexture8* t
     Gl_->Mesa = OSMesaCreateContextExt(OSMESA_BGRA, 0, 0, 0, nullptr);
     if (Gl_->Mesa == nullptr || !OSMesaMakeCurrent(Gl_->Mesa, Pixels_.data(), GL_UNSIGNED_BYTE, width, height))
         throw std::runtime_error("llvmpipe: no OSMesa context");
-    OSMesaPixelStore(OSMESA_Y_UP, 0);  // row 0 at the top, as in our back buffer
+    OSMesaPixelStore(OSMESA_Y_UP, 0);
+    Load_Functions();
 
-    Gl_->Program = glCreateProgram();
-    glAttachShader(Gl_->Program, Compile(GL_VERTEX_SHADER, Vertex_Shader));
-    glAttachShader(Gl_->Program, Compile(GL_FRAGMENT_SHADER, Fragment_Shader));
-    glLinkProgram(Gl_->Program);
-    glUseProgram(Gl_->Program);
-    glUniform2f(glGetUniformLocation(Gl_->Program, "half_size"), width / 2.0f, height / 2.0f);
-    glUniform1i(glGetUniformLocation(Gl_->Program, "texture0"), 0);
-    glUniform1i(glGetUniformLocation(Gl_->Program, "textured"), texture != nullptr);
+    Gl_->Program = gl.glCreateProgram();
+    gl.glAttachShader(Gl_->Program, Compile(GL_VERTEX_SHADER, Vertex_Shader));
+    gl.glAttachShader(Gl_->Program, Compile(GL_FRAGMENT_SHADER, Fragment_Shader));
+    gl.glLinkProgram(Gl_->Program);
+    gl.glUseProgram(Gl_->Program);
+    gl.glUniform2f(gl.glGetUniformLocation(Gl_->Program, "half_size"), width / 2.0f, height / 2.0f);
+    gl.glUniform1i(gl.glGetUniformLocation(Gl_->Program, "texture0"), 0);
+    gl.glUniform1i(gl.glGetUniformLocation(Gl_->Program, "textured"), texture != nullptr);
 
     if (texture != nullptr) {
-        glGenTextures(1, &Gl_->Texture);
-        glBindTexture(GL_TEXTURE_2D, Gl_->Texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width, texture->Height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+        gl.glGenTextures(1, &Gl_->Texture);
+        gl.glBindTexture(GL_TEXTURE_2D, Gl_->Texture);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width, texture->Height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                      texture->Texels.data());
     }
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);  // clockwise on our screen is counter-clockwise once y runs up: front
-    glCullFace(GL_BACK);
-    glClearColor(0, 0, 0, 1);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.glViewport(0, 0, width, height);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glDisable(GL_BLEND);
+    gl.glEnable(GL_CULL_FACE);
+    gl.glCullFace(GL_FRONT);
+    gl.glClearColor(0, 0, 0, 1);
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
+    gl.glEnableClientState(GL_COLOR_ARRAY);
+    gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
 Llvmpipe_Frame::~Llvmpipe_Frame() {
@@ -98,17 +133,17 @@ Llvmpipe_Frame::~Llvmpipe_Frame() {
 }
 
 std::string Llvmpipe_Frame::Renderer() const {
-    return reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
 }
 
 void Llvmpipe_Frame::Draw(const Scene& scene) {
     const Lit_Vertex* base = &scene.Lit_Vertices[0][0][0];
-    glVertexPointer(4, GL_FLOAT, sizeof(Lit_Vertex), &base->sx);
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Lit_Vertex), &base->color);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Lit_Vertex), &base->tu);
-    glClear(GL_COLOR_BUFFER_BIT);
+    gl.glVertexPointer(4, GL_FLOAT, sizeof(Lit_Vertex), &base->sx);
+    gl.glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Lit_Vertex), &base->color);
+    gl.glTexCoordPointer(2, GL_FLOAT, sizeof(Lit_Vertex), &base->tu);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
     for (int i = 1; i <= scene.Visible_Count; ++i)
         for (int k = 0; k < Eye_Count; ++k)
-            glDrawArrays(GL_TRIANGLE_FAN, GLint(&scene.Lit_Vertices[k][scene.Draw_List[i]][0] - base), 4);
-    glFinish();
+            gl.glDrawArrays(GL_TRIANGLE_FAN, GLint(&scene.Lit_Vertices[k][scene.Draw_List[i]][0] - base), 4);
+    gl.glFinish();
 }

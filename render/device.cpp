@@ -171,6 +171,9 @@ std::int32_t CreateDevice(IDirect3D8&, std::uint32_t adapter, std::int32_t devic
 std::int32_t Create_Offscreen_Device(IDirect3D8&, D3DPRESENT_PARAMETERS& params,
                                      std::unique_ptr<IDirect3DDevice8>& device, std::int32_t device_type) {
     if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0) return D3DERR_INVALIDCALL;
+    // A test can make the fast device fail here as in CreateDevice, as on a processor without AVX2.
+    const std::int32_t hal_fault = The_Device_Faults().Create_Hal_Device;
+    if (device_type == D3DDEVTYPE_HAL && hal_fault != 0) return hal_fault;
     if (const std::int32_t r = Check_Device_Type(device_type); r != D3D_OK) return r;
     return Make_Device(device_type, nullptr, params, device);
 }

@@ -145,7 +145,12 @@ inline __m256i Sample(const Setup& s, const Lanes& l) {
         const __m256 column = Wrapped_Texel(u, s.tex.Width), row = Wrapped_Texel(v, s.tex.Height);
         index = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(row, _mm256_set1_ps(s.tex.Width)), column));
     }
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(s.tex.Texels), index, 4);
+    // Eight loads rather than a gather instruction, which is slower on some processors.
+    alignas(32) std::int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    const std::uint32_t* texels = s.tex.Texels;
+    return _mm256_setr_epi32(int(texels[at[0]]), int(texels[at[1]]), int(texels[at[2]]), int(texels[at[3]]),
+                             int(texels[at[4]]), int(texels[at[5]]), int(texels[at[6]]), int(texels[at[7]]));
 }
 
 // round(t * c / 255) per channel, exactly as the reference's Modulate.
@@ -226,7 +231,7 @@ template <bool Textured, bool Gouraud>
 }
 
 template <bool Textured, bool Gouraud, int Lefts, int Rights>
-void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t) {
+[[gnu::noinline]] void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t) {
     const std::int64_t last_index = s.x_last - s.x_first;
     Row_Bound left[Lefts], right[Rights];
     std::copy_n(t.Left, Lefts, left);

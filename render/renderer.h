@@ -114,7 +114,8 @@ std::int32_t CreateDevice(IDirect3D8& d3d, std::uint32_t adapter, std::int32_t d
                           std::unique_ptr<IDirect3DDevice8>& device);
 // The same device without any window: the back buffer has the size the parameters give
 // (both non-zero), Present shows nothing, and the device is lost only when a test forces it
-// (render/device_test_hooks.h).
+// (render/device_test_hooks.h). HAL fails as CreateDevice's does (D3DERR_NOTAVAILABLE without
+// AVX2, or the hardware-device fault a test sets).
 std::int32_t Create_Offscreen_Device(IDirect3D8& d3d, D3DPRESENT_PARAMETERS& params,
                                      std::unique_ptr<IDirect3DDevice8>& device,
                                      std::int32_t device_type = D3DDEVTYPE_REF);

@@ -24,7 +24,7 @@ Lit_Vertex Corner_At(float x, float y, std::uint32_t color, float tu, float tv, 
     return Lit_Vertex{x, y, 0, rhw, color, 0, tu, tv};
 }
 
-std::unique_ptr<IDirect3DDevice8> Make_Test_Device(int width, int height) {
+std::unique_ptr<IDirect3DDevice8> Make_Test_Device(int width, int height, std::int32_t device_type) {
     std::unique_ptr<IDirect3D8> d3d;
     Direct3DCreate8(d3d);
     D3DPRESENT_PARAMETERS params{};
@@ -34,7 +34,7 @@ std::unique_ptr<IDirect3DDevice8> Make_Test_Device(int width, int height) {
     params.BackBufferWidth = static_cast<std::uint32_t>(width);
     params.BackBufferHeight = static_cast<std::uint32_t>(height);
     std::unique_ptr<IDirect3DDevice8> device;
-    if (Create_Offscreen_Device(*d3d, params, device) != D3D_OK) return nullptr;
+    if (Create_Offscreen_Device(*d3d, params, device, device_type) != D3D_OK) return nullptr;
     SetVertexShader(*device, Lit_Vertex_Format);
     Clear(*device, 0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     return device;

@@ -32,8 +32,10 @@ bool Wait_Exposed(QWindow& window, bool exposed = true);
 Lit_Vertex Corner_At(float x, float y, std::uint32_t color = 0xFFFFFF, float tu = 0, float tv = 0,
                      float rhw = 1);
 
-// A ready offscreen device of width x height pixels, cleared to black.
-std::unique_ptr<IDirect3DDevice8> Make_Test_Device(int width, int height);
+// A ready offscreen device of width x height pixels, cleared to black; the reference device unless
+// asked for another.
+std::unique_ptr<IDirect3DDevice8> Make_Test_Device(int width, int height,
+                                                   std::int32_t device_type = D3DDEVTYPE_REF);
 
 // Draws a fan of corners inside one scene.
 std::int32_t Draw_Fan(IDirect3DDevice8& device, const std::vector<Lit_Vertex>& fan);

@@ -21,6 +21,7 @@ struct Snapshot_Options {
     float Rotate_X = 0, Rotate_Y = 0;           // radians
     int Screen_Width = Reference_Screen_Width;  // pixels: Screen_Factor = Screen_Width / 1152
     bool Stats = false, Help = false;
+    bool Reference_Device = false;  // draw with the reference device rather than the fast one
     std::string Model;   // an entry name ("Sphere"), a .def file, or any file duomira-import reads
     std::string Output;  // the PNG to write
 };

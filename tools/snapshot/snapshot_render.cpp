@@ -60,7 +60,8 @@ QImage Render_Snapshot(const Snapshot_Options& options, Snapshot_Stats& stats) {
     auto scene = std::make_unique<Scene>();
     Renderer renderer{};
     Set_View(*scene, options);
-    Init_Direct3D_Offscreen(renderer, Snapshot_Width, Snapshot_Height);
+    Init_Direct3D_Offscreen(renderer, Snapshot_Width, Snapshot_Height,
+                            options.Reference_Device ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL);
     Load(*scene, renderer, options.Model);
     if (options.Rotate) Rotate_Model(*scene, options.Rotate_X, options.Rotate_Y, 0.0f);
     Cull_Faces(*scene);
