@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/about_form.h"
+#include "app/frame_loop.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/model_opener.h"
@@ -69,6 +70,8 @@ void Connect_Model_List(DuomiraForm& form) {
 void Connect_Menu(DuomiraForm& form) {
     QObject::connect(form.Menu_Application_Open, &QAction::triggered, &form,
                      [&form] { Menu_Application_Open_Click(form); });
+    QObject::connect(form.Menu_Application_Limit_Frame_Rate, &QAction::toggled, &form,
+                     [&form](bool checked) { Menu_Application_Limit_Frame_Rate_Click(form, checked); });
     QObject::connect(form.Menu_Application_Exit, &QAction::triggered, &form, [] { Form_Unload(); });
     QObject::connect(form.Menu_Help_Help, &QAction::triggered, &form,
                      [&form] { Menu_Help_Help_Click(form); });
@@ -102,6 +105,11 @@ void HScroll_Scale_Change(DuomiraForm& form) {
     Scale_Changed(*form.scene, value, form.HScroll_Img_Sep->value(), form.Check_Cross->isChecked());
     Echo(form.Text_scale, value);
     Echo(form.Text_Img_Sep, form.HScroll_Img_Sep->value());
+}
+
+void Menu_Application_Limit_Frame_Rate_Click(DuomiraForm& form, bool checked) {
+    form.Frame->Limit_Frame_Rate = checked;
+    form.Frame->Next_Frame = form.Frame->Services.Steady_Now();
 }
 
 void Combo_Object_Click(DuomiraForm& form, int index) {

@@ -123,6 +123,9 @@ void Build_Menu(DuomiraForm& form) {
     form.Menu_Application_Open = application->addAction(QStringLiteral("&Open Model..."));
     form.Menu_Application_Open->setObjectName("Menu_Application_Open");
     form.Menu_Application_Open->setShortcut(QKeySequence::Open);  // Ctrl+O
+    form.Menu_Application_Limit_Frame_Rate = application->addAction(QStringLiteral("&Limit Frame Rate"));
+    form.Menu_Application_Limit_Frame_Rate->setObjectName("Menu_Application_Limit_Frame_Rate");
+    form.Menu_Application_Limit_Frame_Rate->setCheckable(true);
     application->addSeparator()->setObjectName("Menu_Application_separator");
     form.Menu_Application_Exit = application->addAction(QStringLiteral("&Exit"));
     form.Menu_Application_Exit->setObjectName("Menu_Application_Exit");

@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QString>
+#include <thread>
 
 #include "app/clock.h"
 #include "app/cursor.h"
+#include "app/frame_pacing.h"
 #include "app/main_window.h"
 #include "model/numeric.h"
 #include "model/rotation.h"
@@ -52,10 +54,20 @@ void Refresh_Statistics(DuomiraForm& form, std::int32_t frames) {
     form.Label_Visible_Triangles->setText(QString::number(counts.Visible_Triangles));
 }
 
+// The next frame starts one refresh after this one did; the events that arrive meanwhile wait
+// for the next pass, at most one refresh period.
+void Wait_For_Refresh(DuomiraForm& form) {
+    Frame_Loop_State& loop = *form.Frame;
+    const Steady_Time now = loop.Services.Steady_Now();
+    loop.Next_Frame = Next_Frame_Time(loop.Next_Frame, now, Screen_Refresh_Rate(form));
+    if (loop.Next_Frame > now) loop.Services.Sleep_Until(loop.Next_Frame);
+}
+
 }  // namespace
 
 Frame_Services Platform_Frame_Services() {
-    return Frame_Services{Time_Of_Day, Get_Cursor_Pos, Set_Cursor_Pos};
+    return Frame_Services{Time_Of_Day, Get_Cursor_Pos, Set_Cursor_Pos, std::chrono::steady_clock::now,
+                          [](std::chrono::steady_clock::time_point t) { std::this_thread::sleep_until(t); }};
 }
 
 // Due when the clock has passed the refresh time, strictly. The clock is the time of day, so it
@@ -96,9 +108,11 @@ void Frame_Pass(DuomiraForm& form, Frame_Counters& counters) {
         Refresh_Statistics(form, counters.Frames);
         counters.Frames = 0;
     }
+    if (form.Frame->Limit_Frame_Rate) Wait_For_Refresh(form);
 }
 
 void Frame_Loop(DuomiraForm& form) {
     Frame_Counters counters;
-    for (;;) Frame_Pass(form, counters);  // never sleeps: the frame rate is the pipeline's
+    // Never sleeps unless Limit Frame Rate is checked: the frame rate is the pipeline's.
+    for (;;) Frame_Pass(form, counters);
 }

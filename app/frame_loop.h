@@ -2,11 +2,13 @@
 // The program's only loop and the mouse drag that turns the model.
 //   Frame_Loop(form)                    pass after pass until the process ends
 //   Frame_Pass(form, counters)          one pass: events, drag, Cull_Faces, Project_Faces,
-//                                       Draw_Scene, then the statistics once a clock second
+//                                       Draw_Scene, then the statistics once a clock second,
+//                                       then, under Limit Frame Rate, the wait for the refresh
 //   Picture_Mouse_Down / _Up(form)      start and end a drag over Picture1
 //   Statistics_Due(now, next_refresh)   the once-a-second rule, wrap of the clock included
 // The loop catches nothing: a fault in a pass goes up to the program's top level.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -19,18 +21,26 @@ struct Frame_Services {
     std::function<float()> Clock;  // time of day, seconds, as float32
     std::function<Point()> Get_Cursor_Pos;
     std::function<void(std::int32_t x, std::int32_t y)> Set_Cursor_Pos;
+    // For Limit Frame Rate: a monotonic clock, and a wait until a time on it.
+    std::function<std::chrono::steady_clock::time_point()> Steady_Now;
+    std::function<void(std::chrono::steady_clock::time_point)> Sleep_Until;
 };
 
-Frame_Services Platform_Frame_Services();  // Time_Of_Day, and the QCursor layer
+// Time_Of_Day, the QCursor layer, std::chrono::steady_clock and std::this_thread::sleep_until
+Frame_Services Platform_Frame_Services();
 
 // What the loop keeps beyond its locals, reached by the mouse handlers too; the window holds it
 // (DuomiraForm::Frame).
 //   Drag_Reference   where the drag measures the pointer's motion from, screen pixels
 //   Pin_Holds        a pin has been seen to hold during this drag (see Drag_Step)
+//   Limit_Frame_Rate Application > Limit Frame Rate is checked (not saved)
+//   Next_Frame       when the next paced frame may start
 struct Frame_Loop_State {
     Frame_Services Services = Platform_Frame_Services();
     Point Drag_Reference{};
     bool Pin_Holds = false;
+    bool Limit_Frame_Rate = false;
+    std::chrono::steady_clock::time_point Next_Frame{};
 };
 
 // The loop's locals, living as long as the loop.

@@ -52,6 +52,7 @@ public:
     DUOMIRA_CONTROL_TABLE(DUOMIRA_CONTROL_MEMBER)
 #undef DUOMIRA_CONTROL_MEMBER
 
+    QAction* Menu_Application_Limit_Frame_Rate = nullptr;
     QAction *Menu_Application_Open = nullptr, *Menu_Application_Exit = nullptr, *Menu_Help_Help = nullptr,
             *Menu_Help_About = nullptr;
 

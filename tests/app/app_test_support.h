@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -44,8 +46,16 @@ struct Fake_Platform {
     bool Refuses_Warp = false;
     std::optional<Point> Move_After_Pin;
     std::vector<Point> Pins;
+    // A monotonic clock that only the test and Sleep_Until move, and every wait asked for.
+    std::chrono::steady_clock::time_point Steady{};
+    std::vector<std::chrono::steady_clock::time_point> Sleeps;
 
     void Install(DuomiraForm& form) {
+        form.Frame->Services.Steady_Now = [this] { return Steady; };
+        form.Frame->Services.Sleep_Until = [this](std::chrono::steady_clock::time_point t) {
+            Sleeps.push_back(t);
+            Steady = std::max(Steady, t);
+        };
         form.Frame->Services.Clock = [this] {
             const float now = Readings.front();
             if (Readings.size() > 1) Readings.pop_front();

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "app_test_support.h"
+#include "app/frame_pacing.h"
 #include "model/rotation.h"
 
 namespace {
@@ -282,6 +283,72 @@ TEST(Statistics_Due, IsStrictlyAfterTheRefreshTimeOrAfterAWrapOfTheClock) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Statistics_Due(c.Now, c.Next_Refresh), c.Due) << c.Now << " " << c.Next_Refresh;
+}
+
+}  // namespace
+
+namespace {
+
+using Pacing_Test = Frame_Test;
+using std::chrono::milliseconds;
+
+TEST_F(Pacing_Test, UncheckedTheLoopNeverWaits) {
+    for (int i = 0; i < 5; ++i) Pass();
+    EXPECT_TRUE(platform.Sleeps.empty());
+}
+
+// Checked, each frame starts one refresh period after the one before, however long it took to
+// draw; the time-of-day clock follows the same time, so the FPS label shows the refresh rate.
+// A frame slower than a period is followed at once; unchecked, the waits stop.
+TEST_F(Pacing_Test, CheckedFramesKeepToTheScreensRefreshRate) {
+    const double hz = Screen_Refresh_Rate(*form);
+    ASSERT_GE(hz, 1.0);
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / hz));
+    platform.Steady = std::chrono::steady_clock::time_point(std::chrono::hours(10));
+    const auto start = platform.Steady;
+    form->Frame->Services.Clock = [this, start] {
+        return float(std::chrono::duration<double>(platform.Steady - start).count() + 100.0);
+    };
+    form->Menu_Application_Limit_Frame_Rate->setChecked(true);
+    const int frames = int(std::lround(3 * hz));
+    for (int k = 1; k <= frames; ++k) {
+        platform.Steady += milliseconds(2);  // the frame's own work
+        Pass();
+        ASSERT_EQ(platform.Sleeps.size(), std::size_t(k));
+        ASSERT_EQ(platform.Sleeps.back(), start + k * period) << "frame " << k;
+    }
+    const int shown = form->FPS_Display->text().toInt();
+    EXPECT_NEAR(shown, hz, 1.0);
+
+    platform.Steady += 3 * period;  // a slow frame: the next one is not held back
+    Pass();
+    EXPECT_EQ(platform.Sleeps.size(), std::size_t(frames));
+    Pass();
+    ASSERT_EQ(platform.Sleeps.size(), std::size_t(frames + 1));
+
+    form->Menu_Application_Limit_Frame_Rate->setChecked(false);
+    for (int i = 0; i < 3; ++i) Pass();
+    EXPECT_EQ(platform.Sleeps.size(), std::size_t(frames + 1));
+}
+
+TEST(Frame_Pacing, NextFrameTime) {
+    using namespace std::chrono;
+    const steady_clock::time_point t0(seconds(1000));
+    const auto period = duration_cast<steady_clock::duration>(duration<double>(1.0 / 50));
+    struct Case {
+        const char* name;
+        steady_clock::duration since_previous;  // how long after the previous frame's start it is now
+        steady_clock::time_point expected;
+    };
+    const Case cases[] = {
+        {"early in the period", milliseconds(3), t0 + period},
+        {"just before the refresh", period - microseconds(1), t0 + period},
+        {"late, but less than a period", period + milliseconds(5), t0 + period},
+        {"a whole period behind: now", 2 * period, t0 + 2 * period},
+        {"far behind: now", seconds(4), t0 + seconds(4)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Next_Frame_Time(t0, t0 + c.since_previous, 50.0), c.expected) << c.name;
 }
 
 }  // namespace

@@ -156,15 +156,20 @@ TEST_F(Layout_Test, MenuBarHasItsCommandsAccessKeysAndSeparator) {
     EXPECT_EQ(bar[1]->menu()->objectName(), "Menu_Help");
 
     QList<QAction*> application = bar[0]->menu()->actions();
-    ASSERT_EQ(application.size(), 3);
+    ASSERT_EQ(application.size(), 4);
     EXPECT_EQ(application[0], form->Menu_Application_Open);
     EXPECT_EQ(application[0]->objectName(), "Menu_Application_Open");
     EXPECT_EQ(application[0]->text(), "&Open Model...");
     EXPECT_EQ(application[0]->shortcut(), QKeySequence("Ctrl+O"));
-    EXPECT_TRUE(application[1]->isSeparator());
-    EXPECT_EQ(application[2], form->Menu_Application_Exit);
-    EXPECT_EQ(application[2]->objectName(), "Menu_Application_Exit");
-    EXPECT_EQ(application[2]->text(), "&Exit");
+    EXPECT_EQ(application[1], form->Menu_Application_Limit_Frame_Rate);
+    EXPECT_EQ(application[1]->objectName(), "Menu_Application_Limit_Frame_Rate");
+    EXPECT_EQ(application[1]->text(), "&Limit Frame Rate");
+    EXPECT_TRUE(application[1]->isCheckable());
+    EXPECT_FALSE(application[1]->isChecked());  // the free-running loop by default
+    EXPECT_TRUE(application[2]->isSeparator());
+    EXPECT_EQ(application[3], form->Menu_Application_Exit);
+    EXPECT_EQ(application[3]->objectName(), "Menu_Application_Exit");
+    EXPECT_EQ(application[3]->text(), "&Exit");
 
     QList<QAction*> help = bar[1]->menu()->actions();
     ASSERT_EQ(help.size(), 3);
