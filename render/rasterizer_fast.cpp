@@ -154,14 +154,15 @@ inline __m256i Sample(const Setup& s, const Lanes& l) {
 }
 
 // round(t * c / 255) per channel, exactly as the reference's Modulate.
+inline __m256i Modulate_Half(__m256i t, __m256i c) {
+    const __m256i y = _mm256_add_epi16(_mm256_mulhi_epu16(t, c), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(y, _mm256_srli_epi16(y, 8)), 8);
+}
+
 inline __m256i Modulate(__m256i texels, __m256i color_lo, __m256i color_hi) {
-    const __m256i zero = _mm256_setzero_si256(), bias = _mm256_set1_epi16(128);
-    const auto half = [&](__m256i t, __m256i c) {
-        const __m256i y = _mm256_add_epi16(_mm256_mulhi_epu16(t, c), bias);
-        return _mm256_srli_epi16(_mm256_add_epi16(y, _mm256_srli_epi16(y, 8)), 8);
-    };
-    const __m256i lo = half(_mm256_unpacklo_epi8(zero, texels), color_lo);
-    const __m256i hi = half(_mm256_unpackhi_epi8(zero, texels), color_hi);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = Modulate_Half(_mm256_unpacklo_epi8(zero, texels), color_lo);
+    const __m256i hi = Modulate_Half(_mm256_unpackhi_epi8(zero, texels), color_hi);
     return _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(int(0xFF000000u)));
 }
 
@@ -184,28 +185,21 @@ inline void Advance(Lanes& l, const Setup& s) {
     }
 }
 
-// The first n (1..3) of four pixels, without reading the target: the three stores go to pixels
-// min(k, n - 1), so a short tail writes its last pixel more than once instead of branching on n.
-inline void Store_Part4(std::uint32_t* at, std::int32_t n, __m128i pixels) {
-    alignas(16) std::uint32_t lane[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lane), pixels);
-    const std::int32_t second = std::min(1, n - 1), third = std::min(2, n - 1);
-    at[0] = lane[0];
-    at[second] = lane[second];
-    at[third] = lane[third];
-}
-
-// The first n (1..7) of eight pixels; the others are neither read nor written. (A masked store
-// would do it in one instruction, but it is slow on some processors.)
+// The first n (1..7) of eight pixels, as four, two and one of them; the others are neither read
+// nor written. (A masked store would do it in one instruction, but it is slow on some processors.)
 inline void Store_Part(std::uint32_t* at, std::int32_t n, __m256i pixels) {
     __m128i part = _mm256_castsi256_si128(pixels);
-    if (n >= 4) {
+    if (n & 4) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), part);
-        if (n == 4) return;
-        at += 4, n -= 4;
         part = _mm256_extracti128_si256(pixels, 1);
+        at += 4;
     }
-    Store_Part4(at, n, part);
+    if (n & 2) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), part);
+        part = _mm_srli_si128(part, 8);
+        at += 2;
+    }
+    if (n & 1) *at = std::uint32_t(_mm_cvtsi128_si32(part));
 }
 
 template <bool Textured, bool Gouraud>
@@ -230,37 +224,90 @@ template <bool Textured, bool Gouraud>
     }
 }
 
+// The row bounds of render/raster_setup.h, all of a triangle's in one register: lanes 0 to
+// Lefts - 1 are its left bounds, the next Rights lanes its right bounds, an unused lane stays 0.
+// A row steps every lane at once, with exactly Row_Bound::Next_Row's integer arithmetic.
+struct Bounds {
+    __m256i q, r, d_less_1, d, dq, dr;
+
+    void Next_Row() {
+        q = _mm256_add_epi64(q, dq);
+        r = _mm256_add_epi64(r, dr);
+        const __m256i carry = _mm256_cmpgt_epi64(r, d_less_1);  // all ones where r >= d
+        q = _mm256_sub_epi64(q, carry);
+        r = _mm256_sub_epi64(r, _mm256_and_si256(carry, d));
+    }
+};
+
+inline __m256i Load4(const std::int64_t* v) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
+}
+
+template <int Lefts, int Rights>
+Bounds Bounds_Of(const raster::Triangle& t) {
+    alignas(32) std::int64_t q[4] = {}, r[4] = {}, d[4] = {1, 1, 1, 1}, dq[4] = {}, dr[4] = {};
+    const auto put = [&](int lane, const Row_Bound& b) {
+        q[lane] = b.q, r[lane] = b.r, d[lane] = b.d, dq[lane] = b.dq, dr[lane] = b.dr;
+    };
+    for (int i = 0; i < Lefts; ++i) put(i, t.Left[i]);
+    for (int i = 0; i < Rights; ++i) put(Lefts + i, t.Right[i]);
+    return Bounds{Load4(q), Load4(r), _mm256_sub_epi64(Load4(d), _mm256_set1_epi64x(1)), Load4(d), Load4(dq), Load4(dr)};
+}
+
+// The row's run, as offsets from the first pixel visited: lo = max of -q over the left bounds,
+// hi = min of q over the right bounds (and of the last pixel).
+template <int Lefts, int Rights>
+inline void Run_Of(const Bounds& b, std::int64_t last_index, std::int64_t& lo, std::int64_t& hi) {
+    alignas(32) std::int64_t q[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(q), b.q);
+    lo = std::max<std::int64_t>(0, -q[0]);
+    if constexpr (Lefts == 2) lo = std::max(lo, -q[1]);
+    hi = std::min(last_index, q[Lefts]);
+    if constexpr (Rights == 2) hi = std::min(hi, q[Lefts + 1]);
+}
+
+template <bool Textured, bool Gouraud>
+inline void Next_Row(Setup& s) {
+    if constexpr (Textured) {
+        s.q.row = _mm_add_ps(s.q.row, s.q.down);
+        s.uq.row = _mm_add_ps(s.uq.row, s.uq.down);
+        s.vq.row = _mm_add_ps(s.vq.row, s.vq.down);
+    }
+    if constexpr (Gouraud) s.color.row = _mm_add_ps(s.color.row, s.color.down);
+}
+
+// The triangle's rows from band_first to band_last. Rows above the band are stepped through
+// without drawing, so that every value reaches the band's rows by the same additions as in the
+// reference's walk from the triangle's first row.
 template <bool Textured, bool Gouraud, int Lefts, int Rights>
-[[gnu::noinline]] void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t) {
+[[gnu::noinline]] void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, std::int32_t band_first,
+                            std::int32_t band_last) {
     const std::int64_t last_index = s.x_last - s.x_first;
-    Row_Bound left[Lefts], right[Rights];
-    std::copy_n(t.Left, Lefts, left);
-    std::copy_n(t.Right, Rights, right);
-    std::uint32_t* row = target.Pixels.data() + std::size_t(s.y_first) * std::size_t(target.Width);
-    for (std::int32_t y = s.y_first; y <= s.y_last; ++y, row += target.Width) {
-        std::int64_t lo = 0, hi = last_index;
-        for (Row_Bound& b : left) lo = std::max(lo, -b.q), b.Next_Row();
-        for (Row_Bound& b : right) hi = std::min(hi, b.q), b.Next_Row();
+    Bounds bounds = Bounds_Of<Lefts, Rights>(t);
+    const std::int32_t y_stop = std::min(s.y_last, band_last);
+    std::int32_t y = s.y_first;
+    for (; y < band_first && y <= y_stop; ++y) bounds.Next_Row(), Next_Row<Textured, Gouraud>(s);
+    std::uint32_t* row = target.Pixels.data() + std::size_t(y) * std::size_t(target.Width);
+    for (; y <= y_stop; ++y, row += target.Width) {
+        std::int64_t lo, hi;
+        Run_Of<Lefts, Rights>(bounds, last_index, lo, hi);
+        bounds.Next_Row();
         if (lo <= hi)
             Fill_Run<Textured, Gouraud>(row, s.x_first + std::int32_t(lo), s.x_first + std::int32_t(hi),
                                         std::int32_t(lo), s);
-        if constexpr (Textured) {
-            s.q.row = _mm_add_ps(s.q.row, s.q.down);
-            s.uq.row = _mm_add_ps(s.uq.row, s.uq.down);
-            s.vq.row = _mm_add_ps(s.vq.row, s.vq.down);
-        }
-        if constexpr (Gouraud) s.color.row = _mm_add_ps(s.color.row, s.color.down);
+        Next_Row<Textured, Gouraud>(s);
     }
 }
 
 template <bool Textured, bool Gouraud>
-void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t) {
+void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, std::int32_t band_first,
+          std::int32_t band_last) {
     if (t.Left_Count == 2)
-        Fill<Textured, Gouraud, 2, 1>(target, s, t);
+        Fill<Textured, Gouraud, 2, 1>(target, s, t, band_first, band_last);
     else if (t.Right_Count == 2)
-        Fill<Textured, Gouraud, 1, 2>(target, s, t);
+        Fill<Textured, Gouraud, 1, 2>(target, s, t, band_first, band_last);
     else
-        Fill<Textured, Gouraud, 1, 1>(target, s, t);
+        Fill<Textured, Gouraud, 1, 1>(target, s, t, band_first, band_last);
 }
 
 void Fill_Triangle(Back_Buffer& target, raster::Triangle& t, void*) {
@@ -269,14 +316,16 @@ void Fill_Triangle(Back_Buffer& target, raster::Triangle& t, void*) {
     s.flat = _mm256_set1_epi32(int(t.Flat));
     s.color = t.Gouraud ? Lanes_Of(t.Color) : Color_Plane{};
     if (t.Texture == nullptr) {
-        t.Gouraud ? Fill<false, true>(target, s, t) : Fill<false, false>(target, s, t);
+        t.Gouraud ? Fill<false, true>(target, s, t, 0, target.Height - 1)
+                  : Fill<false, false>(target, s, t, 0, target.Height - 1);
         return;
     }
     s.tex = *t.Texture;
     s.mask_u = _mm256_set1_epi32(s.tex.Mask_U), s.mask_v = _mm256_set1_epi32(s.tex.Mask_V);
     s.flat_color = _mm256_slli_epi16(_mm256_unpacklo_epi8(s.flat, _mm256_setzero_si256()), 8);
     s.q = Lanes_Of(t.Q), s.uq = Lanes_Of(t.Uq), s.vq = Lanes_Of(t.Vq);
-    t.Gouraud ? Fill<true, true>(target, s, t) : Fill<true, false>(target, s, t);
+    t.Gouraud ? Fill<true, true>(target, s, t, 0, target.Height - 1)
+              : Fill<true, false>(target, s, t, 0, target.Height - 1);
 }
 
 }  // namespace
