@@ -3,12 +3,14 @@
 //                           Draw_Scene with the texture on into an offscreen 673 x 281 device, and
 //                           the back buffer copied into memory as Present copies it into the
 //                           window, at the default view; the fast device (HAL)
+//   BM_Frame_1_Thread/Sphere  the same frame through the fast device drawing on one thread
 //   BM_Frame_Ref/Sphere     the same frame through the reference device (REF)
 //   BM_Llvmpipe_Frame/Sphere  the same pipeline, then the same 2 x Visible_Count fans of the same
 //                           corners and texture drawn by llvmpipe (OSMesa, one thread) and read back
-//   BM_Clear                one Clear of the back buffer
+//   BM_Clear                one Clear of the back buffer, on one thread (the reference device)
 //   BM_Present              the back buffer copied into memory alone
-//   BM_Floor/Sphere         one Clear, then every pixel the Sphere's frame covers written once
+//   BM_Floor/Sphere         one Clear, then every pixel the Sphere's frame covers written once, on
+//                           one thread
 //   BM_Frame_Part/Sphere/pipeline     Cull_Faces and Project_Faces alone, nothing drawn
 //   BM_Frame_Part/Sphere/untextured   the whole frame with the texture off
 //   BM_Frame_Part/Sphere/flat         the whole frame, textured, with flat instead of Gouraud shading
@@ -79,8 +81,10 @@ struct Frame_Setup {
     }
 };
 
-void BM_Frame(benchmark::State& state, const char* model, std::int32_t device_type, View_Surface surface) {
+void BM_Frame(benchmark::State& state, const char* model, std::int32_t device_type, View_Surface surface,
+              int threads = 2) {
     Frame_Setup f(model, device_type, surface);
+    Set_Draw_Threads(*f.renderer.Device, threads);
     for (auto _ : state) {
         f.Frame();
         benchmark::ClobberMemory();
@@ -103,9 +107,10 @@ void BM_Frame_Part(benchmark::State& state, const char* model, Part part) {
     }
 }
 
+// On the reference device, which clears at once, on one thread.
 void BM_Clear(benchmark::State& state, View_Surface surface) {
     Renderer renderer{};
-    Init_Direct3D_Offscreen(renderer, surface.Picture_Width, surface.Picture_Height);
+    Init_Direct3D_Offscreen(renderer, surface.Picture_Width, surface.Picture_Height, D3DDEVTYPE_REF);
     for (auto _ : state) {
         Clear(*renderer.Device, 0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
         benchmark::ClobberMemory();
@@ -146,7 +151,7 @@ std::size_t Covered_Pixels(const std::vector<std::uint32_t>& pixels) {
 
 // The least any device could do for the Sphere's frame: clear, then write each covered pixel once.
 void BM_Floor(benchmark::State& state) {
-    Frame_Setup f("Sphere");
+    Frame_Setup f("Sphere", D3DDEVTYPE_REF);  // on one thread, clearing at once
     f.Frame();
     const auto runs = Covered_Runs(f.renderer.Device->Target.Pixels, f.renderer.Device->Target.Width);
     std::uint32_t* pixels = f.renderer.Device->Target.Pixels.data();
@@ -256,8 +261,9 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(name.c_str(), args...)->Unit(benchmark::kMicrosecond);
     };
     for (const char* model : {"Cube", "Sphere", "BoxFrame", "Doughnut"})
-        add(std::string("BM_Frame/") + model, BM_Frame, model, D3DDEVTYPE_HAL, Window_Surface);
-    add("BM_Frame_Ref/Sphere", BM_Frame, "Sphere", D3DDEVTYPE_REF, Window_Surface);
+        add(std::string("BM_Frame/") + model, BM_Frame, model, D3DDEVTYPE_HAL, Window_Surface, 2);
+    add("BM_Frame_1_Thread/Sphere", BM_Frame, "Sphere", D3DDEVTYPE_HAL, Window_Surface, 1);
+    add("BM_Frame_Ref/Sphere", BM_Frame, "Sphere", D3DDEVTYPE_REF, Window_Surface, 1);
     add("BM_Llvmpipe_Frame/Sphere", BM_Llvmpipe_Frame);
     add("BM_Clear", BM_Clear, Window_Surface);
     add("BM_Present", BM_Present);
@@ -265,8 +271,8 @@ const bool registered = [] {
     const std::pair<const char*, Part> parts[] = {
         {"pipeline", Part::Pipeline}, {"untextured", Part::Untextured}, {"flat", Part::Flat}};
     for (const auto& [name, part] : parts) add(std::string("BM_Frame_Part/Sphere/") + name, BM_Frame_Part, "Sphere", part);
-    add("BM_Frame_4x/Sphere", BM_Frame, "Sphere", D3DDEVTYPE_HAL, Surface_4x);
-    add("BM_Frame_4x_Ref/Sphere", BM_Frame, "Sphere", D3DDEVTYPE_REF, Surface_4x);
+    add("BM_Frame_4x/Sphere", BM_Frame, "Sphere", D3DDEVTYPE_HAL, Surface_4x, 2);
+    add("BM_Frame_4x_Ref/Sphere", BM_Frame, "Sphere", D3DDEVTYPE_REF, Surface_4x, 1);
     add("BM_Clear_4x", BM_Clear, Surface_4x);
     // 330 faces, then four times as many each step: twice the rows and twice the columns.
     for (int step = 0, rows = 15, columns = 22; step < 4; ++step, rows *= 2, columns *= 2)

@@ -96,6 +96,7 @@ std::int32_t Make_Device(std::int32_t device_type, QWindow* window, D3DPRESENT_P
     if (const std::int32_t r = Check_Params(params); r != D3D_OK) return r;
     auto device = std::make_unique<IDirect3DDevice8>();
     device->Type = device_type;
+    if (device_type == D3DDEVTYPE_HAL) device->Queue = Make_Draw_Queue(Fast_Device_Threads());
     device->Window = window;
     device->Params = params;
     if (window != nullptr) {
@@ -112,6 +113,18 @@ std::int32_t Make_Device(std::int32_t device_type, QWindow* window, D3DPRESENT_P
 }  // namespace
 
 IDirect3DDevice8::~IDirect3DDevice8() = default;
+
+// The back buffer is only ever changed through the device calls; what is recorded belongs to it
+// already, so drawing it now changes nothing that a caller holding a const device could see.
+void Finish_Drawing(const IDirect3DDevice8& device) {
+    if (device.Queue) Flush(*device.Queue, const_cast<Back_Buffer&>(device.Target));
+}
+
+void Set_Draw_Threads(IDirect3DDevice8& device, int threads) {
+    if (!device.Queue) return;
+    Finish_Drawing(device);
+    device.Queue = Make_Draw_Queue(threads);
+}
 
 Device_Faults& The_Device_Faults() {
     static Device_Faults faults{};
@@ -194,6 +207,7 @@ std::int32_t Reset(IDirect3DDevice8& device, D3DPRESENT_PARAMETERS& params) {
     if (device.In_Scene) return D3DERR_INVALIDCALL;
     if (!Device_Exposed(device)) return D3DERR_DEVICELOST;
     if (const std::int32_t r = Check_Params(params); r != D3D_OK) return r;
+    Finish_Drawing(device);
     device.Params = params;
     if (const std::int32_t r = Allocate_Back_Buffer(device); r != D3D_OK) return r;
     Reset_States(device);
@@ -228,6 +242,10 @@ std::int32_t SetRenderState(IDirect3DDevice8& device, std::int32_t state, std::u
 std::int32_t Clear(IDirect3DDevice8& device, std::uint32_t rect_count, const void* rects, std::uint32_t flags,
                    std::uint32_t color, float, std::uint32_t) {
     if (rect_count != 0 || rects != nullptr || flags != D3DCLEAR_TARGET) return D3DERR_INVALIDCALL;
+    if (device.Queue) {
+        Queue_Clear(*device.Queue, device.Target, color);
+        return D3D_OK;
+    }
     std::fill(device.Target.Pixels.begin(), device.Target.Pixels.end(), color | Opaque);
     return D3D_OK;
 }
@@ -241,11 +259,15 @@ std::int32_t BeginScene(IDirect3DDevice8& device) {
 std::int32_t EndScene(IDirect3DDevice8& device) {
     if (!device.In_Scene) return D3DERR_INVALIDCALL;
     device.In_Scene = false;
+    Finish_Drawing(device);
     return D3D_OK;
 }
 
 std::int32_t SetTexture(IDirect3DDevice8& device, std::uint32_t stage, IDirect3DTexture8* texture) {
     if (stage != 0) return D3DERR_INVALIDCALL;
+    // Recorded draws refer to the texture bound now, which the caller may release once another
+    // is bound: they are done first.
+    if (device.Queue && texture != device.Stage0 && Triangles_Pending(*device.Queue)) Finish_Drawing(device);
     device.Stage0 = texture;
     return D3D_OK;
 }
@@ -260,12 +282,17 @@ std::int32_t DrawPrimitiveUP(IDirect3DDevice8& device, std::int32_t primitive_ty
     if (primitive_count == 0) return D3D_OK;
     if (!Device_Exposed(device)) return D3D_OK;  // a lost device accepts draws and discards them
     const auto* fan = static_cast<const Lit_Vertex*>(vertex_data);
-    const auto draw = device.Type == D3DDEVTYPE_HAL ? Draw_Triangle_Fast : Draw_Triangle;
-    for (std::uint32_t i = 1; i <= primitive_count; ++i) draw(device.Target, device.Stage0, fan[0], fan[i], fan[i + 1]);
+    for (std::uint32_t i = 1; i <= primitive_count; ++i) {
+        if (device.Queue)
+            Queue_Triangle(*device.Queue, device.Target, device.Stage0, fan[0], fan[i], fan[i + 1]);
+        else
+            Draw_Triangle(device.Target, device.Stage0, fan[0], fan[i], fan[i + 1]);
+    }
     return D3D_OK;
 }
 
 QImage Back_Buffer_Image(const IDirect3DDevice8& device) {
+    Finish_Drawing(device);
     const Back_Buffer& b = device.Target;
     if (b.Pixels.empty()) return {};
     const QImage view(reinterpret_cast<const uchar*>(b.Pixels.data()), b.Width, b.Height,

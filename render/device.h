@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/device_test_hooks.h"
+#include "render/draw_queue.h"
 #include "render/renderer.h"
 
 class QBackingStore;
@@ -51,6 +52,10 @@ struct IDirect3DDevice8 {
     IDirect3DTexture8* Stage0;  // not owned
     bool In_Scene;
 
+    // The fast device's draws waiting to be done (render/draw_queue.h); none for REF, which
+    // draws every call at once.
+    Draw_Queue_Ptr Queue;
+
     bool Forced_Lost;   // Force_Device_Lost
     bool Seen_Exposed;  // the window has been exposed at least once since creation or Reset
     bool Lost;          // exposure was lost since; cleared by Reset
@@ -64,6 +69,14 @@ void Keep_Window_Painted(IDirect3DDevice8& device);
 
 // Whether the device can show anything right now: its window exposed and no forced loss.
 bool Device_Exposed(const IDirect3DDevice8& device);
+
+// Does whatever the device has recorded but not yet drawn. Everything that reads or resizes the
+// back buffer calls it first.
+void Finish_Drawing(const IDirect3DDevice8& device);
+
+// The fast device with its drawing on `threads` threads (1 or 2) from now on; tests and benchmarks
+// compare the two. Does nothing to the reference device.
+void Set_Draw_Threads(IDirect3DDevice8& device, int threads);
 
 // The render states of a fresh or reset device.
 void Default_Render_States(IDirect3DDevice8& device);

@@ -68,6 +68,7 @@ std::int32_t Present(IDirect3DDevice8& device, const void* source_rect, const vo
     if (source_rect != nullptr || dest_rect != nullptr || override_window != nullptr ||
         dirty_region != nullptr)
         return D3DERR_INVALIDCALL;
+    Finish_Drawing(device);
     if (!Device_Exposed(device)) return D3DERR_DEVICELOST;
     if (device.Lost) return D3DERR_DEVICENOTRESET;
     if (!device.Store) return D3D_OK;  // offscreen: the frame stays in the back buffer

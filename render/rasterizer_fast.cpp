@@ -310,22 +310,28 @@ void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, std::int32_t
         Fill<Textured, Gouraud, 1, 1>(target, s, t, band_first, band_last);
 }
 
-void Fill_Triangle(Back_Buffer& target, raster::Triangle& t, void*) {
+struct Rows {
+    std::int32_t first, last;
+};
+
+void Fill_Triangle(Back_Buffer& target, raster::Triangle& t, void* context) {
+    const Rows rows = context != nullptr ? *static_cast<const Rows*>(context) : Rows{0, target.Height - 1};
+    if (t.Y_First > rows.last || t.Y_Last < rows.first) return;  // no row of this band
     Setup s;
     s.x_first = t.X_First, s.x_last = t.X_Last, s.y_first = t.Y_First, s.y_last = t.Y_Last;
     s.flat = _mm256_set1_epi32(int(t.Flat));
     s.color = t.Gouraud ? Lanes_Of(t.Color) : Color_Plane{};
     if (t.Texture == nullptr) {
-        t.Gouraud ? Fill<false, true>(target, s, t, 0, target.Height - 1)
-                  : Fill<false, false>(target, s, t, 0, target.Height - 1);
+        t.Gouraud ? Fill<false, true>(target, s, t, rows.first, rows.last)
+                  : Fill<false, false>(target, s, t, rows.first, rows.last);
         return;
     }
     s.tex = *t.Texture;
     s.mask_u = _mm256_set1_epi32(s.tex.Mask_U), s.mask_v = _mm256_set1_epi32(s.tex.Mask_V);
     s.flat_color = _mm256_slli_epi16(_mm256_unpacklo_epi8(s.flat, _mm256_setzero_si256()), 8);
     s.q = Lanes_Of(t.Q), s.uq = Lanes_Of(t.Uq), s.vq = Lanes_Of(t.Vq);
-    t.Gouraud ? Fill<true, true>(target, s, t, 0, target.Height - 1)
-              : Fill<true, false>(target, s, t, 0, target.Height - 1);
+    t.Gouraud ? Fill<true, true>(target, s, t, rows.first, rows.last)
+              : Fill<true, false>(target, s, t, rows.first, rows.last);
 }
 
 }  // namespace
@@ -333,6 +339,18 @@ void Fill_Triangle(Back_Buffer& target, raster::Triangle& t, void*) {
 void Draw_Triangle_Fast(Back_Buffer& target, const IDirect3DTexture8* texture, const Lit_Vertex& a,
                         const Lit_Vertex& b, const Lit_Vertex& c) {
     raster::Draw_Triangle_Via(target, texture, a, b, c, Fill_Triangle, nullptr);
+}
+
+void Draw_Triangle_Fast_In_Rows(Back_Buffer& target, const IDirect3DTexture8* texture, const Lit_Vertex& a,
+                                const Lit_Vertex& b, const Lit_Vertex& c, std::int32_t first_row,
+                                std::int32_t last_row) {
+    // A corner moves by at most 1/512 pixel when it snaps, so no pixel centre in the band can be
+    // covered when every corner lies a pixel beyond it. (NaN passes on to be refused as usual.)
+    const float above = float(first_row) - 1.0f, below = float(last_row) + 1.0f;
+    if ((a.sy < above && b.sy < above && c.sy < above) || (a.sy > below && b.sy > below && c.sy > below))
+        return;
+    Rows rows{first_row, last_row};
+    raster::Draw_Triangle_Via(target, texture, a, b, c, Fill_Triangle, &rows);
 }
 
 #pragma GCC pop_options

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up and builds Duomira (see setup.sh), then runs every test: first the Release build,
 # then, unless SANITIZE=0, the whole suite again built with AddressSanitizer and
-# UndefinedBehaviorSanitizer; then, when clang is installed and unless FUZZ=0, every fuzzing
-# harness for about 20 seconds from its seeds (scripts/fuzz.sh).
+# UndefinedBehaviorSanitizer, and the fast device's thread tests built alone with ThreadSanitizer;
+# then, when clang is installed and unless FUZZ=0, every fuzzing harness for about 20 seconds
+# from its seeds (scripts/fuzz.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -15,6 +16,13 @@ if [[ ${SANITIZE:-1} != 0 ]]; then
     "$top/scripts/setup.sh" "$top/build-sanitize"
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$top/build-sanitize" --output-on-failure --parallel "$jobs"
+
+  # The fast device draws on two threads: its thread tests alone, under ThreadSanitizer.
+  cmake -S "$top" -B "$top/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUOMIRA_TSAN=ON \
+    -DDUOMIRA_BENCHMARKS=OFF
+  cmake --build "$top/build-tsan" --parallel "$jobs" --target device_thread_tests
+  QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    "$top/build-tsan/tests/render/device_thread_tests"
 fi
 
 if [[ ${FUZZ:-1} != 0 ]] && command -v clang++ >/dev/null; then

@@ -50,10 +50,12 @@ std::int32_t Draw_Fan(IDirect3DDevice8& device, const std::vector<Lit_Vertex>& f
 }
 
 std::uint32_t Pixel(const IDirect3DDevice8& device, int x, int y) {
+    Finish_Drawing(device);  // the fast device may still hold recorded draws
     return device.Target.Pixels.at(static_cast<std::size_t>(y) * device.Target.Width + x) & 0xFFFFFFu;
 }
 
 int Painted_Count(const IDirect3DDevice8& device) {
+    Finish_Drawing(device);
     int n = 0;
     for (std::uint32_t p : device.Target.Pixels) n += (p & 0xFFFFFFu) != 0;
     return n;

@@ -1,0 +1,144 @@
+// The fast device's queue: commands recorded into a fixed array, then replayed by two threads,
+// each over its own band of rows. The second thread waits for work by spinning a little (a frame
+// follows the last one within microseconds in the free-running loop) and then sleeping.
+
+#include "render/draw_queue.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "render/device.h"
+#include "render/rasterizer_fast.h"
+
+namespace {
+
+constexpr std::size_t Capacity = 4096;  // commands; a full queue is flushed and starts again
+constexpr int Spin_Rounds = 4000;       // about 50 microseconds of pause instructions before a sleep
+constexpr std::uint32_t Opaque = 0xFF000000u;
+
+struct Command {
+    bool Is_Clear;
+    std::uint32_t Color;                 // a clear's
+    const IDirect3DTexture8* Texture;    // a triangle's, nullptr for none
+    Lit_Vertex Corners[3];
+};
+
+struct Band {
+    std::int32_t First, Last;  // rows
+};
+
+void Replay(const Command* commands, std::size_t count, Back_Buffer& target, Band band) {
+    if (band.First > band.Last) return;
+    const std::size_t width = std::size_t(target.Width);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Command& c = commands[i];
+        if (c.Is_Clear)
+            std::fill(target.Pixels.begin() + std::ptrdiff_t(band.First * width),
+                      target.Pixels.begin() + std::ptrdiff_t((band.Last + 1) * width), c.Color | Opaque);
+        else
+            Draw_Triangle_Fast_In_Rows(target, c.Texture, c.Corners[0], c.Corners[1], c.Corners[2], band.First,
+                                       band.Last);
+    }
+}
+
+// Waits until `done` says yes: a short spin, then sleeps on `word` while it still reads `seen`.
+template <class Done>
+void Wait_For(const std::atomic<std::uint32_t>& word, std::uint32_t seen, Done done) {
+    for (int i = 0; i < Spin_Rounds; ++i) {
+        if (done()) return;
+        _mm_pause();
+    }
+    while (!done()) word.wait(seen, std::memory_order_acquire);
+}
+
+}  // namespace
+
+struct Draw_Queue {
+    std::vector<Command> Commands = std::vector<Command>(Capacity);
+    std::size_t Count = 0;
+    bool Has_Triangles = false;
+
+    // The flush in progress, as the second thread reads it once Posted has moved.
+    Back_Buffer* Target = nullptr;
+    Band Second_Band{0, -1};
+
+    std::atomic<std::uint32_t> Posted{0};    // flushes handed to the second thread
+    std::atomic<std::uint32_t> Finished{0};  // flushes the second thread has completed
+    std::atomic<bool> Stop{false};
+    std::thread Second;
+
+    void Second_Thread() {
+        std::uint32_t seen = 0;
+        for (;;) {
+            Wait_For(Posted, seen, [&] { return Posted.load(std::memory_order_acquire) != seen; });
+            seen = Posted.load(std::memory_order_acquire);
+            if (Stop.load(std::memory_order_acquire)) return;
+            Replay(Commands.data(), Count, *Target, Second_Band);
+            Finished.store(seen, std::memory_order_release);
+            Finished.notify_one();
+        }
+    }
+};
+
+void Draw_Queue_Deleter::operator()(Draw_Queue* queue) const {
+    if (queue->Second.joinable()) {
+        queue->Stop.store(true, std::memory_order_release);
+        queue->Posted.fetch_add(1, std::memory_order_release);
+        queue->Posted.notify_one();
+        queue->Second.join();
+    }
+    delete queue;
+}
+
+int Fast_Device_Threads() {
+    return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+}
+
+Draw_Queue_Ptr Make_Draw_Queue(int threads) {
+    Draw_Queue_Ptr queue(new Draw_Queue);
+    if (threads >= 2) queue->Second = std::thread([q = queue.get()] { q->Second_Thread(); });
+    return queue;
+}
+
+void Queue_Clear(Draw_Queue& queue, Back_Buffer& target, std::uint32_t color) {
+    if (queue.Count == Capacity) Flush(queue, target);
+    Command& c = queue.Commands[queue.Count++];
+    c.Is_Clear = true;
+    c.Color = color;
+}
+
+void Queue_Triangle(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
+                    const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c) {
+    if (queue.Count == Capacity) Flush(queue, target);
+    Command& command = queue.Commands[queue.Count++];
+    command.Is_Clear = false;
+    command.Texture = texture;
+    command.Corners[0] = a, command.Corners[1] = b, command.Corners[2] = c;
+    queue.Has_Triangles = true;
+}
+
+bool Triangles_Pending(const Draw_Queue& queue) {
+    return queue.Has_Triangles;
+}
+
+void Flush(Draw_Queue& queue, Back_Buffer& target) {
+    if (queue.Count == 0) return;
+    if (!queue.Second.joinable() || target.Height < 2) {
+        Replay(queue.Commands.data(), queue.Count, target, Band{0, target.Height - 1});
+    } else {
+        const std::int32_t split = target.Height / 2;
+        queue.Target = &target;
+        queue.Second_Band = Band{split, target.Height - 1};
+        const std::uint32_t posted = queue.Posted.fetch_add(1, std::memory_order_release) + 1;
+        queue.Posted.notify_one();
+        Replay(queue.Commands.data(), queue.Count, target, Band{0, split - 1});
+        Wait_For(queue.Finished, posted - 1,
+                 [&] { return queue.Finished.load(std::memory_order_acquire) == posted; });
+    }
+    queue.Count = 0;
+    queue.Has_Triangles = false;
+}
