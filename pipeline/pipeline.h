@@ -19,6 +19,10 @@ void Shade_Flat(Scene& scene);
 void Shade_Gouraud(Scene& scene);
 void Sort_Faces(Scene& scene, std::int16_t lo, std::int16_t hi);
 
+// How many faces of the draw list eye k (0 or 1) sees from the front, by the same test as
+// Cull_Faces: the faces that eye's image keeps.
+std::int16_t Faces_Seen_By_Eye(const Scene& scene, int eye);
+
 // The two steps of shading, for the shaders above and for tests:
 //   Intensity(scene, n)       diffuse share of the light for normal n, 0 and up (1 when n faces
 //                             the light; above 1 only for normals longer than 1)

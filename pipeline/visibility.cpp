@@ -15,14 +15,14 @@ float Camera_Offset(const Camera& c, const Vector3& n) {
     return F32(c.y * n.y + c.x * n.x + c.z * n.z);
 }
 
+Camera Camera_Of(const Scene& scene, int k) {
+    return {scene.Eye[k].x, scene.Eye[k].y, scene.Eye[k].z + static_cast<double>(scene.Focal)};
+}
+
 }  // namespace
 
 void Cull_Faces(Scene& scene) {
-    const double focal = scene.Focal;
-    const Camera cameras[Eye_Count] = {
-        {scene.Eye[0].x, scene.Eye[0].y, scene.Eye[0].z + focal},
-        {scene.Eye[1].x, scene.Eye[1].y, scene.Eye[1].z + focal},
-    };
+    const Camera cameras[Eye_Count] = {Camera_Of(scene, 0), Camera_Of(scene, 1)};
     std::int16_t count = 0;
     for (int j = 1; j <= scene.Face_Count; ++j) {
         const Face_Record& face = scene.Faces[j];
@@ -34,4 +34,14 @@ void Cull_Faces(Scene& scene) {
         }
     }
     scene.Visible_Count = count;
+}
+
+std::int16_t Faces_Seen_By_Eye(const Scene& scene, int eye) {
+    const Camera camera = Camera_Of(scene, eye);
+    std::int16_t count = 0;
+    for (int i = 1; i <= scene.Visible_Count; ++i) {
+        const Face_Record& face = scene.Faces[scene.Draw_List[i]];
+        if (Camera_Offset(camera, face.Normal) >= face.Plane_Offset) count = Add<std::int16_t>(count, 1);
+    }
+    return count;
 }

@@ -1,15 +1,21 @@
 // One frame: recovery from a lost device, clear, every listed face for both eyes, present.
+// Draw_Eye is the same frame with one eye's draws only, left in the back buffer.
 
 #include <algorithm>
 
 #include "render/device.h"
 
-void Draw_Scene(const Scene& scene, Renderer& renderer) {
-    if (!renderer.Device) return;  // start-up has not made one yet: nothing to draw into
+namespace {
+
+// Recovery, clear, texture and the draws of eyes first_eye..last_eye in list order, each face
+// for those eyes before the next, nearer face. False when nothing could be drawn: no device yet,
+// or a lost one.
+bool Draw_Eyes(const Scene& scene, Renderer& renderer, int first_eye, int last_eye) {
+    if (!renderer.Device) return false;  // start-up has not made one yet: nothing to draw into
     IDirect3DDevice8& device = *renderer.Device;
     // Every result below is ignored on purpose: a failing call must not stop the frame loop.
     const std::int32_t level = TestCooperativeLevel(device);
-    if (level == D3DERR_DEVICELOST) return;  // nothing can be shown: skip the frame
+    if (level == D3DERR_DEVICELOST) return false;  // nothing can be shown: skip the frame
     if (level == D3DERR_DEVICENOTRESET) Init_Device(renderer, false);
 
     Clear(device, 0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
@@ -20,7 +26,7 @@ void Draw_Scene(const Scene& scene, Renderer& renderer) {
     for (int i = 1; i <= count; ++i) {
         try {
             const std::int16_t f = scene.Draw_List[i];
-            for (int k = 0; k < Eye_Count; ++k)
+            for (int k = first_eye; k <= last_eye; ++k)
                 DrawPrimitiveUP(device, D3DPT_TRIANGLEFAN, 2, &scene.Lit_Vertices[k][f][0],
                                 sizeof(Lit_Vertex));
         } catch (const Fault&) {
@@ -28,5 +34,17 @@ void Draw_Scene(const Scene& scene, Renderer& renderer) {
         }
     }
     EndScene(device);
-    Present(device, nullptr, nullptr, nullptr, nullptr);
+    return true;
+}
+
+}  // namespace
+
+void Draw_Scene(const Scene& scene, Renderer& renderer) {
+    if (Draw_Eyes(scene, renderer, 0, Eye_Count - 1))
+        Present(*renderer.Device, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool Draw_Eye(const Scene& scene, Renderer& renderer, int eye) {
+    if (eye < 0 || eye >= Eye_Count) Raise(Fault_Kind::Subscript_Out_Of_Range);
+    return Draw_Eyes(scene, renderer, eye, eye);
 }

@@ -6,6 +6,7 @@
 //   Try_Load_Texture(renderer, root, name)     the same for a file the user opened: not fatal
 //   Draw_Scene(scene, renderer)                every frame: clear, both eyes far to near, present;
 //                                              calls Init_Device(renderer, false) after a loss
+//   Draw_Eye(scene, renderer, k)               on demand: eye k's draws alone, not presented
 // Without a window (snapshot tool, benchmarks):
 //   Init_Direct3D_Offscreen(renderer, 673, 281)   the same device, drawing into memory only
 //   Back_Buffer_Image(*renderer.Device)           the last frame as a QImage
@@ -227,3 +228,8 @@ std::int32_t Try_Load_Texture(Renderer& renderer, const std::string& root, const
 // texture on stage 0 when scene.Texture_On (else none), every listed face for eye 0 then eye 1,
 // and one Present. Errors of the device calls are ignored; a face number out of range is skipped.
 void Draw_Scene(const Scene& scene, Renderer& renderer);
+// The same frame with the draws of one eye only (0 or 1; another number raises), so that each
+// eye's image exists without the other painting over it. Nothing is presented: the window keeps
+// showing the pair, and the eye's frame waits in the back buffer (Back_Buffer_Image). False
+// when nothing was drawn: no device, or a lost one.
+bool Draw_Eye(const Scene& scene, Renderer& renderer, int eye);

@@ -58,6 +58,41 @@ TEST_F(Frame, DrawsEachFaceForBothEyesInListOrder) {
     EXPECT_EQ(At(9, 4), 0x00FF00u);
 }
 
+// Drawn apart, each eye's frame holds only its own draws, and where the two do not overlap
+// they compose the pair exactly. An eye that does not exist is refused, and a lost device
+// draws nothing.
+TEST_F(Frame, EachEyeAloneComposesThePairWhereTheyDoNotOverlap) {
+    Put_Face(0, 1, 0, 0, 0x0000FF);
+    Put_Face(1, 1, 4, 0, 0x00FF00);  // overlaps face 1's eye-0 image in x 4..7
+    Put_Face(0, 2, 20, 10, 0xFF0000);
+    Put_Face(1, 2, 40, 10, 0xFFFF00);
+    List({1, 2});
+    Draw_Scene(*scene, renderer);
+    const QImage pair = Back_Buffer_Image(*renderer.Device);
+    QImage eye[2];
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_TRUE(Draw_Eye(*scene, renderer, k));
+        eye[k] = Back_Buffer_Image(*renderer.Device);
+    }
+    int overlapping = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const QRgb e0 = eye[0].pixel(x, y) & 0xFFFFFF, e1 = eye[1].pixel(x, y) & 0xFFFFFF;
+            if (e0 != 0 && e1 != 0) {
+                ++overlapping;
+                continue;
+            }
+            EXPECT_EQ(pair.pixel(x, y) & 0xFFFFFF, e0 | e1) << x << "," << y;
+        }
+    EXPECT_EQ(overlapping, 4 * 8);
+    EXPECT_EQ(eye[0].pixel(5, 4) & 0xFFFFFF, 0x0000FFu);  // under eye 1 in the pair
+    EXPECT_EQ(eye[1].pixel(44, 14) & 0xFFFFFF, 0xFFFF00u);
+    EXPECT_EQ(eye[0].pixel(44, 14) & 0xFFFFFF, 0u);
+    EXPECT_THROW(Draw_Eye(*scene, renderer, 2), Fault);
+    Force_Device_Lost(*renderer.Device, true);
+    EXPECT_FALSE(Draw_Eye(*scene, renderer, 0));
+}
+
 TEST_F(Frame, TextureOnlyWhileShown) {
     auto texture = std::make_unique<IDirect3DTexture8>(IDirect3DTexture8{1, 1, {0xFF808080u}});
     renderer.Texture = std::move(texture);

@@ -1,0 +1,32 @@
+// The pair as drawn, and each eye's image on its own, from the corners of the last frame.
+
+#include <QPainter>
+
+#include "render/renderer.h"
+#include "stereo.h"
+
+namespace {
+
+// A window of the frame's size whose middle is column centre_x of the frame; outside the frame
+// it is black, as the surface around the images is.
+QImage Centred_Window(const QImage& frame, int centre_x, int half_width) {
+    QImage window(frame.size(), QImage::Format_RGB32);
+    window.fill(Qt::black);
+    QPainter painter(&window);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(half_width - centre_x, 0), frame);
+    return window;
+}
+
+}  // namespace
+
+bool Capture_Frames(const Scene& scene, Renderer& renderer, Stereo_Frames& frames) {
+    if (!renderer.Device) return false;
+    frames.Pair = Back_Buffer_Image(*renderer.Device);
+    for (int k = 0; k < Eye_Count; ++k) {
+        if (!Draw_Eye(scene, renderer, k)) return false;
+        frames.Eye[k] =
+            Centred_Window(Back_Buffer_Image(*renderer.Device), scene.Image_Center_X[k], scene.Half_Width);
+    }
+    return true;
+}

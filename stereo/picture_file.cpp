@@ -1,0 +1,83 @@
+// Files the program writes: complete or not at all.
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+#include "stereo.h"
+
+namespace {
+
+// A device node or a pipe cannot be replaced by renaming a file over it (and must not be: that
+// would swap the node itself for a plain file), so such a target is opened and written as it is.
+bool Is_Special_File(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
+QString Failure(const QString& path, const QString& reason) {
+    return "cannot write " + path + ": " + reason;
+}
+
+QString Short_Write_Reason(const QFileDevice& file, qint64 written, qint64 size) {
+    if (file.error() != QFileDevice::NoError) return file.errorString();
+    return QString("only %1 of %2 bytes could be written (is the disk full?)")
+        .arg(std::max<qint64>(written, 0))
+        .arg(size);
+}
+
+bool Write_Bytes(const QByteArray& bytes, const QString& path, QString& error) {
+    if (Is_Special_File(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            error = Failure(path, file.errorString());
+            return false;
+        }
+        const qint64 written = file.write(bytes);
+        if (written != bytes.size() || !file.flush()) {
+            error = Failure(path, Short_Write_Reason(file, written, bytes.size()));
+            return false;
+        }
+        return true;
+    }
+    QSaveFile file(path);
+    // Unbuffered, so that write reports what reached the file: a buffered flush at commit
+    // can lose the tail of a short write without a word.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        error = Failure(path, file.errorString());
+        return false;
+    }
+    // A write that stops short (a full disk, a file size limit) need not set an error, and
+    // commit would then rename a truncated file into place: check the count, and cancel.
+    const qint64 written = file.write(bytes);
+    if (written != bytes.size()) {
+        error = Failure(path, Short_Write_Reason(file, written, bytes.size()));
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = Failure(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Write_Picture(const QImage& image, const QString& path, const char* format, QString& error) {
+    // Encoded in memory first, so that an encoder failure is told apart from a write failure.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, format, qstrcmp(format, "JPG") == 0 ? 95 : -1)) {
+        error = Failure(path, "the picture could not be encoded");
+        return false;
+    }
+    return Write_Bytes(bytes, path, error);
+}
+
+bool Write_Text_File(const std::string& text, const QString& path, QString& error) {
+    return Write_Bytes(QByteArray::fromStdString(text), path, error);
+}

@@ -1,0 +1,248 @@
+// The settings that decide a picture, as key=value text: one table of keys serves the settings
+// file and the snapshot tool's command line alike.
+
+#include <charconv>
+#include <cmath>
+#include <set>
+
+#include "stereo.h"
+
+namespace {
+
+// ---- Values ----------------------------------------------------------------------------------
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+template <class T>
+bool Parse_Number(const std::string& text, T& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool Parse_Int(const std::string& text, int lo, int hi, int& value) {
+    return Parse_Number(text, value) && value >= lo && value <= hi;
+}
+
+bool Parse_Slider(const std::string& text, const Slider_Range& range, int& value) {
+    return Parse_Int(text, range.Min, range.Max, value);
+}
+
+bool Parse_Real(const std::string& text, double lo, double hi, double& value) {
+    return Parse_Number(text, value) && std::isfinite(value) && value >= lo && value <= hi;
+}
+
+bool Parse_Bool(const std::string& text, bool& value) {
+    if (text != "true" && text != "false") return false;
+    value = text == "true";
+    return true;
+}
+
+// "AX,AY", radians, both finite.
+bool Parse_Rotation(const std::string& text, Rotation& r) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    return Parse_Number(text.substr(0, comma), r.X) && std::isfinite(r.X) &&
+           Parse_Number(text.substr(comma + 1), r.Y) && std::isfinite(r.Y);
+}
+
+// "DX,DY;DX,DY;...", pixels, each within int16 as the window measures them.
+bool Parse_Drag(const std::string& text, std::vector<Drag_Step>& steps) {
+    steps.clear();
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(';', start), text.size());
+        const std::string step = text.substr(start, end - start);
+        const std::size_t comma = step.find(',');
+        int dx = 0, dy = 0;
+        if (comma == std::string::npos || !Parse_Int(step.substr(0, comma), -32768, 32767, dx) ||
+            !Parse_Int(step.substr(comma + 1), -32768, 32767, dy))
+            return false;
+        steps.push_back({static_cast<std::int16_t>(dx), static_cast<std::int16_t>(dy)});
+        start = end + 1;
+    }
+    return !steps.empty();
+}
+
+template <class E, std::size_t N>
+bool Parse_Name(const std::string& text, const std::array<const char*, N>& names, E& value) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (text == names[i]) {
+            value = static_cast<E>(i);
+            return true;
+        }
+    return false;
+}
+
+// A name with a line break in it would end its line early and start another key.
+bool One_Line(const std::string& text) {
+    return text.find_first_of("\r\n") == std::string::npos;
+}
+
+// In the order of the enumerations.
+constexpr std::array<const char*, 3> Lighting_Names{"off", "flat", "gouraud"};
+constexpr std::array<const char*, 6> Format_Names{"pair", "jps", "anaglyph", "left", "right", "pns"};
+constexpr std::array<const char*, 3> Anaglyph_Names{"dubois", "half-colour", "gray"};
+
+// Shortest text that reads back to the same value.
+template <class T>
+std::string Exact(T value) {
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, ec == std::errc() ? end : buffer);
+}
+
+std::string Bool_Text(bool value) {
+    return value ? "true" : "false";
+}
+
+// ---- The keys --------------------------------------------------------------------------------
+
+using S = Picture_Settings;
+
+struct Key {
+    const char* Name;
+    bool Flag;        // a bare option on the command line; true|false in a file
+    bool Repeatable;  // may come more than once in a file
+    bool (*Set)(const std::string& value, S& s);
+    // The value in effect, or an empty list when the key has nothing to say (one line each).
+    std::vector<std::string> (*Get)(const S& s);
+};
+
+using Values = std::vector<std::string>;
+
+// The order the file is written in: the model, then the view as the window's controls hold it,
+// then the pictures and their format, then the screen the figures are for.
+const Key Keys[] = {
+    {"model", false, false, [](const std::string& v, S& s) { return One_Line(v) && !(s.Model = v).empty(); },
+     [](const S& s) { return One_Line(s.Model) && !s.Model.empty() ? Values{s.Model} : Values{}; }},
+    {"separation", false, false,
+     [](const std::string& v, S& s) { return Parse_Slider(v, Img_Sep_Range, s.Separation); },
+     [](const S& s) { return Values{std::to_string(s.Separation)}; }},
+    {"depth", false, false, [](const std::string& v, S& s) { return Parse_Slider(v, Depth_Range, s.Depth); },
+     [](const S& s) { return Values{std::to_string(s.Depth)}; }},
+    {"fov", false, false, [](const std::string& v, S& s) { return Parse_Slider(v, FOV_Range, s.FOV); },
+     [](const S& s) { return Values{std::to_string(s.FOV)}; }},
+    {"scale", false, false, [](const std::string& v, S& s) { return Parse_Slider(v, Scale_Range, s.Scale); },
+     [](const S& s) { return Values{std::to_string(s.Scale)}; }},
+    {"cross", true, false, [](const std::string& v, S& s) { return Parse_Bool(v, s.Cross); },
+     [](const S& s) { return Values{Bool_Text(s.Cross)}; }},
+    {"lighting", false, false,
+     [](const std::string& v, S& s) { return Parse_Name(v, Lighting_Names, s.Lighting); },
+     [](const S& s) { return Values{Lighting_Names[static_cast<int>(s.Lighting)]}; }},
+    {"texture", true, false, [](const std::string& v, S& s) { return Parse_Bool(v, s.Texture); },
+     [](const S& s) { return Values{Bool_Text(s.Texture)}; }},
+    {"drag", false, false, [](const std::string& v, S& s) { return Parse_Drag(v, s.Drag); },
+     [](const S& s) {
+         std::string text;
+         for (const Drag_Step& d : s.Drag) {
+             if (!text.empty()) text += ';';
+             text += std::to_string(d.Dx);
+             text += ',';
+             text += std::to_string(d.Dy);
+         }
+         return text.empty() ? Values{} : Values{text};
+     }},
+    {"rotate", false, true,
+     [](const std::string& v, S& s) {
+         Rotation r{};
+         if (!Parse_Rotation(v, r)) return false;
+         s.Rotations.push_back(r);
+         return true;
+     },
+     [](const S& s) {
+         Values values;
+         for (const Rotation& r : s.Rotations) values.push_back(Exact(r.X) + "," + Exact(r.Y));
+         return values;
+     }},
+    {"turntable", false, false, [](const std::string& v, S& s) { return Parse_Int(v, 1, 3600, s.Turntable); },
+     [](const S& s) { return s.Turntable > 0 ? Values{std::to_string(s.Turntable)} : Values{}; }},
+    {"format", false, false, [](const std::string& v, S& s) { return Parse_Name(v, Format_Names, s.Format); },
+     [](const S& s) { return Values{Format_Names[static_cast<int>(s.Format)]}; }},
+    {"anaglyph", false, false,
+     [](const std::string& v, S& s) { return Parse_Name(v, Anaglyph_Names, s.Anaglyph); },
+     [](const S& s) { return Values{Anaglyph_Names[static_cast<int>(s.Anaglyph)]}; }},
+    {"zoom", false, false, [](const std::string& v, S& s) { return Parse_Int(v, 1, 8, s.Zoom); },
+     [](const S& s) { return Values{std::to_string(s.Zoom)}; }},
+    {"screen-width", false, false,
+     [](const std::string& v, S& s) { return Parse_Int(v, 1, 65536, s.Screen_Width); },
+     [](const S& s) { return Values{std::to_string(s.Screen_Width)}; }},
+    {"dpi", false, false, [](const std::string& v, S& s) { return Parse_Real(v, 10, 2000, s.Dpi); },
+     [](const S& s) { return Values{Exact(s.Dpi)}; }},
+    {"eye-mm", false, false, [](const std::string& v, S& s) { return Parse_Real(v, 10, 200, s.Eye_Mm); },
+     [](const S& s) { return Values{Exact(s.Eye_Mm)}; }},
+    {"viewing-mm", false, false,
+     [](const std::string& v, S& s) { return Parse_Real(v, 50, 10000, s.Viewing_Mm); },
+     [](const S& s) { return Values{Exact(s.Viewing_Mm)}; }},
+};
+
+const Key* Find_Key(const std::string& name) {
+    for (const Key& k : Keys)
+        if (name == k.Name) return &k;
+    return nullptr;
+}
+
+}  // namespace
+
+bool Is_Picture_Setting(const std::string& key) {
+    return Find_Key(key) != nullptr;
+}
+
+bool Is_Flag_Setting(const std::string& key) {
+    const Key* k = Find_Key(key);
+    return k && k->Flag;
+}
+
+bool Set_Picture_Setting(const std::string& key, const std::string& value, Picture_Settings& settings,
+                         std::string& error) {
+    const Key* k = Find_Key(key);
+    if (!k) {
+        error = "unknown key '" + key + "'";
+        return false;
+    }
+    if (!k->Set(value, settings)) {
+        error = "bad value for " + key + ": '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+bool Parse_Settings(const std::string& text, Picture_Settings& settings, std::string& error) {
+    std::set<std::string> seen;
+    std::size_t start = 0;
+    for (int line_number = 1; start < text.size(); ++line_number) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = Trimmed(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        const std::string where = "line " + std::to_string(line_number) + ": ";
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            error = where + "expected key=value, found '" + line + "'";
+            return false;
+        }
+        const std::string key = Trimmed(line.substr(0, equals));
+        const Key* k = Find_Key(key);
+        if (k && !k->Repeatable && !seen.insert(key).second) {
+            error = where + key + " given twice";
+            return false;
+        }
+        if (!Set_Picture_Setting(key, Trimmed(line.substr(equals + 1)), settings, error)) {
+            error = where + error;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Settings_Text(const Picture_Settings& settings) {
+    std::string text =
+        "# Duomira picture settings: duomira-snapshot --settings FILE OUT remakes the picture\n";
+    for (const Key& k : Keys)
+        for (const std::string& value : k.Get(settings)) text += std::string(k.Name) + "=" + value + "\n";
+    return text;
+}

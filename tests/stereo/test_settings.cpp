@@ -1,0 +1,114 @@
+// The settings file: what it reads, what it refuses and where, and that writing and reading
+// back gives the same settings.
+
+#include <gtest/gtest.h>
+
+#include "stereo/stereo.h"
+
+namespace {
+
+bool Same(const Picture_Settings& a, const Picture_Settings& b) {
+    return Settings_Text(a) == Settings_Text(b);
+}
+
+TEST(Settings, RoundTripKeepsEveryValue) {
+    Picture_Settings s;
+    s.Model = "/home/me/models/My Cube=1.def";
+    s.Separation = 32;
+    s.Depth = 0;
+    s.FOV = 75;
+    s.Scale = 1;
+    s.Cross = true;
+    s.Texture = true;
+    s.Lighting = Lighting_Mode::Gouraud;
+    s.Drag = {{3, -2}, {-32768, 32767}, {0, 1}};
+    s.Rotations = {{0.1f, -0.2f}, {1e-30f, 3.14159274f}, {0.3f, 0.0f}};
+    s.Format = Picture_Format::Pns;
+    s.Anaglyph = Anaglyph_Mode::Half_Colour;
+    s.Zoom = 8;
+    s.Screen_Width = 1920;
+    s.Dpi = 91.79;
+    s.Eye_Mm = 58.5;
+    s.Viewing_Mm = 450;
+    Picture_Settings back;
+    std::string error;
+    ASSERT_TRUE(Parse_Settings(Settings_Text(s), back, error)) << error;
+    EXPECT_EQ(back.Model, s.Model);
+    EXPECT_EQ(back.Drag.size(), 3u);
+    EXPECT_EQ(back.Drag[1].Dx, -32768);
+    ASSERT_EQ(back.Rotations.size(), 3u);
+    for (int i = 0; i < 3; ++i) {  // bit for bit
+        EXPECT_EQ(back.Rotations[i].X, s.Rotations[i].X);
+        EXPECT_EQ(back.Rotations[i].Y, s.Rotations[i].Y);
+    }
+    EXPECT_EQ(back.Dpi, s.Dpi);
+    EXPECT_TRUE(Same(back, s)) << Settings_Text(back);
+    // The defaults come back as the defaults, and a turntable too.
+    Picture_Settings turning;
+    turning.Turntable = 36;
+    Picture_Settings read;
+    ASSERT_TRUE(Parse_Settings(Settings_Text(turning), read, error)) << error;
+    EXPECT_EQ(read.Turntable, 36);
+    EXPECT_TRUE(Same(read, turning));
+}
+
+TEST(Settings, CommentsBlanksAndSpacesAreSkipped) {
+    Picture_Settings s;
+    std::string error;
+    ASSERT_TRUE(
+        Parse_Settings("# a view\n\n  depth = 80  \r\nformat=anaglyph\nrotate=0.5,0\nrotate=1,2", s, error))
+        << error;
+    EXPECT_EQ(s.Depth, 80);
+    EXPECT_EQ(s.Format, Picture_Format::Anaglyph);
+    EXPECT_EQ(s.Rotations.size(), 2u);
+    EXPECT_EQ(s.FOV, 20);  // untouched
+}
+
+TEST(Settings, ErrorsNameTheirLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"depth=10\ncolour=red\n", "line 2: unknown key 'colour'"},
+        {"# x\n\nfov=76\n", "line 3: bad value for fov: '76'"},
+        {"separation=31", "line 1: bad value for separation: '31'"},
+        {"scale=", "line 1: bad value for scale: ''"},
+        {"depth=5\n\njust words\n", "line 3: expected key=value, found 'just words'"},
+        {"zoom=2\nzoom=3\n", "line 2: zoom given twice"},
+        {"zoom=9", "line 1: bad value for zoom: '9'"},
+        {"cross=yes", "line 1: bad value for cross: 'yes'"},
+        {"lighting=bright", "line 1: bad value for lighting: 'bright'"},
+        {"format=gif", "line 1: bad value for format: 'gif'"},
+        {"anaglyph=green", "line 1: bad value for anaglyph: 'green'"},
+        {"rotate=0.5", "line 1: bad value for rotate: '0.5'"},
+        {"rotate=nan,0", "line 1: bad value for rotate: 'nan,0'"},
+        {"drag=1,2;3", "line 1: bad value for drag: '1,2;3'"},
+        {"drag=1,40000", "line 1: bad value for drag: '1,40000'"},
+        {"turntable=0", "line 1: bad value for turntable: '0'"},
+        {"dpi=inf", "line 1: bad value for dpi: 'inf'"},
+        {"eye-mm=0", "line 1: bad value for eye-mm: '0'"},
+        {"model=", "line 1: bad value for model: ''"},
+    };
+    for (const Case& c : cases) {
+        Picture_Settings s;
+        std::string error;
+        EXPECT_FALSE(Parse_Settings(c.text, s, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// A model name with a line break cannot be written without starting another key: it is left out.
+TEST(Settings, AModelNameCannotAddKeys) {
+    Picture_Settings s;
+    s.Model = "x.def\nzoom=8";
+    const std::string text = Settings_Text(s);
+    EXPECT_EQ(text.find("zoom=8"), std::string::npos);
+    Picture_Settings back;
+    std::string error;
+    ASSERT_TRUE(Parse_Settings(text, back, error)) << error;
+    EXPECT_EQ(back.Zoom, 1);
+    EXPECT_TRUE(back.Model.empty());
+}
+
+}  // namespace
