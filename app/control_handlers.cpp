@@ -10,10 +10,12 @@
 #include <string>
 
 #include "app/about_form.h"
+#include "app/comfort_window.h"
 #include "app/frame_loop.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/model_opener.h"
+#include "app/picture_output.h"
 #include "model/host.h"
 #include "model/model_file.h"
 #include "render/renderer.h"
@@ -72,6 +74,12 @@ void Connect_Menu(DuomiraForm& form) {
                      [&form] { Menu_Application_Open_Click(form); });
     QObject::connect(form.Menu_Application_Limit_Frame_Rate, &QAction::toggled, &form,
                      [&form](bool checked) { Menu_Application_Limit_Frame_Rate_Click(form, checked); });
+    QObject::connect(form.Menu_Application_Save_Picture, &QAction::triggered, &form,
+                     [&form] { Save_Picture_Click(form); });
+    QObject::connect(form.Menu_Application_Copy_Pair, &QAction::triggered, &form,
+                     [&form] { Copy_Pair_Click(form); });
+    QObject::connect(form.Menu_Application_Stereo_Comfort, &QAction::triggered, &form,
+                     [&form] { Stereo_Comfort_Click(form); });
     QObject::connect(form.Menu_Application_Exit, &QAction::triggered, &form, [] { Form_Unload(); });
     QObject::connect(form.Menu_Help_Help, &QAction::triggered, &form,
                      [&form] { Menu_Help_Help_Click(form); });
@@ -121,6 +129,7 @@ void Combo_Object_Click(DuomiraForm& form, int index) {
         Load_Texture(form.renderer, root, texture_name);
     });
     Shipped_Entry_Shown(form, index);
+    Model_Chosen(form, form.Combo_Object->itemText(index).toStdString());  // a fresh orientation
 }
 
 void Connect_Handlers(DuomiraForm& form) {

@@ -127,6 +127,15 @@ void Build_Menu(DuomiraForm& form) {
     form.Menu_Application_Limit_Frame_Rate->setObjectName("Menu_Application_Limit_Frame_Rate");
     form.Menu_Application_Limit_Frame_Rate->setCheckable(true);
     application->addSeparator()->setObjectName("Menu_Application_separator");
+    form.Menu_Application_Save_Picture = application->addAction(QStringLiteral("Save &Picture..."));
+    form.Menu_Application_Save_Picture->setObjectName("Menu_Application_Save_Picture");
+    form.Menu_Application_Save_Picture->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    form.Menu_Application_Copy_Pair = application->addAction(QStringLiteral("&Copy Pair"));
+    form.Menu_Application_Copy_Pair->setObjectName("Menu_Application_Copy_Pair");
+    form.Menu_Application_Copy_Pair->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    form.Menu_Application_Stereo_Comfort = application->addAction(QStringLiteral("Stereo C&omfort..."));
+    form.Menu_Application_Stereo_Comfort->setObjectName("Menu_Application_Stereo_Comfort");
+    application->addSeparator()->setObjectName("Menu_Application_separator2");
     form.Menu_Application_Exit = application->addAction(QStringLiteral("&Exit"));
     form.Menu_Application_Exit->setObjectName("Menu_Application_Exit");
 

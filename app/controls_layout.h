@@ -3,7 +3,8 @@
 // table of controls (control_table.h), positions in twips (1/1440 inch; 15 twips make a pixel at
 // 96 dots per inch).
 //   Build_Window(form)     fixed size, no minimize or maximize button, client area and place
-//   Build_Menu(form)       Application > Open Model..., Limit Frame Rate, separator, Exit; Help > Help, separator, About
+//   Build_Menu(form)       Application > Open Model..., Limit Frame Rate, separator, Save Picture,
+//                          Copy Pair, Stereo Comfort, separator, Exit; Help > Help, separator, About
 //   Build_Controls(form)   Picture1 and the three panels, every control under its own name
 // The client area below the menu bar is 674 x 457 pixels; its top-left corner is at 26,150
 // on the screen.

@@ -6,9 +6,11 @@
 #include <thread>
 
 #include "app/clock.h"
+#include "app/comfort_window.h"
 #include "app/cursor.h"
 #include "app/frame_pacing.h"
 #include "app/main_window.h"
+#include "app/picture_output.h"
 #include "model/numeric.h"
 #include "model/rotation.h"
 #include "pipeline/pipeline.h"
@@ -34,8 +36,8 @@ void Drag_Step(DuomiraForm& form) {
     const auto dx = Narrow<std::int16_t>(std::int64_t{loop.Drag_Reference.x} - scene.Cursor_Now.x);
     const auto dy = Narrow<std::int16_t>(std::int64_t{loop.Drag_Reference.y} - scene.Cursor_Now.y);
     if (dx != 0 || dy != 0) {
-        // 0.01 radian per pixel: down turns about +x, right turns about -y.
-        Rotate_Model(scene, F32(-dy * 0.01), F32(dx * 0.01), 0.0f);
+        Turn_By_Drag(scene, dx, dy);
+        Record_Drag(form, dx, dy);
     }
     loop.Services.Set_Cursor_Pos(scene.Drag_Anchor.x, scene.Drag_Anchor.y);
     if (!loop.Pin_Holds) {
@@ -52,6 +54,7 @@ void Refresh_Statistics(DuomiraForm& form, std::int32_t frames) {
     form.Label_Total_Triangles->setText(QString::number(counts.Triangles));
     form.Label_Visible_Faces->setText(QString::number(counts.Visible_Faces));
     form.Label_Visible_Triangles->setText(QString::number(counts.Visible_Triangles));
+    Refresh_Comfort_Window(form);  // follows the view with the panel, when it is open
 }
 
 // The next frame starts one refresh after this one did; the events that arrive meanwhile wait

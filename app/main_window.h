@@ -9,10 +9,13 @@
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/control_table.h"
 #include "model/scene.h"
 #include "render/renderer.h"
+#include "stereo/stereo.h"
 #include "view/view.h"
 
 class QAction;
@@ -40,6 +43,16 @@ public:
     // The files the user opened, and the one being opened (app/model_opener.h).
     const std::unique_ptr<Model_Opener> Opener;
 
+    // The drags since the model was chosen, in order, so that a saved settings file turns the
+    // model the same way again. Its room is taken once; a drag beyond it is not recorded and
+    // Drag_Log_Full says so.
+    std::vector<Drag_Motion> Drag_Log;
+    bool Drag_Log_Full = false;
+    std::string Model_Name;  // the entry last chosen, as the settings file names it
+    // The screen the comfort figures are for; the comfort window's fields change it.
+    Screen_Geometry Screen{};
+    std::unique_ptr<QWidget> Comfort_Window;  // made on the first Stereo Comfort...
+
     QString Help_File;                          // set at start-up: <program dir>/DuomiraHelp.html
     std::unique_ptr<QTextBrowser> Help_Window;  // made on the first F1
 
@@ -53,8 +66,9 @@ public:
 #undef DUOMIRA_CONTROL_MEMBER
 
     QAction* Menu_Application_Limit_Frame_Rate = nullptr;
-    QAction *Menu_Application_Open = nullptr, *Menu_Application_Exit = nullptr, *Menu_Help_Help = nullptr,
-            *Menu_Help_About = nullptr;
+    QAction *Menu_Application_Open = nullptr, *Menu_Application_Save_Picture = nullptr,
+            *Menu_Application_Copy_Pair = nullptr, *Menu_Application_Stereo_Comfort = nullptr;
+    QAction *Menu_Application_Exit = nullptr, *Menu_Help_Help = nullptr, *Menu_Help_About = nullptr;
 
     // The inner size and width of Picture1 in physical pixels: what start-up measures and the FOV
     // handler projects onto.

@@ -20,13 +20,17 @@ QImage Centred_Window(const QImage& frame, int centre_x, int half_width) {
 
 }  // namespace
 
-bool Capture_Frames(const Scene& scene, Renderer& renderer, Stereo_Frames& frames) {
+bool Capture_Frames(Scene& scene, Renderer& renderer, Stereo_Frames& frames) {
     if (!renderer.Device) return false;
     frames.Pair = Back_Buffer_Image(*renderer.Device);
-    for (int k = 0; k < Eye_Count; ++k) {
-        if (!Draw_Eye(scene, renderer, k)) return false;
+    bool drawn = true;
+    for (int k = 0; k < Eye_Count && drawn; ++k) {
+        drawn = Draw_Eye(scene, renderer, k);
         frames.Eye[k] =
             Centred_Window(Back_Buffer_Image(*renderer.Device), scene.Image_Center_X[k], scene.Half_Width);
     }
-    return true;
+    // The pair again, so that the back buffer holds what the window shows for whoever reads it
+    // next; presenting the same frame again changes nothing on screen.
+    Draw_Scene(scene, renderer);
+    return drawn;
 }

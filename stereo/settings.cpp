@@ -51,7 +51,7 @@ bool Parse_Rotation(const std::string& text, Rotation& r) {
 }
 
 // "DX,DY;DX,DY;...", pixels, each within int16 as the window measures them.
-bool Parse_Drag(const std::string& text, std::vector<Drag_Step>& steps) {
+bool Parse_Drag(const std::string& text, std::vector<Drag_Motion>& steps) {
     steps.clear();
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -139,7 +139,7 @@ const Key Keys[] = {
     {"drag", false, false, [](const std::string& v, S& s) { return Parse_Drag(v, s.Drag); },
      [](const S& s) {
          std::string text;
-         for (const Drag_Step& d : s.Drag) {
+         for (const Drag_Motion& d : s.Drag) {
              if (!text.empty()) text += ';';
              text += std::to_string(d.Dx);
              text += ',';

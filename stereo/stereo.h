@@ -1,7 +1,7 @@
 #pragma once
 // Stereo output without a window: the pair and each eye's image as pictures, the stereo file
 // formats, the settings file that remakes a picture, and the comfort figures of a view.
-//   Capture_Frames(scene, renderer)        after Draw_Scene: the pair, then each eye drawn alone
+//   Capture_Frames(scene, renderer, out)   after Draw_Scene: the pair, then each eye drawn alone
 //   Compose_Picture(frames, settings)      the chosen format's image(s): pair, JPS/PNS, anaglyph...
 //   Write_Picture / Write_Text_File        every file through a temporary file and a rename
 //   Parse_Settings / Settings_Text         the key=value settings file, read and written
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "view/view.h"
 #include "model/scene.h"
+#include "view/view.h"
 
 struct Renderer;
 
@@ -32,11 +32,12 @@ struct Stereo_Frames {
 };
 
 // Reads the pair from the back buffer as the last Draw_Scene left it, then draws eye 0 and eye 1
-// alone from the same corners (nothing is presented) and cuts from each frame a window of the
-// surface's size centred on Image_Center_X[k]: the eye's straight-ahead direction lands in the
-// middle of its image, so the two eye images line up as a stereo viewer expects. What fell off
-// the surface stays cut off, black. False when the device could not draw (lost).
-bool Capture_Frames(const Scene& scene, Renderer& renderer, Stereo_Frames& frames);
+// alone from the same corners and cuts from each frame a window of the surface's size centred on
+// Image_Center_X[k]: the eye's straight-ahead direction lands in the middle of its image, so the
+// two eye images line up as a stereo viewer expects. What fell off the surface stays cut off,
+// black. Ends by drawing the pair again, so the back buffer is left as it was found. False when
+// the device could not draw (lost).
+bool Capture_Frames(Scene& scene, Renderer& renderer, Stereo_Frames& frames);
 
 // ---- Formats ---------------------------------------------------------------------------------
 
@@ -72,7 +73,7 @@ struct Rotation {
     float X, Y;  // radians, about x then y, applied to the model as loaded
 };
 // One frame's mouse motion during a drag, pixels, as the window turns the model by it.
-struct Drag_Step {
+struct Drag_Motion {
     std::int16_t Dx, Dy;
 };
 
@@ -83,7 +84,7 @@ struct Picture_Settings {
         Scale = Scale_Range.Default;
     bool Cross = false, Texture = false;
     Lighting_Mode Lighting = Lighting_Mode::Off;
-    std::vector<Drag_Step> Drag;      // the window's drags since the model was chosen, in order
+    std::vector<Drag_Motion> Drag;      // the window's drags since the model was chosen, in order
     std::vector<Rotation> Rotations;  // one picture per rotation; none: one in the file's orientation
     int Turntable = 0;                // N > 0: N pictures a full turn about y instead
     Picture_Format Format = Picture_Format::Pair;

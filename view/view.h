@@ -134,3 +134,10 @@ struct Panel_Statistics {
 };
 
 Panel_Statistics Count_Statistics(const Scene& scene);
+
+// ---- Turning by a drag ----------------------------------------------------------------------
+
+// One frame's mouse motion during a drag, dx = anchor x - pointer x and dy likewise, pixels,
+// turned into a rotation of the model's data; a replay of the same steps in the same order gives
+// the same model bit for bit.
+void Turn_By_Drag(Scene& scene, std::int16_t dx, std::int16_t dy);

@@ -155,21 +155,40 @@ TEST_F(Layout_Test, MenuBarHasItsCommandsAccessKeysAndSeparator) {
     EXPECT_EQ(bar[0]->menu()->objectName(), "Menu_Application");
     EXPECT_EQ(bar[1]->menu()->objectName(), "Menu_Help");
 
+    // Opening a model and the frame rate, then the picture commands, then Exit, which stays last.
     QList<QAction*> application = bar[0]->menu()->actions();
-    ASSERT_EQ(application.size(), 4);
-    EXPECT_EQ(application[0], form->Menu_Application_Open);
-    EXPECT_EQ(application[0]->objectName(), "Menu_Application_Open");
-    EXPECT_EQ(application[0]->text(), "&Open Model...");
-    EXPECT_EQ(application[0]->shortcut(), QKeySequence("Ctrl+O"));
-    EXPECT_EQ(application[1], form->Menu_Application_Limit_Frame_Rate);
-    EXPECT_EQ(application[1]->objectName(), "Menu_Application_Limit_Frame_Rate");
-    EXPECT_EQ(application[1]->text(), "&Limit Frame Rate");
-    EXPECT_TRUE(application[1]->isCheckable());
-    EXPECT_FALSE(application[1]->isChecked());  // the free-running loop by default
-    EXPECT_TRUE(application[2]->isSeparator());
-    EXPECT_EQ(application[3], form->Menu_Application_Exit);
-    EXPECT_EQ(application[3]->objectName(), "Menu_Application_Exit");
-    EXPECT_EQ(application[3]->text(), "&Exit");
+    ASSERT_EQ(application.size(), 8);
+    const struct {
+        QAction* action;
+        const char* name;
+        const char* text;
+        QKeySequence keys;
+    } items[] = {
+        {form->Menu_Application_Open, "Menu_Application_Open", "&Open Model...", QKeySequence("Ctrl+O")},
+        {form->Menu_Application_Limit_Frame_Rate,
+         "Menu_Application_Limit_Frame_Rate",
+         "&Limit Frame Rate",
+         {}},
+        {nullptr, "Menu_Application_separator", "", {}},
+        {form->Menu_Application_Save_Picture, "Menu_Application_Save_Picture", "Save &Picture...",
+         QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {form->Menu_Application_Copy_Pair, "Menu_Application_Copy_Pair", "&Copy Pair",
+         QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {form->Menu_Application_Stereo_Comfort, "Menu_Application_Stereo_Comfort", "Stereo C&omfort...", {}},
+        {nullptr, "Menu_Application_separator2", "", {}},
+        {form->Menu_Application_Exit, "Menu_Application_Exit", "&Exit", {}},
+    };
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(items[i].name);
+        EXPECT_EQ(application[i]->objectName(), items[i].name);
+        EXPECT_EQ(application[i]->isSeparator(), items[i].action == nullptr);
+        if (!items[i].action) continue;
+        EXPECT_EQ(application[i], items[i].action);
+        EXPECT_EQ(application[i]->text(), items[i].text);
+        EXPECT_EQ(application[i]->shortcut(), items[i].keys);
+    }
+    EXPECT_TRUE(form->Menu_Application_Limit_Frame_Rate->isCheckable());
+    EXPECT_FALSE(form->Menu_Application_Limit_Frame_Rate->isChecked());  // the free-running loop by default
 
     QList<QAction*> help = bar[1]->menu()->actions();
     ASSERT_EQ(help.size(), 3);

@@ -1,0 +1,123 @@
+#include "comfort_window.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QScreen>
+
+#include "app/main_window.h"
+
+namespace {
+
+constexpr double Mm_Per_Inch = 25.4;
+
+QString Mm(double value) {
+    return QString::number(value, 'f', 1) + " mm";
+}
+
+class Comfort_Window : public QWidget {
+public:
+    explicit Comfort_Window(DuomiraForm& form) : QWidget(&form, Qt::Tool), Form(form) {
+        setObjectName("Stereo_Comfort_Form");
+        setWindowTitle(QStringLiteral("Stereo Comfort"));
+        auto* layout = new QFormLayout(this);
+        layout->addRow(QStringLiteral("Image centres apart:"), Label("Label_Center_Distance"));
+        layout->addRow(QStringLiteral("Parallax, nearest to farthest:"), Label("Label_Parallax"));
+        layout->addRow(QStringLiteral("Faces seen, left / right eye:"), Label("Label_Eye_Faces"));
+        Verdict = Label("Label_Verdict");
+        Verdict->setWordWrap(true);
+        Verdict->setMinimumWidth(320);
+        layout->addRow(Verdict);
+        Dpi = Field("Spin_Screen_Dpi", 10, 2000, 1, " dpi");
+        Width_Mm = Field("Spin_Screen_Width", 10, 100000, 1, " mm");
+        Eye_Mm = Field("Spin_Eye_Distance", 10, 200, 1, " mm");
+        Viewing_Mm = Field("Spin_Viewing_Distance", 50, 10000, 0, " mm");
+        layout->addRow(QStringLiteral("Screen &resolution:"), Dpi);
+        layout->addRow(QStringLiteral("Screen &width:"), Width_Mm);
+        layout->addRow(QStringLiteral("&Eye distance:"), Eye_Mm);
+        layout->addRow(QStringLiteral("&Viewing distance:"), Viewing_Mm);
+        Show_Fields();
+        // Either screen field sets the other: they are one value, pixels per inch.
+        connect(Dpi, &QDoubleSpinBox::valueChanged, this, [this](double dpi) { Take(dpi); });
+        connect(Width_Mm, &QDoubleSpinBox::valueChanged, this,
+                [this](double mm) { Take(Screen_Pixels() * Mm_Per_Inch / mm); });
+        connect(Eye_Mm, &QDoubleSpinBox::valueChanged, this, [this](double mm) {
+            Form.Screen.Eye_Mm = mm;
+            Refresh();
+        });
+        connect(Viewing_Mm, &QDoubleSpinBox::valueChanged, this, [this](double mm) {
+            Form.Screen.Viewing_Mm = mm;
+            Refresh();
+        });
+    }
+
+    void Refresh() {
+        const Comfort_Figures c = Measure_Comfort(*Form.scene, Form.Check_Cross->isChecked(), Form.Screen);
+        Find("Label_Center_Distance")
+            ->setText(QString::number(c.Center_Distance_Px) + " px, " + Mm(c.Center_Distance_Mm));
+        Find("Label_Parallax")
+            ->setText(c.Has_Corners ? Mm(c.Parallax_Min_Mm) + " to " + Mm(c.Parallax_Max_Mm) : QString("-"));
+        Find("Label_Eye_Faces")
+            ->setText(QString::number(c.Eye_Faces[Left_Eye]) + " / " +
+                      QString::number(c.Eye_Faces[Right_Eye]));
+        Verdict->setText(QString::fromStdString(Comfort_Verdict(c, Form.Screen)));
+    }
+
+private:
+    QLabel* Label(const char* name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        return label;
+    }
+    QLabel* Find(const char* name) { return findChild<QLabel*>(name); }
+    QDoubleSpinBox* Field(const char* name, double lo, double hi, int decimals, const char* suffix) {
+        auto* field = new QDoubleSpinBox(this);
+        field->setObjectName(name);
+        field->setRange(lo, hi);
+        field->setDecimals(decimals);
+        field->setSuffix(QString::fromUtf8(suffix));
+        return field;
+    }
+    int Screen_Pixels() const { return Form.screen()->geometry().width(); }
+    void Show_Fields() {
+        const QSignalBlocker a(Dpi), b(Width_Mm), c(Eye_Mm), d(Viewing_Mm);
+        Dpi->setValue(Form.Screen.Dpi);
+        Width_Mm->setValue(Screen_Pixels() * Mm_Per_Inch / Form.Screen.Dpi);
+        Eye_Mm->setValue(Form.Screen.Eye_Mm);
+        Viewing_Mm->setValue(Form.Screen.Viewing_Mm);
+    }
+    void Take(double dpi) {
+        Form.Screen.Dpi = std::clamp(dpi, Dpi->minimum(), Dpi->maximum());
+        Show_Fields();
+        Refresh();
+    }
+
+    DuomiraForm& Form;
+    QLabel* Verdict = nullptr;
+    QDoubleSpinBox *Dpi = nullptr, *Width_Mm = nullptr, *Eye_Mm = nullptr, *Viewing_Mm = nullptr;
+};
+
+}  // namespace
+
+double Screen_Dpi(const DuomiraForm& form) {
+    const QScreen* screen = form.screen();
+    const double mm = screen->physicalSize().width();
+    if (!(mm > 0)) return 96;
+    return std::clamp(screen->geometry().width() * Mm_Per_Inch / mm, 10.0, 2000.0);
+}
+
+void Stereo_Comfort_Click(DuomiraForm& form) {
+    if (!form.Comfort_Window) {
+        form.Screen.Dpi = Screen_Dpi(form);
+        form.Comfort_Window = std::make_unique<Comfort_Window>(form);
+    }
+    static_cast<Comfort_Window&>(*form.Comfort_Window).Refresh();
+    form.Comfort_Window->show();
+    form.Comfort_Window->raise();
+}
+
+void Refresh_Comfort_Window(DuomiraForm& form) {
+    if (form.Comfort_Window && form.Comfort_Window->isVisible())
+        static_cast<Comfort_Window&>(*form.Comfort_Window).Refresh();
+}

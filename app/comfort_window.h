@@ -1,0 +1,16 @@
+#pragma once
+// Application > Stereo Comfort...: a small window beside the main one that follows the view,
+// refreshed with the FPS label (once a clock second), and says whether the pair on this screen
+// can be free-viewed in the current mode.
+//   Stereo_Comfort_Click(form)     shows it, made on first use; it does not block the frame loop
+//   Refresh_Comfort_Window(form)   the figures again, when it is shown
+// Its fields (the screen's DPI or width, the eye distance, the viewing distance) set form.Screen.
+
+class DuomiraForm;
+
+void Stereo_Comfort_Click(DuomiraForm& form);
+void Refresh_Comfort_Window(DuomiraForm& form);
+
+// Pixels per inch of the form's screen, from the size the screen reports; 96 when it reports
+// none.
+double Screen_Dpi(const DuomiraForm& form);

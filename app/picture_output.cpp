@@ -1,0 +1,206 @@
+#include "picture_output.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include "app/main_window.h"
+#include "model/host.h"
+#include "render/renderer.h"
+
+namespace {
+
+// What the dialog offers, in its order: a format, or both eyes as two files.
+struct Save_Choice {
+    const char* Caption;
+    Picture_Format Format;
+    bool Both_Eyes;
+};
+
+constexpr Save_Choice Save_Choices[] = {
+    {"Stereo pair as shown (PNG)", Picture_Format::Pair, false},
+    {"JPS: side by side, right eye first (JPEG)", Picture_Format::Jps, false},
+    {"PNS: side by side, right eye first (PNG)", Picture_Format::Pns, false},
+    {"Red-cyan anaglyph (PNG)", Picture_Format::Anaglyph, false},
+    {"Left and right eye (two PNGs)", Picture_Format::Left, true},
+};
+
+constexpr const char* Anaglyph_Captions[] = {"Dubois (least squares)", "Half-colour", "Gray"};
+
+QString Base_Of(const QString& path) {
+    const QFileInfo info(path);
+    return info.suffix().isEmpty() ? path : path.left(path.size() - info.suffix().size() - 1);
+}
+
+// Where and how to save: a file name (typed, or chosen with Browse...), the format, the
+// anaglyph's colours, and whether the settings file goes beside it.
+class Save_Picture_Dialog : public QDialog {
+public:
+    Save_Picture_Dialog(QWidget* parent, const QString& path) : QDialog(parent) {
+        setObjectName("Save_Picture_Form");
+        setWindowTitle(QStringLiteral("Save Picture"));
+        auto* form = new QFormLayout(this);
+        Path->setObjectName("Text_Picture_File");
+        Path->setText(path);
+        Path->setMinimumWidth(360);
+        auto* browse = new QPushButton(QStringLiteral("&Browse..."), this);
+        browse->setObjectName("Command_Browse");
+        browse->setAutoDefault(false);
+        auto* file_row = new QHBoxLayout;
+        file_row->addWidget(Path);
+        file_row->addWidget(browse);
+        form->addRow(QStringLiteral("&File:"), file_row);
+        Format->setObjectName("Combo_Picture_Format");
+        for (const Save_Choice& c : Save_Choices) Format->addItem(QString::fromUtf8(c.Caption));
+        form->addRow(QStringLiteral("F&ormat:"), Format);
+        Colours->setObjectName("Combo_Anaglyph");
+        for (const char* c : Anaglyph_Captions) Colours->addItem(QString::fromUtf8(c));
+        form->addRow(QStringLiteral("&Anaglyph:"), Colours);
+        With_Settings->setObjectName("Check_Save_Settings");
+        With_Settings->setText(QStringLiteral("Also save the &settings, to remake the picture"));
+        With_Settings->setChecked(true);
+        form->addRow(With_Settings);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+        buttons->button(QDialogButtonBox::Save)->setDefault(true);
+        form->addRow(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
+        connect(Format, &QComboBox::currentIndexChanged, this, [this] { Follow_Format(); });
+        Follow_Format();
+        Path->setFocus();
+        Path->selectAll();
+    }
+
+    const Save_Choice& Choice() const { return Save_Choices[Format->currentIndex()]; }
+    Anaglyph_Mode Anaglyph() const { return static_cast<Anaglyph_Mode>(Colours->currentIndex()); }
+    QString Typed_Path() const { return Path->text().trimmed(); }
+    bool Settings_Wanted() const { return With_Settings->isChecked(); }
+
+private:
+    void Browse() {
+        const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), Typed_Path());
+        if (!chosen.isEmpty()) Path->setText(chosen);
+    }
+    // The suffix follows the format while it is one of ours.
+    void Follow_Format() {
+        Colours->setEnabled(Choice().Format == Picture_Format::Anaglyph);
+        const QString suffix = QFileInfo(Typed_Path()).suffix().toLower();
+        if (suffix == "png" || suffix == "jps" || suffix == "pns")
+            Path->setText(Base_Of(Typed_Path()) + Picture_Suffix(Choice().Format));
+    }
+
+    QLineEdit* Path = new QLineEdit(this);
+    QComboBox* Format = new QComboBox(this);
+    QComboBox* Colours = new QComboBox(this);
+    QCheckBox* With_Settings = new QCheckBox(this);
+};
+
+Lighting_Mode Lighting_Of(const DuomiraForm& form) {
+    if (!form.Check_Lighting->isChecked()) return Lighting_Mode::Off;
+    return form.Option_Gouraud_Shading->isChecked() ? Lighting_Mode::Gouraud : Lighting_Mode::Flat;
+}
+
+}  // namespace
+
+void Record_Drag(DuomiraForm& form, std::int16_t dx, std::int16_t dy) {
+    if (form.Drag_Log.size() == Drag_Log_Capacity) {
+        form.Drag_Log_Full = true;
+        return;
+    }
+    if (form.Drag_Log.capacity() < Drag_Log_Capacity) form.Drag_Log.reserve(Drag_Log_Capacity);
+    form.Drag_Log.push_back({dx, dy});
+}
+
+void Model_Chosen(DuomiraForm& form, const std::string& model_name) {
+    form.Model_Name = model_name;
+    form.Drag_Log.clear();  // keeps its room
+    form.Drag_Log_Full = false;
+}
+
+Picture_Settings Window_Settings(const DuomiraForm& form) {
+    Picture_Settings s;
+    s.Model = form.Model_Name;
+    s.Separation = form.HScroll_Img_Sep->value();
+    s.Depth = form.HScroll_Depth->value();
+    s.FOV = form.HScroll_FOV->value();
+    s.Scale = form.HScroll_Scale->value();
+    s.Cross = form.Check_Cross->isChecked();
+    s.Texture = form.Check_Texture->isChecked();
+    s.Lighting = Lighting_Of(form);
+    s.Drag = form.Drag_Log;
+    // The screen width start-up read, from the factor it left: exact for any real width.
+    s.Screen_Width = Round_I32(form.scene->Screen_Factor * double{Reference_Screen_Width});
+    s.Dpi = form.Screen.Dpi;
+    s.Eye_Mm = form.Screen.Eye_Mm;
+    s.Viewing_Mm = form.Screen.Viewing_Mm;
+    return s;
+}
+
+QString Picture_Path(const QString& typed, Picture_Format format) {
+    return QFileInfo(typed).suffix().isEmpty() ? typed + Picture_Suffix(format) : typed;
+}
+
+QString Eye_Path(const QString& picture_path, int eye) {
+    return Base_Of(picture_path) + (eye == Left_Eye ? "-left.png" : "-right.png");
+}
+
+QString Settings_Path(const QString& picture_path) {
+    return Base_Of(picture_path) + "-settings.txt";
+}
+
+bool Save_Picture_Files(const Stereo_Frames& frames, const Picture_Settings& settings, bool both_eyes,
+                        const QString& path, const QString& settings_path, QString& error) {
+    if (both_eyes) {
+        for (int eye : {Left_Eye, Right_Eye})
+            if (!Write_Picture(frames.Eye[eye], Eye_Path(path, eye), "PNG", error)) return false;
+    } else {
+        const QImage picture = Compose_Picture(frames, settings.Format, settings.Anaglyph);
+        if (!Write_Picture(picture, path, Image_File_Format(settings.Format), error)) return false;
+    }
+    return settings_path.isEmpty() || Write_Text_File(Settings_Text(settings), settings_path, error);
+}
+
+void Save_Picture_Click(DuomiraForm& form) {
+    Stereo_Frames frames;
+    if (!Capture_Frames(*form.scene, form.renderer, frames)) return;  // nothing on screen to keep
+    static QString last_path = QDir::current().filePath(QStringLiteral("duomira-pair.png"));
+    Save_Picture_Dialog dialog(&form, last_path);
+    if (dialog.exec() != QDialog::Accepted || dialog.Typed_Path().isEmpty()) return;
+    Picture_Settings settings = Window_Settings(form);
+    settings.Format = dialog.Choice().Format;
+    settings.Anaglyph = dialog.Anaglyph();
+    const QString path = Picture_Path(dialog.Typed_Path(), settings.Format);
+    last_path = path;
+    QString settings_path;
+    if (dialog.Settings_Wanted()) {
+        if (form.Drag_Log_Full) {
+            Show_Message(
+                "The model has been turned too often since it was chosen for the settings to "
+                "record it: the picture is saved without its settings file.");
+        } else {
+            settings_path = Settings_Path(path);
+        }
+    }
+    QString error;
+    if (!Save_Picture_Files(frames, settings, dialog.Choice().Both_Eyes, path, settings_path, error))
+        Show_Message(error.toStdString());
+}
+
+void Copy_Pair_Click(DuomiraForm& form) {
+    if (!form.renderer.Device) return;
+    QGuiApplication::clipboard()->setImage(Back_Buffer_Image(*form.renderer.Device));
+}

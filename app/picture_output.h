@@ -1,0 +1,39 @@
+#pragma once
+// Keeping what the window shows: Application > Save Picture... (Ctrl+S) and Copy Pair (Ctrl+C).
+//   Record_Drag / Model_Chosen(form)     the drag log that lets a settings file turn the model again
+//   Window_Settings(form)                the settings of the view on screen
+//   Save_Picture_Click(form)             takes the frame on screen, asks where and how, writes it
+//   Save_Picture_Files(frames, ...)      the writing alone, for the dialog and for tests
+//   Copy_Pair_Click(form)                the pair, as Picture1 shows it, onto the clipboard
+// The frame saved is the one on screen: the pair is read back from the device as last drawn, and
+// each eye is drawn alone from the same corners, before the dialog opens.
+
+#include <QString>
+#include <cstdint>
+#include <string>
+
+#include "stereo/stereo.h"
+
+class DuomiraForm;
+
+// Room for this many drag steps a model; far more than minutes of dragging take.
+inline constexpr std::size_t Drag_Log_Capacity = 1 << 16;
+
+void Record_Drag(DuomiraForm& form, std::int16_t dx, std::int16_t dy);
+void Model_Chosen(DuomiraForm& form, const std::string& model_name);
+
+Picture_Settings Window_Settings(const DuomiraForm& form);
+
+// The files one save writes for `path`: the picture in settings.Format, or with `both_eyes` the
+// two eyes as BASE-left.png and BASE-right.png; then, with `settings_path` not empty, the
+// settings file. Stops at the first failure with its message; files written before it stay.
+bool Save_Picture_Files(const Stereo_Frames& frames, const Picture_Settings& settings, bool both_eyes,
+                        const QString& path, const QString& settings_path, QString& error);
+// The file names a save uses: what was typed, with the format's suffix added when it has none;
+// the two eyes' files; and the settings beside the picture, BASE-settings.txt.
+QString Picture_Path(const QString& typed, Picture_Format format);
+QString Eye_Path(const QString& picture_path, int eye);
+QString Settings_Path(const QString& picture_path);
+
+void Save_Picture_Click(DuomiraForm& form);
+void Copy_Pair_Click(DuomiraForm& form);

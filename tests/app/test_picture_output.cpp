@@ -1,0 +1,146 @@
+// Keeping what the window shows: the files a save writes hold the frame on screen, the drag log
+// remakes the turned model, and the comfort window follows the view and sets the screen.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include "app/comfort_window.h"
+#include "app/control_handlers.h"
+#include "app/picture_output.h"
+#include "app_test_support.h"
+#include "model/model_file.h"
+
+namespace {
+
+class Picture_Output_Test : public Form_Test {
+protected:
+    Picture_Output_Test() {
+        Started_Form();
+        platform.Install(*form);
+    }
+    void Choose(const QString& entry) { Combo_Object_Click(*form, form->Combo_Object->findText(entry)); }
+    void Pass() { Frame_Pass(*form, counters); }
+    void Drag(int right, int down) {
+        platform.Pointer = {300, 200};
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form->Picture_Window, &press);
+        platform.Pointer = {300 + right, 200 + down};
+        Pass();
+        form->scene->Dragging = false;
+    }
+    QImage On_Screen() const { return Back_Buffer_Image(*form->renderer.Device); }
+
+    Fake_Platform platform;
+    Frame_Counters counters;
+    QTemporaryDir dir;
+};
+
+// Every format from one capture: the pair is the frame on screen, the eyes are their own
+// images, and the settings say what the window shows.
+TEST_F(Picture_Output_Test, ASaveWritesTheFrameOnScreen) {
+    Choose("Sphere");
+    Pass();
+    const QImage shown = On_Screen();
+    Stereo_Frames frames;
+    ASSERT_TRUE(Capture_Frames(*form->scene, form->renderer, frames));
+    EXPECT_EQ(On_Screen(), shown);  // the back buffer is left as it was
+    EXPECT_EQ(frames.Pair, shown);
+    EXPECT_NE(frames.Eye[Left_Eye], frames.Eye[Right_Eye]);
+
+    Picture_Settings settings = Window_Settings(*form);
+    const QString path = Picture_Path(dir.filePath("view"), settings.Format);
+    EXPECT_EQ(path, dir.filePath("view.png"));
+    QString error;
+    ASSERT_TRUE(Save_Picture_Files(frames, settings, false, path, Settings_Path(path), error))
+        << error.toStdString();
+    EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), shown);
+    ASSERT_TRUE(Save_Picture_Files(frames, settings, true, path, "", error)) << error.toStdString();
+    EXPECT_EQ(QImage(dir.filePath("view-left.png")).convertToFormat(QImage::Format_RGB32),
+              frames.Eye[Left_Eye]);
+    EXPECT_EQ(QImage(dir.filePath("view-right.png")).convertToFormat(QImage::Format_RGB32),
+              frames.Eye[Right_Eye]);
+    settings.Format = Picture_Format::Jps;
+    ASSERT_TRUE(Save_Picture_Files(frames, settings, false,
+                                   Picture_Path(dir.filePath("view"), settings.Format), "", error));
+    EXPECT_EQ(QImage(dir.filePath("view.jps")).size(), QSize(2 * 673, 281));
+
+    QFile file(Settings_Path(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Picture_Settings read;
+    std::string parse_error;
+    ASSERT_TRUE(Parse_Settings(file.readAll().toStdString(), read, parse_error)) << parse_error;
+    EXPECT_EQ(read.Model, "Sphere");
+    EXPECT_EQ(read.Separation, 325);
+    EXPECT_EQ(read.Screen_Width, 1152);
+    EXPECT_TRUE(read.Drag.empty());
+}
+
+// The drags since the model was chosen are kept in order, exactly as they turned it: replaying
+// them on the model as loaded gives the same corners. Choosing a model starts a new log.
+TEST_F(Picture_Output_Test, TheDragLogRemakesTheTurnedModel) {
+    Choose("Cube");
+    Drag(12, -5);
+    Drag(0, 7);
+    Drag(0, 0);  // no motion: nothing turned, nothing recorded
+    ASSERT_EQ(form->Drag_Log.size(), 2u);
+    EXPECT_EQ(form->Drag_Log[0].Dx, -12);  // anchor minus pointer
+    EXPECT_EQ(form->Drag_Log[0].Dy, 5);
+    auto replay = std::make_unique<Scene>();
+    Load_Model(*replay, DUOMIRA_PROGRAM_DIR, "Cube.def", [](const std::string&) {});
+    for (const Drag_Motion& d : Window_Settings(*form).Drag) Turn_By_Drag(*replay, d.Dx, d.Dy);
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(replay->Faces[3].Vertex[j].x, form->scene->Faces[3].Vertex[j].x);
+        EXPECT_EQ(replay->Faces[3].Vertex[j].z, form->scene->Faces[3].Vertex[j].z);
+    }
+    Choose("Cube");
+    EXPECT_TRUE(form->Drag_Log.empty());
+    form->Drag_Log.assign(Drag_Log_Capacity, Drag_Motion{1, 1});
+    Record_Drag(*form, 2, 2);
+    EXPECT_TRUE(form->Drag_Log_Full);
+    EXPECT_EQ(form->Drag_Log.size(), Drag_Log_Capacity);
+}
+
+TEST_F(Picture_Output_Test, CopyPairPutsTheFrameOnTheClipboard) {
+    Choose("Doughnut");
+    Pass();
+    form->Menu_Application_Copy_Pair->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), On_Screen());
+}
+
+TEST_F(Picture_Output_Test, ComfortWindowFollowsTheViewAndSetsTheScreen) {
+    Choose("Sphere");
+    Pass();
+    form->Menu_Application_Stereo_Comfort->trigger();
+    ASSERT_TRUE(form->Comfort_Window && form->Comfort_Window->isVisible());
+    QWidget& window = *form->Comfort_Window;
+    auto text = [&window](const char* name) { return window.findChild<QLabel*>(name)->text(); };
+    EXPECT_EQ(text("Label_Center_Distance").left(7), "324 px,");
+    EXPECT_TRUE(text("Label_Verdict").startsWith("Parallel viewing")) << text("Label_Verdict").toStdString();
+    EXPECT_FALSE(window.isModal());  // the frame loop goes on while it is open
+
+    window.findChild<QDoubleSpinBox*>("Spin_Eye_Distance")->setValue(70);
+    EXPECT_EQ(form->Screen.Eye_Mm, 70);
+    window.findChild<QDoubleSpinBox*>("Spin_Screen_Width")->setValue(400);  // 1152 pixels on 400 mm
+    EXPECT_NEAR(form->Screen.Dpi, 1152 * 25.4 / 400, 1e-9);
+    EXPECT_NEAR(window.findChild<QDoubleSpinBox*>("Spin_Screen_Dpi")->value(), 73.2, 0.05);
+
+    form->Check_Cross->setChecked(true);
+    Pass();
+    counters.Next_Refresh = 0;  // the statistics refresh, and the comfort window with them
+    Pass();
+    EXPECT_TRUE(text("Label_Verdict").startsWith("Cross-eyed viewing"))
+        << text("Label_Verdict").toStdString();
+    EXPECT_EQ(text("Label_Center_Distance").left(7), "112 px,");
+}
+
+}  // namespace
