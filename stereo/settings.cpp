@@ -106,8 +106,9 @@ using S = Picture_Settings;
 
 struct Key {
     const char* Name;
-    bool Flag;        // a bare option on the command line; true|false in a file
-    bool Repeatable;  // may come more than once in a file
+    const char* Value;  // what a usage line shows after it; nullptr for a switch: bare on a command
+                        // line, true|false in a file
+    bool Repeatable;    // may come more than once in a file
     bool (*Set)(const std::string& value, S& s);
     // The value in effect, or an empty list when the key has nothing to say (one line each).
     std::vector<std::string> (*Get)(const S& s);
@@ -118,25 +119,25 @@ using Values = std::vector<std::string>;
 // The order the file is written in: the model, then the view as the window's controls hold it,
 // then the pictures and their format, then the screen the figures are for.
 const Key Keys[] = {
-    {"model", false, false, [](const std::string& v, S& s) { return One_Line(v) && !(s.Model = v).empty(); },
+    {"model", "NAME", false, [](const std::string& v, S& s) { return One_Line(v) && !(s.Model = v).empty(); },
      [](const S& s) { return One_Line(s.Model) && !s.Model.empty() ? Values{s.Model} : Values{}; }},
-    {"separation", false, false,
+    {"separation", "N", false,
      [](const std::string& v, S& s) { return Parse_Slider(v, Img_Sep_Range, s.Separation); },
      [](const S& s) { return Values{std::to_string(s.Separation)}; }},
-    {"depth", false, false, [](const std::string& v, S& s) { return Parse_Slider(v, Depth_Range, s.Depth); },
+    {"depth", "N", false, [](const std::string& v, S& s) { return Parse_Slider(v, Depth_Range, s.Depth); },
      [](const S& s) { return Values{std::to_string(s.Depth)}; }},
-    {"fov", false, false, [](const std::string& v, S& s) { return Parse_Slider(v, FOV_Range, s.FOV); },
+    {"fov", "N", false, [](const std::string& v, S& s) { return Parse_Slider(v, FOV_Range, s.FOV); },
      [](const S& s) { return Values{std::to_string(s.FOV)}; }},
-    {"scale", false, false, [](const std::string& v, S& s) { return Parse_Slider(v, Scale_Range, s.Scale); },
+    {"scale", "N", false, [](const std::string& v, S& s) { return Parse_Slider(v, Scale_Range, s.Scale); },
      [](const S& s) { return Values{std::to_string(s.Scale)}; }},
-    {"cross", true, false, [](const std::string& v, S& s) { return Parse_Bool(v, s.Cross); },
+    {"cross", nullptr, false, [](const std::string& v, S& s) { return Parse_Bool(v, s.Cross); },
      [](const S& s) { return Values{Bool_Text(s.Cross)}; }},
-    {"lighting", false, false,
+    {"lighting", "off|flat|gouraud", false,
      [](const std::string& v, S& s) { return Parse_Name(v, Lighting_Names, s.Lighting); },
      [](const S& s) { return Values{Lighting_Names[static_cast<int>(s.Lighting)]}; }},
-    {"texture", true, false, [](const std::string& v, S& s) { return Parse_Bool(v, s.Texture); },
+    {"texture", nullptr, false, [](const std::string& v, S& s) { return Parse_Bool(v, s.Texture); },
      [](const S& s) { return Values{Bool_Text(s.Texture)}; }},
-    {"drag", false, false, [](const std::string& v, S& s) { return Parse_Drag(v, s.Drag); },
+    {"drag", "DX,DY;...", false, [](const std::string& v, S& s) { return Parse_Drag(v, s.Drag); },
      [](const S& s) {
          std::string text;
          for (const Drag_Motion& d : s.Drag) {
@@ -147,7 +148,7 @@ const Key Keys[] = {
          }
          return text.empty() ? Values{} : Values{text};
      }},
-    {"rotate", false, true,
+    {"rotate", "AX,AY", true,
      [](const std::string& v, S& s) {
          Rotation r{};
          if (!Parse_Rotation(v, r)) return false;
@@ -159,23 +160,24 @@ const Key Keys[] = {
          for (const Rotation& r : s.Rotations) values.push_back(Exact(r.X) + "," + Exact(r.Y));
          return values;
      }},
-    {"turntable", false, false, [](const std::string& v, S& s) { return Parse_Int(v, 1, 3600, s.Turntable); },
+    {"turntable", "N", false, [](const std::string& v, S& s) { return Parse_Int(v, 1, 3600, s.Turntable); },
      [](const S& s) { return s.Turntable > 0 ? Values{std::to_string(s.Turntable)} : Values{}; }},
-    {"format", false, false, [](const std::string& v, S& s) { return Parse_Name(v, Format_Names, s.Format); },
+    {"format", "pair|jps|anaglyph|left|right|pns", false,
+     [](const std::string& v, S& s) { return Parse_Name(v, Format_Names, s.Format); },
      [](const S& s) { return Values{Format_Names[static_cast<int>(s.Format)]}; }},
-    {"anaglyph", false, false,
+    {"anaglyph", "dubois|half-colour|gray", false,
      [](const std::string& v, S& s) { return Parse_Name(v, Anaglyph_Names, s.Anaglyph); },
      [](const S& s) { return Values{Anaglyph_Names[static_cast<int>(s.Anaglyph)]}; }},
-    {"zoom", false, false, [](const std::string& v, S& s) { return Parse_Int(v, 1, 8, s.Zoom); },
+    {"zoom", "K", false, [](const std::string& v, S& s) { return Parse_Int(v, 1, 8, s.Zoom); },
      [](const S& s) { return Values{std::to_string(s.Zoom)}; }},
-    {"screen-width", false, false,
+    {"screen-width", "PX", false,
      [](const std::string& v, S& s) { return Parse_Int(v, 1, 65536, s.Screen_Width); },
      [](const S& s) { return Values{std::to_string(s.Screen_Width)}; }},
-    {"dpi", false, false, [](const std::string& v, S& s) { return Parse_Real(v, 10, 2000, s.Dpi); },
+    {"dpi", "N", false, [](const std::string& v, S& s) { return Parse_Real(v, 10, 2000, s.Dpi); },
      [](const S& s) { return Values{Exact(s.Dpi)}; }},
-    {"eye-mm", false, false, [](const std::string& v, S& s) { return Parse_Real(v, 10, 200, s.Eye_Mm); },
+    {"eye-mm", "MM", false, [](const std::string& v, S& s) { return Parse_Real(v, 10, 200, s.Eye_Mm); },
      [](const S& s) { return Values{Exact(s.Eye_Mm)}; }},
-    {"viewing-mm", false, false,
+    {"viewing-mm", "MM", false,
      [](const std::string& v, S& s) { return Parse_Real(v, 50, 10000, s.Viewing_Mm); },
      [](const S& s) { return Values{Exact(s.Viewing_Mm)}; }},
 };
@@ -194,7 +196,13 @@ bool Is_Picture_Setting(const std::string& key) {
 
 bool Is_Flag_Setting(const std::string& key) {
     const Key* k = Find_Key(key);
-    return k && k->Flag;
+    return k && !k->Value;
+}
+
+std::vector<Setting_Usage> Picture_Setting_Usage() {
+    std::vector<Setting_Usage> usage;
+    for (const Key& k : Keys) usage.push_back({k.Name, k.Value, k.Repeatable});
+    return usage;
 }
 
 bool Set_Picture_Setting(const std::string& key, const std::string& value, Picture_Settings& settings,

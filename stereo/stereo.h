@@ -28,16 +28,17 @@ inline constexpr int Right_Eye = 0, Left_Eye = 1;
 
 struct Stereo_Frames {
     QImage Pair;                // the surface as the window shows it
-    std::array<QImage, 2> Eye;  // [k]: eye k drawn alone, a surface-sized window centred on its image
+    std::array<QImage, 2> Eye;  // [k]: eye k drawn alone, a surface-sized window lined up on the model
 };
 
 // Reads the pair from the back buffer as the last Draw_Scene left it, then draws eye 0 and eye 1
-// alone from the same corners and cuts from each frame a window of the surface's size centred on
-// Image_Center_X[k]: the eye's straight-ahead direction lands in the middle of its image, so the
-// two eye images line up as a stereo viewer expects. What fell off the surface stays cut off,
-// black. Ends by drawing the pair again, so the back buffer is left as it was found. False when
-// the device could not draw (lost).
-bool Capture_Frames(Scene& scene, Renderer& renderer, Stereo_Frames& frames);
+// alone from the same corners and cuts from each frame a window of the surface's size. The
+// windows line the two eyes up on the model's centre (the point it turns about), to the nearest
+// pixel: that point has no parallax in the eye images, so a stereo viewer or an anaglyph shows
+// it in the plane of the picture, nearer parts standing out and farther ones behind. What fell
+// off the surface stays cut off, black. Ends by drawing the pair again, so the back buffer is
+// left as it was found. False when the device could not draw (lost).
+bool Capture_Frames(const Scene& scene, Renderer& renderer, Stereo_Frames& frames);
 
 // ---- Formats ---------------------------------------------------------------------------------
 
@@ -84,7 +85,7 @@ struct Picture_Settings {
         Scale = Scale_Range.Default;
     bool Cross = false, Texture = false;
     Lighting_Mode Lighting = Lighting_Mode::Off;
-    std::vector<Drag_Motion> Drag;      // the window's drags since the model was chosen, in order
+    std::vector<Drag_Motion> Drag;    // the window's drags since the model was chosen, in order
     std::vector<Rotation> Rotations;  // one picture per rotation; none: one in the file's orientation
     int Turntable = 0;                // N > 0: N pictures a full turn about y instead
     Picture_Format Format = Picture_Format::Pair;
@@ -101,8 +102,15 @@ struct Picture_Settings {
 bool Set_Picture_Setting(const std::string& key, const std::string& value, Picture_Settings& settings,
                          std::string& error);
 bool Is_Picture_Setting(const std::string& key);
-bool Is_Flag_Setting(
-    const std::string& key);  // "cross", "texture": true|false in a file, bare on a command line
+// "cross" and "texture" are switches: bare on a command line, true|false in a file.
+bool Is_Flag_Setting(const std::string& key);
+// Every key in the file's order, with what a usage line shows for its value (nullptr: a switch).
+struct Setting_Usage {
+    const char* Name;
+    const char* Value;
+    bool Repeatable;
+};
+std::vector<Setting_Usage> Picture_Setting_Usage();
 
 // The settings file: one key=value a line; blank lines and lines starting with '#' are skipped,
 // blanks around keys and values too. "rotate" may come several times (one picture each); any

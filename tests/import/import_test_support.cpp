@@ -84,8 +84,8 @@ int Faces_Facing_In(const Scene& scene) {
 QImage Render_Default_View(const std::filesystem::path& root, const std::string& name, bool textured) {
     Fake_Host host(root.string());
     Snapshot_Options options;
-    options.Model = name;
-    options.Texture = textured;
+    options.Picture.Model = name;
+    options.Picture.Texture = textured;
     Snapshot_Stats stats{};
     return Render_Snapshot(options, stats);
 }

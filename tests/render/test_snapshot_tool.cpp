@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -39,7 +43,15 @@ struct Snapshot_Tool : ::testing::Test {
 TEST_F(Snapshot_Tool, WritesTheFrameAndItsCounts) {
     const Tool_Run r = Snapshot({"--stats", "--texture", "--lighting", "gouraud", "Cube", Out()});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, "faces=6 triangles=12 visible_faces=6 visible_triangles=12\n");
+    // The panel's counts first, as they always were; then a line each of the per-eye counts, the
+    // parallax figures and the verdict.
+    const QStringList lines = QString::fromStdString(r.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << r.out;
+    EXPECT_EQ(lines[0], "faces=6 triangles=12 visible_faces=6 visible_triangles=12");
+    EXPECT_EQ(lines[1], "left_eye_faces=3 right_eye_faces=3");
+    EXPECT_TRUE(lines[2].startsWith("center_distance_px=324 center_distance_mm=85.725 parallax_min_px="))
+        << lines[2].toStdString();
+    EXPECT_EQ(lines[3], "mode=parallel diverges=no fix_separation=0");
     EXPECT_EQ(QImage(Out()).size(), QSize(673, 281));
 }
 
@@ -86,7 +98,27 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
          1,
          "Error -2005529776 while loading texture."},
         {"unwritable output", {"Cube", dir.filePath("no/such/dir/out.png")}, 1, "cannot write"},
+        {"a full disk", {"Cube", "/dev/full"}, 1, "cannot write /dev/full"},
+        {"zoom beyond 8", {"--zoom", "9", "Cube", Out()}, 2, "bad value for --zoom: '9'"},
+        {"format unknown", {"--format", "gif", "Cube", Out()}, 2, "bad value for --format"},
+        {"rotations and a turntable",
+         {"--rotate", "1,0", "--turntable", "4", "Cube", Out()},
+         2,
+         "cannot be used together"},
+        {"no settings file", {"--settings", dir.filePath("none.txt"), "Cube", Out()}, 2, "cannot read"},
+        {"bad settings file",
+         {"--settings", dir.filePath("bad.txt"), "Cube", Out()},
+         2,
+         "bad.txt: line 2: unknown key 'colour'"},
+        {"settings unwritable",
+         {"--save-settings", dir.filePath("no/such/dir/s.txt"), "Cube", Out()},
+         1,
+         "cannot write"},
     };
+    QFile settings(dir.filePath("bad.txt"));
+    settings.open(QIODevice::WriteOnly);
+    settings.write("depth=3\ncolour=red\n");
+    settings.close();
     for (const Case& k : cases) {
         const Tool_Run r = Snapshot(k.args);
         EXPECT_EQ(r.exit_code, k.exit_code) << k.name << "\n" << r.err;
@@ -96,10 +128,93 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_EQ(
         help.out,
-        "usage: duomira-snapshot [-h|--help] [--separation N] [--depth N] [--fov N] [--scale N]"
-        " [--cross] [--lighting off|flat|gouraud] [--texture] [--rotate AX,AY] [--screen-width PX] [--stats]"
-        " MODEL OUT.png\n" +
+        "usage: duomira-snapshot [-h|--help] [--separation N] [--depth N] [--fov N] [--scale N] [--cross]"
+        " [--lighting off|flat|gouraud] [--texture] [--drag DX,DY;...] [--rotate AX,AY]... [--turntable N]"
+        " [--format pair|jps|anaglyph|left|right|pns] [--anaglyph dubois|half-colour|gray] [--zoom K]"
+        " [--screen-width PX] [--dpi N] [--eye-mm MM] [--viewing-mm MM] [--settings FILE]"
+        " [--save-settings FILE] [--stats] [--json] [MODEL] OUT.png\n" +
             std::string(Snapshot_Model_Help) + "\n");
+}
+
+// Saved settings remake the picture exactly, drags, turns and format included, and options
+// after --settings override it.
+TEST_F(Snapshot_Tool, SavedSettingsRemakeThePicture) {
+    const QString saved = dir.filePath("view.txt");
+    const Tool_Run first =
+        Snapshot({"--depth",  "80",        "--fov",      "30",          "--cross",         "--lighting",
+                  "gouraud",  "--texture", "--drag",     "12,-5;3,4",   "--rotate",        "0.123456789,-1.5",
+                  "--format", "anaglyph",  "--anaglyph", "half-colour", "--save-settings", saved,
+                  "Doughnut", Out()});
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    const Tool_Run again = Snapshot({"--settings", saved, dir.filePath("again.png")});
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_EQ(QImage(dir.filePath("again.png")), QImage(Out()));
+    Snapshot({"--settings", saved, "--drag", "12,-5", dir.filePath("other.png")});
+    EXPECT_NE(QImage(dir.filePath("other.png")), QImage(Out()));
+}
+
+// Several views in one run: one file each, named in order, each the picture a run of its own
+// would make; a turntable's views turn about y by equal steps.
+TEST_F(Snapshot_Tool, SeveralViewsInOneRun) {
+    ASSERT_EQ(
+        Snapshot({"--rotate", "0.5,0", "--rotate", "0,0.5", "Cube", dir.filePath("many.png")}).exit_code, 0);
+    Snapshot({"--rotate", "0,0.5", "Cube", dir.filePath("one.png")});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("many.png")));
+    EXPECT_FALSE(QImage(dir.filePath("many-000.png")).isNull());
+    EXPECT_EQ(QImage(dir.filePath("many-001.png")), QImage(dir.filePath("one.png")));
+    EXPECT_NE(QImage(dir.filePath("many-000.png")), QImage(dir.filePath("one.png")));
+    const Tool_Run turn =
+        Snapshot({"--turntable", "4", "--stats", "--format", "pns", "Cube", dir.filePath("t.pns")});
+    ASSERT_EQ(turn.exit_code, 0) << turn.err;
+    EXPECT_NE(turn.out.find("picture=" + dir.filePath("t-003.pns").toStdString() + "\n"), std::string::npos);
+    Snapshot({"--rotate", "0,3.1415927", "--format", "pns", "Cube",
+              dir.filePath("half-turn.pns")});  // pi as float32
+    EXPECT_EQ(QImage(dir.filePath("t-002.pns")), QImage(dir.filePath("half-turn.pns")));
+    EXPECT_EQ(QImage(dir.filePath("t-002.pns")).size(), QSize(2 * 673, 281));
+}
+
+TEST_F(Snapshot_Tool, JsonIsOneObjectOfEverything) {
+    const Tool_Run r =
+        Snapshot({"--json", "--rotate", "0.2,0.1", "--rotate", "0.1,0.2", "--eye-mm", "58", "Sphere", Out()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out;
+    const QJsonObject settings = doc.object()["settings"].toObject();
+    EXPECT_EQ(settings["model"].toString(), "Sphere");
+    EXPECT_EQ(settings["eye-mm"].toString(), "58");
+    EXPECT_EQ(settings["rotate"].toArray().size(), 2);
+    const QJsonArray pictures = doc.object()["pictures"].toArray();
+    ASSERT_EQ(pictures.size(), 2);
+    const QJsonObject p = pictures[1].toObject();
+    EXPECT_EQ(p["file"].toString(), dir.filePath("out-001.png"));
+    EXPECT_EQ(p["faces"].toInt(), 330);
+    EXPECT_EQ(p["center_distance_px"].toInt(), 324);
+    EXPECT_GT(p["parallax_max_mm"].toDouble(), p["parallax_min_mm"].toDouble());
+    EXPECT_EQ(p["mode"].toString(), "parallel");
+    EXPECT_TRUE(p["diverges"].isBool());
+    EXPECT_TRUE(p["verdict"].toString().startsWith("Parallel viewing"));
+}
+
+// A picture that cannot be written whole (here a file size limit plays the full disk) is an
+// error, and the file that was at that path before is left as it was.
+TEST_F(Snapshot_Tool, AFailedWriteKeepsTheEarlierFile) {
+    ASSERT_EQ(Snapshot({"Cube", Out()}).exit_code, 0);
+    const QByteArray before = [&] {
+        QFile f(Out());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    QProcess p;
+    p.start("bash", {"-c", "ulimit -f 16; trap '' XFSZ; exec \"$0\" \"$@\"", QStringLiteral(DUOMIRA_SNAPSHOT),
+                     "--zoom", "4", "--texture", "Sphere", Out()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("cannot write " + Out().toUtf8()));
+    QFile after(Out());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.png"});  // no temporary file left
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// duomira-snapshot: one frame of the viewer into a PNG, with no window and no display.
+// duomira-snapshot: pictures of the viewer into files, with no window and no display.
 // Exit codes: 0 written; 1 a bad model, texture or output file (the window's message on stderr);
-// 2 a usage error.
+// 2 a usage error (a bad option, or a settings file that does not read).
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -21,6 +21,11 @@ int Usage_Error(const std::string& error) {
     return 2;
 }
 
+int Write_Error(const QString& error) {
+    std::fprintf(stderr, "duomira-snapshot: %s\n", error.toLocal8Bit().constData());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,14 +40,29 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);  // image format plugins, the program's directory
     The_Host().Program_Dir = QCoreApplication::applicationDirPath().toStdString();
     The_Host().Message_Box = Print_Message;
+    QString write_error;
+    if (!options.Save_Settings.empty() &&
+        !Write_Text_File(Settings_Text(options.Picture), QString::fromStdString(options.Save_Settings),
+                         write_error))
+        return Write_Error(write_error);
     try {
-        Snapshot_Stats stats{};
-        const QImage frame = Render_Snapshot(options, stats);
-        if (!frame.save(QString::fromStdString(options.Output), "PNG")) {
-            std::fprintf(stderr, "duomira-snapshot: cannot write %s\n", options.Output.c_str());
-            return 1;
-        }
-        if (options.Stats) std::printf("%s\n", Stats_Line(stats).c_str());
+        const Picture_Format format = options.Picture.Format;
+        std::vector<Snapshot_Picture> written;  // for --json: the figures, without their images
+        const bool all = Render_Pictures(options, [&](const Snapshot_Picture& p) {
+            if (!Write_Picture(p.Image, QString::fromStdString(p.Path), Image_File_Format(format),
+                               write_error))
+                return false;
+            if (options.Json) {
+                written.push_back(p);
+                written.back().Image = QImage(p.Image.size(), QImage::Format_Mono);
+            } else if (options.Stats) {
+                if (View_Count(options.Picture) > 1) std::printf("picture=%s\n", p.Path.c_str());
+                std::printf("%s", Stats_Lines(p, options.Picture).c_str());
+            }
+            return true;
+        });
+        if (!all) return Write_Error(write_error);
+        if (options.Json) std::printf("%s", Json_Report(options.Picture, written).c_str());
     } catch (const std::exception& fault) {  // an arithmetic fault in the frame, as the window reports it
         std::fprintf(stderr, "%s\n", fault.what());
         return 1;

@@ -1,119 +1,105 @@
-// The snapshot tool's command line, from one table of its options. Slider values must lie in
-// their slider's range: a value the window could not be set to is a usage error, not something
-// to clamp silently.
+// The snapshot tool's command line: the picture settings' keys as options (--depth 80 is the
+// settings file's depth=80), and the tool's own few. Values are checked as the settings file
+// checks them: a slider value the window could not be set to is an error, not clamped.
 
-#include <charconv>
-#include <cmath>
+#include <QFile>
 
 #include "snapshot.h"
-#include "view/view.h"
 
 namespace {
 
-bool Parse_Int(const std::string& text, int& value) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && !text.empty();
-}
-
-bool Parse_Float(const std::string& text, float& value) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(value);
-}
-
-bool Parse_Slider(const std::string& text, const Slider_Range& range, int& value) {
-    return Parse_Int(text, value) && value >= range.Min && value <= range.Max;
-}
-
-bool Parse_Rotation(const std::string& text, Snapshot_Options& o) {
-    const std::size_t comma = text.find(',');
-    if (comma == std::string::npos) return false;
-    o.Rotate = true;
-    return Parse_Float(text.substr(0, comma), o.Rotate_X) && Parse_Float(text.substr(comma + 1), o.Rotate_Y);
-}
-
-bool Parse_Lighting(const std::string& text, Snapshot_Options& o) {
-    using L = Snapshot_Options::Lighting;
-    if (text == "off")
-        o.Shading = L::Off;
-    else if (text == "flat")
-        o.Shading = L::Flat;
-    else if (text == "gouraud")
-        o.Shading = L::Gouraud;
-    else
-        return false;
-    return true;
-}
-
-bool Switch_On(bool& flag) {
-    flag = true;
-    return true;
-}
-
-struct Option {
+struct Tool_Option {
     const char* Name;
     const char* Value;  // what the usage line shows after it; nullptr for a switch
-    // Takes the value (empty for a switch) into the options; false: a bad value.
-    bool (*Apply)(const std::string& value, Snapshot_Options& o);
+    bool (*Apply)(const std::string& value, Snapshot_Options& o, std::string& error);
 };
 
-// Every option but --help, in the order the usage line lists them.
-constexpr Option Options[] = {
-    {"--separation", "N",
-     [](const std::string& v, Snapshot_Options& o) { return Parse_Slider(v, Img_Sep_Range, o.Separation); }},
-    {"--depth", "N",
-     [](const std::string& v, Snapshot_Options& o) { return Parse_Slider(v, Depth_Range, o.Depth); }},
-    {"--fov", "N",
-     [](const std::string& v, Snapshot_Options& o) { return Parse_Slider(v, FOV_Range, o.FOV); }},
-    {"--scale", "N",
-     [](const std::string& v, Snapshot_Options& o) { return Parse_Slider(v, Scale_Range, o.Scale); }},
-    {"--cross", nullptr, [](const std::string&, Snapshot_Options& o) { return Switch_On(o.Cross); }},
-    {"--lighting", "off|flat|gouraud", Parse_Lighting},
-    {"--texture", nullptr, [](const std::string&, Snapshot_Options& o) { return Switch_On(o.Texture); }},
-    {"--rotate", "AX,AY", Parse_Rotation},
-    {"--screen-width", "PX",
-     [](const std::string& v, Snapshot_Options& o) {
-         return Parse_Int(v, o.Screen_Width) && o.Screen_Width >= 1 && o.Screen_Width <= 65536;
-     }},
-    {"--stats", nullptr, [](const std::string&, Snapshot_Options& o) { return Switch_On(o.Stats); }},
+bool Read_Settings(const std::string& path, Snapshot_Options& o, std::string& error) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = "cannot read " + path + ": " + file.errorString().toStdString();
+        return false;
+    }
+    if (Parse_Settings(file.readAll().toStdString(), o.Picture, error)) return true;
+    error = path + ": " + error;
+    return false;
+}
+
+// The tool's own options, after the picture settings in the usage line.
+constexpr Tool_Option Tool_Options[] = {
+    {"--settings", "FILE",
+     [](const std::string& v, Snapshot_Options& o, std::string& e) { return Read_Settings(v, o, e); }},
+    {"--save-settings", "FILE",
+     [](const std::string& v, Snapshot_Options& o, std::string&) { return !(o.Save_Settings = v).empty(); }},
+    {"--stats", nullptr,
+     [](const std::string&, Snapshot_Options& o, std::string&) { return o.Stats = true; }},
+    {"--json", nullptr, [](const std::string&, Snapshot_Options& o, std::string&) { return o.Json = true; }},
 };
 
-const Option* Find_Option(const std::string& name) {
-    for (const Option& option : Options)
+const Tool_Option* Find_Tool_Option(const std::string& name) {
+    for (const Tool_Option& option : Tool_Options)
         if (name == option.Name) return &option;
     return nullptr;
+}
+
+// The model is the operand on a command line; only a settings file names it by key.
+std::string Setting_Key(const std::string& arg) {
+    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) return "";
+    const std::string key = arg.substr(2);
+    return key != "model" && Is_Picture_Setting(key) ? key : "";
+}
+
+bool Takes_Value(const std::string& arg) {
+    const std::string key = Setting_Key(arg);
+    if (!key.empty()) return !Is_Flag_Setting(key);
+    const Tool_Option* option = Find_Tool_Option(arg);
+    return option && option->Value;
+}
+
+bool Apply(const std::string& arg, const std::string& value, Snapshot_Options& o, std::string& error) {
+    const std::string key = Setting_Key(arg);
+    if (!key.empty()) {
+        const std::string text = Is_Flag_Setting(key) ? "true" : value;
+        if (Set_Picture_Setting(key, text, o.Picture, error)) return true;
+        error = "bad value for " + arg + ": '" + value + "'";
+        return false;
+    }
+    const Tool_Option* option = Find_Tool_Option(arg);
+    if (option->Apply(value, o, error)) return true;
+    if (error.empty()) error = "bad value for " + arg + ": '" + value + "'";
+    return false;
+}
+
+bool Is_Option(const std::string& arg) {
+    return !Setting_Key(arg).empty() || Find_Tool_Option(arg);
 }
 
 }  // namespace
 
 std::string Snapshot_Usage() {
     std::string usage = "usage: duomira-snapshot [-h|--help]";
-    for (const Option& option : Options)
-        usage +=
-            std::string(" [") + option.Name + (option.Value ? std::string(" ") + option.Value : "") + "]";
-    return usage + " MODEL OUT.png";
+    auto add = [&usage](const char* name, const char* value, bool repeatable) {
+        usage += std::string(" [--") + name + (value ? std::string(" ") + value : "") + "]" +
+                 (repeatable ? "..." : "");
+    };
+    for (const Setting_Usage& key : Picture_Setting_Usage())
+        if (std::string(key.Name) != "model") add(key.Name, key.Value, key.Repeatable);
+    for (const Tool_Option& option : Tool_Options) add(option.Name + 2, option.Value, false);
+    return usage + " [MODEL] OUT.png";
 }
 
 bool Parse_Snapshot_Options(const std::vector<std::string>& args, Snapshot_Options& o, std::string& error) {
     std::vector<std::string> operands;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const Option* option = Find_Option(a);
         if (a == "--help" || a == "-h") {
             o.Help = true;
-        } else if (option && !option->Value) {
-            option->Apply("", o);
-        } else if (option) {
-            if (i + 1 == args.size()) {
+        } else if (Is_Option(a)) {
+            if (Takes_Value(a) && i + 1 == args.size()) {
                 error = a + " needs a value";
                 return false;
             }
-            const std::string& value = args[++i];
-            if (!option->Apply(value, o)) {
-                error = "bad value for " + a + ": '" + value + "'";
-                return false;
-            }
+            if (!Apply(a, Takes_Value(a) ? args[++i] : "", o, error)) return false;
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option " + a;
             return false;
@@ -122,11 +108,15 @@ bool Parse_Snapshot_Options(const std::vector<std::string>& args, Snapshot_Optio
         }
     }
     if (o.Help) return true;
-    if (operands.size() != 2) {
+    if (operands.size() == 2) o.Picture.Model = operands[0];
+    if (operands.empty() || operands.size() > 2 || o.Picture.Model.empty()) {
         error = "expected MODEL and OUT.png";
         return false;
     }
-    o.Model = operands[0];
-    o.Output = operands[1];
+    if (o.Picture.Turntable > 0 && !o.Picture.Rotations.empty()) {
+        error = "--rotate and --turntable cannot be used together";
+        return false;
+    }
+    o.Output = operands.back();
     return true;
 }

@@ -1,11 +1,14 @@
-// One frame, as the window's start-up and frame pass would make it, into the offscreen device.
+// The pictures, as the window's start-up and frame pass would make them, into the offscreen device.
 
 #include <QDir>
 #include <QFileInfo>
+#include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "model/host.h"
 #include "model/model_file.h"
+#include "model/numeric.h"
 #include "model/rotation.h"
 #include "open_model/open_model.h"
 #include "pipeline/pipeline.h"
@@ -15,18 +18,27 @@
 
 namespace {
 
-// The window's start-up on a screen of the given width, then the options through the same
+// The window's start-up on a screen of the given width, then the settings through the same
 // setters as the controls.
-void Set_View(Scene& scene, const Snapshot_Options& o) {
-    View_Controls controls = Start_Up_View(scene, {Snapshot_Width, Snapshot_Height, o.Screen_Width});
-    Set_Scale(scene, controls, o.Scale);
-    Set_Img_Sep(scene, controls, o.Separation);
-    Set_Depth(scene, controls, o.Depth);
-    Set_FOV(scene, controls, o.FOV);
-    Set_Cross(scene, controls, o.Cross);
-    Set_Lighting(scene, controls, o.Shading != Snapshot_Options::Lighting::Off);
-    Set_Gouraud(scene, controls, o.Shading == Snapshot_Options::Lighting::Gouraud);
-    Set_Texture(scene, controls, o.Texture);
+void Set_View(Scene& scene, const Picture_Settings& s) {
+    View_Controls controls = Start_Up_View(scene, {Snapshot_Width, Snapshot_Height, s.Screen_Width});
+    Set_Scale(scene, controls, s.Scale);
+    Set_Img_Sep(scene, controls, s.Separation);
+    Set_Depth(scene, controls, s.Depth);
+    Set_FOV(scene, controls, s.FOV);
+    Set_Cross(scene, controls, s.Cross);
+    Set_Lighting(scene, controls, s.Lighting != Lighting_Mode::Off);
+    Set_Gouraud(scene, controls, s.Lighting == Lighting_Mode::Gouraud);
+    Set_Texture(scene, controls, s.Texture);
+    if (s.Zoom == 1) return;
+    // K times larger for print: the surface K times wider and higher, and the image scale K
+    // times larger through a K times wider screen, which moves the image centres with it. The
+    // projection distance stays the 1x surface's, since it is also the cameras' distance in model
+    // units: made K times larger it would change the perspective, and with the larger scale it
+    // would grow the picture K squared times.
+    Measure_Surface(scene, Snapshot_Width * s.Zoom, Snapshot_Height * s.Zoom);
+    scene.Screen_Factor = Screen_Factor_For(s.Screen_Width * s.Zoom);
+    Scale_Changed(scene, controls.Scale, controls.Img_Sep, controls.Cross);
 }
 
 // A shipped entry is a bare name ("Sphere"); anything with a folder or an extension is a file.
@@ -54,25 +66,77 @@ void Load(Scene& scene, Renderer& renderer, const std::string& model) {
                [&](const std::string& name) { Load_Texture(renderer, location.Texture_Root, name); });
 }
 
-}  // namespace
-
-QImage Render_Snapshot(const Snapshot_Options& options, Snapshot_Stats& stats) {
-    auto scene = std::make_unique<Scene>();
-    Renderer renderer{};
-    Set_View(*scene, options);
-    Init_Direct3D_Offscreen(renderer, Snapshot_Width, Snapshot_Height,
-                            options.Reference_Device ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL);
-    Load(*scene, renderer, options.Model);
-    if (options.Rotate) Rotate_Model(*scene, options.Rotate_X, options.Rotate_Y, 0.0f);
-    Cull_Faces(*scene);
-    Project_Faces(*scene);
-    Draw_Scene(*scene, renderer);
-    stats = Count_Statistics(*scene);
-    return Back_Buffer_Image(*renderer.Device);
+// The turn of view i, or none (the model as loaded) for a single view without --rotate.
+bool View_Rotation(const Picture_Settings& s, int i, Rotation& r) {
+    if (s.Turntable > 0) {
+        r = {0.0f, F32(i * 2.0 * std::numbers::pi / s.Turntable)};
+        return true;
+    }
+    if (s.Rotations.empty()) return false;
+    r = s.Rotations[i];
+    return true;
 }
 
-std::string Stats_Line(const Snapshot_Stats& s) {
-    return "faces=" + std::to_string(s.Faces) + " triangles=" + std::to_string(s.Triangles) +
-           " visible_faces=" + std::to_string(s.Visible_Faces) +
-           " visible_triangles=" + std::to_string(s.Visible_Triangles);
+QImage Picture_Of(const Scene& scene, Renderer& renderer, const Picture_Settings& s) {
+    if (s.Format == Picture_Format::Pair) return Back_Buffer_Image(*renderer.Device);
+    Stereo_Frames frames;
+    Capture_Frames(scene, renderer, frames);  // the offscreen device is never lost
+    return Compose_Picture(frames, s.Format, s.Anaglyph);
+}
+
+}  // namespace
+
+int View_Count(const Picture_Settings& s) {
+    if (s.Turntable > 0) return s.Turntable;
+    return std::max<int>(1, static_cast<int>(s.Rotations.size()));
+}
+
+std::string Picture_Output_Path(const std::string& out, int index, int count) {
+    if (count == 1) return out;
+    const QFileInfo info(QString::fromStdString(out));
+    const QString suffix = info.suffix().isEmpty() ? "" : "." + info.suffix();
+    const QString base = QString::fromStdString(out).chopped(suffix.size());
+    const int digits = std::max<int>(3, static_cast<int>(std::to_string(count - 1).size()));
+    return (base + QString("-%1").arg(index, digits, 10, QChar('0')) + suffix).toStdString();
+}
+
+bool Render_Pictures(const Snapshot_Options& options,
+                     const std::function<bool(const Snapshot_Picture&)>& sink) {
+    const Picture_Settings& s = options.Picture;
+    auto scene = std::make_unique<Scene>();
+    Renderer renderer{};
+    Set_View(*scene, s);
+    Init_Direct3D_Offscreen(renderer, Snapshot_Width * s.Zoom, Snapshot_Height * s.Zoom,
+                            options.Reference_Device ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL);
+    Load(*scene, renderer, s.Model);
+    for (const Drag_Motion& d : s.Drag) Turn_By_Drag(*scene, d.Dx, d.Dy);
+    // Each view turns the model from here, not from the previous view.
+    const auto start = std::make_unique<decltype(Scene::Faces)>(scene->Faces);
+    const Screen_Geometry screen{s.Dpi, s.Eye_Mm, s.Viewing_Mm};
+    const int count = View_Count(s);
+    for (int i = 0; i < count; ++i) {
+        scene->Faces = *start;
+        Rotation r{};
+        if (View_Rotation(s, i, r)) Rotate_Model(*scene, r.X, r.Y, 0.0f);
+        Cull_Faces(*scene);
+        Project_Faces(*scene);
+        Draw_Scene(*scene, renderer);
+        const Snapshot_Picture picture{i, Picture_Output_Path(options.Output, i, count),
+                                       Picture_Of(*scene, renderer, s), Count_Statistics(*scene),
+                                       Measure_Comfort(*scene, s.Cross, screen)};
+        if (!sink(picture)) return false;
+    }
+    return true;
+}
+
+QImage Render_Snapshot(const Snapshot_Options& options, Snapshot_Stats& stats) {
+    Snapshot_Options first = options;
+    first.Picture.Format = Picture_Format::Pair;
+    QImage image;
+    Render_Pictures(first, [&](const Snapshot_Picture& p) {
+        image = p.Image;
+        stats = p.Stats;
+        return false;  // the first view only
+    });
+    return image;
 }

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Saving what the window shows, on a real X server: the real duomira under Xvfb with "Sphere"
+# chosen, Ctrl+S, a path typed into the Save Picture dialog and Return.
+#  - The picture written equals, pixel for pixel, what duomira-snapshot draws for the same view,
+#    and the settings file written beside it makes duomira-snapshot draw it again.
+#  - After a drag has turned the model, the picture saved is the frame on screen, and its
+#    settings file (which records the drag) remakes it too.
+# The screen is 1152 pixels wide, so Screen_Factor is 1. Files and screenshots go to the output
+# directory.
+# Usage: save_picture_xvfb.sh <duomira> <duomira-snapshot> <output dir>
+set -euo pipefail
+
+source "$(dirname "$0")/../support/xvfb_session.sh" 1152x864x24 "$3" "$0" "$@"
+duomira=$1 snapshot=$2 out=$3
+
+trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; true' EXIT
+rm -f "$out"/saved* "$out"/turned*
+
+differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+same_pixels() { [[ $(differing "$1" "$2") == 0 ]]; }
+grab_picture() {
+  import -window root "$out/screen.png"
+  convert "$out/screen.png" -crop "673x281+$px+$py" +repage "$1"
+}
+picture_equals() { grab_picture "$out/shown.png" && same_pixels "$out/shown.png" "$1"; }
+picture_differs() { grab_picture "$out/shown.png" && ! same_pixels "$out/shown.png" "$1"; }
+
+# Ctrl+S, then the path typed over the one the dialog offers (its text is selected), then Return.
+save_as() {
+  xdotool key --clearmodifiers ctrl+s
+  wait_for 10 has_window "Save Picture" || fail "Ctrl+S did not open the Save Picture dialog"
+  xdotool type --delay 2 "$1"
+  xdotool key Return
+  wait_for 10 no_window "Save Picture" || fail "Return did not close the dialog"
+  wait_for 10 test -f "$1" || fail "nothing was written to $1"
+}
+
+"$duomira" &
+pid=$!
+wait_for 30 has_window Duomira || fail "the main window did not appear"
+wid=$(window_named Duomira)
+xdotool windowfocus --sync "$wid"
+geometry=$(xwininfo -children -id "$wid" | grep -Eo '673x281\+0\+[0-9]+ +\+[0-9]+\+[0-9]+' | head -1)
+[[ -n $geometry ]] || fail "no native 673x281 child window (Picture1)"
+read -r px py <<<"$(awk '{split($2, a, "+"); print a[2], a[3]}' <<<"$geometry")"
+
+# Combo_Object (Frame2 at 320,288, the list at 56,24 inside it): Home, Down, Return choose Sphere.
+"$snapshot" Sphere "$out/expected.png" || fail "duomira-snapshot failed"
+xdotool mousemove $((px + 320 + 56 + 64)) $((py + 288 + 24 + 10)) click 1
+wait_for 10 popup_open || fail "a click on Combo_Object did not open its list"
+xdotool key Home Down Return
+wait_for 10 popup_closed || fail "Return did not close the list"
+wait_for 10 picture_equals "$out/expected.png" || fail "the window does not show the Sphere's frame"
+
+save_as "$out/saved.png"
+same_pixels "$out/saved.png" "$out/expected.png" ||
+  fail "the saved picture differs from the snapshot in $(differing "$out/saved.png" "$out/expected.png") pixels"
+echo "ok: Ctrl+S saves the frame the snapshot draws for the same view"
+wait_for 10 test -f "$out/saved-settings.txt" || fail "no settings file beside the picture"
+"$snapshot" --settings "$out/saved-settings.txt" "$out/saved-remade.png" || fail "the settings file was refused"
+same_pixels "$out/saved-remade.png" "$out/saved.png" || fail "the settings file does not remake the picture"
+echo "ok: the settings file remakes it"
+
+# A drag over Picture1 turns the model: pressed, then nudged a pixel at a time until a frame has
+# pinned the pointer back (the drag is on), moved, released.
+nudge_pinned_back() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  xdotool mousemove $((X + 1)) "$Y"
+  wait_for 1 pointer_at "$X" "$Y"
+}
+xdotool mousemove $((px + 330)) $((py + 140)) mousedown 1
+wait_for 20 nudge_pinned_back || fail "a press over Picture1 did not start a drag"
+eval "$(xdotool getmouselocation --shell)"
+xdotool mousemove $((X + 40)) $((Y + 25))
+wait_for 10 pointer_at "$X" "$Y" || fail "the pointer was not pinned back"
+xdotool mouseup 1
+wait_for 10 picture_differs "$out/expected.png" || fail "the drag did not turn the model"
+grab_picture "$out/turned-shown.png"
+
+save_as "$out/turned.png"
+same_pixels "$out/turned.png" "$out/turned-shown.png" ||
+  fail "the saved picture differs from the frame on screen in $(differing "$out/turned.png" "$out/turned-shown.png") pixels"
+wait_for 10 test -f "$out/turned-settings.txt" || fail "no settings file beside the turned picture"
+grep -q '^drag=' "$out/turned-settings.txt" || fail "the settings file does not record the drag"
+"$snapshot" --settings "$out/turned-settings.txt" "$out/turned-remade.png" || fail "the settings file was refused"
+same_pixels "$out/turned-remade.png" "$out/turned.png" ||
+  fail "the turned settings remake differs in $(differing "$out/turned-remade.png" "$out/turned.png") pixels"
+echo "ok: after a drag, the saved picture is the frame on screen and its settings remake it"

@@ -1,0 +1,114 @@
+// What --stats and --json print: the panel's counts and the comfort figures of each picture.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+#include "snapshot.h"
+
+namespace {
+
+std::string Fixed(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+// The figures of one picture as (key, value) pairs, in the order --stats prints them, a line each
+// group: per-eye counts, parallax, verdict.
+struct Figure {
+    const char* Key;
+    std::string Text;  // as --stats prints it
+    enum Kind { Number, Word, Flag } Is;
+    double Value;  // as --json gives a Number; a Flag is true when non-zero
+};
+
+std::vector<std::vector<Figure>> Figure_Lines(const Snapshot_Picture& p, const Picture_Settings& s) {
+    const Comfort_Figures& c = p.Comfort;
+    auto number = [](const char* key, double v, bool whole = false) {
+        return Figure{key, whole ? std::to_string(static_cast<long long>(v)) : Fixed(v), Figure::Number, v};
+    };
+    auto text = [](const char* key, const std::string& v) { return Figure{key, v, Figure::Word, 0}; };
+    auto flag = [](const char* key, bool v) {
+        return Figure{key, v ? "yes" : "no", Figure::Flag, v ? 1.0 : 0.0};
+    };
+    std::vector<Figure> verdict{text("mode", s.Cross ? "cross" : "parallel")};
+    if (s.Cross) {
+        verdict.push_back(number("convergence_deg", c.Convergence_Deg));
+        verdict.push_back(number("convergence_limit_deg", c.Convergence_Limit_Deg));
+        verdict.push_back(flag("too_converged", c.Too_Converged));
+    } else {
+        verdict.push_back(flag("diverges", c.Diverges));
+        verdict.push_back(number("fix_separation", c.Fix_Separation, true));
+    }
+    return {
+        {number("left_eye_faces", c.Eye_Faces[Left_Eye], true),
+         number("right_eye_faces", c.Eye_Faces[Right_Eye], true)},
+        {number("center_distance_px", c.Center_Distance_Px, true),
+         number("center_distance_mm", c.Center_Distance_Mm), number("parallax_min_px", c.Parallax_Min_Px),
+         number("parallax_max_px", c.Parallax_Max_Px), number("parallax_min_mm", c.Parallax_Min_Mm),
+         number("parallax_max_mm", c.Parallax_Max_Mm)},
+        verdict,
+    };
+}
+
+}  // namespace
+
+std::string Stats_Line(const Snapshot_Stats& s) {
+    return "faces=" + std::to_string(s.Faces) + " triangles=" + std::to_string(s.Triangles) +
+           " visible_faces=" + std::to_string(s.Visible_Faces) +
+           " visible_triangles=" + std::to_string(s.Visible_Triangles);
+}
+
+std::string Stats_Lines(const Snapshot_Picture& p, const Picture_Settings& s) {
+    std::string text = Stats_Line(p.Stats) + "\n";
+    for (const std::vector<Figure>& line : Figure_Lines(p, s)) {
+        std::string joined;
+        for (const Figure& f : line) {
+            if (!joined.empty()) joined += ' ';
+            joined += f.Key;
+            joined += '=';
+            joined += f.Text;
+        }
+        text += joined + "\n";
+    }
+    return text;
+}
+
+std::string Json_Report(const Picture_Settings& settings, const std::vector<Snapshot_Picture>& pictures) {
+    // The settings as the file writes them, a repeated key as a list.
+    QJsonObject keys;
+    for (const QString& line : QString::fromStdString(Settings_Text(settings)).split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (line.startsWith('#') || equals < 0) continue;
+        const QString key = line.left(equals), value = line.mid(equals + 1);
+        if (key == "rotate") {
+            QJsonArray list = keys[key].toArray();
+            list.append(value);
+            keys[key] = list;
+        } else {
+            keys[key] = value;
+        }
+    }
+    QJsonArray list;
+    for (const Snapshot_Picture& p : pictures) {
+        QJsonObject o{{"file", QString::fromStdString(p.Path)},
+                      {"width", p.Image.width()},
+                      {"height", p.Image.height()},
+                      {"faces", p.Stats.Faces},
+                      {"triangles", p.Stats.Triangles},
+                      {"visible_faces", p.Stats.Visible_Faces},
+                      {"visible_triangles", p.Stats.Visible_Triangles},
+                      {"verdict", QString::fromStdString(Comfort_Verdict(
+                                      p.Comfort, {settings.Dpi, settings.Eye_Mm, settings.Viewing_Mm}))}};
+        for (const std::vector<Figure>& line : Figure_Lines(p, settings))
+            for (const Figure& f : line)
+                o[f.Key] = f.Is == Figure::Number ? QJsonValue(f.Value)
+                           : f.Is == Figure::Flag ? QJsonValue(f.Value != 0)
+                                                  : QJsonValue(QString::fromStdString(f.Text));
+        list.append(o);
+    }
+    const QJsonObject report{{"settings", keys}, {"pictures", list}};
+    return QJsonDocument(report).toJson(QJsonDocument::Indented).toStdString();
+}
