@@ -35,21 +35,9 @@ save_as() {
   wait_for 10 test -f "$1" || fail "nothing was written to $1"
 }
 
-"$duomira" &
-pid=$!
-wait_for 30 has_window Duomira || fail "the main window did not appear"
-wid=$(window_named Duomira)
-xdotool windowfocus --sync "$wid"
-geometry=$(xwininfo -children -id "$wid" | grep -Eo '673x281\+0\+[0-9]+ +\+[0-9]+\+[0-9]+' | head -1)
-[[ -n $geometry ]] || fail "no native 673x281 child window (Picture1)"
-read -r px py <<<"$(awk '{split($2, a, "+"); print a[2], a[3]}' <<<"$geometry")"
-
-# Combo_Object (Frame2 at 320,288, the list at 56,24 inside it): Home, Down, Return choose Sphere.
+start_viewer "$duomira"
 "$snapshot" Sphere "$out/expected.png" || fail "duomira-snapshot failed"
-xdotool mousemove $((px + 320 + 56 + 64)) $((py + 288 + 24 + 10)) click 1
-wait_for 10 popup_open || fail "a click on Combo_Object did not open its list"
-xdotool key Home Down Return
-wait_for 10 popup_closed || fail "Return did not close the list"
+choose_from_list Home Down Return  # Sphere
 wait_for 10 picture_equals "$out/expected.png" || fail "the window does not show the Sphere's frame"
 
 save_as "$out/saved.png"

@@ -42,25 +42,12 @@ box() {
   convert "$1" -crop "$2" +repage -fill white +opaque black -trim -format '%w %h %X %Y' info: | tr -d '+'
 }
 
-"$duomira" &
-pid=$!
-wait_for 30 has_window Duomira || fail "the main window did not appear"
-wid=$(window_named Duomira)
-xdotool windowfocus --sync "$wid"
-
-# Picture1's absolute position; the client area starts there.
-geometry=$(xwininfo -children -id "$wid" | grep -Eo '673x281\+0\+[0-9]+ +\+[0-9]+\+[0-9]+' | head -1)
-[[ -n $geometry ]] || fail "no native 673x281 child window (Picture1)"
-read -r px py <<<"$(awk '{split($2, a, "+"); print a[2], a[3]}' <<<"$geometry")"
+start_viewer "$duomira"
 echo "ok: Picture1 at $px,$py"
 
-# Combo_Object: Frame2 at 320,288 in the client area, the list at 56,24 inside it, 129 x 21.
-# A click opens it; Home, Down and Return choose the second entry, "Sphere".
+# Home, Down and Return choose the second entry, "Sphere".
 "$snapshot" Sphere "$out/expected.png" || fail "duomira-snapshot failed"
-xdotool mousemove $((px + 320 + 56 + 64)) $((py + 288 + 24 + 10)) click 1
-wait_for 10 popup_open || fail "a click on Combo_Object did not open its list"
-xdotool key Home Down Return
-wait_for 10 popup_closed || fail "Return did not close the list"
+choose_from_list Home Down Return
 if ! wait_for 10 picture_equals "$out/pair.png" "$out/expected.png"; then
   fail "the window's frame differs from the snapshot in $(differing "$out/pair.png" "$out/expected.png") pixels"
 fi

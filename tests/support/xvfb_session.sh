@@ -6,6 +6,8 @@
 #   window_named / has_window / no_window <title>
 #   pointer_at <x> <y>           the pointer is there
 #   popup_open / popup_closed    a drop-down list of the program ($pid) is shown / gone
+#   start_viewer <duomira>       the program started, its window focused, Picture1 found
+#   choose_from_list <keys...>   an entry of Combo_Object chosen with the keys
 # Scripts wait for what they need to see with wait_for, never for a fixed time: a loaded machine
 # can take seconds where an idle one takes milliseconds.
 # The calling script sets pid to the program it started.
@@ -53,3 +55,26 @@ pointer_at() {
 visible_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 popup_open() { (($(visible_windows) > 2)); }
 popup_closed() { (($(visible_windows) <= 2)); }
+
+# start_viewer <duomira>: starts the program, waits for its main window and gives it the focus;
+# sets pid, wid, and px py to Picture1's place on the screen (its native 673 x 281 child window).
+start_viewer() {
+  local geometry
+  "$1" &
+  pid=$!
+  wait_for 30 has_window Duomira || fail "the main window did not appear"
+  wid=$(window_named Duomira)
+  xdotool windowfocus --sync "$wid"
+  geometry=$(xwininfo -children -id "$wid" | grep -Eo '673x281\+0\+[0-9]+ +\+[0-9]+\+[0-9]+' | head -1)
+  [[ -n $geometry ]] || fail "no native 673x281 child window (Picture1)"
+  read -r px py <<<"$(awk '{split($2, a, "+"); print a[2], a[3]}' <<<"$geometry")"
+}
+
+# choose_from_list <keys...>: a click opens Combo_Object (Frame2 at 320,288 in the client area,
+# the list at 56,24 inside it, 129 x 21), the keys choose an entry ("Home Down Return": Sphere).
+choose_from_list() {
+  xdotool mousemove $((px + 320 + 56 + 64)) $((py + 288 + 24 + 10)) click 1
+  wait_for 10 popup_open || fail "a click on Combo_Object did not open its list"
+  xdotool key "$@"
+  wait_for 10 popup_closed || fail "the list did not close"
+}
