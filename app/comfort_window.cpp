@@ -79,7 +79,7 @@ private:
         field->setSuffix(QString::fromUtf8(suffix));
         return field;
     }
-    int Screen_Pixels() const { return Form.screen()->geometry().width(); }
+    int Screen_Pixels() const { return Screen_Pixels_Across(Form); }
     void Show_Fields() {
         const QSignalBlocker a(Dpi), b(Width_Mm), c(Eye_Mm), d(Viewing_Mm);
         Dpi->setValue(Form.Screen.Dpi);
@@ -100,11 +100,14 @@ private:
 
 }  // namespace
 
+int Screen_Pixels_Across(const DuomiraForm& form) {
+    return Round_I32(form.scene->Screen_Factor * double{Reference_Screen_Width});
+}
+
 double Screen_Dpi(const DuomiraForm& form) {
-    const QScreen* screen = form.screen();
-    const double mm = screen->physicalSize().width();
+    const double mm = form.screen()->physicalSize().width();
     if (!(mm > 0)) return 96;
-    return std::clamp(screen->geometry().width() * Mm_Per_Inch / mm, 10.0, 2000.0);
+    return std::clamp(Screen_Pixels_Across(form) * Mm_Per_Inch / mm, 10.0, 2000.0);
 }
 
 void Stereo_Comfort_Click(DuomiraForm& form) {

@@ -11,6 +11,8 @@ class DuomiraForm;
 void Stereo_Comfort_Click(DuomiraForm& form);
 void Refresh_Comfort_Window(DuomiraForm& form);
 
-// Pixels per inch of the form's screen, from the size the screen reports; 96 when it reports
-// none.
+// The screen's width in the pixels the picture is drawn in (physical pixels, as start-up read it
+// for the screen factor), and its pixels per inch from the size the screen reports (96 when it
+// reports none): the figures' millimetres are of those pixels.
+int Screen_Pixels_Across(const DuomiraForm& form);
 double Screen_Dpi(const DuomiraForm& form);

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include "app/comfort_window.h"
 #include "app/main_window.h"
 #include "model/host.h"
 #include "render/renderer.h"
@@ -142,8 +143,7 @@ Picture_Settings Window_Settings(const DuomiraForm& form) {
     s.Texture = form.Check_Texture->isChecked();
     s.Lighting = Lighting_Of(form);
     s.Drag = form.Drag_Log;
-    // The screen width start-up read, from the factor it left: exact for any real width.
-    s.Screen_Width = Round_I32(form.scene->Screen_Factor * double{Reference_Screen_Width});
+    s.Screen_Width = Screen_Pixels_Across(form);
     s.Dpi = form.Screen.Dpi;
     s.Eye_Mm = form.Screen.Eye_Mm;
     s.Viewing_Mm = form.Screen.Viewing_Mm;
