@@ -16,8 +16,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "into one solid object in depth, with no glasses and no special screen."
   "The model turns as the mouse drags it; sliders set the image separation, the"
   "eye distance, the field of view and the scale, and the model can be lit and"
-  "textured. duomira-snapshot renders the same picture into a PNG file without"
-  "a display.")
+  "textured. Models come from Duomira's own files or from common 3D formats"
+  "(OBJ, STL, glTF, PLY, 3DS, ...) through duomira-import; duomira-snapshot"
+  "renders the same picture into a PNG file without a display.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

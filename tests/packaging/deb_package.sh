@@ -12,6 +12,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 app_id=org.duomira.Duomira
+fixture=$(cd "$(dirname "$0")/../import/fixtures" && pwd)/cube.obj
 
 (cd "$build" && cpack -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
 deb=$(ls "$scratch"/out/duomira_*.deb)
@@ -97,4 +98,9 @@ stats=$("$usr/bin/duomira-snapshot" --stats Sphere "$scratch/sphere.png")
 [[ $stats == "faces=330 triangles=660 "* ]] || fail "the packaged snapshot tool read no Sphere: $stats"
 [[ $(file -b "$scratch/sphere.png") == "PNG image data, 673 x 281,"* ]] || fail "no snapshot written"
 [[ $("$usr/bin/duomira" --version) == "duomira "* ]] || fail "the packaged duomira does not start"
+# An OBJ through the packaged importer, then drawn by the packaged snapshot tool: the importer's own
+# libraries come with the package's Depends.
+"$usr/bin/duomira-import" "$fixture" "$scratch/imports" >/dev/null || fail "the packaged importer failed"
+stats=$("$usr/bin/duomira-snapshot" --stats "$scratch/imports/Models/cube.def" "$scratch/cube.png")
+[[ $stats == "faces=6 "* ]] || fail "the imported cube does not draw: $stats"
 echo "ok: the packaged programs run from $root"
