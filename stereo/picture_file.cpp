@@ -28,6 +28,13 @@ QString Short_Write_Reason(const QFileDevice& file, qint64 written, qint64 size)
         .arg(size);
 }
 
+// JPEG at 95, where its losses are hard to see. PNG at Qt's quality 50 (zlib level 4) rather than
+// the default level: on the Sphere's pair it encodes in half the time for 3% more bytes, and the
+// encoding is most of what a picture costs (a turntable of 36 spends two thirds of its time there).
+int Quality_For(const char* format) {
+    return qstrcmp(format, "JPG") == 0 ? 95 : 50;
+}
+
 bool Write_Bytes(const QByteArray& bytes, const QString& path, QString& error) {
     if (Is_Special_File(path)) {
         QFile file(path);
@@ -71,7 +78,7 @@ bool Write_Picture(const QImage& image, const QString& path, const char* format,
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.save(&buffer, format, qstrcmp(format, "JPG") == 0 ? 95 : -1)) {
+    if (image.isNull() || !image.save(&buffer, format, Quality_For(format))) {
         error = Failure(path, "the picture could not be encoded");
         return false;
     }
