@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "render/raster_lanes.h"
 #include "render/raster_setup.h"
 
 namespace {
@@ -30,35 +31,13 @@ struct Plane {
 Plane Lanes_Of(const raster::Plane& p) {
     Plane l{};
     l.step1 = p.Step1;
-    l.row = _mm_add_ps(_mm_set1_ps(p.Start), _mm_mul_ps(_mm_set1_ps(p.Step1), _mm_set_ps(3, 2, 1, 0)));
+    l.row = raster::First_Row_Lanes(p);
     l.down = _mm_set1_ps(p.Down);
     l.step4 = _mm_set1_ps(p.Step1 * 4.0f);
     return l;
 }
 
-// The Gouraud colour for two pixels per register (blue, green, red, alpha lanes). A run starts it
-// in float and then steps it in 16 bits with saturating additions, so it can neither wrap nor
-// drift far: the step is rounded to 1/256 (at most 1/512 off per four pixels) and the lanes are
-// started afresh from the float plane every Anchor_Pixels.
-struct Color_Plane {
-    __m128 row;                  // channels at the first pixel visited of the current row, 1/256 steps
-    __m128 down, dx, dx2;        // per row down, per pixel and per two pixels to the right
-    __m128i step_up, step_down;  // per four pixels, the rise and the fall of each 16-bit lane
-};
-
-Color_Plane Lanes_Of(const raster::Color_Plane& p) {
-    Color_Plane c{};
-    c.row = _mm_set_ps(-32768.0f, p.Start[2], p.Start[1], p.Start[0]);
-    c.down = _mm_set_ps(0.0f, p.Down[2], p.Down[1], p.Down[0]);
-    c.dx = _mm_set_ps(0.0f, p.Dx[2], p.Dx[1], p.Dx[0]);
-    c.dx2 = _mm_add_ps(c.dx, c.dx);
-    const auto lane = [](std::uint16_t v) { return std::int16_t(v); };
-    c.step_up = _mm_set_epi16(0, lane(p.Step_Up[2]), lane(p.Step_Up[1]), lane(p.Step_Up[0]), 0,
-                              lane(p.Step_Up[2]), lane(p.Step_Up[1]), lane(p.Step_Up[0]));
-    c.step_down = _mm_set_epi16(0, lane(p.Step_Down[2]), lane(p.Step_Down[1]), lane(p.Step_Down[0]), 0,
-                                lane(p.Step_Down[2]), lane(p.Step_Down[1]), lane(p.Step_Down[0]));
-    return c;
-}
+using Color_Plane = raster::Color_Lanes;
 
 // The lanes at the pixel `offset` to the right of the row's first pixel visited.
 inline __m128 At_Offset(const Plane& p, __m128 offset) {
@@ -259,7 +238,7 @@ void Fill_Triangle(Back_Buffer& target, raster::Triangle& t, void*) {
     std::copy_n(t.Right, t.Right_Count, s.right);
     s.left_count = t.Left_Count, s.right_count = t.Right_Count;
     s.flat = t.Flat;
-    if (t.Gouraud) s.color = Lanes_Of(t.Color);
+    if (t.Gouraud) s.color = raster::Color_Lanes_Of(t.Color);
     if (t.Texture == nullptr) {
         const Texture_View none{};
         t.Gouraud ? Fill<false, true>(target, s, none) : Fill<false, false>(target, s, none);

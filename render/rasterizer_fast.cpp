@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "render/raster_lanes.h"
 #include "render/raster_setup.h"
 
 bool Fast_Rasteriser_Supported() {
@@ -40,7 +41,7 @@ struct Plane {
 
 Plane Lanes_Of(const raster::Plane& p) {
     Plane l;
-    l.row = _mm_add_ps(_mm_set1_ps(p.Start), _mm_mul_ps(_mm_set1_ps(p.Step1), _mm_set_ps(3, 2, 1, 0)));
+    l.row = raster::First_Row_Lanes(p);
     l.down = _mm_set1_ps(p.Down);
     l.step1 = _mm_set1_ps(p.Step1);
     l.step4 = _mm256_set1_ps(p.Step1 * 4.0f);
@@ -58,25 +59,14 @@ inline __m256 Advance(__m256 lanes, const Plane& p) {
     return _mm256_add_ps(_mm256_add_ps(lanes, p.step4), p.step4);
 }
 
-// The Gouraud colour in 1/256 steps, one pixel's channels (blue, green, red, alpha) per four
-// float lanes; in 16 bits two pixels per 128-bit lane.
-struct Color_Plane {
-    __m128 row, down, dx, dx2;
-    __m128i step_up, step_down;      // four pixels to the right, per 16-bit lane
-    __m256i step_up8, step_down8;    // the same on both halves
+// The Gouraud colour: the reference's lanes, and its four-pixel steps on both halves.
+struct Color_Plane : raster::Color_Lanes {
+    __m256i step_up8, step_down8;
 };
 
 Color_Plane Lanes_Of(const raster::Color_Plane& p) {
     Color_Plane c;
-    c.row = _mm_set_ps(-32768.0f, p.Start[2], p.Start[1], p.Start[0]);
-    c.down = _mm_set_ps(0.0f, p.Down[2], p.Down[1], p.Down[0]);
-    c.dx = _mm_set_ps(0.0f, p.Dx[2], p.Dx[1], p.Dx[0]);
-    c.dx2 = _mm_add_ps(c.dx, c.dx);
-    const auto lane = [](std::uint16_t v) { return std::int16_t(v); };
-    c.step_up = _mm_set_epi16(0, lane(p.Step_Up[2]), lane(p.Step_Up[1]), lane(p.Step_Up[0]), 0,
-                              lane(p.Step_Up[2]), lane(p.Step_Up[1]), lane(p.Step_Up[0]));
-    c.step_down = _mm_set_epi16(0, lane(p.Step_Down[2]), lane(p.Step_Down[1]), lane(p.Step_Down[0]), 0,
-                                lane(p.Step_Down[2]), lane(p.Step_Down[1]), lane(p.Step_Down[0]));
+    static_cast<raster::Color_Lanes&>(c) = raster::Color_Lanes_Of(p);
     c.step_up8 = _mm256_broadcastsi128_si256(c.step_up);
     c.step_down8 = _mm256_broadcastsi128_si256(c.step_down);
     return c;
