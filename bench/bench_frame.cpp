@@ -167,6 +167,7 @@ void BM_Llvmpipe_Frame(benchmark::State& state) {
     Frame_Setup f("Sphere");
     Llvmpipe_Frame gl(Window_Surface.Picture_Width, Window_Surface.Picture_Height, f.renderer.Texture.get());
     state.SetLabel(gl.Renderer());
+    gl.Draw(*f.scene);  // llvmpipe compiles its shaders on the first draw: not part of a frame
     for (auto _ : state) {
         Cull_Faces(*f.scene);
         Project_Faces(*f.scene);
