@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::size_t Capacity = 4096;  // commands; a full queue is flushed and starts again
-constexpr int Spin_Rounds = 4000;       // about 50 microseconds of pause instructions before a sleep
+constexpr int Spin_Rounds = 4000;       // pause instructions (tens of microseconds) before a sleep
 constexpr std::uint32_t Opaque = 0xFF000000u;
 
 struct Command {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QWindow>
 
+#include "render/rasterizer_fast.h"
 #include "render_test_support.h"
 #include "support/fake_host.h"
 
@@ -25,10 +26,14 @@ struct Setup : ::testing::Test {
     Renderer renderer{};
 };
 
+// The fast device where the processor has AVX2; elsewhere the question, answered OK, and the
+// reference device.
 TEST_F(Setup, MakesAWindowDeviceReadyToDraw) {
     Init_Direct3D(renderer, &window);
-    EXPECT_TRUE(host.Messages().empty());
+    const bool fast = Fast_Rasteriser_Supported();
+    EXPECT_EQ(host.Messages(), fast ? Messages{} : Messages{No_Hardware_Question});
     ASSERT_NE(renderer.Device, nullptr);
+    EXPECT_EQ(renderer.Device->Type, fast ? D3DDEVTYPE_HAL : D3DDEVTYPE_REF);
     ASSERT_NE(renderer.D3DX, nullptr);
     EXPECT_EQ(renderer.Device->Target.Width, 673);
     EXPECT_EQ(renderer.Present_Params.Windowed, 1);
@@ -93,7 +98,8 @@ TEST_F(Setup, FailedHardwareDeviceAsksOnce) {
         ASSERT_FALSE(local.Shown_Messages.empty()) << k.name;
         EXPECT_EQ(local.Shown_Messages[0].Buttons, Message_Buttons::Ok_Cancel) << k.name;
         if (!k.ends) {
-            EXPECT_NE(r.Device, nullptr) << k.name;
+            ASSERT_NE(r.Device, nullptr) << k.name;
+            EXPECT_EQ(r.Device->Type, D3DDEVTYPE_REF) << k.name;
         }
     }
 }
