@@ -176,18 +176,22 @@ bool Save_Picture_Files(const Stereo_Frames& frames, const Picture_Settings& set
 
 void Save_Picture_Click(DuomiraForm& form) {
     Stereo_Frames frames;
-    if (!Capture_Frames(*form.scene, form.renderer, frames)) return;  // nothing on screen to keep
+    if (!Capture_Frames(*form.scene, form.renderer, frames)) {
+        Show_Message("The picture cannot be saved while it is not shown.");  // no device, or a lost one
+        return;
+    }
+    Picture_Settings settings = Window_Settings(form);  // of the same moment as the frames
+    const bool drag_log_full = form.Drag_Log_Full;
     static QString last_path = QDir::current().filePath(QStringLiteral("duomira-pair.png"));
     Save_Picture_Dialog dialog(&form, last_path);
     if (dialog.exec() != QDialog::Accepted || dialog.Typed_Path().isEmpty()) return;
-    Picture_Settings settings = Window_Settings(form);
     settings.Format = dialog.Choice().Format;
     settings.Anaglyph = dialog.Anaglyph();
     const QString path = Picture_Path(dialog.Typed_Path(), settings.Format);
     last_path = path;
     QString settings_path;
     if (dialog.Settings_Wanted()) {
-        if (form.Drag_Log_Full) {
+        if (drag_log_full) {
             Show_Message(
                 "The model has been turned too often since it was chosen for the settings to "
                 "record it: the picture is saved without its settings file.");

@@ -6,7 +6,7 @@
 #   window_named / has_window / no_window <title>
 #   pointer_at <x> <y>           the pointer is there
 #   popup_open / popup_closed    a drop-down list of the program ($pid) is shown / gone
-#   start_viewer <duomira>       the program started, its window focused, Picture1 found
+#   start_viewer <duomira> [args...]   the program started, its window focused, Picture1 found
 #   choose_from_list <keys...>   an entry of Combo_Object chosen with the keys
 # Scripts wait for what they need to see with wait_for, never for a fixed time: a loaded machine
 # can take seconds where an idle one takes milliseconds.
@@ -56,11 +56,12 @@ visible_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -
 popup_open() { (($(visible_windows) > 2)); }
 popup_closed() { (($(visible_windows) <= 2)); }
 
-# start_viewer <duomira>: starts the program, waits for its main window and gives it the focus;
-# sets pid, wid, and px py to Picture1's place on the screen (its native 673 x 281 child window).
+# start_viewer <duomira> [arguments...]: starts the program, waits for its main window and gives
+# it the focus; sets pid, wid, and px py to Picture1's place on the screen (its native 673 x 281
+# child window).
 start_viewer() {
   local geometry
-  "$1" &
+  "$@" &
   pid=$!
   wait_for 30 has_window Duomira || fail "the main window did not appear"
   wid=$(window_named Duomira)
