@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,7 +70,10 @@ void Silence_Output() {
 }
 
 [[noreturn]] void Run_Child(int fd, const Import_Command& command, const Converter& convert,
-                            const Import_Limits& limits, const std::string& staging) {
+                            const Import_Limits& limits, const std::string& staging, pid_t parent) {
+    // A caller that gives up kills duomira-import; the reader must not read on without it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);  // the parent was gone before that took hold
     Silence_Output();
     Apply_Limits(limits);
     int status = 1;
@@ -227,10 +231,11 @@ int Run_Isolated(const Import_Command& command, const Converter& convert, const 
     std::fflush(nullptr);  // nothing buffered may be written twice
     const Clock::time_point start = Clock::now(),
                             deadline = start + std::chrono::seconds(limits.Wall_Seconds);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        Run_Child(fds[1], command, convert, limits, staging);
+        Run_Child(fds[1], command, convert, limits, staging, parent);
     }
     ::close(fds[1]);
     Child_Outcome outcome;

@@ -1,7 +1,7 @@
 // duomira-import with a reader that misbehaves on purpose, for the tests only (never installed):
 //   import_driver crash|loop|allocate|real [duomira-import arguments]
 // crash raises SIGSEGV, loop never returns, allocate takes memory until there is none; real is
-// the ordinary conversion. The limits are short so that the tests stay quick.
+// the ordinary conversion. The limits are small so that the tests stay quick.
 
 #include <atomic>
 #include <csignal>
@@ -26,8 +26,8 @@ Import_Report Loop(const std::string&, const Import_Options&, const std::string&
 Import_Report Allocate(const std::string&, const Import_Options&, const std::string&, const Progress&) {
     std::vector<char*> blocks;
     for (;;) {
-        char* block = new char[64 << 20];
-        std::memset(block, 1, 64 << 20);  // touched, so that it is really taken
+        char* block = new char[16 << 20];
+        std::memset(block, 1, 16 << 20);  // touched, so that it is really taken
         blocks.push_back(block);
     }
 }
@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
                               : mode == "loop"     ? Converter(Loop)
                               : mode == "allocate" ? Converter(Allocate)
                                                    : Converter(Convert_Model);
-    const Import_Limits limits{2, 10, std::size_t{512} << 20, std::size_t{64} << 20};
+    // Only the loop waits for the wall-clock limit; the others end on their own well before
+    // theirs, even on a loaded machine.
+    const Import_Limits limits{mode == "loop" ? 2 : 60, 60, std::size_t{256} << 20, std::size_t{64} << 20};
     return Import_Main(std::vector<std::string>(argv + 2, argv + argc), convert, limits);
 }

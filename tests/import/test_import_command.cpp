@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QThread>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -121,6 +123,40 @@ INSTANTIATE_TEST_SUITE_P(Table, Import_Bad_Input, testing::ValuesIn(Bad_Inputs),
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
 });
+
+// The process's state letter from /proc, or 0 when it is gone.
+char Process_State(long pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const std::size_t close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
+}
+
+// A caller that cancels kills duomira-import; its reader goes with it instead of reading on.
+TEST(Import_Program, KillingTheProgramKillsItsReader) {
+    Scratch_Dir out;
+    QProcess program;
+    program.start(QString::fromStdString(Driver),
+                  {"loop", QString::fromStdString(Fixture("cube.obj")), QString::fromStdString(out.Path.string())});
+    ASSERT_TRUE(program.waitForStarted());
+    const long parent = program.processId();
+    long reader = 0;
+    for (int i = 0; i < 200 && reader == 0; ++i) {
+        std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+        children >> reader;
+        if (reader == 0) QThread::msleep(5);
+    }
+    ASSERT_NE(reader, 0) << "the reader never started";
+    program.kill();
+    program.waitForFinished();
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        const char state = Process_State(reader);
+        gone = state == 0 || state == 'Z' || state == 'X';
+        if (!gone) QThread::msleep(5);
+    }
+    EXPECT_TRUE(gone) << "the reader outlived the program";
+}
 
 // Success: the summary alone on stdout, the two files in a folder made for them, no temporary
 // file left beside them.

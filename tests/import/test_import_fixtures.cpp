@@ -42,6 +42,8 @@ const Fixture_Case Cases[] = {
      1, false},
     {"node transform that mirrors", [](const Scratch_Dir&) { return Committed("mirrored_bump.gltf"); }, 330,
      false, 0, false},
+    {"dae declaring z up", [](const Scratch_Dir&) { return Committed("zup.dae"); }, 330, true, 0, false},
+    {"fbx declaring z up", [](const Scratch_Dir&) { return Committed("zup.fbx"); }, 330, true, 0, false},
     {"degenerate and repeated triangles", [](const Scratch_Dir&) { return Committed("degenerate.obj"); }, 330,
      true, 0, false},
     {"20k triangles",
@@ -161,8 +163,8 @@ Extent Extent_Of(const Scene& s) {
     return {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
 }
 
-// An egg tall along the file's up axis stands upright: STL is z up by custom, OBJ y up; --up
-// overrides either.
+// A shape tall along the file's up axis stands upright: STL is z up by custom, OBJ y up, DAE
+// and FBX say which; --up overrides any of them.
 TEST(Import_Axes, UpAxisPerFormatAndOverride) {
     const struct {
         const char* File;
@@ -173,6 +175,10 @@ TEST(Import_Axes, UpAxisPerFormatAndOverride) {
         {"egg.stl", Up_Axis::Y, 'z'},  // the file's z, now taken as depth, points at the viewer
         {"egg.obj", Up_Axis::From_File, 'y'},
         {"egg.obj", Up_Axis::Z, 'z'},
+        {"zup.dae", Up_Axis::From_File, 'y'},  // declared z up
+        {"zup.dae", Up_Axis::Y, 'z'},
+        {"zup.fbx", Up_Axis::From_File, 'y'},  // declared z up
+        {"zup.fbx", Up_Axis::Y, 'z'},
     };
     Scratch_Dir in;
     Write_Ellipsoid_Stl(in / "egg.stl", 12, 16, {1, 2, 1});  // tall along z
@@ -182,7 +188,8 @@ TEST(Import_Axes, UpAxisPerFormatAndOverride) {
         Import_Options options;
         options.Name = "egg";
         options.Up = c.Up;
-        Convert_Model(in / c.File, options, out.Path.string());
+        const std::string file = c.File[0] == 'z' ? Fixture(c.File) : in / c.File;
+        Convert_Model(file, options, out.Path.string());
         const Loaded_Model m = Load_Output(out.Path, "egg");
         ASSERT_EQ(m.Failure, "");
         const Extent e = Extent_Of(*m.Model);
