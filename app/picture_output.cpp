@@ -144,6 +144,9 @@ Picture_Settings Window_Settings(const DuomiraForm& form) {
     s.Lighting = Lighting_Of(form);
     s.Drag = form.Drag_Log;
     s.Screen_Width = Screen_Pixels_Across(form);
+    const QSize surface = form.Picture_Inner_Size();  // physical pixels, as the device draws
+    s.Surface_Width = surface.width();
+    s.Surface_Height = surface.height();
     s.Dpi = form.Screen.Dpi;
     s.Eye_Mm = form.Screen.Eye_Mm;
     s.Viewing_Mm = form.Screen.Viewing_Mm;

@@ -50,6 +50,13 @@ bool Parse_Rotation(const std::string& text, Rotation& r) {
            Parse_Number(text.substr(comma + 1), r.Y) && std::isfinite(r.Y);
 }
 
+// "WxH", pixels, each 16..4096.
+bool Parse_Size(const std::string& text, int& w, int& h) {
+    const std::size_t x = text.find('x');
+    return x != std::string::npos && Parse_Int(text.substr(0, x), 16, 4096, w) &&
+           Parse_Int(text.substr(x + 1), 16, 4096, h);
+}
+
 // "DX,DY;DX,DY;...", pixels, each within int16 as the window measures them.
 bool Parse_Drag(const std::string& text, std::vector<Drag_Motion>& steps) {
     steps.clear();
@@ -168,6 +175,11 @@ const Key Keys[] = {
     {"anaglyph", "dubois|half-colour|gray", false,
      [](const std::string& v, S& s) { return Parse_Name(v, Anaglyph_Names, s.Anaglyph); },
      [](const S& s) { return Values{Anaglyph_Names[static_cast<int>(s.Anaglyph)]}; }},
+    {"surface", "WxH", false,
+     [](const std::string& v, S& s) { return Parse_Size(v, s.Surface_Width, s.Surface_Height); },
+     [](const S& s) {
+         return Values{std::to_string(s.Surface_Width) + "x" + std::to_string(s.Surface_Height)};
+     }},
     {"zoom", "K", false, [](const std::string& v, S& s) { return Parse_Int(v, 1, 8, s.Zoom); },
      [](const S& s) { return Values{std::to_string(s.Zoom)}; }},
     {"screen-width", "PX", false,

@@ -90,6 +90,9 @@ struct Picture_Settings {
     int Turntable = 0;                // N > 0: N pictures a full turn about y instead
     Picture_Format Format = Picture_Format::Pair;
     Anaglyph_Mode Anaglyph = Anaglyph_Mode::Dubois;
+    // The drawing surface, pixels: Picture1's inner size, in physical pixels (twice 673 x 281 on a
+    // screen of device pixel ratio 2).
+    int Surface_Width = Window_Surface.Picture_Width, Surface_Height = Window_Surface.Picture_Height;
     int Zoom = 1;             // 1..8: the picture that many times wider and higher
     int Screen_Width = 1152;  // pixels: Screen_Factor = Screen_Width / 1152
     double Dpi = 96;          // screen pixels per inch, for the figures in millimetres

@@ -12,10 +12,12 @@
 #include <cmath>
 #include <memory>
 
+#include "app/picture_output.h"
 #include "app_test_support.h"
 #include "model/model_file.h"
 #include "pipeline/pipeline.h"
 #include "render/renderer.h"
+#include "snapshot.h"
 #include "view/view.h"
 
 namespace {
@@ -93,6 +95,21 @@ TEST_F(High_Dpi_Test, TheFrameIsDrawnAtThePhysicalResolution) {
     ASSERT_EQ(frame.size(), QSize(1346, 562));
     const QImage expected = Headless_Sphere(Double_Surface);
     EXPECT_TRUE(frame == expected) << "the window's frame differs from the doubled headless one";
+}
+
+// The settings a save writes name the surface and the screen in the pixels the window draws, so
+// duomira-snapshot remakes the doubled frame exactly, perspective included.
+TEST_F(High_Dpi_Test, SavedSettingsRemakeTheDoubledFrame) {
+    DuomiraForm& f = Started_On_Double_Screen();
+    emit f.Combo_Object->activated(1);  // "Sphere"
+    Frame_Counters counters;
+    Frame_Pass(f, counters);
+    Snapshot_Options options;
+    options.Picture = Window_Settings(f);
+    EXPECT_EQ(options.Picture.Surface_Width, 1346);
+    EXPECT_EQ(options.Picture.Screen_Width, 2304);
+    Snapshot_Stats stats{};
+    EXPECT_TRUE(Render_Snapshot(options, stats) == Back_Buffer_Image(*f.renderer.Device));
 }
 
 }  // namespace

@@ -100,6 +100,10 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
         {"unwritable output", {"Cube", dir.filePath("no/such/dir/out.png")}, 1, "cannot write"},
         {"a full disk", {"Cube", "/dev/full"}, 1, "cannot write /dev/full"},
         {"zoom beyond 8", {"--zoom", "9", "Cube", Out()}, 2, "bad value for --zoom: '9'"},
+        {"zoomed beyond the device",
+         {"--surface", "1346x562", "--zoom", "8", "Cube", Out()},
+         2,
+         "more than 8192 pixels"},
         {"format unknown", {"--format", "gif", "Cube", Out()}, 2, "bad value for --format"},
         {"rotations and a turntable",
          {"--rotate", "1,0", "--turntable", "4", "Cube", Out()},
@@ -130,7 +134,8 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
         help.out,
         "usage: duomira-snapshot [-h|--help] [--separation N] [--depth N] [--fov N] [--scale N] [--cross]"
         " [--lighting off|flat|gouraud] [--texture] [--drag DX,DY;...] [--rotate AX,AY]... [--turntable N]"
-        " [--format pair|jps|anaglyph|left|right|pns] [--anaglyph dubois|half-colour|gray] [--zoom K]"
+        " [--format pair|jps|anaglyph|left|right|pns] [--anaglyph dubois|half-colour|gray] [--surface WxH]"
+        " [--zoom K]"
         " [--screen-width PX] [--dpi N] [--eye-mm MM] [--viewing-mm MM] [--settings FILE]"
         " [--save-settings FILE] [--stats] [--json] [MODEL] OUT.png\n" +
             std::string(Snapshot_Model_Help) + "\n");

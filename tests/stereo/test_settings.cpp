@@ -26,6 +26,8 @@ TEST(Settings, RoundTripKeepsEveryValue) {
     s.Format = Picture_Format::Pns;
     s.Anaglyph = Anaglyph_Mode::Half_Colour;
     s.Zoom = 8;
+    s.Surface_Width = 1346;
+    s.Surface_Height = 562;
     s.Screen_Width = 1920;
     s.Dpi = 91.79;
     s.Eye_Mm = 58.5;
@@ -42,6 +44,7 @@ TEST(Settings, RoundTripKeepsEveryValue) {
         EXPECT_EQ(back.Rotations[i].Y, s.Rotations[i].Y);
     }
     EXPECT_EQ(back.Dpi, s.Dpi);
+    EXPECT_EQ(back.Surface_Height, 562);
     EXPECT_TRUE(Same(back, s)) << Settings_Text(back);
     // The defaults come back as the defaults, and a turntable too.
     Picture_Settings turning;
@@ -77,6 +80,8 @@ TEST(Settings, ErrorsNameTheirLine) {
         {"depth=5\n\njust words\n", "line 3: expected key=value, found 'just words'"},
         {"zoom=2\nzoom=3\n", "line 2: zoom given twice"},
         {"zoom=9", "line 1: bad value for zoom: '9'"},
+        {"surface=10x281", "line 1: bad value for surface: '10x281'"},
+        {"surface=673", "line 1: bad value for surface: '673'"},
         {"cross=yes", "line 1: bad value for cross: 'yes'"},
         {"lighting=bright", "line 1: bad value for lighting: 'bright'"},
         {"format=gif", "line 1: bad value for format: 'gif'"},

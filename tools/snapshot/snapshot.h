@@ -27,7 +27,8 @@ struct Snapshot_Options {
 // The four numbers of the window's Information panel.
 using Snapshot_Stats = Panel_Statistics;
 
-// Picture1's inner area, pixels; --zoom K multiplies both.
+// Picture1's inner area, pixels, the surface unless --surface says otherwise; --zoom K multiplies
+// both.
 inline constexpr int Snapshot_Width = Window_Surface.Picture_Width,
                      Snapshot_Height = Window_Surface.Picture_Height;
 

@@ -3,7 +3,9 @@
 // checks them: a slider value the window could not be set to is an error, not clamped.
 
 #include <QFile>
+#include <algorithm>
 
+#include "render/renderer.h"
 #include "snapshot.h"
 
 namespace {
@@ -115,6 +117,11 @@ bool Parse_Snapshot_Options(const std::vector<std::string>& args, Snapshot_Optio
     }
     if (o.Picture.Turntable > 0 && !o.Picture.Rotations.empty()) {
         error = "--rotate and --turntable cannot be used together";
+        return false;
+    }
+    const Picture_Settings& p = o.Picture;
+    if (std::max(p.Surface_Width, p.Surface_Height) * p.Zoom > Max_Surface_Side) {
+        error = "the picture would be more than " + std::to_string(Max_Surface_Side) + " pixels across";
         return false;
     }
     o.Output = operands.back();

@@ -21,7 +21,7 @@ namespace {
 // The window's start-up on a screen of the given width, then the settings through the same
 // setters as the controls.
 void Set_View(Scene& scene, const Picture_Settings& s) {
-    View_Controls controls = Start_Up_View(scene, {Snapshot_Width, Snapshot_Height, s.Screen_Width});
+    View_Controls controls = Start_Up_View(scene, {s.Surface_Width, s.Surface_Height, s.Screen_Width});
     Set_Scale(scene, controls, s.Scale);
     Set_Img_Sep(scene, controls, s.Separation);
     Set_Depth(scene, controls, s.Depth);
@@ -36,7 +36,7 @@ void Set_View(Scene& scene, const Picture_Settings& s) {
     // projection distance stays the 1x surface's, since it is also the cameras' distance in model
     // units: made K times larger it would change the perspective, and with the larger scale it
     // would grow the picture K squared times.
-    Measure_Surface(scene, Snapshot_Width * s.Zoom, Snapshot_Height * s.Zoom);
+    Measure_Surface(scene, s.Surface_Width * s.Zoom, s.Surface_Height * s.Zoom);
     scene.Screen_Factor = Screen_Factor_For(s.Screen_Width * s.Zoom);
     Scale_Changed(scene, controls.Scale, controls.Img_Sep, controls.Cross);
 }
@@ -106,7 +106,7 @@ bool Render_Pictures(const Snapshot_Options& options,
     auto scene = std::make_unique<Scene>();
     Renderer renderer{};
     Set_View(*scene, s);
-    Init_Direct3D_Offscreen(renderer, Snapshot_Width * s.Zoom, Snapshot_Height * s.Zoom,
+    Init_Direct3D_Offscreen(renderer, s.Surface_Width * s.Zoom, s.Surface_Height * s.Zoom,
                             options.Reference_Device ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL);
     Load(*scene, renderer, s.Model);
     for (const Drag_Motion& d : s.Drag) Turn_By_Drag(*scene, d.Dx, d.Dy);
