@@ -201,7 +201,8 @@ struct Generated_Sphere {
 Vector3 On_Sphere(int row, int rows, int column, int columns) {
     const double pi = std::acos(-1.0);
     const double lat = pi * row / rows - pi / 2, lon = 2 * pi * column / columns;
-    return Vector3{float(std::cos(lat) * std::sin(lon)), float(std::sin(lat)), float(std::cos(lat) * std::cos(lon))};
+    return Vector3{float(std::cos(lat) * std::sin(lon)), float(std::sin(lat)),
+                   float(std::cos(lat) * std::cos(lon))};
 }
 
 Generated_Sphere Make_Sphere(int rows, int columns, const View_Surface& surface) {
@@ -253,7 +254,8 @@ void BM_Scaling(benchmark::State& state, int rows, int columns, std::int32_t dev
     const double pixels = double(Covered_Pixels(device.Target.Pixels)), triangles = 2.0 * draws;
     state.counters["triangles"] = triangles;
     state.counters["pixels"] = pixels;
-    state.counters["s_per_triangle"] = Counter(triangles, Counter::kIsIterationInvariantRate | Counter::kInvert);
+    state.counters["s_per_triangle"] =
+        Counter(triangles, Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["s_per_pixel"] = Counter(pixels, Counter::kIsIterationInvariantRate | Counter::kInvert);
 }
 
@@ -271,14 +273,17 @@ const bool registered = [] {
     add("BM_Floor/Sphere", BM_Floor);
     const std::pair<const char*, Part> parts[] = {
         {"pipeline", Part::Pipeline}, {"untextured", Part::Untextured}, {"flat", Part::Flat}};
-    for (const auto& [name, part] : parts) add(std::string("BM_Frame_Part/Sphere/") + name, BM_Frame_Part, "Sphere", part);
+    for (const auto& [name, part] : parts)
+        add(std::string("BM_Frame_Part/Sphere/") + name, BM_Frame_Part, "Sphere", part);
     add("BM_Frame_4x/Sphere", BM_Frame, "Sphere", D3DDEVTYPE_HAL, Surface_4x, 2);
     add("BM_Frame_4x_Ref/Sphere", BM_Frame, "Sphere", D3DDEVTYPE_REF, Surface_4x, 1);
     add("BM_Clear_4x", BM_Clear, Surface_4x);
     // 330 faces, then four times as many each step: twice the rows and twice the columns.
     for (int step = 0, rows = 15, columns = 22; step < 4; ++step, rows *= 2, columns *= 2)
-        for (const auto& [device_name, type] : {std::pair{"hal", D3DDEVTYPE_HAL}, std::pair{"ref", D3DDEVTYPE_REF}})
-            add("BM_Scaling/" + std::to_string(rows * columns) + "/" + device_name, BM_Scaling, rows, columns, type);
+        for (const auto& [device_name, type] :
+             {std::pair{"hal", D3DDEVTYPE_HAL}, std::pair{"ref", D3DDEVTYPE_REF}})
+            add("BM_Scaling/" + std::to_string(rows * columns) + "/" + device_name, BM_Scaling, rows, columns,
+                type);
     return true;
 }();
 

@@ -19,6 +19,7 @@
 
 namespace {
 
+// clang-format off
 #define DUOMIRA_GL_FUNCTIONS(F)                                                                    \
     F(glCreateShader) F(glShaderSource) F(glCompileShader) F(glGetShaderiv) F(glGetShaderInfoLog)  \
     F(glCreateProgram) F(glAttachShader) F(glLinkProgram) F(glUseProgram) F(glGetUniformLocation)  \
@@ -26,6 +27,7 @@ namespace {
     F(glTexImage2D) F(glViewport) F(glDisable) F(glEnable) F(glCullFace) F(glClearColor)           \
     F(glEnableClientState) F(glVertexPointer) F(glColorPointer) F(glTexCoordPointer) F(glClear)    \
     F(glDrawArrays) F(glFinish) F(glGetString)
+// clang-format on
 
 struct Gl_Functions {
 #define DUOMIRA_GL_MEMBER(name) decltype(&::name) name = nullptr;
@@ -37,7 +39,7 @@ Gl_Functions gl;  // the one context's, filled once it is current
 
 void Load_Functions() {
 #define DUOMIRA_GL_LOAD(name)                                                   \
-    gl.name = reinterpret_cast<decltype(&::name)>(OSMesaGetProcAddress(#name));                    \
+    gl.name = reinterpret_cast<decltype(&::name)>(OSMesaGetProcAddress(#name)); \
     if (gl.name == nullptr) throw std::runtime_error("llvmpipe: OSMesa lacks " #name);
     DUOMIRA_GL_FUNCTIONS(DUOMIRA_GL_LOAD)
 #undef DUOMIRA_GL_LOAD
@@ -92,7 +94,8 @@ Llvmpipe_Frame::Llvmpipe_Frame(int width, int height, const IDirect3DTexture8* t
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "0", 1);
     Gl_->Mesa = OSMesaCreateContextExt(OSMESA_BGRA, 0, 0, 0, nullptr);
-    if (Gl_->Mesa == nullptr || !OSMesaMakeCurrent(Gl_->Mesa, Pixels_.data(), GL_UNSIGNED_BYTE, width, height))
+    if (Gl_->Mesa == nullptr ||
+        !OSMesaMakeCurrent(Gl_->Mesa, Pixels_.data(), GL_UNSIGNED_BYTE, width, height))
         throw std::runtime_error("llvmpipe: no OSMesa context");
     OSMesaPixelStore(OSMESA_Y_UP, 0);
     Load_Functions();
@@ -113,8 +116,8 @@ Llvmpipe_Frame::Llvmpipe_Frame(int width, int height, const IDirect3DTexture8* t
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width, texture->Height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                     texture->Texels.data());
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width, texture->Height, 0, GL_BGRA,
+                        GL_UNSIGNED_BYTE, texture->Texels.data());
     }
     gl.glViewport(0, 0, width, height);
     gl.glDisable(GL_DEPTH_TEST);

@@ -22,8 +22,8 @@ constexpr std::uint32_t Opaque = 0xFF000000u;
 
 struct Command {
     bool Is_Clear;
-    std::uint32_t Color;                 // a clear's
-    const IDirect3DTexture8* Texture;    // a triangle's, nullptr for none
+    std::uint32_t Color;               // a clear's
+    const IDirect3DTexture8* Texture;  // a triangle's, nullptr for none
     Lit_Vertex Corners[3];
 };
 
@@ -40,8 +40,8 @@ void Replay(const Command* commands, std::size_t count, Back_Buffer& target, Ban
             std::fill(target.Pixels.begin() + std::ptrdiff_t(band.First * width),
                       target.Pixels.begin() + std::ptrdiff_t((band.Last + 1) * width), c.Color | Opaque);
         else
-            Draw_Triangle_Fast_In_Rows(target, c.Texture, c.Corners[0], c.Corners[1], c.Corners[2], band.First,
-                                       band.Last);
+            Draw_Triangle_Fast_In_Rows(target, c.Texture, c.Corners[0], c.Corners[1], c.Corners[2],
+                                       band.First, band.Last);
     }
 }
 

@@ -280,7 +280,8 @@ void Rasterise(Back_Buffer& target, const IDirect3DTexture8* texture, const Corn
     t.Gouraud = c0.r != c1.r || c0.r != c2.r || c0.g != c1.g || c0.g != c2.g || c0.b != c1.b || c0.b != c2.b;
     // Untextured, the lanes are shown as they are: half a step of bias rounds them.
     if (t.Gouraud) {
-        const Plane_Double rgb[3] = {plane(c0.r, c1.r, c2.r), plane(c0.g, c1.g, c2.g), plane(c0.b, c1.b, c2.b)};
+        const Plane_Double rgb[3] = {plane(c0.r, c1.r, c2.r), plane(c0.g, c1.g, c2.g),
+                                     plane(c0.b, c1.b, c2.b)};
         t.Color = Setup_Color(rgb, sx, sy, texture == nullptr ? 128.0 : 0.0);
     }
     t.Flat = 0xFF000000u | std::uint32_t(c0.r) << 16 | std::uint32_t(c0.g) << 8 | std::uint32_t(c0.b);

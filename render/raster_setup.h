@@ -65,13 +65,13 @@ inline constexpr std::int32_t Anchor_Pixels = 64;  // a multiple of eight
 
 struct Triangle {
     std::int32_t X_First, X_Last, Y_First, Y_Last;  // pixels to visit, inside the surface
-    Row_Bound Left[3], Right[3];                     // one or two on each side
+    Row_Bound Left[3], Right[3];                    // one or two on each side
     int Left_Count, Right_Count;
-    bool Gouraud;                          // else Flat everywhere
-    std::uint32_t Flat;                    // 0xFFRRGGBB of corner 0
-    Color_Plane Color;                     // when Gouraud
-    Plane Q, Uq, Vq;                       // when textured: rhw, tu * rhw, tv * rhw (scaled)
-    const Texture_View* Texture;           // nullptr when not textured
+    bool Gouraud;                 // else Flat everywhere
+    std::uint32_t Flat;           // 0xFFRRGGBB of corner 0
+    Color_Plane Color;            // when Gouraud
+    Plane Q, Uq, Vq;              // when textured: rhw, tu * rhw, tv * rhw (scaled)
+    const Texture_View* Texture;  // nullptr when not textured
 };
 
 // Paints one set-up triangle into the target.

@@ -33,10 +33,10 @@ using raster::Texture_View;
 
 // One attribute: its four reference lanes on the current row, and the steps.
 struct Plane {
-    __m128 row;     // pixels 0..3 from the first pixel visited of the current row
-    __m128 down;    // per row down
-    __m128 step1;   // per pixel to the right
-    __m256 step4;   // four pixels to the right, on all eight lanes
+    __m128 row;    // pixels 0..3 from the first pixel visited of the current row
+    __m128 down;   // per row down
+    __m128 step1;  // per pixel to the right
+    __m256 step4;  // four pixels to the right, on all eight lanes
 };
 
 Plane Lanes_Of(const raster::Plane& p) {
@@ -76,8 +76,8 @@ struct Setup {
     std::int32_t x_first, x_last, y_first, y_last;
     Plane q, uq, vq;
     Color_Plane color;
-    __m256i flat;         // 0xFFRRGGBB on every lane
-    __m256i flat_color;   // the flat colour as modulation lanes (c * 256 per 16-bit channel)
+    __m256i flat;        // 0xFFRRGGBB on every lane
+    __m256i flat_color;  // the flat colour as modulation lanes (c * 256 per 16-bit channel)
     Texture_View tex;
     __m256i mask_u, mask_v;
 };
@@ -104,7 +104,8 @@ inline void Start_Color(Lanes& l, const Color_Plane& c, std::int32_t offset) {
     const __m128i flip = _mm_set1_epi16(std::int16_t(0x8000));
     const __m128i lo = _mm_xor_si128(_mm_packs_epi32(_mm_cvtps_epi32(p0), _mm_cvtps_epi32(p1)), flip);
     const __m128i hi = _mm_xor_si128(
-        _mm_packs_epi32(_mm_cvtps_epi32(_mm_add_ps(p0, c.dx2)), _mm_cvtps_epi32(_mm_add_ps(p1, c.dx2))), flip);
+        _mm_packs_epi32(_mm_cvtps_epi32(_mm_add_ps(p0, c.dx2)), _mm_cvtps_epi32(_mm_add_ps(p1, c.dx2))),
+        flip);
     l.color_lo = _mm256_set_m128i(Step_Color4(lo, c), lo);
     l.color_hi = _mm256_set_m128i(Step_Color4(hi, c), hi);
 }
@@ -241,7 +242,8 @@ Bounds Bounds_Of(const raster::Triangle& t) {
     };
     for (int i = 0; i < Lefts; ++i) put(i, t.Left[i]);
     for (int i = 0; i < Rights; ++i) put(Lefts + i, t.Right[i]);
-    return Bounds{Load4(q), Load4(r), _mm256_sub_epi64(Load4(d), _mm256_set1_epi64x(1)), Load4(d), Load4(dq), Load4(dr)};
+    return Bounds{Load4(q), Load4(r),  _mm256_sub_epi64(Load4(d), _mm256_set1_epi64x(1)),
+                  Load4(d), Load4(dq), Load4(dr)};
 }
 
 // The row's run, as offsets from the first pixel visited: lo = max of -q over the left bounds,

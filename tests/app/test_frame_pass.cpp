@@ -7,8 +7,8 @@
 #include <QRadioButton>
 #include <QWindow>
 
-#include "app_test_support.h"
 #include "app/frame_pacing.h"
+#include "app_test_support.h"
 #include "model/rotation.h"
 
 namespace {
@@ -348,7 +348,8 @@ TEST(Frame_Pacing, NextFrameTime) {
         {"a whole period behind: now", 2 * period, t0 + 2 * period},
         {"far behind: now", seconds(4), t0 + seconds(4)},
     };
-    for (const Case& c : cases) EXPECT_EQ(Next_Frame_Time(t0, t0 + c.since_previous, 50.0), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(Next_Frame_Time(t0, t0 + c.since_previous, 50.0), c.expected) << c.name;
 }
 
 }  // namespace

@@ -48,4 +48,3 @@ std::vector<std::vector<Lit_Vertex>> Random_Fans(std::mt19937& rng, int count, f
     }
     return fans;
 }
-

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "render/rasterizer_fast.h"
 #include "random_triangles.h"
+#include "render/rasterizer_fast.h"
 #include "render_test_support.h"
 #include "support/fake_host.h"
 
@@ -104,8 +104,8 @@ TEST_F(Fast_Versus_Reference, RandomQuadsPaintTheSamePixels) {
             Pair pair(s.width, s.height);
             auto texture = ts.width == 0 ? nullptr : Noise_Texture(ts.width, ts.height, rng());
             pair.Draw(Random_Fans(rng, 300, float(s.width), float(s.height)), texture.get());
-            EXPECT_EQ(pair.Difference(), "") << s.width << " x " << s.height << ", texture " << ts.width
-                                             << " x " << ts.height;
+            EXPECT_EQ(pair.Difference(), "")
+                << s.width << " x " << s.height << ", texture " << ts.width << " x " << ts.height;
         }
     }
 }
@@ -119,8 +119,10 @@ TEST_F(Fast_Versus_Reference, FillRuleCasesPaintTheSamePixels) {
         for (float b : steps) {
             // Right triangles in all four turns, and thin slivers along each axis.
             const float x = 4 + 12 * a * 8, y = 4 + 12 * b * 8;
-            fans.push_back({Corner_At(x, y, 0xFF0000), Corner_At(x + 9, y, 0x00FF00), Corner_At(x, y + 9, 0x0000FF)});
-            fans.push_back({Corner_At(x + 9, y + 9, 0xFFFF00), Corner_At(x, y + 9, 0x00FFFF), Corner_At(x + 9, y, 0xFF00FF)});
+            fans.push_back(
+                {Corner_At(x, y, 0xFF0000), Corner_At(x + 9, y, 0x00FF00), Corner_At(x, y + 9, 0x0000FF)});
+            fans.push_back({Corner_At(x + 9, y + 9, 0xFFFF00), Corner_At(x, y + 9, 0x00FFFF),
+                            Corner_At(x + 9, y, 0xFF00FF)});
             fans.push_back({Corner_At(x, y + a), Corner_At(x + 30, y + b), Corner_At(x, y + a + 0.01f)});
             fans.push_back({Corner_At(x + a, y), Corner_At(x + b + 0.01f, y + 30), Corner_At(x + a, y + 30)});
         }
@@ -128,8 +130,10 @@ TEST_F(Fast_Versus_Reference, FillRuleCasesPaintTheSamePixels) {
     for (int i = 0; i < 12; ++i)
         for (int j = 0; j < 12; ++j) {
             const auto at = [&](int u, int v) {
-                const float x = 80 + 7.3f * u + 0.9f * std::sin(float(u * v)), y = 60 + 6.1f * v + 0.7f * std::cos(float(u + v));
-                return Corner_At(x, y, 0x102030u * std::uint32_t(1 + (u * 7 + v * 3) % 7), u / 12.0f, v / 12.0f);
+                const float x = 80 + 7.3f * u + 0.9f * std::sin(float(u * v)),
+                            y = 60 + 6.1f * v + 0.7f * std::cos(float(u + v));
+                return Corner_At(x, y, 0x102030u * std::uint32_t(1 + (u * 7 + v * 3) % 7), u / 12.0f,
+                                 v / 12.0f);
             };
             fans.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
         }
@@ -145,8 +149,8 @@ TEST_F(Fast_Versus_Reference, FillRuleCasesPaintTheSamePixels) {
 // Corners the reference refuses or clips: non-finite, behind the camera, far beyond the guard
 // band, attributes far out of range, and triangles longer than the colour's anchor span.
 TEST_F(Fast_Versus_Reference, HostileCornersPaintTheSamePixels) {
-    const std::vector<float> coordinates = {Nan, Inf, -Inf, 1e30f, -1e30f, 16384.5f, -20000.0f, 3e5f,
-                                            -0.5f, 0.0f, 1e-30f, 99.5f, 200.0f, 280.999f};
+    const std::vector<float> coordinates = {Nan,  Inf,   -Inf, 1e30f,  -1e30f, 16384.5f, -20000.0f,
+                                            3e5f, -0.5f, 0.0f, 1e-30f, 99.5f,  200.0f,   280.999f};
     const std::vector<float> rhws = {Nan, Inf, 0.0f, -1.0f, 1e-30f, 1e-6f, 1.0f, 1e6f, 1e30f};
     const std::vector<float> coords = {Nan, Inf, 1e20f, -1e20f, 1073741824.0f, 5e9f, -3.5f, 0.999999f, 0.0f};
     std::mt19937 rng(7);
@@ -166,7 +170,8 @@ TEST_F(Fast_Versus_Reference, HostileCornersPaintTheSamePixels) {
         }
         // One long Gouraud quad across the whole surface: runs of hundreds of pixels.
         fans.push_back({Corner_At(-5, 2, 0xFF0000, 0, 0, 0.2f), Corner_At(305, 10, 0x00FF00, 40, 0, 1.7f),
-                        Corner_At(290, 190, 0x0000FF, 40, 30, 0.9f), Corner_At(3, 180, 0xFFFFFF, 0, 30, 0.4f)});
+                        Corner_At(290, 190, 0x0000FF, 40, 30, 0.9f),
+                        Corner_At(3, 180, 0xFFFFFF, 0, 30, 0.4f)});
         Pair pair(300, 200);
         auto texture = round % 2 == 0 ? Noise_Texture(64, 32, round) : Noise_Texture(13, 11, round);
         pair.Draw(fans, round % 4 == 3 ? nullptr : texture.get());

@@ -51,28 +51,28 @@ TEST(Golden, SnapshotsMatchPixelForPixel) {
     const std::vector<Golden_Case> cases = Read_Cases();
     ASSERT_GE(cases.size(), 8u);
     for (const bool reference : {false, true})
-    for (const Golden_Case& c : cases) {
-        SCOPED_TRACE(reference ? "reference device" : "fast device");
-        Fake_Host host(DUOMIRA_PROGRAM_DIR);
-        Snapshot_Options options;
-        std::string error;
-        ASSERT_TRUE(Parse_Snapshot_Options(c.args, options, error)) << c.name << ": " << error;
-        options.Reference_Device = reference;
-        Snapshot_Stats stats{};
-        const QImage drawn = Render_Snapshot(options, stats);
-        const QImage golden = QImage(Golden_Dir + "/" + QString::fromStdString(c.name) + ".png");
-        ASSERT_FALSE(golden.isNull()) << c.name << ": no golden image";
-        ASSERT_EQ(drawn.size(), golden.size()) << c.name;
-        const int differing = Differing_Pixels(drawn, golden);
-        if (differing != 0) {
-            const QString kept = QDir::temp().filePath(QString::fromStdString(c.name) +
-                                                       (reference ? "-ref" : "-hal") + "-drawn.png");
-            drawn.save(kept);
-            ADD_FAILURE() << c.name << ": " << differing << " pixels differ; drawn image kept in "
-                          << kept.toStdString();
+        for (const Golden_Case& c : cases) {
+            SCOPED_TRACE(reference ? "reference device" : "fast device");
+            Fake_Host host(DUOMIRA_PROGRAM_DIR);
+            Snapshot_Options options;
+            std::string error;
+            ASSERT_TRUE(Parse_Snapshot_Options(c.args, options, error)) << c.name << ": " << error;
+            options.Reference_Device = reference;
+            Snapshot_Stats stats{};
+            const QImage drawn = Render_Snapshot(options, stats);
+            const QImage golden = QImage(Golden_Dir + "/" + QString::fromStdString(c.name) + ".png");
+            ASSERT_FALSE(golden.isNull()) << c.name << ": no golden image";
+            ASSERT_EQ(drawn.size(), golden.size()) << c.name;
+            const int differing = Differing_Pixels(drawn, golden);
+            if (differing != 0) {
+                const QString kept = QDir::temp().filePath(QString::fromStdString(c.name) +
+                                                           (reference ? "-ref" : "-hal") + "-drawn.png");
+                drawn.save(kept);
+                ADD_FAILURE() << c.name << ": " << differing << " pixels differ; drawn image kept in "
+                              << kept.toStdString();
+            }
+            EXPECT_TRUE(host.Messages().empty()) << c.name;
         }
-        EXPECT_TRUE(host.Messages().empty()) << c.name;
-    }
 }
 
 }  // namespace
