@@ -35,8 +35,10 @@ bool Turn_To_Accepted(const Mesh& mesh, Triangle& t) {
 }
 
 std::size_t Clean_Triangles(Mesh& mesh) {
-    const std::vector<std::uint32_t> spot = Weld_Positions(mesh);
+    mesh.Spot = Weld_Positions(mesh);
+    const std::vector<std::uint32_t>& spot = mesh.Spot;
     std::unordered_set<Welded_Triangle, Welded_Triangle_Hash> seen;
+    seen.reserve(mesh.Triangles.size());
     std::vector<Triangle> kept;
     kept.reserve(mesh.Triangles.size());
     for (Triangle t : mesh.Triangles) {

@@ -74,6 +74,9 @@ struct Mesh {
     std::vector<Triangle> Triangles;
     std::vector<Material> Materials;
     std::string Up_Declared;  // "y" or "z" when the file says which axis is up, for the report
+    // Weld_Positions of the placed vertices, set by Clean_Triangles: positions do not move after
+    // placement, so every later stage shares it.
+    std::vector<std::uint32_t> Spot;
 };
 
 // What the reader found that only the file's format tells: which axes it uses.

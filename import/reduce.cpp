@@ -229,7 +229,9 @@ std::vector<float> Float_Positions(const Mesh& mesh) {
 
 Reduction Reduce_To_Faces(Mesh& mesh, int max_faces) {
     const std::size_t budget = static_cast<std::size_t>(std::max(1, max_faces));
-    const std::vector<std::uint32_t> spot = Weld_Positions(mesh), attr = Weld_Attributes(mesh);
+    const std::vector<std::uint32_t> spot =
+        mesh.Spot.size() == mesh.Vertices.size() ? mesh.Spot : Weld_Positions(mesh);
+    const std::vector<std::uint32_t> attr = Weld_Attributes(mesh);
     Indices base = All_Indices(mesh);
     Reduction out;
     // Pairing at best halves the count, so only a mesh within twice the budget can do without
