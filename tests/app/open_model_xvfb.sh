@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Opening the user's own model in the real duomira under a virtual X server:
-#  - started with an OBJ file on the command line, the window imports it and Picture1 shows it,
-#    pixel for pixel what duomira-snapshot draws for the same file;
+#  - started with an OBJ file on the command line (the importer's textured cube fixture), the
+#    window imports it and Picture1 shows it, pixel for pixel what duomira-snapshot draws for the
+#    same file, with its texture too once Show Texture is checked;
 #  - the Object list has gained an entry after the four shipped ones: Up from it chooses
 #    "Doughnut", and Down chooses the file's entry again, which opens it again;
 #  - a file that cannot be imported gets a message box, and once that is dismissed the model
@@ -9,38 +10,23 @@
 # The screen is 1152 pixels wide (Screen_Factor 1, as the snapshot tool's default). The cache is
 # a fresh folder of the output directory; screenshots land there too. No fixed sleeps: every
 # step waits for what it expects, with a time limit.
-# Usage: open_model_xvfb.sh <duomira> <duomira-snapshot> <output dir>
+# Usage: open_model_xvfb.sh <duomira> <duomira-snapshot> <output dir> <the importer's fixtures>
 set -euo pipefail
 
 source "$(dirname "$0")/../support/xvfb_session.sh" 1152x864x24 "$3" "$0" "$@"
-duomira=$1 snapshot=$2 out=$3
+duomira=$1 snapshot=$2 out=$3 model=$4/cube.obj
 
 trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; true' EXIT
 rm -rf "$out/cache" "$out/snapshot-cache" "$out/models"
 mkdir -p "$out/models"
 
-# A cube of 2 units, faces wound counter-clockwise seen from outside, as OBJ writes them.
-cat >"$out/models/box.obj" <<'EOF'
-v -1 -1 -1
-v 1 -1 -1
-v 1 1 -1
-v -1 1 -1
-v -1 -1 1
-v 1 -1 1
-v 1 1 1
-v -1 1 1
-f 1 4 3 2
-f 5 6 7 8
-f 1 2 6 5
-f 2 3 7 6
-f 3 4 8 7
-f 4 1 5 8
-EOF
 head -c 4096 /dev/urandom >"$out/models/garbage.obj"
 
 # What Picture1 must show, drawn by the snapshot tool through its own, separate cache.
-XDG_CACHE_HOME=$out/snapshot-cache "$snapshot" "$out/models/box.obj" "$out/box.png" ||
-  fail "duomira-snapshot could not draw the imported box"
+for texture in "" --texture; do
+  XDG_CACHE_HOME=$out/snapshot-cache "$snapshot" $texture "$model" "$out/cube$texture.png" ||
+    fail "duomira-snapshot could not draw the imported cube"
+done
 "$snapshot" Doughnut "$out/doughnut.png" || fail "duomira-snapshot could not draw Doughnut"
 
 grab_picture() {
@@ -78,26 +64,33 @@ choose_by_key() {
   wait_for 10 one_window || fail "the Object list did not close"
 }
 
-start "$out/models/box.obj"
-wait_for 60 shows "$out/box.png" || fail "Picture1 does not show the box given on the command line"
+start "$model"
+wait_for 60 shows "$out/cube.png" || fail "Picture1 does not show the cube given on the command line"
 [[ -d $out/cache/duomira/imports ]] || fail "the import was not cached under XDG_CACHE_HOME"
 echo "ok: the file on the command line is imported and drawn as the snapshot draws it"
+
+# Check_Texture (Frame2 at 320,288, the box at 24,56 inside it) paints the imported texture on.
+xdotool mousemove $((px + 320 + 24 + 8)) $((py + 288 + 56 + 8)) click 1
+wait_for 20 shows "$out/cube--texture.png" || fail "Show Texture does not paint the imported texture"
+xdotool mousemove $((px + 320 + 24 + 8)) $((py + 288 + 56 + 8)) click 1
+wait_for 20 shows "$out/cube.png" || fail "Show Texture did not turn off again"
+echo "ok: the texture comes from the import"
 
 choose_by_key Up
 wait_for 20 shows "$out/doughnut.png" || fail "Up from the file's entry did not choose Doughnut"
 choose_by_key Down
-wait_for 20 shows "$out/box.png" || fail "Down from Doughnut did not choose the file's entry again"
+wait_for 20 shows "$out/cube.png" || fail "Down from Doughnut did not choose the file's entry again"
 echo "ok: the Object list has the file's entry right after Doughnut, and choosing it opens it again"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
 
-start "$out/models/box.obj" "$out/models/garbage.obj"
+start "$model" "$out/models/garbage.obj"
 wait_for 60 two_windows || fail "no message box for the file that cannot be imported"
 import -window root "$out/message.png"
 box=$(xdotool search --onlyvisible --maxdepth 1 --class '^duomira$' | grep -vx "$wid" | head -1)
 xdotool windowfocus --sync "$box" key Return
 wait_for 10 one_window || fail "the message box did not close"
 kill -0 "$pid" 2>/dev/null || fail "a file that cannot be imported ended the program"
-wait_for 10 shows "$out/box.png" || fail "the model before the bad file is no longer on screen"
-echo "ok: a file that cannot be imported is a message, and the box stays on screen"
+wait_for 10 shows "$out/cube.png" || fail "the model before the bad file is no longer on screen"
+echo "ok: a file that cannot be imported is a message, and the cube stays on screen"

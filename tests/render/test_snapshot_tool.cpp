@@ -65,6 +65,31 @@ TEST_F(Snapshot_Tool, ModelByPath) {
     EXPECT_EQ(QImage(Out()), QImage(dir.filePath("by-name.png")));
 }
 
+// Any other file goes through duomira-import and the user's cache, as the window opens it.
+TEST_F(Snapshot_Tool, ImportsAnyModelFileThroughTheCache) {
+    const QString cache = dir.filePath("cache");
+    qputenv("XDG_CACHE_HOME", cache.toUtf8());
+    const QString cube = QStringLiteral(DUOMIRA_SOURCE_DIR "/tests/import/fixtures/cube.obj");
+    const Tool_Run first = Snapshot({"--stats", "--texture", cube, Out()});
+    EXPECT_EQ(first.exit_code, 0) << first.err;
+    EXPECT_EQ(first.out, "faces=6 triangles=12 visible_faces=2 visible_triangles=4\n");
+    const QStringList entries = QDir(cache + "/duomira/imports").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(entries.size(), 1);
+    const Tool_Run again = Snapshot({"--texture", cube, dir.filePath("again.png")});
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_EQ(QImage(dir.filePath("again.png")), QImage(Out()));
+
+    QFile junk(dir.filePath("junk.stl"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a model at all");
+    junk.close();
+    const Tool_Run bad = Snapshot({junk.fileName(), dir.filePath("bad.png")});
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_EQ(bad.err.rfind("Could not open " + junk.fileName().toStdString() + " (", 0), 0u) << bad.err;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("bad.png")));
+    qunsetenv("XDG_CACHE_HOME");
+}
+
 TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
     ASSERT_TRUE(Copy(program + "/Models/Cube.def", dir.filePath("no-textures/Models/Cube.def")));
     QFile bad(dir.filePath("bad.def"));
