@@ -111,13 +111,16 @@ void Cancel_Import(DuomiraForm& form) {
 
 void Show_Progress(DuomiraForm& form, const QString& path) {
     Model_Opener& opener = *form.Opener;
-    // Modal to the window only, and shown without a loop of its own: the frame loop goes on
-    // drawing the model it has while the import runs.
+    // Shown without a loop of its own and without blocking the window: the frame loop goes on
+    // drawing, and the user turning, the model on screen while the import runs. It takes no
+    // keyboard focus when it appears, so keys meant for whatever the user is doing still go there;
+    // its title is not the message boxes' "Duomira", since nothing went wrong.
     auto* dialog = new QProgressDialog(QStringLiteral("Importing %1...").arg(QFileInfo(path).fileName()),
                                        QStringLiteral("Cancel"), 0, 0, &form);
     dialog->setObjectName("Import_Progress");
-    dialog->setWindowTitle(QString::fromUtf8(Application_Title));
-    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(QStringLiteral("Importing - ") + QString::fromUtf8(Application_Title));
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setAttribute(Qt::WA_ShowWithoutActivating);
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
     dialog->reset();  // stops the dialog's own timer that would show it: the one below does

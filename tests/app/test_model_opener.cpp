@@ -171,7 +171,8 @@ TEST_F(Opener_Test, CancelKillsTheImportAndDropsTheFilesQueuedBehindIt) {
         progress = form->findChild<QProgressDialog*>("Import_Progress");
         return progress && progress->isVisible();
     }));
-    EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(progress->windowModality(), Qt::NonModal);  // the window stays in use meanwhile
+    EXPECT_TRUE(progress->testAttribute(Qt::WA_ShowWithoutActivating));
     ASSERT_TRUE(Passes_Until([&] { return QFileInfo::exists(slow + ".pid"); }));
     // As a click on Cancel arrives: an event the next pass delivers.
     QMetaObject::invokeMethod(
