@@ -38,33 +38,14 @@ shows() {
   grab_picture "$out/now.png"
   [[ $(compare -metric AE "$out/now.png" "$1" null: 2>&1 || true) == 0 ]]
 }
-# The program's visible top-level windows: the main window, and a list's popup or a message box.
-top_levels() { xdotool search --onlyvisible --maxdepth 1 --class '^duomira$' 2>/dev/null | wc -l; }
-two_windows() { (($(top_levels) >= 2)); }
-one_window() { (($(top_levels) == 1)); }
 
-start() {
-  XDG_CACHE_HOME=$out/cache "$duomira" "$@" &
-  pid=$!
-  wait_for 30 has_window Duomira || fail "the main window did not appear"
-  wid=$(window_named Duomira)
-  xdotool windowfocus --sync "$wid"
-  local geometry
-  geometry=$(xwininfo -children -id "$wid" | grep -Eo '673x281\+0\+[0-9]+ +\+[0-9]+\+[0-9]+' | head -1)
-  [[ -n $geometry ]] || fail "no native 673x281 child window (Picture1)"
-  read -r px py <<<"$(awk '{split($2, a, "+"); print a[2], a[3]}' <<<"$geometry")"
-}
+# A message box is a second window called "Duomira" (the import's progress window is not).
+message_boxes() { xdotool search --onlyvisible --name '^Duomira$' 2>/dev/null | wc -l; }
+message_box_open() { (($(message_boxes) >= 2)); }
+message_box_closed() { (($(message_boxes) == 1)); }
 
-# Combo_Object (Frame2 at 320,288 in the client area, the list at 56,24 inside it): a click
-# opens the list on the entry shown; a key moves in it and Return chooses.
-choose_by_key() {
-  xdotool mousemove $((px + 320 + 56 + 64)) $((py + 288 + 24 + 10)) click 1
-  wait_for 10 two_windows || fail "the Object list did not open"
-  xdotool key "$1" Return
-  wait_for 10 one_window || fail "the Object list did not close"
-}
-
-start "$model"
+export XDG_CACHE_HOME=$out/cache
+start_viewer "$duomira" "$model"
 wait_for 60 shows "$out/cube.png" || fail "Picture1 does not show the cube given on the command line"
 [[ -d $out/cache/duomira/imports ]] || fail "the import was not cached under XDG_CACHE_HOME"
 echo "ok: the file on the command line is imported and drawn as the snapshot draws it"
@@ -76,21 +57,21 @@ xdotool mousemove $((px + 320 + 24 + 8)) $((py + 288 + 56 + 8)) click 1
 wait_for 20 shows "$out/cube.png" || fail "Show Texture did not turn off again"
 echo "ok: the texture comes from the import"
 
-choose_by_key Up
+choose_from_list Up Return
 wait_for 20 shows "$out/doughnut.png" || fail "Up from the file's entry did not choose Doughnut"
-choose_by_key Down
+choose_from_list Down Return
 wait_for 20 shows "$out/cube.png" || fail "Down from Doughnut did not choose the file's entry again"
 echo "ok: the Object list has the file's entry right after Doughnut, and choosing it opens it again"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
 
-start "$model" "$out/models/garbage.obj"
-wait_for 60 two_windows || fail "no message box for the file that cannot be imported"
+start_viewer "$duomira" "$model" "$out/models/garbage.obj"
+wait_for 60 message_box_open || fail "no message box for the file that cannot be imported"
 import -window root "$out/message.png"
-box=$(xdotool search --onlyvisible --maxdepth 1 --class '^duomira$' | grep -vx "$wid" | head -1)
+box=$(xdotool search --onlyvisible --name '^Duomira$' | grep -vx "$wid" | head -1)
 xdotool windowfocus --sync "$box" key Return
-wait_for 10 one_window || fail "the message box did not close"
+wait_for 10 message_box_closed || fail "the message box did not close"
 kill -0 "$pid" 2>/dev/null || fail "a file that cannot be imported ended the program"
 wait_for 10 shows "$out/cube.png" || fail "the model before the bad file is no longer on screen"
 echo "ok: a file that cannot be imported is a message, and the cube stays on screen"
