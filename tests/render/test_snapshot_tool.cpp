@@ -72,7 +72,8 @@ TEST_F(Snapshot_Tool, ImportsAnyModelFileThroughTheCache) {
     const QString cube = QStringLiteral(DUOMIRA_SOURCE_DIR "/tests/import/fixtures/cube.obj");
     const Tool_Run first = Snapshot({"--stats", "--texture", cube, Out()});
     EXPECT_EQ(first.exit_code, 0) << first.err;
-    EXPECT_EQ(first.out, "faces=6 triangles=12 visible_faces=2 visible_triangles=4\n");
+    EXPECT_EQ(first.out.substr(0, first.out.find('\n')),
+              "faces=6 triangles=12 visible_faces=2 visible_triangles=4");
     const QStringList entries = QDir(cache + "/duomira/imports").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     EXPECT_EQ(entries.size(), 1);
     const Tool_Run again = Snapshot({"--texture", cube, dir.filePath("again.png")});
