@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -163,7 +164,10 @@ void Import_Run::Cancel() {
     Input_.close();
     if (Child_) {
         QObject::disconnect(Child_.get(), nullptr, nullptr, nullptr);
-        Child_->kill();
+        // The whole group: a reader the importer started would otherwise live on, and could
+        // still write into the staging folder after it is removed. Only while the importer is
+        // not yet reaped, so the group's number is still its own.
+        if (Child_->state() != QProcess::NotRunning) ::kill(-pid_t(Child_->processId()), SIGKILL);
         Child_->waitForFinished(5000);
         Child_.reset();
     }
@@ -211,8 +215,12 @@ void Import_Run::Start_Importer() {
     Child_->setArguments(Request_.Options +
                          QStringList{"--name", Imported_Name, Request_.Input, Staging_->path()});
     Child_->setStandardOutputFile(QProcess::nullDevice());
-    // The importer goes when we go: an abrupt end of the viewer leaves no import running.
-    Child_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    // The importer leads a process group of its own, so that a cancel ends whatever it started,
+    // and it goes when we go: an abrupt end of the viewer leaves no import running.
+    Child_->setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
     QObject::connect(Child_.get(), &QProcess::readyReadStandardError, [this] { Importer_Output(); });
     QObject::connect(Child_.get(), &QProcess::finished,
                      [this](int code, QProcess::ExitStatus status) { Importer_Finished(code, status); });

@@ -6,7 +6,8 @@
 #   fail     the importer's one-line message on stderr, status 1
 #   crash    part of the output, then dies of SIGSEGV
 #   empty    status 0 without writing anything
-#   hang     puts its pid in INPUT.pid (whole, by a rename), then waits until killed
+#   hang     starts writing, starts a helper of its own that writes later, puts its pid in INPUT.pid
+#            (whole, by a rename), then waits until killed
 # `fake_import.sh --formats` lists three formats and a line that is not an extension.
 set -u
 if [[ ${1:-} == --formats ]]; then
@@ -33,5 +34,9 @@ case $mode in
   fail) echo "duomira-import: could not read $input (no triangles)" >&2; exit 1 ;;
   crash) mkdir -p "$out/Models"; echo partial >"$out/Models/$name.def"; kill -SEGV $$ ;;
   empty) ;;
-  hang) echo $$ >"$input.tmp" && mv "$input.tmp" "$input.pid"; mkdir -p "$out/Models"; while :; do sleep 0.1; done ;;
+  hang)
+    mkdir -p "$out/Models"
+    (sleep 0.5; mkdir -p "$out/Textures") &
+    echo $$ >"$input.tmp" && mv "$input.tmp" "$input.pid"
+    while :; do sleep 0.1; done ;;
 esac

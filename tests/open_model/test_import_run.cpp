@@ -219,6 +219,11 @@ TEST_F(Import_Runner, CancelKillsTheImporterAndLeavesNothing) {
     EXPECT_FALSE(run.Running());
     EXPECT_TRUE(Wait_For([&] { return ::kill(pid, 0) != 0; })) << "the importer is still running";
     EXPECT_EQ(Cache_Contents(), QStringList{});
+    // The importer's own helper, which would write a moment later, went with it.
+    QElapsedTimer later;
+    later.start();
+    while (later.elapsed() < 800) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(Cache_Contents(), QStringList{});
     QCoreApplication::processEvents();
     EXPECT_FALSE(done_called);
 }
