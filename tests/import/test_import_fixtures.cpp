@@ -128,14 +128,15 @@ Side Bump_Side(const QImage& frame, int x0, int x1) {
     return hi_top > hi_low + 5 ? Side::Right : Side::Left;
 }
 
-// The file's right stays the viewer's right: model x runs to the left, so the importer mirrors
-// x, and it must wind the faces the other way to keep them facing out. A node that mirrors the
+// The file's right stays the viewer's right, in a right-handed format and in a left-handed one:
+// model x runs to the left, so the importer mirrors x, and it must wind the faces the other way
+// to keep them facing out. A node that mirrors the
 // mesh itself moves the bump to the other side, and the surface still faces out.
 TEST(Import_Axes, FileRightStaysOnTheRightAndMirroringNodesMirror) {
     const struct {
         const char* File;
         Side Expected;
-    } cases[] = {{"bump.obj", Side::Right}, {"mirrored_bump.gltf", Side::Left}};
+    } cases[] = {{"bump.obj", Side::Right}, {"bump.x", Side::Right}, {"mirrored_bump.gltf", Side::Left}};
     for (const auto& c : cases) {
         Scratch_Dir out;
         Import_Options options;
