@@ -9,6 +9,8 @@
 #    923 / (100 + 924.53) of what duomira-snapshot draws at a ratio of 1, 2.106 times as far.
 #    So the images are 2.106 times the snapshot's in size, centred at 348 + 2.106 * 49.6 = 452.5
 #    and 998 - 2.106 * 49.6 = 893.5 across and 281 down.
+#  - Pixel for pixel, it is what duomira-snapshot draws for that surface and screen
+#    (--surface 1346x562 --screen-width 2304).
 #  - The picture is not an enlarged one: neither its 2 x 2 blocks alike, as when pixels are
 #    doubled, nor its edges blended, as when it is smoothed.
 # Usage: high_dpi_xvfb.sh <duomira> <duomira-snapshot> <output dir>
@@ -66,6 +68,11 @@ near $((2 * rx + rw - 1)) 1787 4 || fail "the right image is not centred near 89
 near $((2 * ly + lh - 1)) 562 4 || fail "the left image is not centred 281 down"
 near $((2 * ry + rh - 1)) 562 4 || fail "the right image is not centred 281 down"
 echo "ok: both images where the doubled surface puts them, 2.106 times the ratio-1 size"
+
+"$snapshot" --surface 1346x562 --screen-width 2304 Sphere "$out/expected.png" || fail "duomira-snapshot failed"
+diff=$(compare -metric AE "$out/pair.png" "$out/expected.png" null: 2>&1 || true)
+[[ ${diff%% *} == 0 ]] || fail "the picture differs in $diff pixels from the snapshot of a 1346x562 surface"
+echo "ok: the picture is the snapshot of a 1346x562 surface on a 2304-pixel screen"
 
 # Drawn at the physical resolution: halving and doubling by sampling changes the edges of every
 # face, and the picture has no more colours than the ratio-1 frame (black and the Sphere's two;
