@@ -20,9 +20,15 @@ bool Fast_Rasteriser_Supported() {
     return __builtin_cpu_supports("avx2");
 }
 
-// Everything below, and nothing above or in the headers, may use AVX2.
+// Everything below, and nothing above or in the headers, may use AVX2. Clang takes no GCC target
+// pragma (the fuzzing build compiles this file with it), so there every function below gets the
+// same target as an attribute.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -345,4 +351,8 @@ void Draw_Triangle_Fast_In_Rows(Back_Buffer& target, const IDirect3DTexture8* te
     raster::Draw_Triangle_Via(target, texture, a, b, c, Fill_Triangle, &rows);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
