@@ -184,6 +184,8 @@ open_bad_file() {
   xdotool windowfocus --sync "$wid"
   xdotool key --clearmodifiers ctrl+o
   wait_for 10 has_window "Open Model" || fail "Ctrl+O did not open the Open Model dialog"
+  # Keys go where the focus is: the dialog is on screen a moment before it has the focus.
+  xdotool windowfocus --sync "$(window_named "Open Model")"
   xdotool type --delay 1 "$1"
   xdotool key Return
   wait_for 10 no_window "Open Model" || fail "the Open Model dialog did not close"
