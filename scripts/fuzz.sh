@@ -30,6 +30,9 @@ cmake --build "$build" --parallel "$(nproc)" >/dev/null
 limits() {
   case $1 in
     texture) echo "-rss_limit_mb=2048 -malloc_limit_mb=640" ;;
+    # The general-purpose reader may take a few hundred MB for a file it is given; the importer's
+    # child process has 4 GiB of address space.
+    import) echo "-rss_limit_mb=4096 -malloc_limit_mb=2048 -timeout=60" ;;
     *) echo "-rss_limit_mb=1024 -malloc_limit_mb=256" ;;
   esac
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Long use of the real duomira under a virtual X server, driven with xdotool as a user would:
 # drags over the picture with each mouse button in eight directions, every slider moved through
-# its whole range with the keyboard, every switch flipped, every entry of the model list chosen in
+# its whole range with the keyboard, every switch flipped (Limit Frame Rate in the menu too), every entry of the model list chosen in
 # turn (the four shipped models and the files opened on the command line: a model definition file
 # and, when duomira-import sits beside the program, an OBJ file), a bad file opened with
 # Application > Open Model every third round (its message box is expected and dismissed), and the
@@ -161,6 +161,11 @@ every_switch() {
   click_at 352 376 # Dynamic Lighting off
   click_at 352 352 # Show Texture back
   click_at 32 424  # Cross Eyed Viewing off
+  # Application > Limit Frame Rate, on and off again, by its access keys.
+  xdotool windowfocus --sync "$wid"
+  xdotool key --clearmodifiers alt+a l
+  sleep 0.5
+  xdotool key --clearmodifiers alt+a l
 }
 
 # Every entry of the model list in turn, with the keyboard once the list has the focus.
