@@ -101,10 +101,22 @@ void Map_To_Model_Space(Read_Result& read, Up_Axis up) {
     for (Triangle& t : mesh.Triangles) std::swap(t.V[1], t.V[2]);
 
     const std::vector<bool> used = Used_Vertices(mesh);
+    for (std::size_t i = 0; i < mesh.Vertices.size(); ++i) {
+        const Vec3& p = mesh.Vertices[i].Position;
+        if (used[i] && !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)))
+            throw Import_Error("a corner that is not at a finite position");
+    }
     const Sphere sphere = Bounding_Sphere(mesh, used);
     if (!(sphere.Radius > 0) || !std::isfinite(sphere.Radius)) throw Import_Error("the model has no extent");
     const double scale = Model_Radius / sphere.Radius;
-    for (Vertex& v : mesh.Vertices) {
+    for (std::size_t i = 0; i < mesh.Vertices.size(); ++i) {
+        Vertex& v = mesh.Vertices[i];
+        // A vertex no triangle uses may hold anything, even a NaN, and must not stop the import;
+        // it is never written, so it goes to the centre.
+        if (!used[i]) {
+            v.Position = {};
+            continue;
+        }
         const Vec3 p = (v.Position - sphere.Centre) * scale;
         v.Position = {F32(p.x), F32(p.y), F32(p.z)};
     }

@@ -83,9 +83,23 @@ const Bad_Input Bad_Inputs[] = {
     {"reader crashes", [](const Scratch_Dir&) { return Fixture("cube.obj"); }, "the reader failed", "crash"},
     {"reader loops", [](const Scratch_Dir&) { return Fixture("cube.obj"); }, "the reader took too long",
      "loop"},
+    // Real files on which the real reader fails in these ways (both found by fuzzing).
+    {"a glb that crashes the reader", [](const Scratch_Dir&) { return Fixture("reader-crashes.glb"); },
+     "the reader failed"},
+    {"a ply that makes the reader loop", [](const Scratch_Dir&) { return Fixture("reader-loops.ply"); },
+     "the reader took too long"},
 #if !defined(__SANITIZE_ADDRESS__)  // the address space limit is not set under AddressSanitizer
     {"reader allocates without end", [](const Scratch_Dir&) { return Fixture("cube.obj"); },
      "the reader ran out of memory", "allocate"},
+    {"a ply declaring a billion vertices",
+     [](const Scratch_Dir& d) {
+         Write_Bytes(d / "billion.ply",
+                     "ply\nformat binary_little_endian 1.0\nelement vertex 1000000000\nproperty float x\n"
+                     "property float y\nproperty float z\nend_header\n" +
+                         std::string(65536, '\0'));
+         return d / "billion.ply";
+     },
+     "std::bad_alloc"},
 #endif
 };
 
