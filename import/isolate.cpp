@@ -170,7 +170,20 @@ bool Move_Into_Place(const std::filesystem::path& from, const std::filesystem::p
     }
     const QByteArray bytes = source.readAll();
     QSaveFile target(QString::fromStdString(to.string()));
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit()) {
+    // Unbuffered, so that the count write returns is what reached the file: on a full disk a
+    // buffered write reports every byte taken, and the flush at commit may lose the tail without
+    // an error, which would rename half a file into place. A short write cancels the file.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        error = target.errorString().toStdString();
+        return false;
+    }
+    if (target.write(bytes) != bytes.size()) {
+        error =
+            target.error() != QFileDevice::NoError ? target.errorString().toStdString() : "the disk is full";
+        target.cancelWriting();
+        return false;
+    }
+    if (!target.commit()) {
         error = target.errorString().toStdString();
         return false;
     }

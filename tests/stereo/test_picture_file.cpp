@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <csignal>
 
 #include "stereo/stereo.h"
+#include "support/full_disk.h"
 
 namespace {
 
@@ -27,20 +26,6 @@ QByteArray Contents(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// Files beyond `bytes` cannot be written while it lives; the signal such a write raises is ignored
-// so that the write fails with an error instead.
-struct File_Size_Limit {
-    rlimit saved{};
-    explicit File_Size_Limit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~File_Size_Limit() { setrlimit(RLIMIT_FSIZE, &saved); }
-};
 
 struct Picture_File : ::testing::Test {
     QTemporaryDir dir;

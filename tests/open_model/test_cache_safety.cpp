@@ -1,0 +1,95 @@
+// The import cache with the real duomira-import: an entry is named by the key alone and holds
+// files named Model.*, whatever the input is called, so a hostile file name reaches no path; and
+// an import on a disk that fills up (a file size limit, inherited by the importer) fails with a
+// reason, leaving the earlier entries as they were and nothing half-written.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "open_model/open_model.h"
+#include "support/full_disk.h"
+
+namespace {
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "open_model_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return *app;
+}
+
+const QByteArray Cube_Obj =
+    "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+    "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+
+QString Write(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return path;
+}
+
+// Every file below the cache folder with its content.
+std::map<QString, QByteArray> Cache_Files(const QString& cache) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(cache, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        files[QDir(cache).relativeFilePath(path)] = f.readAll();
+    }
+    return files;
+}
+
+struct Cache_Safety : ::testing::Test {
+    void SetUp() override {
+        App();
+        ASSERT_TRUE(dir.isValid());
+    }
+    Import_Request Request(const QString& input) const {
+        return {input, QStringLiteral(DUOMIRA_IMPORT), dir.filePath("cache"), {}};
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(Cache_Safety, EntriesAreNamedByTheKeyNeverByTheInput) {
+    const QString hostile = dir.filePath("..; rm -rf ~; $(x) 'a\" b.obj");
+    const Import_Result r = Import_Model_Now(Request(Write(hostile, Cube_Obj)));
+    ASSERT_EQ(r.Result, Import_Result::Outcome::Opened) << r.Reason.toStdString();
+    const QString entry = QString::fromStdString(r.Location.Root);
+    EXPECT_EQ(QFileInfo(entry).path(), dir.filePath("cache"));
+    const QString key = QFileInfo(entry).fileName();
+    EXPECT_EQ(key, Import_Key(File_Sha256(hostile), {}, File_Sha256(QStringLiteral(DUOMIRA_IMPORT))));
+    EXPECT_EQ(r.Location.File_Name, "Model.def");
+    std::vector<QString> names;
+    for (const auto& [path, content] : Cache_Files(dir.filePath("cache"))) names.push_back(path);
+    EXPECT_EQ(names, (std::vector<QString>{key + "/Models/Model.def", key + "/Textures/Model.png"}));
+}
+
+TEST_F(Cache_Safety, AFullDiskLeavesTheCacheAsItWas) {
+    const Import_Result first = Import_Model_Now(Request(Write(dir.filePath("first.obj"), Cube_Obj)));
+    ASSERT_EQ(first.Result, Import_Result::Outcome::Opened) << first.Reason.toStdString();
+    const auto before = Cache_Files(dir.filePath("cache"));
+    const QString input = Write(dir.filePath("second.obj"), Cube_Obj + "# another\n");
+    Import_Result second;
+    {
+        const File_Size_Limit full(64);  // bytes: less than either file of an import
+        second = Import_Model_Now(Request(input));
+    }
+    EXPECT_EQ(second.Result, Import_Result::Outcome::Failed);
+    EXPECT_TRUE(second.Reason.startsWith("cannot write")) << second.Reason.toStdString();
+    EXPECT_EQ(Cache_Files(dir.filePath("cache")), before);
+    // and the earlier entry still serves
+    const Import_Result again = Import_Model_Now(Request(dir.filePath("first.obj")));
+    EXPECT_TRUE(again.From_Cache);
+    EXPECT_EQ(again.Location.Root, first.Location.Root);
+}
+
+}  // namespace
