@@ -82,8 +82,7 @@ check_bad_reader() {
   xdotool windowfocus --sync "$wid"
   xdotool key --clearmodifiers alt+h a
   wait_for 10 has_window "About Duomira" || fail "the window does not answer after the $mode reader"
-  xdotool key Return
-  wait_for 10 no_window "About Duomira" || fail "the About box did not close"
+  close_about || fail "the About box did not close"
   [[ -z $(find "$out/cache-$mode" -type f 2>/dev/null) ]] || fail "the $mode import left files in the cache"
   echo "ok: the $mode reader is stopped after ${took}s with \"$reason\"; the window answers"
   "$close_window" "$wid"

@@ -105,8 +105,7 @@ check_answers() {
   xdotool windowfocus --sync "$wid"
   xdotool key --clearmodifiers alt+h a
   wait_for 10 has_window "About Duomira" || fail "the window did not answer (no About box) after $1"
-  xdotool key Return
-  wait_for 10 no_window "About Duomira" || fail "the About box did not close after $1"
+  close_about || fail "the About box did not close after $1"
 }
 
 # --- Actions ------------------------------------------------------------------------------

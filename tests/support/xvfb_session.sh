@@ -6,6 +6,7 @@
 #   window_named / has_window / no_window <title>
 #   pointer_at <x> <y>           the pointer is there
 #   popup_open / popup_closed    a drop-down list of the program ($pid) is shown / gone
+#   close_about                  Return in the About box, given the focus first, until it is gone
 #   start_viewer <duomira> [args...]   the program started, its window focused, Picture1 found
 #   choose_from_list <keys...>   an entry of Combo_Object chosen with the keys
 # Scripts wait for what they need to see with wait_for, never for a fixed time: a loaded machine
@@ -49,6 +50,19 @@ pointer_at() {
   local X Y SCREEN WINDOW
   eval "$(xdotool getmouselocation --shell)"
   [[ $X -eq $1 && $Y -eq $2 ]]
+}
+
+# A key sent before the box has the focus goes to the main window, which a loaded machine makes
+# likely: the box gets the focus for every try.
+close_about() {
+  local try box
+  for try in 1 2 3; do
+    box=$(window_named "About Duomira")
+    [[ -z $box ]] && return 0
+    xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+    wait_for 5 no_window "About Duomira" && return 0
+  done
+  return 1
 }
 
 # The program's visible windows: the main window and Picture1, plus one for an open drop-down.
