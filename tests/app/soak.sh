@@ -193,7 +193,11 @@ open_bad_file() {
   xdotool type --delay 1 "$1"
   xdotool key Return
   wait_for 10 no_window "Open Model" || fail "the Open Model dialog did not close"
-  wait_for 60 eval '(($(duomira_windows) > 1))' || fail "no message for $1"
+  # The message box, not the progress dialog of an import: no importer runs any more.
+  local shown='[[ -z $(pgrep -P "$pid") ]] && (($(duomira_windows) > 1))'
+  wait_for 60 eval "$shown" || fail "no message for $1"
+  sleep 0.5
+  wait_for 10 eval "$shown" || fail "no message for $1"
   local box
   box=$(xdotool search --onlyvisible --name '^Duomira$' | grep -vx "$wid" | head -1)
   xdotool windowfocus --sync "$box" key Return
@@ -204,8 +208,14 @@ open_bad_file() {
 # The pauses above and below only pace the input, as a person would; nothing waits on them.
 
 # --- The run ------------------------------------------------------------------------------
-# The files given on the command line are opened first, behind a progress dialog for an import.
-wait_for 60 eval '(($(duomira_windows) == 1))' || fail "the files given at start-up were not opened"
+# The files given on the command line are opened first, an OBJ through an import behind a
+# progress dialog: done once its cache entry is there, no importer runs and only the main window
+# is left.
+settled() { [[ -z $(pgrep -P "$pid") ]] && (($(duomira_windows) == 1)); }
+if ((${#opened[@]} > 1)); then
+  wait_for 120 eval '[[ -n $(find "$out/cache" -name Model.def 2>/dev/null) ]]' || fail "the OBJ given at start-up was not imported"
+fi
+wait_for 60 settled || fail "the files given at start-up were not opened"
 check_alive "start-up"
 check_answers "start-up"
 every_model
