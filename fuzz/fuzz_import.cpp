@@ -1,10 +1,11 @@
 // Users' 3D files through the whole import: the first byte picks the file's extension (and so
 // its reader), the rest becomes scratch/input.<extension>, which goes through the importer's
 // three stages (reading, placing and simplifying, writing and loading back). Reading runs in a
-// child process, as it does in the importer: the general-purpose reader is not ours, and a file
-// that crashes it or makes it loop is one the importer reports it could not read (the child
-// dies, or is stopped after a second). The mesh it read comes back through a pipe, and
-// everything after it runs here, where libFuzzer sees its coverage.
+// process of its own (fuzz_import_reader), as it does in the importer's child: the
+// general-purpose reader is not ours, and a file that crashes it or makes it loop is one the
+// importer reports it could not read (the process dies, or ends after a second). The mesh it
+// read comes back through a pipe, and everything after it runs here, where libFuzzer sees its
+// coverage.
 // A file that converts must also come back whole: the model file it wrote, read by the viewer's
 // loader, holds exactly the faces, corners, normals, texture coordinates and colours the importer
 // meant to write, and writing them again gives the same text.
@@ -13,12 +14,10 @@
 // than the importer's own Import_Error (and running out of memory), an Import_Error that says the
 // written model does not load, and a round trip that changes the model.
 
-#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QDataStream>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,9 +27,12 @@
 
 #include "harness_support.h"
 #include "import/mesh.h"
+#include "mesh_pipe.h"
 #include "model/model_file.h"
 #include "model/numeric.h"
 #include "support/fake_host.h"
+
+extern char** environ;
 
 namespace {
 
@@ -47,109 +49,39 @@ std::string Text_Of(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// ---- Reading in a child -----------------------------------------------------------------------
+// ---- Reading in a process of its own -----------------------------------------------------------
 
-constexpr unsigned Read_Seconds = 1;  // then the child is stopped: a reader that loops (small inputs take ms)
-
-QDataStream& operator<<(QDataStream& out, const Vec3& v) {
-    return out << v.x << v.y << v.z;
-}
-QDataStream& operator>>(QDataStream& in, Vec3& v) {
-    return in >> v.x >> v.y >> v.z;
-}
-
-QByteArray Pack(const Read_Result& read) {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    const Mesh& m = read.Geometry;
-    out << quint32(read.Frame) << QByteArray::fromStdString(m.Up_Declared) << quint64(m.Vertices.size());
-    for (const Vertex& v : m.Vertices)
-        out << v.Position << v.Normal << v.Uv.u << v.Uv.v << v.Color << v.Material << v.Flags;
-    out << quint64(m.Triangles.size());
-    for (const Triangle& t : m.Triangles) out << t.V[0] << t.V[1] << t.V[2] << t.Material;
-    out << quint64(m.Materials.size());
-    for (const Material& x : m.Materials)
-        out << x.Color << x.Has_Color << QByteArray::fromStdString(x.Texture) << x.Embedded
-            << x.Embedded_Pixels;
-    return bytes;
-}
-
-bool Unpack(const QByteArray& bytes, Read_Result& read) {
-    QDataStream in(bytes);
-    Mesh& m = read.Geometry;
-    quint32 frame = 0;
-    QByteArray up;
-    quint64 n = 0;
-    in >> frame >> up >> n;
-    read.Frame = static_cast<File_Frame>(frame);
-    m.Up_Declared = up.toStdString();
-    m.Vertices.resize(n);
-    for (Vertex& v : m.Vertices)
-        in >> v.Position >> v.Normal >> v.Uv.u >> v.Uv.v >> v.Color >> v.Material >> v.Flags;
-    in >> n;
-    m.Triangles.resize(n);
-    for (Triangle& t : m.Triangles) in >> t.V[0] >> t.V[1] >> t.V[2] >> t.Material;
-    in >> n;
-    m.Materials.resize(n);
-    for (Material& x : m.Materials) {
-        QByteArray texture;
-        in >> x.Color >> x.Has_Color >> texture >> x.Embedded >> x.Embedded_Pixels;
-        x.Texture = texture.toStdString();
-    }
-    return in.status() == QDataStream::Ok;
-}
-
-void Write_All(int fd, const QByteArray& bytes) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, std::size_t(bytes.size() - done));
-        if (n <= 0) return;
-        done += n;
-    }
-}
-
-// The child's answer: 'R' and the packed mesh, or 'E' and the reader's reason.
-[[noreturn]] void Read_In_Child(int fd, const std::string& input, const Import_Options& options) {
-    ::signal(SIGALRM, SIG_DFL);  // not libFuzzer's handler, which would let a loop go on
-    ::alarm(Read_Seconds);
-    QByteArray answer;
-    try {
-        Import_Report report;
-        answer = "R" + Pack(Read_Stage(input, options, report));
-    } catch (const Import_Error& e) {
-        answer = QByteArray("E") + e.what();
-    } catch (const std::bad_alloc&) {
-        answer = "Eout of memory";
-    }
-    Write_All(fd, answer);
-    ::_exit(0);
-}
-
-// True with the mesh when the child read one; false for a file the importer could not read.
-bool Read_Isolated(const std::string& input, const Import_Options& options, Read_Result& read) {
-    int pipe_fds[2];
-    Require(::pipe(pipe_fds) == 0, "no pipe");
-    const pid_t pid = ::fork();
-    Require(pid >= 0, "no fork");
-    if (pid == 0) {
-        ::close(pipe_fds[0]);
-        Read_In_Child(pipe_fds[1], input, options);
-    }
-    ::close(pipe_fds[1]);
+// True with the mesh when fuzz_import_reader read one; false for a file the importer could not
+// read, the reader's process having said why, crashed or run out of time.
+bool Read_Isolated(const std::string& input, Read_Result& read) {
+    int out[2];
+    Require(::pipe(out) == 0, "no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const char* reader = DUOMIRA_IMPORT_READER;
+    char* argv[] = {const_cast<char*>(reader), const_cast<char*>(input.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, reader, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    Require(spawned == 0, "cannot start fuzz_import_reader");
     QByteArray answer;
     char buffer[65536];
-    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
-    ::close(pipe_fds[0]);
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
+    ::close(out[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.isEmpty()) {
-        // Contained, as in the importer: "the importer failed" or "the reader took too long".
-        std::fprintf(stderr, "fuzz_import: the reader's child died (%s %d)\n",
+        // Contained, as in the importer: "the reader failed" or "the reader took too long".
+        std::fprintf(stderr, "fuzz_import: the reader's process died (%s %d)\n",
                      WIFSIGNALED(status) ? "signal" : "status",
                      WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
         return false;
     }
     if (answer[0] != 'R') return false;
-    Require(Unpack(answer.mid(1), read), "the mesh did not come back from the child");
+    Require(Unpack(answer.mid(1), read), "the mesh did not come back from the reader");
     return true;
 }
 
@@ -208,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.Name = Name;
     Import_Report report;
     Read_Result read;
-    if (!Read_Isolated(input, options, read)) return 0;
+    if (!Read_Isolated(input, read)) return 0;
     try {
         Reduction reduction = Reduce_Stage(read, options, report);
         Write_Stage(read.Geometry, reduction, input, options, root, report);

@@ -9,8 +9,8 @@
 # the log is build-fuzz/logs/<name>-<date>.log and its last lines give executions per second and the
 # coverage reached (cov: edges, ft: features). FUZZ_KEEP_GOING=1 (for long runs) keeps fuzzing
 # after a finding, in libFuzzer's fork mode, and reports every finding at the end. FUZZ_WORK
-# names another folder for the corpora the run adds to (the test script's short runs start from
-# the seeds alone).
+# names another folder for the corpora the run adds to and for its findings (the test script's
+# short runs start from the seeds alone and keep apart from a long run going on beside them).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 [[ $# -eq 2 ]] || { sed -n '2,10p' "$0" >&2; exit 2; }
@@ -48,7 +48,7 @@ shipped_seeds() {
 run_one() {
   local name=$1 binary=$build/fuzz/fuzz_$1
   [[ -x $binary ]] || { echo "fuzz.sh: no harness named $name" >&2; return 2; }
-  local work=${FUZZ_WORK:-$build/corpus}/$name findings=$build/findings/$name
+  local work=${FUZZ_WORK:-$build/corpus}/$name findings=${FUZZ_WORK:-$build}/findings/$name
   local log=$build/logs/$name-$(date +%Y%m%d-%H%M%S).log
   mkdir -p "$work" "$findings" "$build/logs"
   local stamp=$build/logs/.start-$name.$$
