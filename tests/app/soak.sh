@@ -188,11 +188,19 @@ open_bad_file() {
   xdotool windowfocus --sync "$wid"
   xdotool key --clearmodifiers ctrl+o
   wait_for 10 has_window "Open Model" || fail "Ctrl+O did not open the Open Model dialog"
-  # Keys go where the focus is: the dialog is on screen a moment before it has the focus.
-  xdotool windowfocus --sync "$(window_named "Open Model")"
-  xdotool type --delay 1 "$1"
-  xdotool key Return
-  wait_for 10 no_window "Open Model" || fail "the Open Model dialog did not close"
+  # The file name goes into the dialog's name field, which has the focus once the dialog has it;
+  # keys typed before that are lost, so the dialog gets the focus and the whole name each try.
+  local try dialog
+  for try in 1 2 3; do
+    dialog=$(window_named "Open Model")
+    [[ -z $dialog ]] && break
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 1 "$1"
+    xdotool key Return
+    wait_for 10 no_window "Open Model" && break
+  done
+  no_window "Open Model" || fail "the Open Model dialog did not close"
   # The message box, not the progress dialog of an import: no importer runs any more.
   local shown='[[ -z $(pgrep -P "$pid") ]] && (($(duomira_windows) > 1))'
   wait_for 60 eval "$shown" || fail "no message for $1"
