@@ -99,7 +99,7 @@ for mode in "$@"; do
   case $mode in
     loop) check_bad_reader loop loop "$out/triangle.obj" "the reader took too long" ;;
     allocate) check_bad_reader allocate allocate "$out/triangle.obj" "the reader ran out of memory" ;;
-    real-loop) check_bad_reader real-loop real "$fixtures/reader-loops.ply" "the reader took too long" ;;
+    real-loop) check_bad_reader real-loop real-quick "$fixtures/reader-loops.ply" "the reader took too long" ;;
     real-allocate) check_bad_reader real-allocate real "$out/billion.ply" "std::bad_alloc" ;;
     *) fail "no reader mode $mode" ;;
   esac

@@ -1,7 +1,8 @@
 // duomira-import with a reader that misbehaves on purpose, for the tests only (never installed):
-//   import_driver crash|loop|allocate|real [duomira-import arguments]
+//   import_driver crash|loop|allocate|real|real-quick [duomira-import arguments]
 // crash raises SIGSEGV, loop never returns, allocate takes memory until there is none; real is
-// the ordinary conversion. The limits are small so that the tests stay quick.
+// the ordinary conversion, real-quick the same under the loop's short wall-clock limit. The limits
+// are small so that the tests stay quick.
 
 #include <atomic>
 #include <csignal>
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
                                                    : Converter(Convert_Model);
     // Only the loop waits for the wall-clock limit; the others end on their own well before
     // theirs, even on a loaded machine.
-    const Import_Limits limits{mode == "loop" ? 2 : 60, 60, std::size_t{256} << 20, std::size_t{64} << 20};
+    // real-quick: the ordinary conversion under the loop's wall-clock limit, for real files that
+    // make the reader loop.
+    const bool quick = mode == "loop" || mode == "real-quick";
+    const Import_Limits limits{quick ? 2 : 60, 60, std::size_t{256} << 20, std::size_t{64} << 20};
     return Import_Main(std::vector<std::string>(argv + 2, argv + argc), convert, limits);
 }

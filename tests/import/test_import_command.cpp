@@ -87,7 +87,7 @@ const Bad_Input Bad_Inputs[] = {
     {"a glb that crashes the reader", [](const Scratch_Dir&) { return Fixture("reader-crashes.glb"); },
      "the reader failed"},
     {"a ply that makes the reader loop", [](const Scratch_Dir&) { return Fixture("reader-loops.ply"); },
-     "the reader took too long"},
+     "the reader took too long", "real-quick"},
 #if !defined(__SANITIZE_ADDRESS__)  // the address space limit is not set under AddressSanitizer
     {"reader allocates without end", [](const Scratch_Dir&) { return Fixture("cube.obj"); },
      "the reader ran out of memory", "allocate"},
