@@ -122,9 +122,29 @@ std::int32_t Read_File(const QString& path, QByteArray& bytes) {
     return bytes.isEmpty() ? Err_Invalid_Data : D3D_OK;
 }
 
+std::uint32_t Read_Be32(const QByteArray& b, qsizetype at) {
+    return std::uint32_t(std::uint8_t(b[at])) << 24 | std::uint32_t(std::uint8_t(b[at + 1])) << 16 |
+           std::uint32_t(std::uint8_t(b[at + 2])) << 8 | std::uint32_t(std::uint8_t(b[at + 3]));
+}
+
+// Every chunk of a PNG lies within the file, up to its IEND. The decoder takes a chunk's length
+// from its header and allocates that much before reading: a few bytes claiming a chunk of
+// hundreds of megabytes would have it ask for them.
+bool Png_Complete(const QByteArray& file) {
+    constexpr qsizetype Signature = 8, Chunk_Frame = 12;  // length, type and CRC, bytes
+    for (qsizetype at = Signature; at + Chunk_Frame <= file.size();) {
+        const std::uint32_t length = Read_Be32(file, at);
+        if (length > std::uint32_t(file.size() - at - Chunk_Frame)) return false;
+        if (file.mid(at + 4, 4) == "IEND") return true;
+        at += Chunk_Frame + qsizetype(length);
+    }
+    return false;
+}
+
 // Qt also accepts a GIF or JPEG that stops early, filling in what is missing; a complete file ends
-// with its format's trailer. PNG needs nothing here: Qt reports a short one as unreadable.
+// with its format's trailer. A PNG must hold every chunk it declares.
 bool Complete_File(const QByteArray& file) {
+    if (file.startsWith("\x89PNG\r\n\x1a\n")) return Png_Complete(file);
     if (file.startsWith("BM")) return Bmp_Complete(file);
     if (file.startsWith("GIF8")) return file.endsWith(';');
     if (file.startsWith("\xFF\xD8")) return file.endsWith("\xFF\xD9");

@@ -182,6 +182,8 @@ TEST_F(Textures, UnusableFilesEndWithTheTextureMessage) {
     Write("rle-row-ended-early.bmp", Bmp_Rle8(QByteArray("\x04\x00\x00\x00\x02\x01\x00\x01", 8)));
     Write("rle-delta.bmp", Bmp_Rle8(QByteArray("\x04\x00\x00\x02\x00\x01\x04\x01\x00\x01", 10)));
     Write("rle-overlong-run.bmp", Bmp_Rle8(QByteArray("\x05\x00\x00\x00\x04\x01\x00\x01", 8)));
+    // Found by fuzzing: a chunk after the pixels that claims 792 MB, which the decoder would ask for.
+    Write("chunk-beyond-end.png", Cut(png, 12) + QByteArray("\x2f\x3e\x00\x26zTXt", 8) + "short");
     Write("short.gif", Cut(gif, 30));
     Write("short.jpg", Cut(jpg, 40));
     QImage wide(9000, 1, QImage::Format_RGB32);
@@ -210,6 +212,7 @@ TEST_F(Textures, UnusableFilesEndWithTheTextureMessage) {
         {"rle-row-ended-early.bmp", Err_Invalid_Data},
         {"rle-delta.bmp", Err_Invalid_Data},
         {"rle-overlong-run.bmp", Err_Invalid_Data},
+        {"chunk-beyond-end.png", Err_Invalid_Data},
         {"short.gif", Err_Invalid_Data},
         {"short.jpg", Err_Invalid_Data},
         {"wide.png", Err_Out_Of_Memory},
