@@ -11,6 +11,7 @@
 # after a finding, in libFuzzer's fork mode, and reports every finding at the end. FUZZ_WORK
 # names another folder for the corpora the run adds to and for its findings (the test script's
 # short runs start from the seeds alone and keep apart from a long run going on beside them).
+# FUZZ_SEED fixes libFuzzer's random seed (the test script's short runs use 1).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 [[ $# -eq 2 ]] || { sed -n '2,10p' "$0" >&2; exit 2; }
@@ -59,6 +60,9 @@ run_one() {
   cp "$binary" "$copy"
   local mode=()
   [[ ${FUZZ_KEEP_GOING:-0} == 1 ]] && mode=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
+  # FUZZ_SEED fixes libFuzzer's random seed, so that the short runs of the test script walk the
+  # same inputs from the same seeds every time instead of a new path on each run.
+  [[ -n ${FUZZ_SEED:-} ]] && mode+=(-seed="$FUZZ_SEED")
   local dict=()
   [[ -f $top/fuzz/dict/$name.dict ]] && dict=("-dict=$top/fuzz/dict/$name.dict")
   local status=0

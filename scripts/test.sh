@@ -28,5 +28,5 @@ fi
 if [[ ${FUZZ:-1} != 0 ]] && command -v clang++ >/dev/null; then
   fuzz_work=$(mktemp -d)
   trap 'rm -rf "$fuzz_work"' EXIT
-  FUZZ_WORK=$fuzz_work "$top/scripts/fuzz.sh" all 0.34
+  FUZZ_WORK=$fuzz_work FUZZ_SEED=${FUZZ_SEED:-1} "$top/scripts/fuzz.sh" all 0.34
 fi
