@@ -158,6 +158,16 @@ void Open_Next(DuomiraForm& form) {
     opener.Opening = false;
 }
 
+// Made on first use, when the importer is asked what it reads; the dialog itself remembers
+// the folder it was last in.
+QFileDialog* Make_File_Dialog(DuomiraForm& form) {
+    auto* dialog = new QFileDialog(&form, QStringLiteral("Open Model"));
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilter(Model_Files_Filter(Importable_Formats(form.Opener->Importer)));
+    return dialog;
+}
+
 }  // namespace
 
 void Prepare_Model_Opener(DuomiraForm& form) {
@@ -173,15 +183,12 @@ void Open_Model_Files(DuomiraForm& form, const QStringList& paths) {
 
 void Menu_Application_Open_Click(DuomiraForm& form) {
     Model_Opener& opener = *form.Opener;
-    if (!opener.Formats_Read) {
-        opener.Formats = Importable_Formats(opener.Importer);
-        opener.Formats_Read = true;
-    }
+    if (!opener.File_Dialog) opener.File_Dialog = Make_File_Dialog(form);
+    QFileDialog& dialog = *opener.File_Dialog;
     // A modal dialog: the frame loop waits until it closes, as for the About box.
-    const QStringList files = QFileDialog::getOpenFileNames(
-        &form, QStringLiteral("Open Model"), opener.Last_Folder, Model_Files_Filter(opener.Formats));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return;
-    opener.Last_Folder = QFileInfo(files.first()).absolutePath();
     Open_Model_Files(form, files);
 }
 

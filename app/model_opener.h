@@ -12,7 +12,6 @@
 //   Opened_Entry_Chosen(form, index)     Combo_Object's choice of an entry after the four
 //   Shipped_Entry_Shown(form, index)     a shipped entry's model is on screen now
 
-#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -21,6 +20,7 @@
 #include "open_model/open_model.h"
 
 class DuomiraForm;
+class QFileDialog;
 class QMimeData;
 class QProgressDialog;
 
@@ -36,9 +36,9 @@ struct Model_Opener {
     QPointer<QProgressDialog> Progress;
     int Shown_Entry = -1;  // the entry whose model is on screen; -1 before the first
     bool Opening = false;  // Open_Next is on the stack (a message box runs events)
-    bool Formats_Read = false;
-    QList<Model_Format> Formats;
-    QString Last_Folder;  // where the file dialog opens
+    // One file dialog for the window's life: a dialog made and destroyed for every open left
+    // about 20 KB behind each time, which a long session adds up.
+    QPointer<QFileDialog> File_Dialog;
 };
 
 void Prepare_Model_Opener(DuomiraForm& form);
