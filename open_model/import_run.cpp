@@ -215,6 +215,11 @@ void Import_Run::Start_Importer() {
     Child_->setArguments(Request_.Options +
                          QStringList{"--name", Imported_Name, Request_.Input, Staging_->path()});
     Child_->setStandardOutputFile(QProcess::nullDevice());
+    // The importer's own working folder goes inside ours, so that a cancel, which kills it before
+    // it can tidy up, leaves nothing behind in the system's temporary folder either.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), Staging_->path());
+    Child_->setProcessEnvironment(environment);
     // The importer leads a process group of its own, so that a cancel ends whatever it started,
     // and it goes when we go: an abrupt end of the viewer leaves no import running.
     Child_->setChildProcessModifier([] {

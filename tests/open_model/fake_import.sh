@@ -6,8 +6,9 @@
 #   fail     the importer's one-line message on stderr, status 1
 #   crash    part of the output, then dies of SIGSEGV
 #   empty    status 0 without writing anything
-#   hang     starts writing, starts a helper of its own that writes later, puts its pid in INPUT.pid
-#            (whole, by a rename), then waits until killed
+#   hang     makes a working folder under $TMPDIR (named in INPUT.tmp-folder), as the importer
+#            does, starts writing, starts a helper of its own that writes later, puts its pid in
+#            INPUT.pid (whole, by a rename), then waits until killed
 # `fake_import.sh --formats` lists three formats and a line that is not an extension.
 set -u
 if [[ ${1:-} == --formats ]]; then
@@ -35,6 +36,7 @@ case $mode in
   crash) mkdir -p "$out/Models"; echo partial >"$out/Models/$name.def"; kill -SEGV $$ ;;
   empty) ;;
   hang)
+    mktemp -d -t duomira-import-XXXXXX >"$input.tmp-folder"
     mkdir -p "$out/Models"
     (sleep 0.5; mkdir -p "$out/Textures") &
     echo $$ >"$input.tmp" && mv "$input.tmp" "$input.pid"

@@ -214,11 +214,14 @@ TEST_F(Import_Runner, CancelKillsTheImporterAndLeavesNothing) {
     const pid_t pid = pid_file.readAll().trimmed().toInt();
     ASSERT_GT(pid, 0);
     ASSERT_FALSE(Cache_Contents().isEmpty());  // the staging folder exists while it runs
+    const QString working_folder = Read_Lines(input + ".tmp-folder").value(0);
+    ASSERT_TRUE(QFileInfo(working_folder).isDir());
 
     run.Cancel();
     EXPECT_FALSE(run.Running());
     EXPECT_TRUE(Wait_For([&] { return ::kill(pid, 0) != 0; })) << "the importer is still running";
     EXPECT_EQ(Cache_Contents(), QStringList{});
+    EXPECT_FALSE(QFileInfo::exists(working_folder)) << "the importer's working folder was left behind";
     // The importer's own helper, which would write a moment later, went with it.
     QElapsedTimer later;
     later.start();
