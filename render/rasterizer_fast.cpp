@@ -80,6 +80,7 @@ Color_Plane Lanes_Of(const raster::Color_Plane& p) {
 
 struct Setup {
     std::int32_t x_first, x_last, y_first, y_last;
+    std::int32_t width;  // of the surface, pixels
     Plane q, uq, vq;
     Color_Plane color;
     __m256i flat;        // 0xFFRRGGBB on every lane
@@ -199,6 +200,16 @@ inline void Store_Part(std::uint32_t* at, std::int32_t n, __m256i pixels) {
     if (n & 1) *at = std::uint32_t(_mm_cvtsi128_si32(part));
 }
 
+// The first n (1..7) of eight pixels at row[x]. Where the eight fit in the row, in one store of
+// the new pixels blended over the old, without a branch on n (short runs end at every length);
+// the pixels past the run are written back as they were, and no other thread touches this row.
+inline void Store_Tail(std::uint32_t* row, std::int32_t x, std::int32_t n, std::int32_t width, __m256i pixels) {
+    if (x + 8 > width) return Store_Part(row + x, n, pixels);
+    __m256i* at = reinterpret_cast<__m256i*>(row + x);
+    const __m256i wanted = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_storeu_si256(at, _mm256_blendv_epi8(_mm256_loadu_si256(at), pixels, wanted));
+}
+
 template <bool Textured, bool Gouraud>
 [[gnu::always_inline]] inline void Fill_Run(std::uint32_t* row, std::int32_t first, std::int32_t last,
                                             std::int32_t offset, const Setup& s) {
@@ -216,7 +227,7 @@ template <bool Textured, bool Gouraud>
             Advance<Textured, Gouraud>(l, s);
         }
         if (end < last) continue;  // a whole anchor span done: x == end + 1
-        if (x <= last) Store_Part(row + x, last - x + 1, Shade<Textured, Gouraud>(l, s));
+        if (x <= last) Store_Tail(row, x, last - x + 1, s.width, Shade<Textured, Gouraud>(l, s));
         return;
     }
 }
@@ -317,6 +328,7 @@ void Fill_Triangle(Back_Buffer& target, raster::Triangle& t, void* context) {
     if (t.Y_First > rows.last || t.Y_Last < rows.first) return;  // no row of this band
     Setup s;
     s.x_first = t.X_First, s.x_last = t.X_Last, s.y_first = t.Y_First, s.y_last = t.Y_Last;
+    s.width = target.Width;
     s.flat = _mm256_set1_epi32(int(t.Flat));
     s.color = t.Gouraud ? Lanes_Of(t.Color) : Color_Plane{};
     if (t.Texture == nullptr) {
