@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -45,6 +46,24 @@ void Replay(const Command* commands, std::size_t count, Back_Buffer& target, Ban
     }
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Where the bands of the next flush meet. Consecutive frames are much alike, so the split moves
+// to where the last flush's work would have been halved, taking each band's work as spread
+// evenly over its rows, and only half way there, so that one disturbed measurement does not
+// throw it far. Where a model sits, and how costly its rows are, varies too much from row to
+// row for an estimate from the commands to do as well. Only the split moves, never a pixel.
+std::int32_t Next_Split(std::int32_t split, std::int32_t height, double top_seconds, double bottom_seconds) {
+    const double total = top_seconds + bottom_seconds;
+    if (!(total > 0.0)) return split;
+    const double half = total / 2.0;
+    const double balanced = top_seconds >= half
+                                ? split * (half / top_seconds)
+                                : split + (height - split) * ((half - top_seconds) / bottom_seconds);
+    const double moved = split + (balanced - split) / 2.0;
+    return std::clamp(std::int32_t(moved + 0.5), 1, height - 1);
+}
+
 // Waits until `done` says yes: a short spin, then sleeps on `word` while it still reads `seen`.
 template <class Done>
 void Wait_For(const std::atomic<std::uint32_t>& word, std::uint32_t seen, Done done) {
@@ -65,6 +84,9 @@ struct Draw_Queue {
     // The flush in progress, as the second thread reads it once Posted has moved.
     Back_Buffer* Target = nullptr;
     Band Second_Band{0, -1};
+    double Second_Seconds = 0;  // its replay's, read once Finished has moved
+    std::int32_t Split = 0;     // the second band's first row; 0 until a flush of this height
+    std::int32_t Split_Height = 0;
 
     std::atomic<std::uint32_t> Posted{0};    // flushes handed to the second thread
     std::atomic<std::uint32_t> Finished{0};  // flushes the second thread has completed
@@ -77,7 +99,9 @@ struct Draw_Queue {
             Wait_For(Posted, seen, [&] { return Posted.load(std::memory_order_acquire) != seen; });
             seen = Posted.load(std::memory_order_acquire);
             if (Stop.load(std::memory_order_acquire)) return;
+            const Clock::time_point start = Clock::now();
             Replay(Commands.data(), Count, *Target, Second_Band);
+            Second_Seconds = std::chrono::duration<double>(Clock::now() - start).count();
             Finished.store(seen, std::memory_order_release);
             Finished.notify_one();
         }
@@ -130,14 +154,18 @@ void Flush(Draw_Queue& queue, Back_Buffer& target) {
     if (!queue.Second.joinable() || target.Height < 2) {
         Replay(queue.Commands.data(), queue.Count, target, Band{0, target.Height - 1});
     } else {
-        const std::int32_t split = target.Height / 2;
+        if (queue.Split_Height != target.Height) queue.Split = target.Height / 2, queue.Split_Height = target.Height;
+        const std::int32_t split = queue.Split;
         queue.Target = &target;
         queue.Second_Band = Band{split, target.Height - 1};
         const std::uint32_t posted = queue.Posted.fetch_add(1, std::memory_order_release) + 1;
         queue.Posted.notify_one();
+        const Clock::time_point start = Clock::now();
         Replay(queue.Commands.data(), queue.Count, target, Band{0, split - 1});
+        const double top_seconds = std::chrono::duration<double>(Clock::now() - start).count();
         Wait_For(queue.Finished, posted - 1,
                  [&] { return queue.Finished.load(std::memory_order_acquire) == posted; });
+        queue.Split = Next_Split(split, target.Height, top_seconds, queue.Second_Seconds);
     }
     queue.Count = 0;
     queue.Has_Triangles = false;

@@ -8,8 +8,8 @@
 // Back_Buffer_Image, Reset), before a texture that recorded draws use is replaced, and when the
 // queue is full.
 //
-// Each band (the top half of the surface on the calling thread, the bottom half on the queue's
-// own thread) replays every command in the order recorded, each triangle clipped to its rows; a
+// Each band (the top rows of the surface on the calling thread, the others on the queue's own
+// thread, split where the last flush's work would have been halved) replays every command in the order recorded, each triangle clipped to its rows; a
 // pixel belongs to one band, so it receives exactly the writes, in exactly the order, that one
 // thread drawing the whole surface would give it.
 
