@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -20,6 +21,7 @@ namespace {
 constexpr std::size_t Capacity = 4096;  // commands; a full queue is flushed and starts again
 constexpr int Spin_Rounds = 4000;       // pause instructions (tens of microseconds) before a sleep
 constexpr std::uint32_t Opaque = 0xFF000000u;
+constexpr std::size_t Split_Parts = 16;  // parts of one frame with a split of their own
 
 struct Command {
     bool Is_Clear;
@@ -85,8 +87,12 @@ struct Draw_Queue {
     Back_Buffer* Target = nullptr;
     Band Second_Band{0, -1};
     double Second_Seconds = 0;  // its replay's, read once Finished has moved
-    std::int32_t Split = 0;     // the second band's first row; 0 until a flush of this height
+    // The second band's first row for each part of a frame: a frame that fills the queue is
+    // drawn in parts, and each part (the far, then the nearer triangles) has work of its own
+    // shape. All at the middle row while the surface has a new height.
+    std::array<std::int32_t, Split_Parts> Splits{};
     std::int32_t Split_Height = 0;
+    std::size_t Part = 0;  // of the frame being recorded
 
     std::atomic<std::uint32_t> Posted{0};    // flushes handed to the second thread
     std::atomic<std::uint32_t> Finished{0};  // flushes the second thread has completed
@@ -128,8 +134,45 @@ Draw_Queue_Ptr Make_Draw_Queue(int threads) {
     return queue;
 }
 
+namespace {
+
+// Everything recorded, drawn; the next part of the frame is recorded from an empty queue.
+void Draw_Recorded(Draw_Queue& queue, Back_Buffer& target) {
+    if (queue.Count == 0) return;
+    if (!queue.Second.joinable() || target.Height < 2) {
+        Replay(queue.Commands.data(), queue.Count, target, Band{0, target.Height - 1});
+    } else {
+        if (queue.Split_Height != target.Height) {
+            queue.Splits.fill(target.Height / 2);
+            queue.Split_Height = target.Height;
+        }
+        std::int32_t& split_of_part = queue.Splits[std::min(queue.Part, Split_Parts - 1)];
+        const std::int32_t split = split_of_part;
+        queue.Target = &target;
+        queue.Second_Band = Band{split, target.Height - 1};
+        const std::uint32_t posted = queue.Posted.fetch_add(1, std::memory_order_release) + 1;
+        queue.Posted.notify_one();
+        const Clock::time_point start = Clock::now();
+        Replay(queue.Commands.data(), queue.Count, target, Band{0, split - 1});
+        const double top_seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        Wait_For(queue.Finished, posted - 1,
+                 [&] { return queue.Finished.load(std::memory_order_acquire) == posted; });
+        split_of_part = Next_Split(split, target.Height, top_seconds, queue.Second_Seconds);
+    }
+    queue.Count = 0;
+    queue.Has_Triangles = false;
+}
+
+// A full queue in the middle of a frame: the part so far.
+void Draw_Part(Draw_Queue& queue, Back_Buffer& target) {
+    Draw_Recorded(queue, target);
+    ++queue.Part;
+}
+
+}  // namespace
+
 void Queue_Clear(Draw_Queue& queue, Back_Buffer& target, std::uint32_t color) {
-    if (queue.Count == Capacity) Flush(queue, target);
+    if (queue.Count == Capacity) Draw_Part(queue, target);
     Command& c = queue.Commands[queue.Count++];
     c.Is_Clear = true;
     c.Color = color;
@@ -137,7 +180,7 @@ void Queue_Clear(Draw_Queue& queue, Back_Buffer& target, std::uint32_t color) {
 
 void Queue_Triangle(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
                     const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c) {
-    if (queue.Count == Capacity) Flush(queue, target);
+    if (queue.Count == Capacity) Draw_Part(queue, target);
     Command& command = queue.Commands[queue.Count++];
     command.Is_Clear = false;
     command.Texture = texture;
@@ -150,23 +193,6 @@ bool Triangles_Pending(const Draw_Queue& queue) {
 }
 
 void Flush(Draw_Queue& queue, Back_Buffer& target) {
-    if (queue.Count == 0) return;
-    if (!queue.Second.joinable() || target.Height < 2) {
-        Replay(queue.Commands.data(), queue.Count, target, Band{0, target.Height - 1});
-    } else {
-        if (queue.Split_Height != target.Height) queue.Split = target.Height / 2, queue.Split_Height = target.Height;
-        const std::int32_t split = queue.Split;
-        queue.Target = &target;
-        queue.Second_Band = Band{split, target.Height - 1};
-        const std::uint32_t posted = queue.Posted.fetch_add(1, std::memory_order_release) + 1;
-        queue.Posted.notify_one();
-        const Clock::time_point start = Clock::now();
-        Replay(queue.Commands.data(), queue.Count, target, Band{0, split - 1});
-        const double top_seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        Wait_For(queue.Finished, posted - 1,
-                 [&] { return queue.Finished.load(std::memory_order_acquire) == posted; });
-        queue.Split = Next_Split(split, target.Height, top_seconds, queue.Second_Seconds);
-    }
-    queue.Count = 0;
-    queue.Has_Triangles = false;
+    Draw_Recorded(queue, target);
+    queue.Part = 0;
 }

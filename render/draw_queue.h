@@ -9,9 +9,9 @@
 // queue is full.
 //
 // Each band (the top rows of the surface on the calling thread, the others on the queue's own
-// thread, split where the last flush's work would have been halved) replays every command in the order recorded, each triangle clipped to its rows; a
-// pixel belongs to one band, so it receives exactly the writes, in exactly the order, that one
-// thread drawing the whole surface would give it.
+// thread, split where the last frame's work would have been halved) replays every command in the
+// order recorded, each triangle clipped to its rows; a pixel belongs to one band, so it receives
+// exactly the writes, in exactly the order, that one thread drawing the whole surface would give it.
 
 #include <cstdint>
 #include <memory>

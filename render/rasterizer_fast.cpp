@@ -203,10 +203,12 @@ inline void Store_Part(std::uint32_t* at, std::int32_t n, __m256i pixels) {
 // The first n (1..7) of eight pixels at row[x]. Where the eight fit in the row, in one store of
 // the new pixels blended over the old, without a branch on n (short runs end at every length);
 // the pixels past the run are written back as they were, and no other thread touches this row.
-inline void Store_Tail(std::uint32_t* row, std::int32_t x, std::int32_t n, std::int32_t width, __m256i pixels) {
+inline void Store_Tail(std::uint32_t* row, std::int32_t x, std::int32_t n, std::int32_t width,
+                       __m256i pixels) {
     if (x + 8 > width) return Store_Part(row + x, n, pixels);
     __m256i* at = reinterpret_cast<__m256i*>(row + x);
-    const __m256i wanted = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i wanted =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     _mm256_storeu_si256(at, _mm256_blendv_epi8(_mm256_loadu_si256(at), pixels, wanted));
 }
 
