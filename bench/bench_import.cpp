@@ -10,8 +10,6 @@
 // as a multiple of BM_Read_Bytes. Files are made once per run in a temporary folder.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,25 +17,16 @@
 #include "import/import.h"
 #include "import/mesh.h"
 #include "tests/import/generated_meshes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 struct Inputs {
-    std::filesystem::path Dir;
-    std::string Files[2];
+    Scratch_Dir Dir;
+    std::string Files[2] = {Dir / "sphere-1m.obj", Dir / "ellipsoid-200k.stl"};
     Inputs() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "duomira-bench-import-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        Dir = pattern;
-        Files[0] = (Dir / "sphere-1m.obj").string();
-        Files[1] = (Dir / "ellipsoid-200k.stl").string();
         Write_Sphere_Obj(Files[0], 708, 708);                  // 1 001 112 triangles
         Write_Ellipsoid_Stl(Files[1], 317, 317, {1, 1.5, 1});  // 200 344 triangles
-    }
-    ~Inputs() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Dir, ignored);
     }
 };
 
@@ -53,7 +42,7 @@ Import_Options Options() {
 }
 
 std::string Out_Dir() {
-    return (The_Inputs().Dir / "out").string();
+    return The_Inputs().Dir / "out";
 }
 
 void BM_Read_Bytes(benchmark::State& state) {

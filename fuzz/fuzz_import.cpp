@@ -128,11 +128,12 @@ void Check_Round_Trip(const std::string& root, const Mesh& mesh, const Reduction
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Scratch_Dir* dir = new Scratch_Dir;
+    static Scratch_Dir& dir = *new Scratch_Dir(Program_Dir());
     if (size == 0) return 0;
-    const std::string input = dir->Path() + "/input." + Extensions[data[0] % Extension_Count];
-    dir->Write(input.substr(dir->Path().size() + 1), data + 1, size - 1);
-    const std::string root = dir->Path() + "/out";
+    const std::string input_name = std::string("input.") + Extensions[data[0] % Extension_Count];
+    dir.Write(input_name, Bytes(data + 1, size - 1));
+    const std::string input = dir / input_name;
+    const std::string root = dir / "out";
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
 

@@ -24,12 +24,12 @@
 namespace {
 
 struct Harness {
-    Scratch_Dir Dir;
+    Scratch_Dir Dir = Program_Dir();
     std::unique_ptr<Scene> Scene_ = std::make_unique<Scene>();
     Renderer Renderer_{};
 
     Harness() {
-        Fake_Host host(Dir.Path());
+        Fake_Host host(Dir.Path.string());
         Init_Direct3D_Offscreen(Renderer_, Window_Surface.Picture_Width, Window_Surface.Picture_Height);
         Dir.Copy_In(DUOMIRA_SOURCE_DIR "/data/Textures/Cube.png", "Textures/t.png");
     }
@@ -71,7 +71,7 @@ void Draw_One_Frame(Scene& scene, Renderer& renderer) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Harness* harness = new Harness;  // kept to the end: the device outlives every input
-    harness->Dir.Write("Models/input.def", data, size);
+    harness->Dir.Write("Models/input.def", Bytes(data, size));
     Scene& scene = *harness->Scene_;
     scene = Scene{};
     // The size picks the view switches, so that every input is drawn one of sixteen ways.
@@ -81,11 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Set_Gouraud(scene, controls, size & 4);
     Set_Texture(scene, controls, size & 8);
 
-    Fake_Host host(harness->Dir.Path());
+    Fake_Host host(harness->Dir.Path.string());
     bool loaded = false;
     try {
-        Load_Model(scene, harness->Dir.Path(), "input.def", [&](const std::string& name) {
-            Load_Texture(harness->Renderer_, harness->Dir.Path(), name);
+        Load_Model(scene, harness->Dir.Path.string(), "input.def", [&](const std::string& name) {
+            Load_Texture(harness->Renderer_, harness->Dir.Path.string(), name);
         });
         loaded = true;
     } catch (const Process_Ended& ended) {

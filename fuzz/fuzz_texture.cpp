@@ -20,12 +20,12 @@ namespace {
 constexpr int Side = 32;  // the device's back buffer, pixels
 
 struct Harness {
-    Scratch_Dir Dir;
+    Scratch_Dir Dir = Program_Dir();
     std::unique_ptr<Scene> Scene_ = std::make_unique<Scene>();
     Renderer Renderer_{};
 
     Harness() {
-        Fake_Host host(Dir.Path());
+        Fake_Host host(Dir.Path.string());
         Init_Direct3D_Offscreen(Renderer_, Side, Side);
         Scene& scene = *Scene_;
         scene.Texture_On = true;
@@ -49,12 +49,12 @@ void Check_Texture(const IDirect3DTexture8& texture) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Harness* harness = new Harness;  // kept to the end: the device outlives every input
-    harness->Dir.Write("Textures/input.img", data, size);
+    harness->Dir.Write("Textures/input.img", Bytes(data, size));
     Renderer& renderer = harness->Renderer_;
 
-    Fake_Host host(harness->Dir.Path());
+    Fake_Host host(harness->Dir.Path.string());
     try {
-        Load_Texture(renderer, harness->Dir.Path(), "input.img");
+        Load_Texture(renderer, harness->Dir.Path.string(), "input.img");
     } catch (const Process_Ended& ended) {
         Require(ended.Exit_Code == 1, "a failed load ends with another status");
         Require(renderer.Current_Error != D3D_OK, "a failed load recorded no error");

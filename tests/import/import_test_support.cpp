@@ -1,26 +1,12 @@
 #include "import_test_support.h"
 
-#include <stdlib.h>
-
 #include <QProcess>
 #include <cmath>
-#include <stdexcept>
 
 #include "model/model_file.h"
 #include "render/renderer.h"
 #include "snapshot.h"
 #include "support/fake_host.h"
-
-Scratch_Dir::Scratch_Dir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "duomira-import-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    Path = pattern;
-}
-
-Scratch_Dir::~Scratch_Dir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
-}
 
 Run_Result Run_Program(const std::string& program, const std::vector<std::string>& args) {
     QProcess process;

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the importer tests:
-//   Scratch_Dir dir;                      a temporary folder, removed with everything in it
+//   Scratch_Dir dir;                      a temporary folder (support/scratch_dir.h)
 //   Run_Result r = Run_Program(program, {args})   a program's exit status, stdout and stderr
 //   Loaded_Model m = Load_Output(root, name)  the result as the viewer loads it, or its failure
 //   Radius(m), Faces_Facing_Out(m), Lit_Pixels(root, name)  the properties every import must have
@@ -12,16 +12,7 @@
 #include <vector>
 
 #include "model/scene.h"
-
-class Scratch_Dir {
-public:
-    Scratch_Dir();
-    ~Scratch_Dir();
-    Scratch_Dir(const Scratch_Dir&) = delete;
-    Scratch_Dir& operator=(const Scratch_Dir&) = delete;
-    std::filesystem::path Path;
-    std::string operator/(const std::string& name) const { return (Path / name).string(); }
-};
+#include "support/scratch_dir.h"
 
 struct Run_Result {
     int Status = -1;

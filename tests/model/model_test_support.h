@@ -4,42 +4,23 @@
 //   Temp_Dir dir;  dir.Write_Model("A.def", text);
 //   Load_Result r = Try_Load(scene, dir.Path, "A.def");   r.Result == Outcome::Loads ...
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "model/model_file.h"
 #include "support/fake_host.h"
+#include "support/scratch_dir.h"
 
-class Temp_Dir {
+// A scratch root folder holding Models/, as the loader reads one.
+class Temp_Dir : public Scratch_Dir {
 public:
-    Temp_Dir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "duomira-model-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        Path = pattern;
-        std::filesystem::create_directory(Models());
-    }
-    ~Temp_Dir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Path, ignored);
-    }
-    Temp_Dir(const Temp_Dir&) = delete;
-    Temp_Dir& operator=(const Temp_Dir&) = delete;
-
+    Temp_Dir() : Scratch_Dir{"Models"} {}
     std::filesystem::path Models() const { return Path / "Models"; }
-
     void Write_Model(const std::string& name, const std::string& text) const {
-        std::ofstream file(Models() / name, std::ios::binary | std::ios::trunc);
-        file << text;
-        if (!file) throw std::runtime_error("cannot write " + name);
+        Write("Models/" + name, text);
     }
-
-    std::filesystem::path Path;
 };
 
 // How a load ended. Wrong_Ending is anything the loader must never do: a message on success,
