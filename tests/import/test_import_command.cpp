@@ -18,10 +18,6 @@ namespace {
 const std::string Program = DUOMIRA_IMPORT;
 const std::string Driver = DUOMIRA_IMPORT_DRIVER;
 
-void Write_Bytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string Read_Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -35,49 +31,30 @@ struct Bad_Input {
 };
 
 const Bad_Input Bad_Inputs[] = {
-    {"empty file",
-     [](const Scratch_Dir& d) {
-         Write_Bytes(d / "empty.obj", "");
-         return d / "empty.obj";
-     },
-     "empty file"},
+    {"empty file", [](const Scratch_Dir& d) { return d.Write("empty.obj", ""); }, "empty file"},
     {"truncated glb",
      [](const Scratch_Dir& d) {
-         Write_Bytes(d / "cut.glb", Read_Bytes(Fixture("textured_cube.glb")).substr(0, 300));
-         return d / "cut.glb";
+         return d.Write("cut.glb", Read_Bytes(Fixture("textured_cube.glb")).substr(0, 300));
      },
      ""},
     {"garbage with a model extension",
      [](const Scratch_Dir& d) {
          std::string noise(4096, '\0');
          for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
-         Write_Bytes(d / "noise.glb", noise);
-         return d / "noise.glb";
+         return d.Write("noise.glb", noise);
      },
      ""},
     {"garbage stl",
-     [](const Scratch_Dir& d) {
-         Write_Bytes(d / "noise.stl", std::string(84, '\xff') + "tail");
-         return d / "noise.stl";
-     },
-     ""},
+     [](const Scratch_Dir& d) { return d.Write("noise.stl", std::string(84, '\xff') + "tail"); }, ""},
     {"points and lines only",
      [](const Scratch_Dir& d) {
-         Write_Bytes(d / "lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\nl 2 3\np 1\n");
-         return d / "lines.obj";
+         return d.Write("lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\nl 2 3\np 1\n");
      },
      "no triangles"},
     {"only degenerate triangles",
-     [](const Scratch_Dir& d) {
-         Write_Bytes(d / "flat.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\n");
-         return d / "flat.obj";
-     },
+     [](const Scratch_Dir& d) { return d.Write("flat.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\n"); },
      "no triangles with an area"},
-    {"unknown format",
-     [](const Scratch_Dir& d) {
-         Write_Bytes(d / "model.xyz", "1 2 3\n");
-         return d / "model.xyz";
-     },
+    {"unknown format", [](const Scratch_Dir& d) { return d.Write("model.xyz", "1 2 3\n"); },
      "unknown format"},
     {"missing file", [](const Scratch_Dir& d) { return d / "absent.obj"; }, "No such file or directory"},
     {"reader crashes", [](const Scratch_Dir&) { return Fixture("cube.obj"); }, "the reader failed", "crash"},
@@ -93,11 +70,10 @@ const Bad_Input Bad_Inputs[] = {
      "the reader ran out of memory", "allocate"},
     {"a ply declaring a billion vertices",
      [](const Scratch_Dir& d) {
-         Write_Bytes(d / "billion.ply",
-                     "ply\nformat binary_little_endian 1.0\nelement vertex 1000000000\nproperty float x\n"
-                     "property float y\nproperty float z\nend_header\n" +
-                         std::string(65536, '\0'));
-         return d / "billion.ply";
+         return d.Write("billion.ply",
+                        "ply\nformat binary_little_endian 1.0\nelement vertex 1000000000\nproperty float x\n"
+                        "property float y\nproperty float z\nend_header\n" +
+                            std::string(65536, '\0'));
      },
      "std::bad_alloc"},
 #endif
@@ -115,7 +91,7 @@ TEST_P(Import_Bad_Input, OneLineStatusOneNothingWritten) {
     const Bad_Input& c = GetParam();
     Scratch_Dir in, out;
     std::filesystem::create_directories(out.Path / "Models");
-    Write_Bytes(out / "Models/old.def", "kept");
+    out.Write("Models/old.def", "kept");
     const std::string input = c.Make(in);
     const Run_Result r = Run_Program(Driver, {c.Mode, "--name", "old", input, out.Path.string()});
     EXPECT_EQ(r.Status, 1) << r.Err;
@@ -150,13 +126,14 @@ char Process_State(long pid) {
 TEST(Import_Program, KillingTheProgramKillsItsReader) {
     Scratch_Dir out;
     QProcess program;
-    program.start(QString::fromStdString(Driver),
-                  {"loop", QString::fromStdString(Fixture("cube.obj")), QString::fromStdString(out.Path.string())});
+    program.start(QString::fromStdString(Driver), {"loop", QString::fromStdString(Fixture("cube.obj")),
+                                                   QString::fromStdString(out.Path.string())});
     ASSERT_TRUE(program.waitForStarted());
     const long parent = program.processId();
     long reader = 0;
     for (int i = 0; i < 200 && reader == 0; ++i) {
-        std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+        std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                               "/children");
         children >> reader;
         if (reader == 0) QThread::msleep(5);
     }
@@ -190,9 +167,9 @@ TEST(Import_Program, WritesTheTwoFilesAndOneSummaryLine) {
 // A missing image is only a warning: the model is written with a white texture.
 TEST(Import_Program, MissingTextureIsAWarning) {
     Scratch_Dir in, out;
-    Write_Bytes(in / "q.mtl", "newmtl m\nKd 1 0 0\nmap_Kd gone.png\n");
-    Write_Bytes(in / "q.obj",
-                "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nusemtl m\nf 1/1 2/2 3/3\n");
+    in.Write("q.mtl", "newmtl m\nKd 1 0 0\nmap_Kd gone.png\n");
+    in.Write("q.obj",
+             "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nusemtl m\nf 1/1 2/2 3/3\n");
     const Run_Result r = Run_Program(Program, {in / "q.obj", out.Path.string()});
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out, "triangles 1 -> 1 in 1 face, error 0.0% of radius, no texture\n");

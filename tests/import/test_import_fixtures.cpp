@@ -201,10 +201,6 @@ TEST(Import_Axes, UpAxisPerFormatAndOverride) {
     }
 }
 
-void Write_Text(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 void Write_Solid_Png(const std::string& path, QRgb color) {
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(color);
@@ -216,20 +212,19 @@ void Write_Solid_Png(const std::string& path, QRgb color) {
 std::string Write_Three_Material_Cube(const Scratch_Dir& d, int uv_max) {
     Write_Solid_Png(d / "red.png", qRgb(255, 0, 0));
     Write_Solid_Png(d / "blue.png", qRgb(0, 0, 255));
-    Write_Text(d / "cube.mtl",
-               "newmtl red\nKd 1 1 1\nmap_Kd red.png\nnewmtl blue\nKd 1 1 1\nmap_Kd blue.png\n"
-               "newmtl plain\nKd 0 1 0\n");
+    d.Write("cube.mtl",
+            "newmtl red\nKd 1 1 1\nmap_Kd red.png\nnewmtl blue\nKd 1 1 1\nmap_Kd blue.png\n"
+            "newmtl plain\nKd 0 1 0\n");
     const std::string m = std::to_string(uv_max);
-    Write_Text(d / "cube.obj",
-               "mtllib cube.mtl\n"
-               "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
-               "vt 0 0\nvt " +
-                   m + " 0\nvt " + m + " " + m + "\nvt 0 " + m +
-                   "\n"
-                   "usemtl red\nf 5/1 6/2 7/3 8/4\nf 2/1 1/2 4/3 3/4\n"
-                   "usemtl blue\nf 6/1 2/2 3/3 7/4\nf 1/1 5/2 8/3 4/4\n"
-                   "usemtl plain\nf 8/1 7/2 3/3 4/4\nf 1/1 2/2 6/3 5/4\n");
-    return d / "cube.obj";
+    return d.Write("cube.obj",
+                   "mtllib cube.mtl\n"
+                   "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+                   "vt 0 0\nvt " +
+                       m + " 0\nvt " + m + " " + m + "\nvt 0 " + m +
+                       "\n"
+                       "usemtl red\nf 5/1 6/2 7/3 8/4\nf 2/1 1/2 4/3 3/4\n"
+                       "usemtl blue\nf 6/1 2/2 3/3 7/4\nf 1/1 5/2 8/3 4/4\n"
+                       "usemtl plain\nf 8/1 7/2 3/3 4/4\nf 1/1 2/2 6/3 5/4\n");
 }
 
 // What a face shows at the middle of its texture coordinates, and the face's own colour.
@@ -297,10 +292,10 @@ TEST(Import_Texture, LargeImagesAreScaledDown) {
     QImage big(3000, 1500, QImage::Format_RGB32);
     big.fill(qRgb(200, 100, 50));
     ASSERT_TRUE(big.save(QString::fromStdString(in / "big.png"), "PNG"));
-    Write_Text(in / "q.mtl", "newmtl m\nmap_Kd big.png\n");
-    Write_Text(in / "q.obj",
-               "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
-               "usemtl m\nf 1/1 2/2 3/3 4/4\n");
+    in.Write("q.mtl", "newmtl m\nmap_Kd big.png\n");
+    in.Write("q.obj",
+             "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+             "usemtl m\nf 1/1 2/2 3/3 4/4\n");
     Import_Options options;
     options.Name = "q";
     const Import_Report report = Convert_Model(in / "q.obj", options, out.Path.string());
@@ -313,16 +308,15 @@ TEST(Import_Texture, LargeImagesAreScaledDown) {
 // gives them, and light grey where it gives neither.
 TEST(Import_Color, MaterialVertexOrGrey) {
     Scratch_Dir in;
-    Write_Text(in / "m.mtl", "newmtl m\nKd 1 0.5 0\n");
+    in.Write("m.mtl", "newmtl m\nKd 1 0.5 0\n");
     const std::string quad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
-    Write_Text(in / "material.obj", "mtllib m.mtl\n" + quad + "usemtl m\nf 1 2 3 4\n");
-    Write_Text(in / "plain.obj", quad + "f 1 2 3 4\n");
-    Write_Text(
-        in / "vertex.ply",
-        "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
-        "property uchar red\nproperty uchar green\nproperty uchar blue\nelement face 1\n"
-        "property list uchar int vertex_indices\nend_header\n"
-        "0 0 0 255 0 0\n1 0 0 255 0 0\n1 1 0 0 0 255\n0 1 0 0 0 255\n4 0 1 2 3\n");
+    in.Write("material.obj", "mtllib m.mtl\n" + quad + "usemtl m\nf 1 2 3 4\n");
+    in.Write("plain.obj", quad + "f 1 2 3 4\n");
+    in.Write("vertex.ply",
+             "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+             "property uchar red\nproperty uchar green\nproperty uchar blue\nelement face 1\n"
+             "property list uchar int vertex_indices\nend_header\n"
+             "0 0 0 255 0 0\n1 0 0 255 0 0\n1 1 0 0 0 255\n0 1 0 0 0 255\n4 0 1 2 3\n");
     const struct {
         const char* File;
         std::int32_t Color;
@@ -343,9 +337,9 @@ TEST(Import_Color, MaterialVertexOrGrey) {
 // they are worked out, with a crease between faces at right angles.
 TEST(Import_Normals, CubeWithoutNormalsStaysFaceted) {
     Scratch_Dir in, out;
-    Write_Text(in / "cube.obj",
-               "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
-               "f 5 6 7 8\nf 2 1 4 3\nf 6 2 3 7\nf 1 5 8 4\nf 8 7 3 4\nf 1 2 6 5\n");
+    in.Write("cube.obj",
+             "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+             "f 5 6 7 8\nf 2 1 4 3\nf 6 2 3 7\nf 1 5 8 4\nf 8 7 3 4\nf 1 2 6 5\n");
     Import_Options options;
     options.Name = "cube";
     Convert_Model(in / "cube.obj", options, out.Path.string());
