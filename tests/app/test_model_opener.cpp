@@ -19,18 +19,13 @@
 #include "model/model_file.h"
 #include "model/rotation.h"
 #include "render/renderer.h"
+#include "support/write_file.h"
 
 namespace {
 
 bool Copy(const QString& from, const QString& to) {
     QDir().mkpath(QFileInfo(to).path());
     return QFile::copy(from, to);
-}
-
-bool Write(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 int Lines_In(const QString& path) {
@@ -75,7 +70,7 @@ protected:
     }
     QString Input(const QString& name, const QByteArray& content) {
         const QString path = dir.filePath(name);
-        EXPECT_TRUE(Write(path, content));
+        EXPECT_TRUE(Write_File(path, content));
         return path;
     }
 
@@ -129,7 +124,7 @@ TEST_F(Opener_Test, ImportRunsWhileTheLoopDrawsAndChoosingTheEntryReloadsIt) {
 
 TEST_F(Opener_Test, FileThatCannotBeOpenedIsOneMessageAndTheModelStays) {
     const QString truncated = Def_File("Truncated.def");
-    Write(truncated, "\"Cube.png\"\n6\n4\n1,1,1\n");
+    ASSERT_TRUE(Write_File(truncated, "\"Cube.png\"\n6\n4\n1,1,1\n"));
     const QString no_texture = dir.filePath("bare/Models/Bare.def");
     Copy(DUOMIRA_PROGRAM_DIR "/Models/Cube.def", no_texture);
     struct Case {

@@ -17,21 +17,10 @@
 #include <filesystem>
 
 #include "open_model/open_model.h"
+#include "open_model_test_support.h"
+#include "support/write_file.h"
 
 namespace {
-
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "open_model_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    return *app;
-}
-
-bool Write(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 QStringList Read_Lines(const QString& path) {
     QFile file(path);
@@ -52,7 +41,7 @@ protected:
     QString Cache() const { return dir.filePath("cache"); }
     QString Input(const QString& name, const QByteArray& content) const {
         const QString path = dir.filePath(name);
-        EXPECT_TRUE(Write(path, content));
+        EXPECT_TRUE(Write_File(path, content));
         return path;
     }
     Import_Request Request(const QString& input, QStringList options = {}) const {
@@ -94,7 +83,7 @@ TEST_F(Import_Runner, MissImportsOnceThenHitsWithoutTheImporter) {
 TEST_F(Import_Runner, ChangedContentOrOptionsImportAgain) {
     const QString input = Input("model.stl", "ok\n");
     const std::string first = Import_Model_Now(Request(input)).Location.Root;
-    Write(input, "ok, edited\n");
+    ASSERT_TRUE(Write_File(input, "ok, edited\n"));
     const std::string edited = Import_Model_Now(Request(input)).Location.Root;
     const std::string with_options = Import_Model_Now(Request(input, {"--faces", "100"})).Location.Root;
     EXPECT_NE(edited, first);
