@@ -35,20 +35,23 @@ int Quality_For(const char* format) {
     return qstrcmp(format, "JPG") == 0 ? 95 : 50;
 }
 
-bool Write_Bytes(const QByteArray& bytes, const QString& path, QString& error) {
-    if (Is_Special_File(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            error = Failure(path, file.errorString());
-            return false;
-        }
-        const qint64 written = file.write(bytes);
-        if (written != bytes.size() || !file.flush()) {
-            error = Failure(path, Short_Write_Reason(file, written, bytes.size()));
-            return false;
-        }
-        return true;
+// A device or a pipe, opened and written as it is.
+bool Write_In_Place(const QByteArray& bytes, const QString& path, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        error = Failure(path, file.errorString());
+        return false;
     }
+    const qint64 written = file.write(bytes);
+    if (written != bytes.size() || !file.flush()) {
+        error = Failure(path, Short_Write_Reason(file, written, bytes.size()));
+        return false;
+    }
+    return true;
+}
+
+// Through a temporary file beside the target, renamed over it only once it is complete.
+bool Write_Replacing(const QByteArray& bytes, const QString& path, QString& error) {
     QSaveFile file(path);
     // Unbuffered, so that write reports what reached the file: a buffered flush at commit
     // can lose the tail of a short write without a word.
@@ -69,6 +72,10 @@ bool Write_Bytes(const QByteArray& bytes, const QString& path, QString& error) {
         return false;
     }
     return true;
+}
+
+bool Write_Bytes(const QByteArray& bytes, const QString& path, QString& error) {
+    return Is_Special_File(path) ? Write_In_Place(bytes, path, error) : Write_Replacing(bytes, path, error);
 }
 
 }  // namespace
