@@ -87,6 +87,15 @@ QByteArray Importer_Sha256(const QString& importer) {
     return sha256;
 }
 
+// Why the input cannot be imported, in a few words, or empty when it is open for reading. A pipe
+// or a device could not be read twice (once for the key, once by the importer), or never ends.
+QString Refusal(const QFileInfo& input, QFile& file) {
+    if (input.isDir()) return QStringLiteral("it is a folder");
+    if (input.exists() && !input.isFile()) return QStringLiteral("it is not a regular file");
+    if (!file.open(QIODevice::ReadOnly)) return file.errorString().toLower();
+    return {};
+}
+
 Import_Result Opened(const QString& folder, bool from_cache) {
     Import_Result result;
     result.Result = Import_Result::Outcome::Opened;
@@ -133,19 +142,11 @@ Import_Run::~Import_Run() {
 void Import_Run::Start() {
     Running_ = true;
     Input_.setFileName(Request_.Input);
-    const QFileInfo input(Request_.Input);
-    // Failures are reported from the event loop too, like every other outcome. A pipe or a
-    // device could not be read twice (once for the key, once by the importer), or never ends.
-    QString refused;
-    if (input.isDir())
-        refused = QStringLiteral("it is a folder");
-    else if (input.exists() && !input.isFile())
-        refused = QStringLiteral("it is not a regular file");
-    else if (!Input_.open(QIODevice::ReadOnly))
-        refused = Input_.errorString().toLower();
+    const QString refused = Refusal(QFileInfo(Request_.Input), Input_);
     // Taken before the first byte is read: a change during the hash gives the file a new stamp.
     Input_Stamp_ = Settled_Stamp(Request_.Input);
     const QByteArray known = Remembered_Sha256(Request_.Input, Input_Stamp_);
+    // A refusal is reported from the event loop too, like every other outcome.
     if (!refused.isEmpty())
         QTimer::singleShot(0, &Slice_Timer_, [this, refused] { Fail(refused); });
     else if (!known.isEmpty())
@@ -157,13 +158,17 @@ void Import_Run::Start() {
         Slice_Timer_.start();
 }
 
-void Import_Run::Cancel() {
-    if (!Running_) return;
+void Import_Run::Stop() {
     Running_ = false;
     Slice_Timer_.stop();
     Input_.close();
+    if (Child_) QObject::disconnect(Child_.get(), nullptr, nullptr, nullptr);
+}
+
+void Import_Run::Cancel() {
+    if (!Running_) return;
+    Stop();
     if (Child_) {
-        QObject::disconnect(Child_.get(), nullptr, nullptr, nullptr);
         // The whole group: a reader the importer started would otherwise live on, and could
         // still write into the staging folder after it is removed. Only while the importer is
         // not yet reaped, so the group's number is still its own.
@@ -272,13 +277,8 @@ void Import_Run::Fail(const QString& reason) {
 
 void Import_Run::Finish(Import_Result result) {
     if (!Running_) return;  // a second report of the same end (errorOccurred, then finished)
-    Running_ = false;
-    Slice_Timer_.stop();
-    Input_.close();
-    if (Child_) {
-        QObject::disconnect(Child_.get(), nullptr, nullptr, nullptr);
-        Child_.release()->deleteLater();  // we may be inside one of its signals
-    }
+    Stop();
+    if (Child_) Child_.release()->deleteLater();  // we may be inside one of its signals
     Staging_.reset();
     // The callback may destroy this run: nothing of it is touched after the call.
     const Done done = Done_;

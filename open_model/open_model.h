@@ -105,6 +105,7 @@ private:
     void Start_Importer();
     void Importer_Finished(int exit_code, QProcess::ExitStatus status);
     void Importer_Output();
+    void Stop();  // no more slices, the input closed, nothing more heard from the child
     void Finish(Import_Result result);
     void Fail(const QString& reason);
 
