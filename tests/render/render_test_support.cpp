@@ -1,5 +1,6 @@
 #include "render_test_support.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <memory>
@@ -59,4 +60,12 @@ int Painted_Count(const IDirect3DDevice8& device) {
     int n = 0;
     for (std::uint32_t p : device.Target.Pixels) n += (p & 0xFFFFFFu) != 0;
     return n;
+}
+
+QByteArray Encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }

@@ -2,6 +2,7 @@
 // Shared by the render tests: a Qt application for the tests that need windows (offscreen
 // platform), devices with hand-made corners, and reading back what was drawn.
 
+#include <QByteArray>
 #include <QImage>
 #include <QWindow>
 #include <cstdint>
@@ -45,3 +46,6 @@ std::uint32_t Pixel(const IDirect3DDevice8& device, int x, int y);
 
 // Number of pixels that are not black.
 int Painted_Count(const IDirect3DDevice8& device);
+
+// The image as an image file of `format` ("png", "bmp", "jpg") would hold it.
+QByteArray Encoded(const QImage& image, const char* format);

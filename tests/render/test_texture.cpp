@@ -2,7 +2,6 @@
 // names that must not leave the Textures folder, and the texture's life across loads and resets.
 
 #include <gtest/gtest.h>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -12,14 +11,6 @@
 #include "support/fake_host.h"
 
 namespace {
-
-QByteArray Encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 // 5 x 3 pixels, each a different colour.
 QImage Sample_Image() {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -12,7 +11,9 @@
 #include <QTemporaryDir>
 
 #include "render/renderer.h"
+#include "render_test_support.h"
 #include "support/load_probe.h"
+#include "support/write_file.h"
 
 namespace {
 
@@ -52,14 +53,6 @@ QByteArray Png_Bomb(std::uint32_t width, std::uint32_t height) {
     const QByteArray zlib = qCompress(raw, 9).mid(4);  // qCompress puts the length first
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + Png_Chunk("IHDR", header) + Png_Chunk("IDAT", zlib) +
            Png_Chunk("IEND", {});
-}
-
-QByteArray Encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
 }
 
 // A small JPEG whose frame header claims width x height; the decoder pads the missing data.
@@ -112,11 +105,25 @@ QByteArray Svg_Bomb(int width, int height) {
         .toUtf8();
 }
 
-TEST(Texture_Limits, HugeImagesAreRefusedFromTheirHeaders) {
+// A program directory whose Textures/ holds Warm.png, which the probe loads first; each case's
+// image is written beside it and loaded in a probe process of its own.
+class Texture_Limits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(dir.path()).mkpath("Textures"));
+        ASSERT_TRUE(
+            QFile::copy(DUOMIRA_SOURCE_DIR "/data/Textures/Cube.png", dir.path() + "/Textures/Warm.png"));
+    }
+    Probe_Result Probe(const char* name, const QByteArray& bytes) const {
+        EXPECT_TRUE(Write_File(dir.path() + "/Textures/" + name, bytes)) << name;
+        return Run_Load_Probe(dir.path().toStdString(), "texture", name);
+    }
+
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QDir(dir.path()).mkpath("Textures");
-    ASSERT_TRUE(QFile::copy(DUOMIRA_SOURCE_DIR "/data/Textures/Cube.png", dir.path() + "/Textures/Warm.png"));
+};
+
+TEST_F(Texture_Limits, HugeImagesAreRefusedFromTheirHeaders) {
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -132,11 +139,7 @@ TEST(Texture_Limits, HugeImagesAreRefusedFromTheirHeaders) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_LT(k.bytes.size(), 512 * 1024);
-        QFile file(dir.path() + "/Textures/" + k.name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(k.bytes);
-        file.close();
-        const Probe_Result r = Run_Load_Probe(dir.path().toStdString(), "texture", k.name);
+        const Probe_Result r = Probe(k.name, k.bytes);
         EXPECT_EQ(r.Outcome, refused);
         EXPECT_GE(r.Growth_Kb, 0);
         EXPECT_LT(r.Growth_Kb, Max_Growth_Kb);
@@ -144,23 +147,13 @@ TEST(Texture_Limits, HugeImagesAreRefusedFromTheirHeaders) {
 }
 
 // The same files at sizes that are allowed load: the refusals above are the size's alone.
-TEST(Texture_Limits, TheSameFilesLoadAtAllowedSizes) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QDir(dir.path()).mkpath("Textures");
-    ASSERT_TRUE(QFile::copy(DUOMIRA_SOURCE_DIR "/data/Textures/Cube.png", dir.path() + "/Textures/Warm.png"));
+TEST_F(Texture_Limits, TheSameFilesLoadAtAllowedSizes) {
     const std::pair<const char*, QByteArray> cases[] = {
         {"edge.png", Png_Bomb(4096, 16)}, {"small.jpg", Jpeg_Bomb(64, 48)},
         {"small.gif", Gif_Bomb(64, 48)},  {"small.bmp", Bmp_Rle_Bomb(600, 4)},
         {"small.svg", Svg_Bomb(64, 48)},
     };
-    for (const auto& [name, bytes] : cases) {
-        QFile file(dir.path() + "/Textures/" + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
-        EXPECT_EQ(Run_Load_Probe(dir.path().toStdString(), "texture", name).Outcome, "loads") << name;
-    }
+    for (const auto& [name, bytes] : cases) EXPECT_EQ(Probe(name, bytes).Outcome, "loads") << name;
 }
 
 }  // namespace
