@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double Mm_Per_Inch = 25.4;
-
 QString Mm(double value) {
     return QString::number(value, 'f', 1) + " mm";
 }
@@ -29,10 +27,10 @@ public:
         Verdict->setWordWrap(true);
         Verdict->setMinimumWidth(320);
         layout->addRow(Verdict);
-        Dpi = Field("Spin_Screen_Dpi", 10, 2000, 1, " dpi");
+        Dpi = Field("Spin_Screen_Dpi", Dpi_Range.Min, Dpi_Range.Max, 1, " dpi");
         Width_Mm = Field("Spin_Screen_Width", 10, 100000, 1, " mm");
-        Eye_Mm = Field("Spin_Eye_Distance", 10, 200, 1, " mm");
-        Viewing_Mm = Field("Spin_Viewing_Distance", 50, 10000, 0, " mm");
+        Eye_Mm = Field("Spin_Eye_Distance", Eye_Mm_Range.Min, Eye_Mm_Range.Max, 1, " mm");
+        Viewing_Mm = Field("Spin_Viewing_Distance", Viewing_Mm_Range.Min, Viewing_Mm_Range.Max, 0, " mm");
         layout->addRow(QStringLiteral("Screen &resolution:"), Dpi);
         layout->addRow(QStringLiteral("Screen &width:"), Width_Mm);
         layout->addRow(QStringLiteral("&Eye distance:"), Eye_Mm);
@@ -107,7 +105,7 @@ int Screen_Pixels_Across(const DuomiraForm& form) {
 double Screen_Dpi(const DuomiraForm& form) {
     const double mm = form.screen()->physicalSize().width();
     if (!(mm > 0)) return 96;
-    return std::clamp(Screen_Pixels_Across(form) * Mm_Per_Inch / mm, 10.0, 2000.0);
+    return std::clamp(Screen_Pixels_Across(form) * Mm_Per_Inch / mm, Dpi_Range.Min, Dpi_Range.Max);
 }
 
 void Stereo_Comfort_Click(DuomiraForm& form) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double Mm_Per_Inch = 25.4;
-
 double Degrees(double radians) {
     return radians * 180.0 / std::numbers::pi;
 }
@@ -56,6 +54,10 @@ std::string Number(double value, int decimals) {
 }
 
 }  // namespace
+
+Screen_Geometry Screen_Of(const Picture_Settings& settings) {
+    return {settings.Dpi, settings.Eye_Mm, settings.Viewing_Mm};
+}
 
 Comfort_Figures Measure_Comfort(const Scene& scene, bool cross, const Screen_Geometry& screen) {
     Comfort_Figures c{};

@@ -32,8 +32,8 @@ bool Parse_Slider(const std::string& text, const Slider_Range& range, int& value
     return Parse_Int(text, range.Min, range.Max, value);
 }
 
-bool Parse_Real(const std::string& text, double lo, double hi, double& value) {
-    return Parse_Number(text, value) && std::isfinite(value) && value >= lo && value <= hi;
+bool Parse_Real(const std::string& text, const Real_Range& range, double& value) {
+    return Parse_Number(text, value) && std::isfinite(value) && value >= range.Min && value <= range.Max;
 }
 
 bool Parse_Bool(const std::string& text, bool& value) {
@@ -185,12 +185,12 @@ const Key Keys[] = {
     {"screen-width", "PX", false,
      [](const std::string& v, S& s) { return Parse_Int(v, 1, 65536, s.Screen_Width); },
      [](const S& s) { return Values{std::to_string(s.Screen_Width)}; }},
-    {"dpi", "N", false, [](const std::string& v, S& s) { return Parse_Real(v, 10, 2000, s.Dpi); },
+    {"dpi", "N", false, [](const std::string& v, S& s) { return Parse_Real(v, Dpi_Range, s.Dpi); },
      [](const S& s) { return Values{Exact(s.Dpi)}; }},
-    {"eye-mm", "MM", false, [](const std::string& v, S& s) { return Parse_Real(v, 10, 200, s.Eye_Mm); },
+    {"eye-mm", "MM", false, [](const std::string& v, S& s) { return Parse_Real(v, Eye_Mm_Range, s.Eye_Mm); },
      [](const S& s) { return Values{Exact(s.Eye_Mm)}; }},
     {"viewing-mm", "MM", false,
-     [](const std::string& v, S& s) { return Parse_Real(v, 50, 10000, s.Viewing_Mm); },
+     [](const std::string& v, S& s) { return Parse_Real(v, Viewing_Mm_Range, s.Viewing_Mm); },
      [](const S& s) { return Values{Exact(s.Viewing_Mm)}; }},
 };
 

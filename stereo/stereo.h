@@ -78,6 +78,16 @@ struct Drag_Motion {
     std::int16_t Dx, Dy;
 };
 
+// What the screen figures may be, wherever they are set: the settings file, the snapshot tool's
+// options and the comfort window's fields.
+struct Real_Range {
+    double Min, Max;
+};
+inline constexpr Real_Range Dpi_Range{10, 2000};          // screen pixels per inch
+inline constexpr Real_Range Eye_Mm_Range{10, 200};        // between the viewer's eyes
+inline constexpr Real_Range Viewing_Mm_Range{50, 10000};  // from the eyes to the screen
+inline constexpr double Mm_Per_Inch = 25.4;
+
 // Everything that decides a picture; defaults are the window's at start-up.
 struct Picture_Settings {
     std::string Model;  // an entry name ("Sphere") or a path to a .def file
@@ -153,6 +163,9 @@ struct Comfort_Figures {
     double Convergence_Deg, Convergence_Limit_Deg;
     bool Too_Converged;
 };
+
+// The screen a picture's settings are for.
+Screen_Geometry Screen_Of(const Picture_Settings& settings);
 
 // From the corners the last Project_Faces wrote. `cross` is the Cross Eyed Viewing box, which the
 // Scene does not keep.
