@@ -33,6 +33,14 @@ bool Entry_Complete(const QString& folder) {
            QFileInfo(folder + "/Textures/" + name + ".png").isFile();
 }
 
+// An entry that lost a file after it was published (to a cache cleaner, say) would stand in the
+// way of the rename that replaces it, and the file would fail to open from then on. Only a real
+// folder is removed: never what a link points to.
+void Remove_Damaged_Entry(const QString& entry) {
+    const QFileInfo info(entry);
+    if (info.isDir() && !info.isSymLink() && !Entry_Complete(entry)) QDir(entry).removeRecursively();
+}
+
 // Staging folders of imports that never finished (the viewer was killed during one) go once
 // they are a day old; the folder of an import under way is always younger than that.
 void Remove_Stale_Staging(const QString& cache_dir) {
@@ -261,6 +269,7 @@ void Import_Run::Importer_Finished(int exit_code, QProcess::ExitStatus status) {
     if (exit_code != 0) return Fail(Importer_Failure_Reason(Request_.Input, Standard_Error_));
     if (!Entry_Complete(Staging_->path())) return Fail(QStringLiteral("the importer wrote no model"));
     const QString entry = Entry_Folder(Request_, Key_);
+    Remove_Damaged_Entry(entry);
     // One rename publishes the whole entry. When another import of the same file won the race,
     // its entry serves and ours is dropped with the staging folder.
     if (!QDir().rename(Staging_->path(), entry) && !Entry_Complete(entry))

@@ -96,6 +96,25 @@ TEST_F(Import_Runner, ChangedContentOrOptionsImportAgain) {
     EXPECT_EQ(copy.Location.Root, edited);
 }
 
+// An entry that has lost a file since it was published (to a cache cleaner, say) is imported
+// again and replaced, instead of failing every later open of that file.
+TEST_F(Import_Runner, DamagedEntryIsImportedAgain) {
+    const QString input = Input("cube.obj", "ok\n");
+    const Import_Result first = Import_Model_Now(Request(input));
+    ASSERT_EQ(first.Result, Import_Result::Outcome::Opened) << first.Reason.toStdString();
+    const QString entry = QString::fromStdString(first.Location.Root);
+    ASSERT_TRUE(QFile::remove(entry + "/Textures/Model.png"));
+
+    const Import_Result again = Import_Model_Now(Request(input));
+    ASSERT_EQ(again.Result, Import_Result::Outcome::Opened) << again.Reason.toStdString();
+    EXPECT_FALSE(again.From_Cache);
+    EXPECT_EQ(again.Location.Root, first.Location.Root);
+    EXPECT_TRUE(QFileInfo(entry + "/Models/Model.def").isFile());
+    EXPECT_TRUE(QFileInfo(entry + "/Textures/Model.png").isFile());
+    EXPECT_EQ(Cache_Contents(), QStringList{QFileInfo(entry).fileName()});
+    EXPECT_EQ(Read_Lines(Log()).size(), 2);
+}
+
 // What an import killed with the viewer leaves behind goes once it is a day old.
 TEST_F(Import_Runner, MissRemovesStagingFoldersADayOld) {
     for (const char* name : {".staging-old", ".staging-recent"})
