@@ -20,10 +20,9 @@ public:
         setObjectName("Stereo_Comfort_Form");
         setWindowTitle(QStringLiteral("Stereo Comfort"));
         auto* layout = new QFormLayout(this);
-        layout->addRow(QStringLiteral("Image centres apart:"), Label("Label_Center_Distance"));
-        layout->addRow(QStringLiteral("Parallax, nearest to farthest:"), Label("Label_Parallax"));
-        layout->addRow(QStringLiteral("Faces seen, left / right eye:"), Label("Label_Eye_Faces"));
-        Verdict = Label("Label_Verdict");
+        layout->addRow(QStringLiteral("Image centres apart:"), Center_Distance);
+        layout->addRow(QStringLiteral("Parallax, nearest to farthest:"), Parallax);
+        layout->addRow(QStringLiteral("Faces seen, left / right eye:"), Eye_Faces);
         Verdict->setWordWrap(true);
         Verdict->setMinimumWidth(320);
         layout->addRow(Verdict);
@@ -52,13 +51,11 @@ public:
 
     void Refresh() {
         const Comfort_Figures c = Measure_Comfort(*Form.scene, Form.Check_Cross->isChecked(), Form.Screen);
-        Find("Label_Center_Distance")
-            ->setText(QString::number(c.Center_Distance_Px) + " px, " + Mm(c.Center_Distance_Mm));
-        Find("Label_Parallax")
-            ->setText(c.Has_Corners ? Mm(c.Parallax_Min_Mm) + " to " + Mm(c.Parallax_Max_Mm) : QString("-"));
-        Find("Label_Eye_Faces")
-            ->setText(QString::number(c.Eye_Faces[Left_Eye]) + " / " +
-                      QString::number(c.Eye_Faces[Right_Eye]));
+        Center_Distance->setText(QString::number(c.Center_Distance_Px) + " px, " + Mm(c.Center_Distance_Mm));
+        Parallax->setText(c.Has_Corners ? Mm(c.Parallax_Min_Mm) + " to " + Mm(c.Parallax_Max_Mm)
+                                        : QString("-"));
+        Eye_Faces->setText(QString::number(c.Eye_Faces[Left_Eye]) + " / " +
+                           QString::number(c.Eye_Faces[Right_Eye]));
         Verdict->setText(QString::fromStdString(Comfort_Verdict(c, Form.Screen)));
     }
 
@@ -68,7 +65,6 @@ private:
         label->setObjectName(name);
         return label;
     }
-    QLabel* Find(const char* name) { return findChild<QLabel*>(name); }
     QDoubleSpinBox* Field(const char* name, double lo, double hi, int decimals, const char* suffix) {
         auto* field = new QDoubleSpinBox(this);
         field->setObjectName(name);
@@ -92,7 +88,10 @@ private:
     }
 
     DuomiraForm& Form;
-    QLabel* Verdict = nullptr;
+    QLabel* Center_Distance = Label("Label_Center_Distance");
+    QLabel* Parallax = Label("Label_Parallax");
+    QLabel* Eye_Faces = Label("Label_Eye_Faces");
+    QLabel* Verdict = Label("Label_Verdict");
     QDoubleSpinBox *Dpi = nullptr, *Width_Mm = nullptr, *Eye_Mm = nullptr, *Viewing_Mm = nullptr;
 };
 
