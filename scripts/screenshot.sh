@@ -8,14 +8,8 @@ build=$(cd "${1:-$top/build}" && pwd)
 source "$top/tests/support/xvfb_session.sh" 1152x864x24 "$build/screenshot" "$0" "$build"
 duomira=$build/program/duomira
 
-"$duomira" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null; true' EXIT
-wait_for 30 has_window Duomira || fail "the main window did not appear"
-wid=$(window_named Duomira)
-xdotool windowfocus --sync "$wid"
-geometry=$(xwininfo -children -id "$wid" | grep -Eo '673x281\+0\+[0-9]+ +\+[0-9]+\+[0-9]+' | head -1)
-read -r px py <<<"$(awk '{split($2, a, "+"); print a[2], a[3]}' <<<"$geometry")"
+trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; true' EXIT
+start_viewer "$duomira"
 
 # The Object panel (Frame2) sits at 320,288 in the client area: its list, Show Texture and
 # Dynamic Lighting, then Gouraud Shading.

@@ -16,13 +16,6 @@ process_gone() { ! kill -0 "$pid" 2>/dev/null; }
 # The largest channel value (0..1) in a rectangle of a screenshot.
 brightest() { convert "$1" -crop "$2" +repage -format '%[fx:maxima]' info:; }
 
-start() {
-  "$duomira" &
-  pid=$!
-  wait_for 30 has_window Duomira || fail "the main window did not appear"
-  wid=$(window_named Duomira)
-  xdotool windowfocus --sync "$wid"
-}
 
 # Ends when the process has ended with status 0 within 10 seconds.
 expect_clean_end() {
@@ -34,7 +27,7 @@ expect_clean_end() {
   echo "ok: $1 ends the process"
 }
 
-start
+launch_viewer "$duomira"
 
 # The window: client area 674 wide at x 26; below its menu bar the client area is 457 high
 # and starts at y 150, where Picture1 (673 x 281, a window of its own) sits.
@@ -140,6 +133,6 @@ echo "ok: the drag turns the model and pins the pointer at $anchor_x,$anchor_y"
 expect_clean_end "closing the window"
 
 # Application > Exit by its access keys.
-start
+launch_viewer "$duomira"
 xdotool key --clearmodifiers alt+a e
 expect_clean_end "Application > Exit"

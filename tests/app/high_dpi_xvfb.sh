@@ -26,11 +26,7 @@ box() {
 }
 near() { (($1 - $2 <= $3 && $2 - $1 <= $3)); }
 
-QT_SCALE_FACTOR=2 "$duomira" &
-pid=$!
-wait_for 30 has_window Duomira || fail "the main window did not appear"
-wid=$(window_named Duomira)
-xdotool windowfocus --sync "$wid"
+QT_SCALE_FACTOR=2 launch_viewer "$duomira"
 
 width=$(xwininfo -id "$wid" | awk '/^  Width:/ {print $2}')
 [[ $width -eq 1348 ]] || fail "the window is $width pixels wide, not 2 x 674"

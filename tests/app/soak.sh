@@ -52,11 +52,7 @@ if [[ -x $program_dir/duomira-import ]]; then
 fi
 entries=$((4 + ${#opened[@]}))
 
-XDG_CACHE_HOME=$out/cache "$duomira" "${opened[@]}" &
-pid=$!
-wait_for 30 has_window Duomira || fail "the main window did not appear"
-wid=$(window_named Duomira)
-xdotool windowfocus --sync "$wid"
+XDG_CACHE_HOME=$out/cache launch_viewer "$duomira" "${opened[@]}"
 
 # Picture1 is a native child window of 673 x 281 at the client area's top left: everything
 # below is placed from its absolute position (cx, cy).

@@ -7,7 +7,8 @@
 #   pointer_at <x> <y>           the pointer is there
 #   popup_open / popup_closed    a drop-down list of the program ($pid) is shown / gone
 #   close_about                  Return in the About box, given the focus first, until it is gone
-#   start_viewer <duomira> [args...]   the program started, its window focused, Picture1 found
+#   launch_viewer <duomira> [args...]  the program started and its window focused: pid, wid
+#   start_viewer <duomira> [args...]   the same, and Picture1 found: px, py
 #   choose_from_list <keys...>   an entry of Combo_Object chosen with the keys
 # Scripts wait for what they need to see with wait_for, never for a fixed time: a loaded machine
 # can take seconds where an idle one takes milliseconds.
@@ -70,16 +71,22 @@ visible_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -
 popup_open() { (($(visible_windows) > 2)); }
 popup_closed() { (($(visible_windows) <= 2)); }
 
-# start_viewer <duomira> [arguments...]: starts the program, waits for its main window and gives
-# it the focus; sets pid, wid, and px py to Picture1's place on the screen (its native 673 x 281
-# child window).
-start_viewer() {
-  local geometry
+# launch_viewer <duomira> [arguments...]: starts the program, waits for its main window and gives
+# it the focus; sets pid and wid. Assignments written before the call (QT_SCALE_FACTOR=2
+# launch_viewer ...) are in the program's environment.
+launch_viewer() {
   "$@" &
   pid=$!
   wait_for 30 has_window Duomira || fail "the main window did not appear"
   wid=$(window_named Duomira)
   xdotool windowfocus --sync "$wid"
+}
+
+# start_viewer <duomira> [arguments...]: launch_viewer, then px py are Picture1's place on the
+# screen (its native 673 x 281 child window).
+start_viewer() {
+  local geometry
+  launch_viewer "$@"
   geometry=$(xwininfo -children -id "$wid" | grep -Eo '673x281\+0\+[0-9]+ +\+[0-9]+\+[0-9]+' | head -1)
   [[ -n $geometry ]] || fail "no native 673x281 child window (Picture1)"
   read -r px py <<<"$(awk '{split($2, a, "+"); print a[2], a[3]}' <<<"$geometry")"
