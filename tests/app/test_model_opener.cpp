@@ -19,14 +19,9 @@
 #include "model/model_file.h"
 #include "model/rotation.h"
 #include "render/renderer.h"
-#include "support/write_file.h"
+#include "support/test_files.h"
 
 namespace {
-
-bool Copy(const QString& from, const QString& to) {
-    QDir().mkpath(QFileInfo(to).path());
-    return QFile::copy(from, to);
-}
 
 int Lines_In(const QString& path) {
     QFile file(path);
@@ -64,8 +59,8 @@ protected:
 
     QString Def_File(const QString& name) {
         const QString path = dir.filePath("mine/Models/" + name);
-        EXPECT_TRUE(Copy(DUOMIRA_PROGRAM_DIR "/Models/Cube.def", path));
-        Copy(DUOMIRA_PROGRAM_DIR "/Textures/Cube.png", dir.filePath("mine/Textures/Cube.png"));
+        EXPECT_TRUE(Copy_File(DUOMIRA_PROGRAM_DIR "/Models/Cube.def", path));
+        Copy_File(DUOMIRA_PROGRAM_DIR "/Textures/Cube.png", dir.filePath("mine/Textures/Cube.png"));
         return path;
     }
     QString Input(const QString& name, const QByteArray& content) {
@@ -126,7 +121,7 @@ TEST_F(Opener_Test, FileThatCannotBeOpenedIsOneMessageAndTheModelStays) {
     const QString truncated = Def_File("Truncated.def");
     ASSERT_TRUE(Write_File(truncated, "\"Cube.png\"\n6\n4\n1,1,1\n"));
     const QString no_texture = dir.filePath("bare/Models/Bare.def");
-    Copy(DUOMIRA_PROGRAM_DIR "/Models/Cube.def", no_texture);
+    ASSERT_TRUE(Copy_File(DUOMIRA_PROGRAM_DIR "/Models/Cube.def", no_texture));
     struct Case {
         QString Path;
         std::string Reason;

@@ -13,7 +13,7 @@
 #include "open_model/open_model.h"
 #include "open_model_test_support.h"
 #include "support/full_disk.h"
-#include "support/write_file.h"
+#include "support/test_files.h"
 
 namespace {
 

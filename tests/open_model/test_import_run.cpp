@@ -18,7 +18,7 @@
 
 #include "open_model/open_model.h"
 #include "open_model_test_support.h"
-#include "support/write_file.h"
+#include "support/test_files.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "snapshot.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ Tool_Run Snapshot(const QStringList& args) {
     if (!p.waitForFinished(60000)) return {-1, "", "did not finish"};
     const int code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;  // -2: crashed
     return {code, p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
-}
-
-bool Copy(const QString& from, const QString& to) {
-    QDir().mkpath(QFileInfo(to).path());
-    return QFile::copy(from, to);
 }
 
 struct Snapshot_Tool : ::testing::Test {
@@ -57,8 +53,8 @@ TEST_F(Snapshot_Tool, WritesTheFrameAndItsCounts) {
 
 // A .def file anywhere: its texture comes from the Textures folder beside the file's folder.
 TEST_F(Snapshot_Tool, ModelByPath) {
-    ASSERT_TRUE(Copy(program + "/Models/Cube.def", dir.filePath("elsewhere/Box.def")));
-    ASSERT_TRUE(Copy(program + "/Textures/Cube.png", dir.filePath("Textures/Cube.png")));
+    ASSERT_TRUE(Copy_File(program + "/Models/Cube.def", dir.filePath("elsewhere/Box.def")));
+    ASSERT_TRUE(Copy_File(program + "/Textures/Cube.png", dir.filePath("Textures/Cube.png")));
     const Tool_Run r = Snapshot({"--texture", dir.filePath("elsewhere/Box.def"), Out()});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     Snapshot({"--texture", "Cube", dir.filePath("by-name.png")});
@@ -92,7 +88,7 @@ TEST_F(Snapshot_Tool, ImportsAnyModelFileThroughTheCache) {
 }
 
 TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
-    ASSERT_TRUE(Copy(program + "/Models/Cube.def", dir.filePath("no-textures/Models/Cube.def")));
+    ASSERT_TRUE(Copy_File(program + "/Models/Cube.def", dir.filePath("no-textures/Models/Cube.def")));
     QFile bad(dir.filePath("bad.def"));
     bad.open(QIODevice::WriteOnly);
     bad.write("\"Cube.png\"\n3\n");

@@ -13,7 +13,7 @@
 #include "render/renderer.h"
 #include "render_test_support.h"
 #include "support/load_probe.h"
-#include "support/write_file.h"
+#include "support/test_files.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
-// A file a Qt test writes for itself, its folder made first:
+// Files a Qt test makes for itself, their folders made first:
 //   ASSERT_TRUE(Write_File(dir.filePath("a/b.obj"), "v 0 0 0\n"));
-// False when the folder, the opening or any byte of the write fails.
+//   ASSERT_TRUE(Copy_File(DUOMIRA_PROGRAM_DIR "/Models/Cube.def", dir.filePath("mine/Models/Box.def")));
+// False when the folder, the opening, the copy or any byte of the write fails.
 
 #include <QByteArray>
 #include <QDir>
@@ -13,4 +14,9 @@ inline bool Write_File(const QString& path, const QByteArray& content) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+inline bool Copy_File(const QString& from, const QString& to) {
+    QDir().mkpath(QFileInfo(to).path());
+    return QFile::copy(from, to);
 }
