@@ -1,25 +1,11 @@
 #include "import_test_support.h"
 
-#include <QProcess>
 #include <cmath>
 
 #include "model/model_file.h"
 #include "render/renderer.h"
 #include "snapshot.h"
 #include "support/fake_host.h"
-
-Run_Result Run_Program(const std::string& program, const std::vector<std::string>& args) {
-    QProcess process;
-    QStringList list;
-    for (const std::string& a : args) list << QString::fromStdString(a);
-    process.start(QString::fromStdString(program), list);
-    Run_Result r;
-    if (!process.waitForFinished(60000)) return r;
-    r.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.Out = process.readAllStandardOutput().toStdString();
-    r.Err = process.readAllStandardError().toStdString();
-    return r;
-}
 
 Loaded_Model Load_Output(const std::filesystem::path& root, const std::string& name) {
     Loaded_Model m;

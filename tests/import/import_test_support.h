@@ -1,9 +1,11 @@
 #pragma once
 // Helpers of the importer tests:
-//   Scratch_Dir dir;                      a temporary folder (support/scratch_dir.h)
-//   Run_Result r = Run_Program(program, {args})   a program's exit status, stdout and stderr
-//   Loaded_Model m = Load_Output(root, name)  the result as the viewer loads it, or its failure
-//   Radius(m), Faces_Facing_Out(m), Lit_Pixels(root, name)  the properties every import must have
+//   Scratch_Dir dir;                             a temporary folder (support/scratch_dir.h)
+//   Run_Result r = Run_Program(program, {args})  a program's exit status, stdout and stderr
+//                                                (support/run_program.h)
+//   Loaded_Model m = Load_Output(root, name)     the result as the viewer loads it, or its failure
+//   Radius(*m.Model), Faces_Facing_In(*m.Model), Lit_Pixels(Render_Default_View(root, name))
+//                                                the properties every import must have
 
 #include <QImage>
 #include <filesystem>
@@ -12,14 +14,8 @@
 #include <vector>
 
 #include "model/scene.h"
+#include "support/run_program.h"
 #include "support/scratch_dir.h"
-
-struct Run_Result {
-    int Status = -1;
-    std::string Out, Err;
-};
-
-Run_Result Run_Program(const std::string& program, const std::vector<std::string>& args);
 
 struct Loaded_Model {
     std::string Failure;  // the loader's message; empty when it loaded

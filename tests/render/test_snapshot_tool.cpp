@@ -13,21 +13,13 @@
 #include <QTemporaryDir>
 
 #include "snapshot.h"
+#include "support/run_program.h"
 #include "support/test_files.h"
 
 namespace {
 
-struct Tool_Run {
-    int exit_code;
-    std::string out, err;
-};
-
-Tool_Run Snapshot(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(DUOMIRA_SNAPSHOT), args);
-    if (!p.waitForFinished(60000)) return {-1, "", "did not finish"};
-    const int code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;  // -2: crashed
-    return {code, p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
+Run_Result Snapshot(const QStringList& args) {
+    return Run_Program(QStringLiteral(DUOMIRA_SNAPSHOT), args);
 }
 
 struct Snapshot_Tool : ::testing::Test {
@@ -37,12 +29,12 @@ struct Snapshot_Tool : ::testing::Test {
 };
 
 TEST_F(Snapshot_Tool, WritesTheFrameAndItsCounts) {
-    const Tool_Run r = Snapshot({"--stats", "--texture", "--lighting", "gouraud", "Cube", Out()});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const Run_Result r = Snapshot({"--stats", "--texture", "--lighting", "gouraud", "Cube", Out()});
+    EXPECT_EQ(r.Status, 0) << r.Err;
     // The panel's counts first, as they always were; then a line each of the per-eye counts, the
     // parallax figures and the verdict.
-    const QStringList lines = QString::fromStdString(r.out).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 4) << r.out;
+    const QStringList lines = QString::fromStdString(r.Out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << r.Out;
     EXPECT_EQ(lines[0], "faces=6 triangles=12 visible_faces=6 visible_triangles=12");
     EXPECT_EQ(lines[1], "left_eye_faces=3 right_eye_faces=3");
     EXPECT_TRUE(lines[2].startsWith("center_distance_px=324 center_distance_mm=85.725 parallax_min_px="))
@@ -55,8 +47,8 @@ TEST_F(Snapshot_Tool, WritesTheFrameAndItsCounts) {
 TEST_F(Snapshot_Tool, ModelByPath) {
     ASSERT_TRUE(Copy_File(program + "/Models/Cube.def", dir.filePath("elsewhere/Box.def")));
     ASSERT_TRUE(Copy_File(program + "/Textures/Cube.png", dir.filePath("Textures/Cube.png")));
-    const Tool_Run r = Snapshot({"--texture", dir.filePath("elsewhere/Box.def"), Out()});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const Run_Result r = Snapshot({"--texture", dir.filePath("elsewhere/Box.def"), Out()});
+    EXPECT_EQ(r.Status, 0) << r.Err;
     Snapshot({"--texture", "Cube", dir.filePath("by-name.png")});
     EXPECT_EQ(QImage(Out()), QImage(dir.filePath("by-name.png")));
 }
@@ -66,23 +58,23 @@ TEST_F(Snapshot_Tool, ImportsAnyModelFileThroughTheCache) {
     const QString cache = dir.filePath("cache");
     qputenv("XDG_CACHE_HOME", cache.toUtf8());
     const QString cube = QStringLiteral(DUOMIRA_SOURCE_DIR "/tests/import/fixtures/cube.obj");
-    const Tool_Run first = Snapshot({"--stats", "--texture", cube, Out()});
-    EXPECT_EQ(first.exit_code, 0) << first.err;
-    EXPECT_EQ(first.out.substr(0, first.out.find('\n')),
+    const Run_Result first = Snapshot({"--stats", "--texture", cube, Out()});
+    EXPECT_EQ(first.Status, 0) << first.Err;
+    EXPECT_EQ(first.Out.substr(0, first.Out.find('\n')),
               "faces=6 triangles=12 visible_faces=2 visible_triangles=4");
     const QStringList entries = QDir(cache + "/duomira/imports").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     EXPECT_EQ(entries.size(), 1);
-    const Tool_Run again = Snapshot({"--texture", cube, dir.filePath("again.png")});
-    EXPECT_EQ(again.exit_code, 0) << again.err;
+    const Run_Result again = Snapshot({"--texture", cube, dir.filePath("again.png")});
+    EXPECT_EQ(again.Status, 0) << again.Err;
     EXPECT_EQ(QImage(dir.filePath("again.png")), QImage(Out()));
 
     QFile junk(dir.filePath("junk.stl"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a model at all");
     junk.close();
-    const Tool_Run bad = Snapshot({junk.fileName(), dir.filePath("bad.png")});
-    EXPECT_EQ(bad.exit_code, 1);
-    EXPECT_EQ(bad.err.rfind("Could not open " + junk.fileName().toStdString() + " (", 0), 0u) << bad.err;
+    const Run_Result bad = Snapshot({junk.fileName(), dir.filePath("bad.png")});
+    EXPECT_EQ(bad.Status, 1);
+    EXPECT_EQ(bad.Err.rfind("Could not open " + junk.fileName().toStdString() + " (", 0), 0u) << bad.Err;
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("bad.png")));
     qunsetenv("XDG_CACHE_HOME");
 }
@@ -96,7 +88,7 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
     struct Case {
         const char* name;
         QStringList args;
-        int exit_code;
+        int Status;
         std::string message;  // in stderr
     };
     const Case cases[] = {
@@ -146,14 +138,14 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
     settings.write("depth=3\ncolour=red\n");
     settings.close();
     for (const Case& k : cases) {
-        const Tool_Run r = Snapshot(k.args);
-        EXPECT_EQ(r.exit_code, k.exit_code) << k.name << "\n" << r.err;
-        EXPECT_NE(r.err.find(k.message), std::string::npos) << k.name << "\n" << r.err;
+        const Run_Result r = Snapshot(k.args);
+        EXPECT_EQ(r.Status, k.Status) << k.name << "\n" << r.Err;
+        EXPECT_NE(r.Err.find(k.message), std::string::npos) << k.name << "\n" << r.Err;
     }
-    const Tool_Run help = Snapshot({"--help"});
-    EXPECT_EQ(help.exit_code, 0);
+    const Run_Result help = Snapshot({"--help"});
+    EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(
-        help.out,
+        help.Out,
         "usage: duomira-snapshot [-h|--help] [--separation N] [--depth N] [--fov N] [--scale N] [--cross]"
         " [--lighting off|flat|gouraud] [--texture] [--drag DX,DY;...] [--rotate AX,AY]... [--turntable N]"
         " [--format pair|jps|anaglyph|left|right|pns] [--anaglyph dubois|half-colour|gray] [--surface WxH]"
@@ -167,14 +159,14 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
 // after --settings override it.
 TEST_F(Snapshot_Tool, SavedSettingsRemakeThePicture) {
     const QString saved = dir.filePath("view.txt");
-    const Tool_Run first =
+    const Run_Result first =
         Snapshot({"--depth",  "80",        "--fov",      "30",          "--cross",         "--lighting",
                   "gouraud",  "--texture", "--drag",     "12,-5;3,4",   "--rotate",        "0.123456789,-1.5",
                   "--format", "anaglyph",  "--anaglyph", "half-colour", "--save-settings", saved,
                   "Doughnut", Out()});
-    ASSERT_EQ(first.exit_code, 0) << first.err;
-    const Tool_Run again = Snapshot({"--settings", saved, dir.filePath("again.png")});
-    ASSERT_EQ(again.exit_code, 0) << again.err;
+    ASSERT_EQ(first.Status, 0) << first.Err;
+    const Run_Result again = Snapshot({"--settings", saved, dir.filePath("again.png")});
+    ASSERT_EQ(again.Status, 0) << again.Err;
     EXPECT_EQ(QImage(dir.filePath("again.png")), QImage(Out()));
     Snapshot({"--settings", saved, "--drag", "12,-5", dir.filePath("other.png")});
     EXPECT_NE(QImage(dir.filePath("other.png")), QImage(Out()));
@@ -183,17 +175,17 @@ TEST_F(Snapshot_Tool, SavedSettingsRemakeThePicture) {
 // Several views in one run: one file each, named in order, each the picture a run of its own
 // would make; a turntable's views turn about y by equal steps.
 TEST_F(Snapshot_Tool, SeveralViewsInOneRun) {
-    ASSERT_EQ(
-        Snapshot({"--rotate", "0.5,0", "--rotate", "0,0.5", "Cube", dir.filePath("many.png")}).exit_code, 0);
+    ASSERT_EQ(Snapshot({"--rotate", "0.5,0", "--rotate", "0,0.5", "Cube", dir.filePath("many.png")}).Status,
+              0);
     Snapshot({"--rotate", "0,0.5", "Cube", dir.filePath("one.png")});
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("many.png")));
     EXPECT_FALSE(QImage(dir.filePath("many-000.png")).isNull());
     EXPECT_EQ(QImage(dir.filePath("many-001.png")), QImage(dir.filePath("one.png")));
     EXPECT_NE(QImage(dir.filePath("many-000.png")), QImage(dir.filePath("one.png")));
-    const Tool_Run turn =
+    const Run_Result turn =
         Snapshot({"--turntable", "4", "--stats", "--format", "pns", "Cube", dir.filePath("t.pns")});
-    ASSERT_EQ(turn.exit_code, 0) << turn.err;
-    EXPECT_NE(turn.out.find("picture=" + dir.filePath("t-003.pns").toStdString() + "\n"), std::string::npos);
+    ASSERT_EQ(turn.Status, 0) << turn.Err;
+    EXPECT_NE(turn.Out.find("picture=" + dir.filePath("t-003.pns").toStdString() + "\n"), std::string::npos);
     Snapshot({"--rotate", "0,3.1415927", "--format", "pns", "Cube",
               dir.filePath("half-turn.pns")});  // pi as float32
     EXPECT_EQ(QImage(dir.filePath("t-002.pns")), QImage(dir.filePath("half-turn.pns")));
@@ -201,12 +193,12 @@ TEST_F(Snapshot_Tool, SeveralViewsInOneRun) {
 }
 
 TEST_F(Snapshot_Tool, JsonIsOneObjectOfEverything) {
-    const Tool_Run r =
+    const Run_Result r =
         Snapshot({"--json", "--rotate", "0.2,0.1", "--rotate", "0.1,0.2", "--eye-mm", "58", "Sphere", Out()});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.Status, 0) << r.Err;
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
-    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.Out;
     const QJsonObject settings = doc.object()["settings"].toObject();
     EXPECT_EQ(settings["model"].toString(), "Sphere");
     EXPECT_EQ(settings["eye-mm"].toString(), "58");
@@ -226,7 +218,7 @@ TEST_F(Snapshot_Tool, JsonIsOneObjectOfEverything) {
 // A picture that cannot be written whole (here a file size limit plays the full disk) is an
 // error, and the file that was at that path before is left as it was.
 TEST_F(Snapshot_Tool, AFailedWriteKeepsTheEarlierFile) {
-    ASSERT_EQ(Snapshot({"Cube", Out()}).exit_code, 0);
+    ASSERT_EQ(Snapshot({"Cube", Out()}).Status, 0);
     const QByteArray before = [&] {
         QFile f(Out());
         f.open(QIODevice::ReadOnly);
