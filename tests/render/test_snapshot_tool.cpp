@@ -9,10 +9,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "snapshot.h"
+#include "support/full_disk.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
 
@@ -224,12 +224,13 @@ TEST_F(Snapshot_Tool, AFailedWriteKeepsTheEarlierFile) {
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    QProcess p;
-    p.start("bash", {"-c", "ulimit -f 16; trap '' XFSZ; exec \"$0\" \"$@\"", QStringLiteral(DUOMIRA_SNAPSHOT),
-                     "--zoom", "4", "--texture", "Sphere", Out()});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_TRUE(p.readAllStandardError().contains("cannot write " + Out().toUtf8()));
+    Run_Result r;
+    {
+        const File_Size_Limit full(16 * 1024);  // far less than a Sphere picture at zoom 4
+        r = Snapshot({"--zoom", "4", "--texture", "Sphere", Out()});
+    }
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("cannot write " + Out().toStdString()), std::string::npos) << r.Err;
     QFile after(Out());
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
