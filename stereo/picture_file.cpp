@@ -35,43 +35,39 @@ int Quality_For(const char* format) {
     return qstrcmp(format, "JPG") == 0 ? 95 : 50;
 }
 
-// A device or a pipe, opened and written as it is.
-bool Write_In_Place(const QByteArray& bytes, const QString& path, QString& error) {
-    QFile file(path);
+// Opens the file unbuffered, so that write reports what reached it (a buffered flush at commit
+// can lose the tail of a short write without a word), and writes every byte. A write that stops
+// short (a full disk, a file size limit) need not set an error: the count tells.
+bool Open_And_Write(QFileDevice& file, const QByteArray& bytes, const QString& path, QString& error) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error = Failure(path, file.errorString());
         return false;
     }
     const qint64 written = file.write(bytes);
-    if (written != bytes.size() || !file.flush()) {
-        error = Failure(path, Short_Write_Reason(file, written, bytes.size()));
-        return false;
-    }
-    return true;
+    if (written == bytes.size()) return true;
+    error = Failure(path, Short_Write_Reason(file, written, bytes.size()));
+    return false;
+}
+
+// A device or a pipe, opened and written as it is.
+bool Write_In_Place(const QByteArray& bytes, const QString& path, QString& error) {
+    QFile file(path);
+    if (!Open_And_Write(file, bytes, path, error)) return false;
+    if (file.flush()) return true;
+    error = Failure(path, Short_Write_Reason(file, bytes.size(), bytes.size()));
+    return false;
 }
 
 // Through a temporary file beside the target, renamed over it only once it is complete.
 bool Write_Replacing(const QByteArray& bytes, const QString& path, QString& error) {
     QSaveFile file(path);
-    // Unbuffered, so that write reports what reached the file: a buffered flush at commit
-    // can lose the tail of a short write without a word.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        error = Failure(path, file.errorString());
+    if (!Open_And_Write(file, bytes, path, error)) {
+        file.cancelWriting();  // commit would rename a truncated file into place
         return false;
     }
-    // A write that stops short (a full disk, a file size limit) need not set an error, and
-    // commit would then rename a truncated file into place: check the count, and cancel.
-    const qint64 written = file.write(bytes);
-    if (written != bytes.size()) {
-        error = Failure(path, Short_Write_Reason(file, written, bytes.size()));
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = Failure(path, file.errorString());
-        return false;
-    }
-    return true;
+    if (file.commit()) return true;
+    error = Failure(path, file.errorString());
+    return false;
 }
 
 bool Write_Bytes(const QByteArray& bytes, const QString& path, QString& error) {
