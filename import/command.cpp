@@ -116,6 +116,13 @@ bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& 
             }
             command.Options.Name = v;
             name_given = true;
+        } else if (a == "--sources") {
+            const char* v = Option_Value(args, i);
+            if (v == nullptr || *v == '\0') {
+                error = "--sources takes a file name";
+                return false;
+            }
+            command.Sources = v;
         } else if (a == "--up") {
             const char* v = Option_Value(args, i);
             const std::string up = v == nullptr ? "" : v;
@@ -153,6 +160,32 @@ std::string Summary_Line(const Import_Report& r) {
            (r.Texture_Materials == 1 ? " material" : " materials");
 }
 
+std::string Sources_Text(const std::string& input, const std::vector<std::string>& sources) {
+    namespace fs = std::filesystem;
+    const fs::path self = fs::absolute(input).lexically_normal(), folder = self.parent_path();
+    std::set<std::string> lines;
+    for (const std::string& source : sources) {
+        const fs::path path = fs::absolute(source).lexically_normal();
+        if (path == self) continue;
+        const fs::path relative = path.lexically_relative(folder);
+        const bool inside = !relative.empty() && *relative.begin() != "..";
+        std::string line;
+        for (const unsigned char c : inside ? relative.string() : path.string()) {
+            if (c > 0x20 && c < 0x7F && c != '%') {
+                line += char(c);
+            } else {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+                line += escaped;
+            }
+        }
+        lines.insert(line);
+    }
+    std::string text;
+    for (const std::string& line : lines) text += line + '\n';
+    return text;
+}
+
 Import_Limits Default_Limits() {
     return {120, 120, std::size_t{4} << 30, std::size_t{256} << 20};
 }
@@ -175,6 +208,9 @@ void Print_Help(const Import_Limits& limits) {
         "  --name NAME the output's name (default: the input's name without extension)\n"
         "  --up y|z    the file's up axis (default: what the file declares, else z for STL, AMF and 3MF\n"
         "              and y for the others; 3DS files are z up and read as such)\n"
+        "  --sources FILE  once the import succeeded, list in FILE every other file it read or looked\n"
+        "              for (materials, buffers, images), one per line, relative to INPUT's folder\n"
+        "              when inside it; '%%', spaces and bytes outside printable ASCII written %%XX\n"
         "  --formats   list the formats, one per line: extension, tab, description\n"
         "%s\n"
         "Exit status: 0 written, 1 the file could not be imported (nothing written), 2 bad options.\n",

@@ -38,6 +38,7 @@ void Check_Loads(const std::string& root, const std::string& name, int faces) {
 Read_Result Read_Stage(const std::string& input, const Import_Options& options, Import_Report& report) {
     Read_Result read = Read_Scene_File(input, options.Up);
     report.Triangles_In = read.Geometry.Triangles.size();
+    report.Sources = read.Sources;
     return read;
 }
 
@@ -75,6 +76,7 @@ void Write_Stage(const Mesh& mesh, Reduction& reduction, const std::string& inpu
     report.Texture_Height = texture.Image.height();
     report.Texture_Materials = texture.Materials;
     report.Warnings.insert(report.Warnings.end(), texture.Warnings.begin(), texture.Warnings.end());
+    report.Sources.insert(report.Sources.end(), texture.Sources.begin(), texture.Sources.end());
 }
 
 Import_Report Convert_Model(const std::string& input, const Import_Options& options, const std::string& root,

@@ -37,11 +37,12 @@ struct Import_Options {
 struct Import_Command {
     Import_Options Options;
     std::string Input, Out_Dir;
+    std::string Sources;  // --sources FILE: where to list the other files the import read
     bool List_Formats = false, Help = false;
 };
 
 inline constexpr const char* Import_Usage =
-    "usage: duomira-import [--faces N] [--name NAME] [--up y|z] [--formats] INPUT OUTDIR";
+    "usage: duomira-import [--faces N] [--name NAME] [--up y|z] [--sources FILE] [--formats] INPUT OUTDIR";
 
 // False with `error` set for a usage error. Without --name, NAME is the input's base name with
 // every character a file name must not hold replaced by '_'.
@@ -64,7 +65,15 @@ struct Import_Report {
     int Texture_Width = 0, Texture_Height = 0;
     int Texture_Materials = 0;          // materials whose images went into the texture
     std::vector<std::string> Warnings;  // one line each: a missing image, dropped textures...
+    // Every other file the conversion looked for (an OBJ's .mtl, a glTF's .bin, the images),
+    // found or not, as absolute paths: the result depends on their content as on the input's.
+    std::vector<std::string> Sources;
 };
+
+// The lines of a --sources file: each path relative to the input's folder when inside it, else
+// absolute; sorted, each once, the input left out; a byte that is '%' or not printable ASCII is
+// written %XX, so a line break in a name cannot split its line.
+std::string Sources_Text(const std::string& input, const std::vector<std::string>& sources);
 
 // "triangles 69451 -> 658 in 330 faces, error 0.6% of radius, texture 1024x1024 from 2 materials"
 std::string Summary_Line(const Import_Report& report);

@@ -30,7 +30,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto Quiet_Time = std::chrono::seconds(1);  // no progress lines for quick inputs
 
-// Lines from the child: "P stage", "W warning", then "R summary" or "E reason".
+// Lines from the child: "P stage", "W warning", "S source" (a line of the --sources file), then
+// "R summary" or "E reason".
 void Send(int fd, char kind, const std::string& text) {
     std::string line = std::string(1, kind) + ' ' + text;
     for (char& c : line)
@@ -42,6 +43,11 @@ void Send(int fd, char kind, const std::string& text) {
         if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }
+}
+
+void Send_Sources(int fd, const std::string& text) {
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        Send(fd, 'S', text.substr(at, end - at));
 }
 
 void Set_Limit(int resource, rlim_t value, rlim_t hard) {
@@ -81,6 +87,7 @@ void Silence_Output() {
         const Import_Report report = convert(command.Input, command.Options, staging,
                                              [fd](const std::string& stage) { Send(fd, 'P', stage); });
         for (const std::string& w : report.Warnings) Send(fd, 'W', w);
+        if (!command.Sources.empty()) Send_Sources(fd, Sources_Text(command.Input, report.Sources));
         Send(fd, 'R', Summary_Line(report));
         status = 0;
     } catch (const Import_Error& e) {
@@ -101,6 +108,7 @@ struct Child_Outcome {
     int Wait_Status = 0;
     std::string Result;  // "R ..." or "E ..."; empty when the child died before saying
     std::vector<std::string> Warnings;
+    std::string Sources;  // the --sources file's text
 };
 
 // Reads the child's lines until it closes the pipe or the time runs out; prints the stages of a
@@ -131,6 +139,8 @@ void Read_Child(int fd, Clock::time_point deadline, Clock::time_point start, Chi
                 std::fprintf(stderr, "duomira-import: %s...\n", text.c_str());
             else if (line[0] == 'W')
                 out.Warnings.push_back(text);
+            else if (line[0] == 'S')
+                out.Sources += text + '\n';
             else if (line[0] == 'R' || line[0] == 'E')
                 out.Result = line;
         }
@@ -160,16 +170,8 @@ std::string Make_Staging_Folder() {
     return pattern;
 }
 
-// Copies a finished file to its place in OUTDIR through a temporary file beside the target,
-// flushed to disk and renamed over it, so a failure never leaves half a file.
-bool Move_Into_Place(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error) {
-    QFile source(QString::fromStdString(from.string()));
-    if (!source.open(QIODevice::ReadOnly)) {
-        error = source.errorString().toStdString();
-        return false;
-    }
-    const QByteArray bytes = source.readAll();
-    QSaveFile target(QString::fromStdString(to.string()));
+// Opens `target` and writes the whole of `bytes` into it, or cancels it; not yet committed.
+bool Write_Whole(QSaveFile& target, const QByteArray& bytes, std::string& error) {
     // Unbuffered, so that the count write returns is what reached the file: on a full disk a
     // buffered write reports every byte taken, and the flush at commit may lose the tail without
     // an error, which would rename half a file into place. A short write cancels the file.
@@ -183,11 +185,25 @@ bool Move_Into_Place(const std::filesystem::path& from, const std::filesystem::p
         target.cancelWriting();
         return false;
     }
-    if (!target.commit()) {
-        error = target.errorString().toStdString();
+    return true;
+}
+
+bool Commit(QSaveFile& target, std::string& error) {
+    if (target.commit()) return true;
+    error = target.errorString().toStdString();
+    return false;
+}
+
+// Copies a finished file to its place in OUTDIR through a temporary file beside the target,
+// flushed to disk and renamed over it, so a failure never leaves half a file.
+bool Move_Into_Place(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error) {
+    QFile source(QString::fromStdString(from.string()));
+    if (!source.open(QIODevice::ReadOnly)) {
+        error = source.errorString().toStdString();
         return false;
     }
-    return true;
+    QSaveFile target(QString::fromStdString(to.string()));
+    return Write_Whole(target, source.readAll(), error) && Commit(target, error);
 }
 
 int Report_Failure(const std::string& input, const std::string& reason) {
@@ -195,7 +211,9 @@ int Report_Failure(const std::string& input, const std::string& reason) {
     return 1;
 }
 
-int Install_Output(const Import_Command& command, const std::string& staging) {
+// The model's two files, and with --sources the list of the files it read: the list is written
+// first but renamed into place last, so that it is there only when the import is.
+int Install_Output(const Import_Command& command, const std::string& staging, const std::string& sources) {
     namespace fs = std::filesystem;
     const fs::path out = command.Out_Dir;
     const std::string def = command.Options.Name + ".def", png = command.Options.Name + ".png";
@@ -211,14 +229,17 @@ int Install_Output(const Import_Command& command, const std::string& staging) {
     const std::pair<fs::path, fs::path> moves[] = {
         {fs::path(staging) / "Textures" / png, out / "Textures" / png},
         {fs::path(staging) / "Models" / def, out / "Models" / def}};
-    for (const auto& [from, to] : moves) {
-        std::string error;
-        if (!Move_Into_Place(from, to, error)) {
-            std::fprintf(stderr, "duomira-import: cannot write %s (%s)\n", to.string().c_str(),
-                         error.c_str());
-            return 1;
-        }
-    }
+    const auto cannot_write = [](const std::string& path, const std::string& error) {
+        std::fprintf(stderr, "duomira-import: cannot write %s (%s)\n", path.c_str(), error.c_str());
+        return 1;
+    };
+    std::string error;
+    QSaveFile list(QString::fromStdString(command.Sources));
+    if (!command.Sources.empty() && !Write_Whole(list, QByteArray::fromStdString(sources), error))
+        return cannot_write(command.Sources, error);
+    for (const auto& [from, to] : moves)
+        if (!Move_Into_Place(from, to, error)) return cannot_write(to.string(), error);
+    if (!command.Sources.empty() && !Commit(list, error)) return cannot_write(command.Sources, error);
     return 0;
 }
 
@@ -269,7 +290,7 @@ int Run_Isolated(const Import_Command& command, const Converter& convert, const 
     else if (outcome.Result.empty() || !WIFEXITED(outcome.Wait_Status) ||
              WEXITSTATUS(outcome.Wait_Status) != 0)
         status = Report_Failure(command.Input, "the reader failed");
-    else if ((status = Install_Output(command, staging)) == 0) {
+    else if ((status = Install_Output(command, staging, outcome.Sources)) == 0) {
         for (const std::string& w : outcome.Warnings)
             std::fprintf(stderr, "duomira-import: warning: %s\n", w.c_str());
         std::printf("%s\n", outcome.Result.substr(2).c_str());

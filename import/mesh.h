@@ -89,6 +89,7 @@ enum class File_Frame {
 struct Read_Result {
     Mesh Geometry;
     File_Frame Frame = File_Frame::Y_Up;
+    std::vector<std::string> Sources;  // other files the reader looked for, absolute
 };
 
 // Raises Import_Error ("unknown format", "no triangles", the reader's own complaint...).
@@ -139,6 +140,7 @@ struct Texture_Result {
     QImage Image;       // at most 1024 on a side; a small white image when the model has none
     int Materials = 0;  // materials whose images it holds
     std::vector<std::string> Warnings;
+    std::vector<std::string> Sources;  // image files read or looked for, absolute
 };
 
 // Finds and decodes the images of the materials the faces use, keeps one or packs several into

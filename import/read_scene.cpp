@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <assimp/DefaultIOSystem.h>
 #include <assimp/config.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
@@ -249,11 +250,38 @@ File_Frame Frame_Of(const std::string& importer, const std::string& extension) {
     return File_Frame::Y_Up;
 }
 
+// The reader's own file access, noting every path it asks about or opens for reading, whether
+// the file is there or not: an .mtl, a .bin or a missing one that may appear later decides the
+// result as much as the input does.
+class Recording_IO_System : public Assimp::DefaultIOSystem {
+public:
+    explicit Recording_IO_System(std::vector<std::string>& paths) : Paths_(paths) {}
+    using Assimp::DefaultIOSystem::Exists;
+    using Assimp::DefaultIOSystem::Open;
+    bool Exists(const char* file) const override {
+        Note(file);
+        return Assimp::DefaultIOSystem::Exists(file);
+    }
+    Assimp::IOStream* Open(const char* file, const char* mode) override {
+        if (mode != nullptr && std::strchr(mode, 'r') != nullptr) Note(file);
+        return Assimp::DefaultIOSystem::Open(file, mode);
+    }
+
+private:
+    void Note(const char* file) const {
+        if (file != nullptr && *file != '\0')
+            Paths_.push_back(std::filesystem::absolute(file).lexically_normal().string());
+    }
+    std::vector<std::string>& Paths_;
+};
+
 }  // namespace
 
 Read_Result Read_Scene_File(const std::string& path, Up_Axis up) {
     Check_File(path);
+    Read_Result result;
     Assimp::Importer importer;
+    importer.SetIOHandler(new Recording_IO_System(result.Sources));  // the importer owns it
     const std::string extension = Extension_Of(path);
     if (extension.empty() || !importer.IsExtensionSupported("." + extension))
         throw Import_Error("unknown format");
@@ -264,7 +292,6 @@ Read_Result Read_Scene_File(const std::string& path, Up_Axis up) {
     if (scene == nullptr) throw Import_Error(One_Line(importer.GetErrorString()));
     if (scene->mRootNode == nullptr) throw Import_Error("no triangles");
 
-    Read_Result result;
     Mesh& mesh = result.Geometry;
     for (unsigned i = 0; i < scene->mNumMaterials; ++i)
         mesh.Materials.push_back(Read_Material(*scene, *scene->mMaterials[i]));

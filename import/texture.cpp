@@ -73,6 +73,18 @@ std::optional<QString> Locate_Image(const std::string& input_path, const std::st
     return std::nullopt;
 }
 
+std::string Absolute(const QString& path) {
+    return std::filesystem::absolute(path.toStdString()).lexically_normal().string();
+}
+
+// The path a material's reference names when taken as it is written.
+std::string Expected_Place(const std::string& input_path, const std::string& reference) {
+    QString ref = Q(reference).replace('\\', '/');
+    if (ref.startsWith("file://")) ref = ref.mid(7);
+    if (ref.startsWith('/')) return Absolute(ref);
+    return Absolute(QFileInfo(Q(input_path)).absoluteDir().filePath(ref));
+}
+
 QImage Decode(QIODevice& device) {
     QImageReader reader(&device);
     const QSize size = reader.size();
@@ -83,7 +95,8 @@ QImage Decode(QIODevice& device) {
 }
 
 // Decodes a material's image; empty with a warning when it cannot be had.
-QImage Material_Image(const Material& m, const std::string& input_path, std::vector<std::string>& warnings) {
+QImage Material_Image(const Material& m, const std::string& input_path, std::vector<std::string>& warnings,
+                      std::vector<std::string>& sources) {
     if (!m.Embedded_Pixels.isNull()) return m.Embedded_Pixels.convertToFormat(QImage::Format_RGB32);
     if (!m.Embedded.isEmpty()) {
         QByteArray bytes = m.Embedded;
@@ -94,6 +107,9 @@ QImage Material_Image(const Material& m, const std::string& input_path, std::vec
         return image;
     }
     const std::optional<QString> path = Locate_Image(input_path, m.Texture);
+    // The file read, or where the image would be first looked for: putting it there later
+    // changes the result.
+    sources.push_back(path ? Absolute(*path) : Expected_Place(input_path, m.Texture));
     if (!path) {
         warnings.push_back("texture " + m.Texture + " not found");
         return {};
@@ -204,12 +220,12 @@ Texture_Result Blank_Texture(const Mesh& mesh, Reduction& reduction) {
 
 Texture_Result Build_Texture(const Mesh& mesh, const std::string& input_path, Reduction& reduction) {
     const std::map<std::uint32_t, Usage> use = Material_Usage(mesh, reduction);
-    std::vector<std::string> warnings;
+    std::vector<std::string> warnings, out_sources;
     std::map<std::uint32_t, QImage> images;  // of the materials in use that have one
     for (const auto& [m, u] : use) {
         const Material& material = mesh.Materials[m];
         if (material.Texture.empty() || !u.All_Have_Uv) continue;
-        QImage image = Material_Image(material, input_path, warnings);
+        QImage image = Material_Image(material, input_path, warnings, out_sources);
         if (!image.isNull()) images[m] = image;
     }
     Texture_Result out;
@@ -238,5 +254,6 @@ Texture_Result Build_Texture(const Mesh& mesh, const std::string& input_path, Re
         Set_Uvs(mesh, reduction, [kept](std::uint32_t m, Vec2 uv) { return m == kept ? uv : Vec2{}; });
     }
     out.Warnings.insert(out.Warnings.begin(), warnings.begin(), warnings.end());
+    out.Sources = std::move(out_sources);
     return out;
 }

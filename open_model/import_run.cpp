@@ -1,6 +1,11 @@
 // The import of one file: its content hash, the cache lookup and, on a miss, duomira-import as a
 // child process writing into a staging folder that is renamed into place only when it succeeded.
 // A half-finished import therefore never sits where a cache hit is looked for.
+//
+// An import that read other files besides the input (an OBJ's .mtl, a glTF's .bin, the images)
+// is kept under a second key made from the first and those files' content, and a manifest named
+// by the first key lists them: a lookup hashes the listed files beside the input and tries the
+// second key, so an edited, added or deleted side file is a miss. Nothing published is changed.
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -13,6 +18,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "open_model.h"
@@ -25,6 +31,39 @@ constexpr qsizetype Kept_Error_Bytes = 64 << 10;  // the tail of the importer's 
 
 QString Entry_Folder(const Import_Request& request, const QString& key) {
     return request.Cache_Dir + '/' + key;
+}
+
+// The side files an import of the input with this first key read, one line each as the importer
+// wrote them; beside the entries, named by the key.
+QString Manifest_Path(const Import_Request& request, const QString& key) {
+    return request.Cache_Dir + '/' + key + ".sources";
+}
+
+// Where the importer lists the other files it read, inside the staging folder; taken out of it
+// before the folder becomes the entry.
+QString Sources_Path(const QString& staging) {
+    return staging + "/.sources";
+}
+
+// The non-empty lines of a list file; false when it cannot be read.
+bool Read_List(const QString& path, QList<QByteArray>& lines) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    lines.clear();
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty()) lines.append(line);
+    return true;
+}
+
+QByteArray List_Text(const QList<QByteArray>& lines) {
+    return lines.join('\n') + '\n';
+}
+
+// A listed side file's path: relative lines are taken from the input's folder. The lines carry
+// '%' escapes for bytes a line could not hold, and the bytes are the file system's own.
+QString Side_Path(const QString& input, const QByteArray& listed) {
+    const QString name = QFile::decodeName(QByteArray::fromPercentEncoding(listed));
+    return name.startsWith('/') ? name : QFileInfo(input).absolutePath() + '/' + name;
 }
 
 bool Entry_Complete(const QString& folder) {
@@ -149,17 +188,19 @@ Import_Run::~Import_Run() {
 
 void Import_Run::Start() {
     Running_ = true;
-    Input_.setFileName(Request_.Input);
-    const QString refused = Refusal(QFileInfo(Request_.Input), Input_);
+    Hashing_ = Hashing::Input;
+    Hashed_File_.setFileName(Request_.Input);
+    const QString refused = Refusal(QFileInfo(Request_.Input), Hashed_File_);
     // Taken before the first byte is read: a change during the hash gives the file a new stamp.
-    Input_Stamp_ = Settled_Stamp(Request_.Input);
-    const QByteArray known = Remembered_Sha256(Request_.Input, Input_Stamp_);
+    Stamp_ = Settled_Stamp(Request_.Input);
+    const QByteArray known = Remembered_Sha256(Request_.Input, Stamp_);
+    Hash_.reset();
     // A refusal is reported from the event loop too, like every other outcome.
     if (!refused.isEmpty())
         QTimer::singleShot(0, &Slice_Timer_, [this, refused] { Fail(refused); });
     else if (!known.isEmpty())
         QTimer::singleShot(0, &Slice_Timer_, [this, known] {
-            Input_.close();
+            Hashed_File_.close();
             Look_Up(known);
         });
     else
@@ -169,7 +210,7 @@ void Import_Run::Start() {
 void Import_Run::Stop() {
     Running_ = false;
     Slice_Timer_.stop();
-    Input_.close();
+    Hashed_File_.close();
     if (Child_) QObject::disconnect(Child_.get(), nullptr, nullptr, nullptr);
 }
 
@@ -192,17 +233,25 @@ void Import_Run::Hash_Slice() {
     budget.start();
     Buffer_.resize(Slice_Bytes);
     while (budget.elapsed() < Slice_Budget_Ms) {
-        const qint64 got = Input_.read(Buffer_.data(), Buffer_.size());
+        const qint64 got = Hashed_File_.read(Buffer_.data(), Buffer_.size());
         if (got <= 0) {
             Slice_Timer_.stop();
-            if (got < 0) return Fail(Input_.errorString().toLower());
-            Input_.close();
+            if (got < 0 && Hashing_ == Hashing::Input) return Fail(Hashed_File_.errorString().toLower());
+            Hashed_File_.close();
+            if (got < 0) return Hashed({});
             const QByteArray sha256 = Hash_.result().toHex();
-            Remember_Sha256(Request_.Input, Input_Stamp_, sha256);
-            return Look_Up(sha256);
+            Remember_Sha256(Hashed_File_.fileName(), Stamp_, sha256);
+            return Hashed(sha256);
         }
         Hash_.addData(QByteArrayView(Buffer_.constData(), got));
     }
+}
+
+// The end of one file's hash; empty for a side file that could not be read to its end.
+void Import_Run::Hashed(const QByteArray& sha256) {
+    if (Hashing_ == Hashing::Input) return Look_Up(sha256);
+    Sides_.append({Listed_[Sides_.size()], sha256.isEmpty() ? QByteArray("unreadable") : "sha256 " + sha256});
+    Next_Side();
 }
 
 void Import_Run::Look_Up(const QByteArray& content_sha256) {
@@ -211,6 +260,53 @@ void Import_Run::Look_Up(const QByteArray& content_sha256) {
         return Fail(QStringLiteral("cannot run the importer ") + Request_.Importer);
     Key_ = Import_Key(content_sha256, Request_.Options, importer_sha256);
     const QString entry = Entry_Folder(Request_, Key_);
+    if (Entry_Complete(entry)) return Finish(Opened(entry, true));
+    QList<QByteArray> listed;
+    if (Read_List(Manifest_Path(Request_, Key_), listed) && !listed.isEmpty())
+        return Hash_Sides(std::move(listed), Hashing::Sides_To_Look_Up);
+    Start_Importer();
+}
+
+void Import_Run::Hash_Sides(QList<QByteArray> listed, Hashing purpose) {
+    Hashing_ = purpose;
+    Listed_ = std::move(listed);
+    Sides_.clear();
+    Next_Side();
+}
+
+// Hashes the next listed side file, in slices like the input; what is not a readable regular
+// file (gone, a folder, a pipe that would never end) counts by what it is instead.
+void Import_Run::Next_Side() {
+    while (Sides_.size() < Listed_.size()) {
+        const QByteArray& listed = Listed_[Sides_.size()];
+        const QString path = Side_Path(Request_.Input, listed);
+        const QFileInfo file(path);
+        if (!file.exists()) {
+            Sides_.append({listed, "missing"});
+            continue;
+        }
+        Hashed_File_.setFileName(path);
+        if (!file.isFile() || !Hashed_File_.open(QIODevice::ReadOnly)) {
+            Sides_.append({listed, file.isFile() ? "unreadable" : "not a regular file"});
+            continue;
+        }
+        Stamp_ = Settled_Stamp(path);
+        const QByteArray known = Remembered_Sha256(path, Stamp_);
+        if (!known.isEmpty()) {
+            Hashed_File_.close();
+            Sides_.append({listed, "sha256 " + known});
+            continue;
+        }
+        Hash_.reset();
+        return Slice_Timer_.start();
+    }
+    Sides_Hashed();
+}
+
+void Import_Run::Sides_Hashed() {
+    const QString key = Side_Files_Key(Key_, Sides_);
+    if (Hashing_ == Hashing::Sides_To_Publish) return Publish(key);
+    const QString entry = Entry_Folder(Request_, key);
     if (Entry_Complete(entry)) return Finish(Opened(entry, true));
     Start_Importer();
 }
@@ -225,8 +321,8 @@ void Import_Run::Start_Importer() {
     Child_ = std::make_unique<QProcess>();
     Child_->setProgram(Request_.Importer);
     // An argument list, never a shell: nothing in the file's name is interpreted.
-    Child_->setArguments(Request_.Options +
-                         QStringList{"--name", Imported_Name, Request_.Input, Staging_->path()});
+    Child_->setArguments(Request_.Options + QStringList{"--sources", Sources_Path(Staging_->path()), "--name",
+                                                        Imported_Name, Request_.Input, Staging_->path()});
     Child_->setStandardOutputFile(QProcess::nullDevice());
     // The importer's own working folder goes inside ours, so that a cancel, which kills it before
     // it can tidy up, leaves nothing behind in the system's temporary folder either.
@@ -268,12 +364,32 @@ void Import_Run::Importer_Finished(int exit_code, QProcess::ExitStatus status) {
     if (status != QProcess::NormalExit) return Fail(QStringLiteral("the importer failed"));
     if (exit_code != 0) return Fail(Importer_Failure_Reason(Request_.Input, Standard_Error_));
     if (!Entry_Complete(Staging_->path())) return Fail(QStringLiteral("the importer wrote no model"));
-    const QString entry = Entry_Folder(Request_, Key_);
+    // Without its list of the other files it read, the entry could not tell when it is stale.
+    QList<QByteArray> listed;
+    if (!Read_List(Sources_Path(Staging_->path()), listed) || !QFile::remove(Sources_Path(Staging_->path())))
+        return Fail(QStringLiteral("the importer did not list the files it read"));
+    if (listed.isEmpty()) return Publish(Key_);
+    // Hashed after the import, as they are now; the manifest goes up once the entry is there.
+    Hash_Sides(std::move(listed), Hashing::Sides_To_Publish);
+}
+
+void Import_Run::Publish(const QString& key) {
+    const QString entry = Entry_Folder(Request_, key);
     Remove_Damaged_Entry(entry);
     // One rename publishes the whole entry. When another import of the same file won the race,
     // its entry serves and ours is dropped with the staging folder.
     if (!QDir().rename(Staging_->path(), entry) && !Entry_Complete(entry))
         return Fail(QStringLiteral("cannot write in ") + Request_.Cache_Dir);
+    if (key != Key_) {
+        // Without the manifest the entry is merely not found, and the next open imports again;
+        // the open itself has succeeded.
+        QList<QByteArray> before;
+        QSaveFile manifest(Manifest_Path(Request_, Key_));
+        if (!(Read_List(manifest.fileName(), before) && before == Listed_) &&
+            manifest.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+            manifest.write(List_Text(Listed_)) == List_Text(Listed_).size())
+            manifest.commit();
+    }
     Finish(Opened(entry, false));
 }
 

@@ -4,8 +4,9 @@
 //   Is_Definition_File(path)                  .def: read in place, nothing to import
 //   Definition_Location(path, program_dir)    where the loader finds a .def and its textures
 //   Import_Run run(request, done); run.Start()  the import, driven by the caller's event loop:
-//        the file's SHA-256 in time-boxed slices, the cache lookup, duomira-import as a child
-//        process, the finished entry renamed into place; done(result) once. run.Cancel()
+//        the file's SHA-256 in time-boxed slices, the cache lookup (with the files beside it that
+//        an earlier import read, hashed the same way), duomira-import as a child process, the
+//        finished entry renamed into place; done(result) once. run.Cancel()
 //   Import_Model_Now(request)                 the same, blocking (the snapshot tool)
 //   Open_Failure_Message(path, reason)        the one message a file that cannot be opened gets
 //   Model_Files_Filter(Importable_Formats(importer))   the open dialog's filter
@@ -69,6 +70,17 @@ QString Import_Key(const QByteArray& content_sha256, const QStringList& options,
 // Hex SHA-256 of a whole file; empty when it cannot be read.
 QByteArray File_Sha256(const QString& path);
 
+// A file other than the input that an import read or looked for (an .mtl, a .bin, an image): its
+// line as duomira-import --sources lists it, and what it held then ("sha256 HEX", "missing",
+// "not a regular file" or "unreadable").
+struct Side_File {
+    QByteArray Listed;
+    QByteArray Value;
+};
+// An import that read other files is kept under this second key, so that a change to any of them
+// (or one that appears or goes) is a new import. `key` is the Import_Key of the input.
+QString Side_Files_Key(const QString& key, const QList<Side_File>& sides);
+
 // The importer's reason from its last line on stderr ("duomira-import: could not read F (R)"),
 // or what happened to the child when it said nothing.
 QString Importer_Failure_Reason(const QString& input, const QByteArray& standard_error);
@@ -100,10 +112,19 @@ public:
     bool Running() const { return Running_; }
 
 private:
+    // What the file being hashed is for: the input's key, or the side files of a lookup or of
+    // the import just finished.
+    enum class Hashing { Input, Sides_To_Look_Up, Sides_To_Publish };
+
     void Hash_Slice();
+    void Hashed(const QByteArray& sha256);
     void Look_Up(const QByteArray& content_sha256);
+    void Hash_Sides(QList<QByteArray> listed, Hashing purpose);
+    void Next_Side();
+    void Sides_Hashed();
     void Start_Importer();
     void Importer_Finished(int exit_code, QProcess::ExitStatus status);
+    void Publish(const QString& key);
     void Importer_Output();
     void Stop();  // no more slices, the input closed, nothing more heard from the child
     void Finish(Import_Result result);
@@ -113,11 +134,14 @@ private:
     Done Done_;
     Progress Progress_;
     bool Running_ = false;
-    QString Key_;
-    QFile Input_;
+    QString Key_;  // the input's
+    Hashing Hashing_ = Hashing::Input;
+    QFile Hashed_File_;  // the input, then each side file in turn
     QCryptographicHash Hash_{QCryptographicHash::Sha256};
-    QByteArray Buffer_;       // one slice of the input
-    QByteArray Input_Stamp_;  // how the input stood when its hash began
+    QByteArray Buffer_;         // one slice of the file
+    QByteArray Stamp_;          // how the file stood when its hash began
+    QList<QByteArray> Listed_;  // the side files, as the manifest or the importer lists them
+    QList<Side_File> Sides_;    // those hashed so far
     QTimer Slice_Timer_;
     std::unique_ptr<QTemporaryDir> Staging_;
     std::unique_ptr<QProcess> Child_;

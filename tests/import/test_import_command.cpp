@@ -179,6 +179,50 @@ TEST(Import_Program, MissingTextureIsAWarning) {
     EXPECT_EQ(m.Texture.pixel(0, 0), qRgb(255, 255, 255));
 }
 
+// --sources lists every other file the import read or looked for, found or missing, beside the
+// input by a relative path; an import that read nothing else lists nothing, and one that fails
+// writes no list.
+TEST(Import_Program, SourcesListsTheOtherFilesRead) {
+    Scratch_Dir in, out;
+    std::filesystem::create_directories(in.Path / "Textures");
+    for (const char* name : {"cube.obj", "cube.mtl", "Textures/Cube_Tex.png"})
+        in.Copy_In(Fixture(name), name);
+    in.Write("q.mtl", "newmtl m\nKd 1 0 0\nmap_Kd gone.png\n");
+    in.Write("q.obj",
+             "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nusemtl m\nf 1/1 2/2 3/3\n");
+    in.Write("tri.stl",
+             "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+             "endloop\nendfacet\nendsolid t\n");
+    const struct {
+        const char* Input;
+        const char* Sources;
+    } cases[] = {
+        {"cube.obj", "Textures/Cube_Tex.png\ncube.mtl\n"},  // the image as found, in its own case
+        {"q.obj", "gone.png\nq.mtl\n"},                     // a missing image is listed too
+        {"tri.stl", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Input);
+        const std::string list = out / (std::string(c.Input) + ".sources");
+        const Run_Result r = Run_Program(Program, {"--sources", list, in / c.Input, out.Path.string()});
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        ASSERT_TRUE(std::filesystem::exists(list));
+        EXPECT_EQ(Read_Bytes(list), c.Sources);
+    }
+    const Run_Result failed =
+        Run_Program(Program, {"--sources", out / "failed", in.Write("empty.obj", ""), out / "f"});
+    EXPECT_EQ(failed.Status, 1);
+    EXPECT_FALSE(std::filesystem::exists(out / "failed"));
+}
+
+// The list's lines: sorted and each once, the input left out, outside the input's folder an
+// absolute path, and a byte a line cannot carry (or '%' itself) escaped.
+TEST(Import_Program, SourcesTextEscapesAndRelates) {
+    EXPECT_EQ(Sources_Text("/m/in.obj", {"/m/in.obj", "/m/b c.mtl", "/m/sub/../t%.png", "/other/x.png",
+                                         "/m/a\nb", "/m/b c.mtl", "/m/sub/\xc3\xa9.bin"}),
+              "/other/x.png\na%0Ab\nb%20c.mtl\nsub/%C3%A9.bin\nt%25.png\n");
+}
+
 // Bad options: status 2, the reason and the usage line, nothing read or written.
 TEST(Import_Program, BadOptionsGiveStatusTwo) {
     const std::vector<std::vector<std::string>> cases = {
@@ -192,6 +236,8 @@ TEST(Import_Program, BadOptionsGiveStatusTwo) {
         {"--name", "a\"b", "a.obj", "out"},
         {"--name", "a\tb", "a.obj", "out"},
         {"--bogus", "a.obj", "out"},
+        {"--sources"},
+        {"--sources", "", "a.obj", "out"},
         {"a.obj"},
         {"a.obj", "out", "more"},
     };

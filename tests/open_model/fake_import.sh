@@ -2,7 +2,9 @@
 # Stands in for duomira-import in the runner's tests. Called as the viewer calls the importer,
 #   fake_import.sh [options] --name NAME INPUT OUTDIR
 # it appends its arguments to $FAKE_IMPORT_LOG and then does what the input's first line says:
-#   ok       writes OUTDIR/Models/NAME.def (the shipped Cube, naming NAME.png) and the texture
+#   ok       writes OUTDIR/Models/NAME.def (the shipped Cube, naming NAME.png) and the texture;
+#            with --sources FILE, an empty FILE: it read no other file
+#   sides A B...  the same, and lists the files A, B... (beside INPUT) in FILE as having been read
 #   fail     the importer's one-line message on stderr, status 1
 #   crash    part of the output, then dies of SIGSEGV
 #   empty    status 0 without writing anything
@@ -16,9 +18,10 @@ if [[ ${1:-} == --formats ]]; then
   exit 0
 fi
 echo "$*" >>"${FAKE_IMPORT_LOG:-/dev/null}"
-name=Model
+name=Model sources=
 while (($# > 2)); do
   [[ $1 == --name ]] && name=$2
+  [[ $1 == --sources ]] && sources=$2
   shift
 done
 input=$1 out=$2
@@ -31,7 +34,8 @@ write_model() {
 }
 
 case $mode in
-  ok*) write_model ;;
+  ok*) write_model; [[ -z $sources ]] || : >"$sources" ;;
+  sides*) write_model; [[ -z $sources ]] || printf '%s\n' ${mode#sides} >"$sources" ;;
   fail) echo "duomira-import: could not read $input (no triangles)" >&2; exit 1 ;;
   crash) mkdir -p "$out/Models"; echo partial >"$out/Models/$name.def"; kill -SEGV $$ ;;
   empty) ;;

@@ -83,4 +83,29 @@ TEST_F(Cache_Safety, AFullDiskLeavesTheCacheAsItWas) {
     EXPECT_EQ(again.Location.Root, first.Location.Root);
 }
 
+// The fault this guards against: a repainted texture beside an unchanged OBJ must show, not the
+// import of the old one; and putting the old image back finds the old entry again.
+TEST_F(Cache_Safety, ARepaintedTextureIsANewImport) {
+    QDir().mkpath(dir.filePath("model/Textures"));
+    for (const char* name : {"cube.obj", "cube.mtl", "Textures/Cube_Tex.png"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(DUOMIRA_FIXTURES "/") + name, dir.filePath("model/") + name));
+    const QString input = dir.filePath("model/cube.obj"), image = dir.filePath("model/Textures/Cube_Tex.png");
+    const auto texture_of = [](const Import_Result& r) {
+        return Cache_Files(QString::fromStdString(r.Location.Root))["Textures/Model.png"];
+    };
+    const Import_Result first = Import_Model_Now(Request(input));
+    ASSERT_EQ(first.Result, Import_Result::Outcome::Opened) << first.Reason.toStdString();
+    const QByteArray old_image = Cache_Files(dir.filePath("model"))["Textures/Cube_Tex.png"];
+    ASSERT_TRUE(QFile::remove(image) && QFile::copy(DUOMIRA_PROGRAM_DIR "/Textures/Cube.png", image));
+    const Import_Result second = Import_Model_Now(Request(input));
+    ASSERT_EQ(second.Result, Import_Result::Outcome::Opened) << second.Reason.toStdString();
+    EXPECT_FALSE(second.From_Cache);
+    EXPECT_FALSE(texture_of(first).isEmpty());
+    EXPECT_NE(texture_of(second), texture_of(first));
+    ASSERT_TRUE(Write_File(image, old_image));
+    const Import_Result back = Import_Model_Now(Request(input));
+    EXPECT_TRUE(back.From_Cache);
+    EXPECT_EQ(back.Location.Root, first.Location.Root);
+}
+
 }  // namespace

@@ -10,11 +10,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include "open_model/open_model.h"
 #include "open_model_test_support.h"
@@ -67,11 +70,14 @@ TEST_F(Import_Runner, MissImportsOnceThenHitsWithoutTheImporter) {
     EXPECT_TRUE(QFileInfo(entry + "/Textures/Model.png").isFile());
     EXPECT_EQ(Cache_Contents(), QStringList{QFileInfo(entry).fileName()});  // no staging folder left
 
-    // The importer got an argument list: the fixed name, the absolute input, a staging folder.
+    // The importer got an argument list: where to list what else it read (inside the staging
+    // folder), the fixed name, the absolute input, the staging folder.
     const QStringList calls = Read_Lines(Log());
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_TRUE(calls[0].startsWith("--name Model " + input + " " + Cache() + "/.staging-"))
-        << calls[0].toStdString();
+    const QRegularExpression arguments("^--sources (" + QRegularExpression::escape(Cache()) +
+                                       "/\\.staging-[^/ ]+)/\\.sources --name Model " +
+                                       QRegularExpression::escape(input) + " \\1$");
+    EXPECT_TRUE(arguments.match(calls[0]).hasMatch()) << calls[0].toStdString();
 
     const Import_Result again = Import_Model_Now(Request(input));
     ASSERT_EQ(again.Result, Import_Result::Outcome::Opened);
@@ -89,7 +95,7 @@ TEST_F(Import_Runner, ChangedContentOrOptionsImportAgain) {
     EXPECT_NE(edited, first);
     EXPECT_NE(with_options, edited);
     EXPECT_EQ(Read_Lines(Log()).size(), 3);
-    EXPECT_TRUE(Read_Lines(Log())[2].startsWith("--faces 100 --name Model "));
+    EXPECT_TRUE(Read_Lines(Log())[2].startsWith("--faces 100 --sources "));
     // The same content under another name is the same import.
     const Import_Result copy = Import_Model_Now(Request(Input("other-name.obj", "ok, edited\n")));
     EXPECT_TRUE(copy.From_Cache);
@@ -112,6 +118,78 @@ TEST_F(Import_Runner, DamagedEntryIsImportedAgain) {
     EXPECT_TRUE(QFileInfo(entry + "/Models/Model.def").isFile());
     EXPECT_TRUE(QFileInfo(entry + "/Textures/Model.png").isFile());
     EXPECT_EQ(Cache_Contents(), QStringList{QFileInfo(entry).fileName()});
+}
+
+// An import that read other files is found again only while each of them holds what it held:
+// an edited or deleted side file is a new import, and the earlier entries stay as they were, so
+// putting the files back finds the first import again.
+TEST_F(Import_Runner, SideFilesDecideTheEntry) {
+    const QString input = Input("cube.obj", "sides cube.mtl tex.png\n");
+    Input("cube.mtl", "stone\n");
+    Input("tex.png", "painted\n");
+    const auto open = [&] { return Import_Model_Now(Request(input)); };
+    const Import_Result first = open();
+    ASSERT_EQ(first.Result, Import_Result::Outcome::Opened) << first.Reason.toStdString();
+    EXPECT_FALSE(first.From_Cache);
+    const Import_Result again = open();
+    EXPECT_TRUE(again.From_Cache);
+    EXPECT_EQ(again.Location.Root, first.Location.Root);
+    EXPECT_EQ(Read_Lines(Log()).size(), 1);
+    // The entry lies under its own key, and a manifest under the input's names the side files.
+    const QString entry = QFileInfo(QString::fromStdString(first.Location.Root)).fileName();
+    const QStringList contents = Cache_Contents();
+    ASSERT_EQ(contents.size(), 2) << contents.join(' ').toStdString();
+    EXPECT_TRUE(contents.contains(entry));
+    const QString manifest = contents[contents[0] == entry ? 1 : 0];
+    EXPECT_TRUE(manifest.endsWith(".sources"));
+    EXPECT_EQ(Read_Lines(Cache() + "/" + manifest), (QStringList{"cube.mtl", "tex.png"}));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(first.Location.Root) + "/.sources"));
+
+    struct Step {
+        const char* Name;
+        std::function<void()> Change;
+        bool Imports;
+    };
+    const Step steps[] = {
+        {"material edited", [&] { Input("cube.mtl", "marble\n"); }, true},
+        {"texture deleted", [&] { QFile::remove(dir.filePath("tex.png")); }, true},
+        {"unchanged", [] {}, false},
+        {"both put back", [&] { Input("cube.mtl", "stone\n"), Input("tex.png", "painted\n"); }, false},
+    };
+    std::set<std::string> roots{first.Location.Root};
+    qsizetype calls = 1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Change();
+        const Import_Result r = open();
+        ASSERT_EQ(r.Result, Import_Result::Outcome::Opened) << r.Reason.toStdString();
+        EXPECT_EQ(r.From_Cache, !step.Imports);
+        calls += step.Imports ? 1 : 0;
+        EXPECT_EQ(Read_Lines(Log()).size(), calls);
+        if (step.Imports) {
+            EXPECT_TRUE(roots.insert(r.Location.Root).second) << "an entry served twice";
+        }
+    }
+    EXPECT_EQ(open().Location.Root, first.Location.Root);
+}
+
+// Byte-identical models in two folders with their own materials are two imports, each found
+// again afterwards.
+TEST_F(Import_Runner, SameModelBesideOtherSideFilesIsAnotherEntry) {
+    std::string roots[2];
+    for (int round = 0; round < 2; ++round)
+        for (const QString folder : {"a", "b"}) {
+            ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+            const QString input = Input(folder + "/model.obj", "sides model.mtl\n");
+            if (round == 0) Input(folder + "/model.mtl", folder.toUtf8());
+            const Import_Result r = Import_Model_Now(Request(input));
+            ASSERT_EQ(r.Result, Import_Result::Outcome::Opened) << r.Reason.toStdString();
+            EXPECT_EQ(r.From_Cache, round == 1);
+            std::string& root = roots[folder == "b"];
+            if (round == 0) root = r.Location.Root;
+            EXPECT_EQ(r.Location.Root, root);
+        }
+    EXPECT_NE(roots[0], roots[1]);
     EXPECT_EQ(Read_Lines(Log()).size(), 2);
 }
 
