@@ -20,8 +20,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -43,11 +41,6 @@ constexpr const char* Extensions[] = {"obj", "stl",  "ply", "off", "gltf", "glb"
 constexpr std::size_t Extension_Count = sizeof Extensions / sizeof Extensions[0];
 
 const std::string Name = "Model";  // the name the viewer gives every import's two files
-
-std::string Text_Of(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // ---- Reading in a process of its own -----------------------------------------------------------
 
@@ -121,7 +114,7 @@ void Check_Round_Trip(const std::string& root, const Mesh& mesh, const Reduction
         }
         Require(face.Color >= 0 && face.Color <= 0xFFFFFF, "a colour beyond 0x00RRGGBB");
     }
-    Require(Text_Of(root + "/Models/" + Name + ".def") == Def_File_Text(mesh, reduction, Name + ".png"),
+    Require(File_Bytes(root + "/Models/" + Name + ".def") == Def_File_Text(mesh, reduction, Name + ".png"),
             "writing the model again gives another text");
 }
 

@@ -18,11 +18,6 @@ namespace {
 const std::string Program = DUOMIRA_IMPORT;
 const std::string Driver = DUOMIRA_IMPORT_DRIVER;
 
-std::string Read_Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 struct Bad_Input {
     const char* Label;
     std::function<std::string(const Scratch_Dir&)> Make;  // the input's path
@@ -34,7 +29,7 @@ const Bad_Input Bad_Inputs[] = {
     {"empty file", [](const Scratch_Dir& d) { return d.Write("empty.obj", ""); }, "empty file"},
     {"truncated glb",
      [](const Scratch_Dir& d) {
-         return d.Write("cut.glb", Read_Bytes(Fixture("textured_cube.glb")).substr(0, 300));
+         return d.Write("cut.glb", File_Bytes(Fixture("textured_cube.glb")).substr(0, 300));
      },
      ""},
     {"garbage with a model extension",
@@ -89,8 +84,7 @@ class Import_Bad_Input : public testing::TestWithParam<Bad_Input> {};
 // exactly as it was: its old model untouched and nothing new.
 TEST_P(Import_Bad_Input, OneLineStatusOneNothingWritten) {
     const Bad_Input& c = GetParam();
-    Scratch_Dir in, out;
-    std::filesystem::create_directories(out.Path / "Models");
+    Scratch_Dir in, out{"Models"};
     out.Write("Models/old.def", "kept");
     const std::string input = c.Make(in);
     const Run_Result r = Run_Program(Driver, {c.Mode, "--name", "old", input, out.Path.string()});
@@ -104,7 +98,7 @@ TEST_P(Import_Bad_Input, OneLineStatusOneNothingWritten) {
         EXPECT_EQ(r.Err, prefix + c.Reason + ")\n");
     }
     EXPECT_EQ(Files_In(out.Path), std::vector<std::string>{"Models/old.def"});
-    EXPECT_EQ(Read_Bytes(out / "Models/old.def"), "kept");
+    EXPECT_EQ(File_Bytes(out / "Models/old.def"), "kept");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Import_Bad_Input, testing::ValuesIn(Bad_Inputs), [](const auto& info) {
@@ -183,8 +177,7 @@ TEST(Import_Program, MissingTextureIsAWarning) {
 // input by a relative path; an import that read nothing else lists nothing, and one that fails
 // writes no list.
 TEST(Import_Program, SourcesListsTheOtherFilesRead) {
-    Scratch_Dir in, out;
-    std::filesystem::create_directories(in.Path / "Textures");
+    Scratch_Dir in{"Textures"}, out;
     for (const char* name : {"cube.obj", "cube.mtl", "Textures/Cube_Tex.png"})
         in.Copy_In(Fixture(name), name);
     in.Write("q.mtl", "newmtl m\nKd 1 0 0\nmap_Kd gone.png\n");
@@ -207,7 +200,7 @@ TEST(Import_Program, SourcesListsTheOtherFilesRead) {
         const Run_Result r = Run_Program(Program, {"--sources", list, in / c.Input, out.Path.string()});
         EXPECT_EQ(r.Status, 0) << r.Err;
         ASSERT_TRUE(std::filesystem::exists(list));
-        EXPECT_EQ(Read_Bytes(list), c.Sources);
+        EXPECT_EQ(File_Bytes(list), c.Sources);
     }
     const Run_Result failed =
         Run_Program(Program, {"--sources", out / "failed", in.Write("empty.obj", ""), out / "f"});

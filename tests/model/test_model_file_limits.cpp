@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "model/model_file.h"
@@ -20,8 +19,7 @@ constexpr long Max_Growth_Kb = 4 * 1024;
 constexpr double Max_Cpu_Seconds = 5;  // start-up and the warm-up load included; a few tens of ms here
 
 std::string Cube_Text() {
-    std::ifstream file(std::string(DUOMIRA_SOURCE_DIR) + "/data/Models/Cube.def", std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return File_Bytes(DUOMIRA_SOURCE_DIR "/data/Models/Cube.def");
 }
 
 // `start`, then `piece` so many times, then `end`.

@@ -9,8 +9,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <thread>
@@ -22,8 +20,7 @@ namespace {
 const char* const Shipped[] = {"Cube.def", "Sphere.def", "BoxFrame.def", "Doughnut.def"};
 
 std::string Shipped_Text(const std::string& name) {
-    std::ifstream file(std::string(DUOMIRA_SOURCE_DIR) + "/data/Models/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return File_Bytes(std::string(DUOMIRA_SOURCE_DIR) + "/data/Models/" + name);
 }
 
 // The prefix lengths tried for a file of `size` bytes. Every length for a small file; for a

@@ -7,8 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -20,11 +18,6 @@
 namespace {
 
 const std::filesystem::path Data_Dir = std::filesystem::path(DUOMIRA_SOURCE_DIR) / "data";
-
-std::string Bytes_Of(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // Decoded pixels: the PNG bytes themselves depend on the zlib that wrote them.
 QImage Pixels_Of(const std::filesystem::path& path) {
@@ -39,7 +32,7 @@ TEST(Shipped_Models, CommittedFilesAreWhatTheGeneratorWrites) {
         SCOPED_TRACE(shape.Name);
         const std::string def = shape.Name + ".def";
         written.insert(def);
-        EXPECT_TRUE(Bytes_Of(Data_Dir / "Models" / def) == Bytes_Of(fresh.Path / "Models" / def))
+        EXPECT_TRUE(File_Bytes(Data_Dir / "Models" / def) == File_Bytes(fresh.Path / "Models" / def))
             << def << " differs: run make_models on the data folder and commit";
         const QImage committed = Pixels_Of(Data_Dir / "Textures" / shape.Texture_Name);
         ASSERT_FALSE(committed.isNull()) << shape.Texture_Name;

@@ -7,13 +7,16 @@
 //   dir.Write("Models/A.def", bytes)           replaces the file with the bytes; gives its path
 //   dir.Copy_In(source, "Textures/A.png")      replaces the file with a copy of another
 //   dir / "name"                               a path inside, as text
+//   File_Bytes(path)                           a whole file, anywhere, as it is on disk
 // Whatever cannot be made or written throws std::runtime_error naming it.
 
 #include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -68,3 +71,9 @@ private:
         std::filesystem::remove_all(Path, ignored);
     }
 };
+
+// Empty when the file cannot be read.
+inline std::string File_Bytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
