@@ -14,10 +14,9 @@
 // than the importer's own Import_Error (and running out of memory), an Import_Error that says the
 // written model does not load, and a round trip that changes the model.
 
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -29,8 +28,7 @@
 #include "model/model_file.h"
 #include "model/numeric.h"
 #include "support/fake_host.h"
-
-extern char** environ;
+#include "support/spawn_output.h"
 
 namespace {
 
@@ -47,25 +45,10 @@ const std::string Name = "Model";  // the name the viewer gives every import's t
 // True with the mesh when fuzz_import_reader read one; false for a file the importer could not
 // read, the reader's process having said why, crashed or run out of time.
 bool Read_Isolated(const std::string& input, Read_Result& read) {
-    int out[2];
-    Require(::pipe(out) == 0, "no pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const char* reader = DUOMIRA_IMPORT_READER;
-    char* argv[] = {const_cast<char*>(reader), const_cast<char*>(input.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, reader, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    Require(spawned == 0, "cannot start fuzz_import_reader");
-    QByteArray answer;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const Spawned child = Spawn_And_Read(DUOMIRA_IMPORT_READER, {input});
+    Require(child.Started, "cannot start fuzz_import_reader");
+    const int status = child.Status;
+    const QByteArray answer = QByteArray::fromStdString(child.Output);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.isEmpty()) {
         // Contained, as in the importer: "the reader failed" or "the reader took too long".
         std::fprintf(stderr, "fuzz_import: the reader's process died (%s %d)\n",

@@ -5,16 +5,10 @@
 //   r.Growth_Kb  the peak resident memory the load added, KiB
 //   r.Cpu_Seconds  the child's user plus system time, the warm-up and start-up included
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
-extern char** environ;
+#include "support/spawn_output.h"
 
 struct Probe_Result {
     std::string Outcome;
@@ -24,39 +18,19 @@ struct Probe_Result {
 
 inline Probe_Result Run_Load_Probe(const std::string& program_dir, const std::string& kind,
                                    const std::string& name) {
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string probe = DUOMIRA_LOAD_PROBE;
-    char* argv[] = {const_cast<char*>(probe.c_str()), const_cast<char*>(program_dir.c_str()),
-                    const_cast<char*>(kind.c_str()), const_cast<char*>(name.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, probe.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        throw std::runtime_error("cannot start " + probe);
-    }
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
-    close(out[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    const Spawned s = Spawn_And_Read(probe, {program_dir, kind, name});
+    if (!s.Started) throw std::runtime_error("cannot start " + probe);
     Probe_Result r;
-    r.Cpu_Seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    const std::size_t at = text.rfind(" growth_kb=");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) {
-        r.Outcome = "probe failed: " + text;
+    const rusage& u = s.Usage;
+    r.Cpu_Seconds =
+        double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    const std::size_t at = s.Output.rfind(" growth_kb=");
+    if (!WIFEXITED(s.Status) || WEXITSTATUS(s.Status) != 0 || at == std::string::npos) {
+        r.Outcome = "probe failed: " + s.Output;
         return r;
     }
-    r.Outcome = text.substr(0, at);
-    r.Growth_Kb = std::stol(text.substr(at + 11));
+    r.Outcome = s.Output.substr(0, at);
+    r.Growth_Kb = std::stol(s.Output.substr(at + 11));
     return r;
 }
