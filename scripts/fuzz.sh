@@ -66,11 +66,19 @@ run_one() {
   local dict=()
   [[ -f $top/fuzz/dict/$name.dict ]] && dict=("-dict=$top/fuzz/dict/$name.dict")
   local status=0
+  # The harnesses keep a scratch folder each for their process's life and never get to remove it
+  # (libFuzzer ends them with exit), one per process in fork mode: they all go in one folder of
+  # this run's, removed when it ends, on a memory file system where there is one.
+  local shm=/dev/shm
+  [[ -d $shm && -w $shm ]] || shm=${TMPDIR:-/tmp}
+  local scratch
+  scratch=$(mktemp -d "${DUOMIRA_FUZZ_TMP:-$shm}/duomira-fuzz-$name.XXXXXX")
   # shellcheck disable=SC2046
-  ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  DUOMIRA_FUZZ_TMP=$scratch ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$copy" -max_total_time="$seconds" -timeout=10 $(limits "$name") -print_final_stats=1 "${mode[@]}" \
     -artifact_prefix="$findings/" "${dict[@]}" "$work" "$top/fuzz/corpus/$name" $(shipped_seeds "$name") >"$log" 2>&1 || status=$?
   rm -f "$copy"
+  rm -rf "$scratch"
   local found
   found=$(find "$findings" -type f -newer "$stamp" 2>/dev/null | wc -l)
   rm -f "$stamp"
