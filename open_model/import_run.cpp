@@ -220,8 +220,13 @@ void Import_Run::Cancel() {
     if (Child_) {
         // The whole group: a reader the importer started would otherwise live on, and could
         // still write into the staging folder after it is removed. Only while the importer is
-        // not yet reaped, so the group's number is still its own.
-        if (Child_->state() != QProcess::NotRunning) ::kill(-pid_t(Child_->processId()), SIGKILL);
+        // not yet reaped, so the group's number is still its own. The importer itself too: a
+        // cancel just after the start can come before it has made its group.
+        if (Child_->state() != QProcess::NotRunning) {
+            const pid_t importer = pid_t(Child_->processId());
+            ::kill(-importer, SIGKILL);
+            ::kill(importer, SIGKILL);
+        }
         Child_->waitForFinished(5000);
         Child_.reset();
     }
