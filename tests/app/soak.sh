@@ -224,8 +224,13 @@ check_alive "start-up"
 check_answers "start-up"
 every_model
 bad_opened=0
-open_bad_file "${bad[0]}"  # the first file dialog sets up what every later one reuses
-check_alive "the first bad file"
+# Each bad file once before the clock starts: the first file dialog, and the first import that
+# fails, set up what every later one reuses (a few MB, once), which a short run's warm-up would
+# otherwise count as growth.
+for file in "${bad[@]}"; do
+  open_bad_file "$file"
+  check_alive "the first bad files"
+done
 start=$(date +%s)
 deadline=$((start + seconds))
 rounds=0
