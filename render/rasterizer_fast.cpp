@@ -326,7 +326,7 @@ struct Rows {
 };
 
 void Fill_Triangle(Back_Buffer& target, raster::Triangle& t, void* context) {
-    const Rows rows = context != nullptr ? *static_cast<const Rows*>(context) : Rows{0, target.Height - 1};
+    const Rows rows = *static_cast<const Rows*>(context);
     if (t.Y_First > rows.last || t.Y_Last < rows.first) return;  // no row of this band
     Setup s;
     s.x_first = t.X_First, s.x_last = t.X_Last, s.y_first = t.Y_First, s.y_last = t.Y_Last;
@@ -347,11 +347,6 @@ void Fill_Triangle(Back_Buffer& target, raster::Triangle& t, void* context) {
 }
 
 }  // namespace
-
-void Draw_Triangle_Fast(Back_Buffer& target, const IDirect3DTexture8* texture, const Lit_Vertex& a,
-                        const Lit_Vertex& b, const Lit_Vertex& c) {
-    raster::Draw_Triangle_Via(target, texture, a, b, c, Fill_Triangle, nullptr);
-}
 
 void Draw_Triangle_Fast_In_Rows(Back_Buffer& target, const IDirect3DTexture8* texture, const Lit_Vertex& a,
                                 const Lit_Vertex& b, const Lit_Vertex& c, std::int32_t first_row,
