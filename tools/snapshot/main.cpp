@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
                 return false;
             if (options.Json) {
                 written.push_back(p);
-                written.back().Image = QImage(p.Image.size(), QImage::Format_Mono);
+                written.back().Image = QImage();  // the report needs its size only
             } else if (options.Stats) {
                 if (View_Count(options.Picture) > 1) std::printf("picture=%s\n", p.Path.c_str());
                 std::printf("%s", Stats_Lines(p, options.Picture).c_str());

@@ -27,11 +27,6 @@ struct Snapshot_Options {
 // The four numbers of the window's Information panel.
 using Snapshot_Stats = Panel_Statistics;
 
-// Picture1's inner area, pixels, the surface unless --surface says otherwise; --zoom K multiplies
-// both.
-inline constexpr int Snapshot_Width = Window_Surface.Picture_Width,
-                     Snapshot_Height = Window_Surface.Picture_Height;
-
 // "usage: duomira-snapshot [-h|--help] [--separation N] ... [--json] [MODEL] OUT.png", from the
 // option tables.
 std::string Snapshot_Usage();
@@ -51,6 +46,7 @@ struct Snapshot_Picture {
     int Index;         // 0, 1, ... in the order of the views
     std::string Path;  // where it goes
     QImage Image;      // in the format asked for
+    QSize Size;        // the image's, also once the image is let go
     Snapshot_Stats Stats;
     Comfort_Figures Comfort;
 };

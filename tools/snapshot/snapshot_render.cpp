@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <utility>
 
 #include "model/host.h"
 #include "model/model_file.h"
@@ -121,8 +122,13 @@ bool Render_Pictures(const Snapshot_Options& options,
         Cull_Faces(*scene);
         Project_Faces(*scene);
         Draw_Scene(*scene, renderer);
-        const Snapshot_Picture picture{i, Picture_Output_Path(options.Output, i, count),
-                                       Picture_Of(*scene, renderer, s), Count_Statistics(*scene),
+        QImage image = Picture_Of(*scene, renderer, s);
+        const QSize size = image.size();
+        const Snapshot_Picture picture{i,
+                                       Picture_Output_Path(options.Output, i, count),
+                                       std::move(image),
+                                       size,
+                                       Count_Statistics(*scene),
                                        Measure_Comfort(*scene, s.Cross, screen)};
         if (!sink(picture)) return false;
     }

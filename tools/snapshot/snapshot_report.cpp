@@ -94,8 +94,8 @@ std::string Json_Report(const Picture_Settings& settings, const std::vector<Snap
     QJsonArray list;
     for (const Snapshot_Picture& p : pictures) {
         QJsonObject o{{"file", QString::fromStdString(p.Path)},
-                      {"width", p.Image.width()},
-                      {"height", p.Image.height()},
+                      {"width", p.Size.width()},
+                      {"height", p.Size.height()},
                       {"faces", p.Stats.Faces},
                       {"triangles", p.Stats.Triangles},
                       {"visible_faces", p.Stats.Visible_Faces},
