@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include "mesh.h"
 #include "model/model_file.h"
@@ -38,7 +39,7 @@ void Check_Loads(const std::string& root, const std::string& name, int faces) {
 Read_Result Read_Stage(const std::string& input, const Import_Options& options, Import_Report& report) {
     Read_Result read = Read_Scene_File(input, options.Up);
     report.Triangles_In = read.Geometry.Triangles.size();
-    report.Sources = read.Sources;
+    report.Sources = std::move(read.Sources);
     return read;
 }
 

@@ -61,8 +61,8 @@ Vec3 Smoothed(const std::vector<Fan_Triangle>& tris, const Incidence& inc, std::
 }  // namespace
 
 void Corner_Normals(const Mesh& mesh, Reduction& reduction) {
-    const std::vector<std::uint32_t> spot =
-        mesh.Spot.size() == mesh.Vertices.size() ? mesh.Spot : Weld_Positions(mesh);
+    std::vector<std::uint32_t> own_spot;
+    const std::vector<std::uint32_t>& spot = Welded_Positions(mesh, own_spot);
     std::vector<Fan_Triangle> tris;
     std::vector<std::size_t> first_tri;  // of each face
     for (const Face& f : reduction.Faces) {

@@ -229,8 +229,8 @@ std::vector<float> Float_Positions(const Mesh& mesh) {
 
 Reduction Reduce_To_Faces(Mesh& mesh, int max_faces) {
     const std::size_t budget = static_cast<std::size_t>(std::max(1, max_faces));
-    const std::vector<std::uint32_t> spot =
-        mesh.Spot.size() == mesh.Vertices.size() ? mesh.Spot : Weld_Positions(mesh);
+    std::vector<std::uint32_t> own_spot;
+    const std::vector<std::uint32_t>& spot = Welded_Positions(mesh, own_spot);
     const std::vector<std::uint32_t> attr = Weld_Attributes(mesh);
     Indices base = All_Indices(mesh);
     Reduction out;

@@ -2,6 +2,7 @@
 // Vertices that share a position, whatever else differs (normal, texture coordinates): the
 // triangles' connectivity for duplicate tests, pairing and smoothing.
 //   Weld_Positions(mesh)     one number per vertex, equal for equal positions
+//   Welded_Positions(mesh, own)  the mesh's stored table when it is current, else made in own
 //   Weld_Attributes(mesh)    equal for equal position, material and, where the material has
 //                            an image, texture coordinates: the vertices a face may share,
 //                            whatever their normals
@@ -15,6 +16,12 @@
 #include "mesh.h"
 
 std::vector<std::uint32_t> Weld_Positions(const Mesh& mesh);
+// The stages after welding read the table the mesh keeps (Mesh::Spot) without a copy of it.
+inline const std::vector<std::uint32_t>& Welded_Positions(const Mesh& mesh, std::vector<std::uint32_t>& own) {
+    if (mesh.Spot.size() == mesh.Vertices.size()) return mesh.Spot;
+    own = Weld_Positions(mesh);
+    return own;
+}
 std::vector<std::uint32_t> Weld_Attributes(const Mesh& mesh);
 bool Is_Textured(const Mesh& mesh, std::uint32_t material);  // names a diffuse image
 

@@ -390,9 +390,10 @@ void Import_Run::Publish(const QString& key) {
         // the open itself has succeeded.
         QList<QByteArray> before;
         QSaveFile manifest(Manifest_Path(Request_, Key_));
+        const QByteArray text = List_Text(Listed_);
         if (!(Read_List(manifest.fileName(), before) && before == Listed_) &&
             manifest.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-            manifest.write(List_Text(Listed_)) == List_Text(Listed_).size())
+            manifest.write(text) == text.size())
             manifest.commit();
     }
     Finish(Opened(entry, false));
