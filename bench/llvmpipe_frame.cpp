@@ -89,7 +89,7 @@ struct Llvmpipe_Frame::Context {
 };
 
 Llvmpipe_Frame::Llvmpipe_Frame(int width, int height, const IDirect3DTexture8* texture)
-    : Gl_(new Context), Width_(width), Height_(height), Pixels_(std::size_t(width) * height) {
+    : Gl_(new Context), Pixels_(std::size_t(width) * height) {
     // Read when the context is made: llvmpipe rather than softpipe, and no rasteriser threads.
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "0", 1);

@@ -30,6 +30,5 @@ public:
 private:
     struct Context;
     Context* Gl_;
-    int Width_, Height_;
     std::vector<std::uint32_t> Pixels_;
 };

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <cstdio>
 #include <memory>
 
 void Ensure_Gui_Application() {
@@ -53,6 +54,19 @@ std::int32_t Draw_Fan(IDirect3DDevice8& device, const std::vector<Lit_Vertex>& f
 std::uint32_t Pixel(const IDirect3DDevice8& device, int x, int y) {
     Finish_Drawing(device);  // the fast device may still hold recorded draws
     return device.Target.Pixels.at(static_cast<std::size_t>(y) * device.Target.Width + x) & 0xFFFFFFu;
+}
+
+std::string First_Difference(const IDirect3DDevice8& a, const IDirect3DDevice8& b) {
+    const auto& p = a.Target.Pixels;
+    const auto& q = b.Target.Pixels;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (p[i] != q[i]) {
+            char text[96];
+            std::snprintf(text, sizeof text, "pixel (%d, %d): %08x against %08x", int(i % a.Target.Width),
+                          int(i / a.Target.Width), p[i], q[i]);
+            return text;
+        }
+    return "";
 }
 
 int Painted_Count(const IDirect3DDevice8& device) {

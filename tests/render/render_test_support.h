@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWindow>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "render/device.h"
@@ -46,6 +47,9 @@ std::uint32_t Pixel(const IDirect3DDevice8& device, int x, int y);
 
 // Number of pixels that are not black.
 int Painted_Count(const IDirect3DDevice8& device);
+// "" when the two devices' back buffers hold the same pixels, else the first that differs and
+// its two colours.
+std::string First_Difference(const IDirect3DDevice8& a, const IDirect3DDevice8& b);
 
 // The image as an image file of `format` ("png", "bmp", "jpg") would hold it.
 QByteArray Encoded(const QImage& image, const char* format);

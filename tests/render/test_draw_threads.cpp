@@ -14,14 +14,6 @@
 
 namespace {
 
-// "" when both back buffers hold the same pixels, else the first that differs.
-std::string First_Difference(const IDirect3DDevice8& a, const IDirect3DDevice8& b) {
-    for (std::size_t i = 0; i < a.Target.Pixels.size(); ++i)
-        if (a.Target.Pixels[i] != b.Target.Pixels[i])
-            return "pixel " + std::to_string(i % a.Target.Width) + ", " + std::to_string(i / a.Target.Width);
-    return "";
-}
-
 // A frame as the program draws one, with the texture changed now and then inside the scene, so
 // that recorded draws of the old texture must be done before it may go.
 void Draw_Frame(IDirect3DDevice8& d, const std::vector<std::vector<Lit_Vertex>>& fans,

@@ -40,19 +40,8 @@ struct Pair {
         }
     }
 
-    // "" when both surfaces agree, else where the first difference is.
-    std::string Difference() const {
-        const auto& a = fast->Target.Pixels;
-        const auto& b = reference->Target.Pixels;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (a[i] != b[i]) {
-                char text[96];
-                std::snprintf(text, sizeof text, "pixel (%d, %d): fast %08x, reference %08x",
-                              int(i % fast->Target.Width), int(i / fast->Target.Width), a[i], b[i]);
-                return text;
-            }
-        return "";
-    }
+    // "" when both surfaces agree, else where the first difference is (fast, then reference).
+    std::string Difference() const { return First_Difference(*fast, *reference); }
 
     int Painted() const { return Painted_Count(*reference); }
 };
