@@ -103,11 +103,11 @@ struct Picture_Settings {
     // The drawing surface, pixels: Picture1's inner size, in physical pixels (twice 673 x 281 on a
     // screen of device pixel ratio 2).
     int Surface_Width = Window_Surface.Picture_Width, Surface_Height = Window_Surface.Picture_Height;
-    int Zoom = 1;             // 1..8: the picture that many times wider and higher
-    int Screen_Width = 1152;  // pixels: Screen_Factor = Screen_Width / 1152
-    double Dpi = 96;          // screen pixels per inch, for the figures in millimetres
-    double Eye_Mm = 63;       // distance between the viewer's eyes
-    double Viewing_Mm = 600;  // from the eyes to the screen
+    int Zoom = 1;                               // 1..8: the picture that many times wider and higher
+    int Screen_Width = Reference_Screen_Width;  // pixels: Screen_Factor = Screen_Width / 1152
+    double Dpi = 96;                            // screen pixels per inch, for the figures in millimetres
+    double Eye_Mm = 63;                         // distance between the viewer's eyes
+    double Viewing_Mm = 600;                    // from the eyes to the screen
 };
 
 // Sets one setting from its text, as the file and the command line give it. Keys are the
