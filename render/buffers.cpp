@@ -19,9 +19,10 @@ bool Valid_Buffer(std::uint32_t length, std::uint32_t usage, std::int32_t pool, 
 
 // Allocates `count` records, or Err_Out_Of_Memory.
 template <class Buffer, class Records>
-std::int32_t Make_Buffer(std::size_t count, Records Buffer::*records, std::unique_ptr<Buffer>& out) {
+std::int32_t Make_Buffer(std::size_t count, Records Buffer::*records,
+                         std::unique_ptr<Buffer, Buffer_Release>& out) {
     try {
-        auto buffer = std::make_unique<Buffer>();
+        std::unique_ptr<Buffer, Buffer_Release> buffer(new Buffer{});
         (buffer.get()->*records).resize(count);
         out = std::move(buffer);
     } catch (const std::bad_alloc&) {
@@ -66,17 +67,23 @@ bool Indices_Inside(const IDirect3DIndexBuffer8& buffer, std::size_t first, std:
 
 }  // namespace
 
+void Buffer_Release::operator()(IDirect3DVertexBuffer8* buffer) const {
+    delete buffer;
+}
+
+void Buffer_Release::operator()(IDirect3DIndexBuffer8* buffer) const {
+    delete buffer;
+}
+
 std::int32_t CreateVertexBuffer(IDirect3DDevice8&, std::uint32_t length, std::uint32_t usage,
-                                std::uint32_t fvf, std::int32_t pool,
-                                std::unique_ptr<IDirect3DVertexBuffer8>& buffer) {
+                                std::uint32_t fvf, std::int32_t pool, Vertex_Buffer_Ptr& buffer) {
     if (fvf != Lit_Vertex_Format || !Valid_Buffer(length, usage, pool, sizeof(Lit_Vertex)))
         return D3DERR_INVALIDCALL;
     return Make_Buffer(length / sizeof(Lit_Vertex), &IDirect3DVertexBuffer8::Vertices, buffer);
 }
 
 std::int32_t CreateIndexBuffer(IDirect3DDevice8&, std::uint32_t length, std::uint32_t usage,
-                               std::int32_t format, std::int32_t pool,
-                               std::unique_ptr<IDirect3DIndexBuffer8>& buffer) {
+                               std::int32_t format, std::int32_t pool, Index_Buffer_Ptr& buffer) {
     if (format != D3DFMT_INDEX32 || !Valid_Buffer(length, usage, pool, sizeof(std::uint32_t)))
         return D3DERR_INVALIDCALL;
     return Make_Buffer(length / sizeof(std::uint32_t), &IDirect3DIndexBuffer8::Indices, buffer);

@@ -144,13 +144,20 @@ std::int32_t Make_Device(std::int32_t device_type, QWindow* window, D3DPRESENT_P
 
 IDirect3DDevice8::~IDirect3DDevice8() = default;
 
-void Draw_Device_Triangle(IDirect3DDevice8& device, const Lit_Vertex& a, const Lit_Vertex& b,
-                          const Lit_Vertex& c) {
+void Draw_Device_Triangle(IDirect3DDevice8& device, const Lit_Vertex& a, const Lit_Vertex& b_in,
+                          const Lit_Vertex& c_in) {
     const Depth_Test depth = Current_Depth_Test(device);
+    // Flat shading is the first corner's colour at every corner: the set-up then fills it flat.
+    Lit_Vertex b = b_in, c = c_in;
+    if (device.Render_States[D3DRS_SHADEMODE] == D3DSHADE_FLAT) b.color = c.color = a.color;
     if (device.Queue)
-        Queue_Triangle(*device.Queue, device.Target, device.Stage0, depth, a, b, c);
+        device.Drawn += Queue_Triangle(*device.Queue, device.Target, device.Stage0, depth, a, b, c) > 0;
     else
-        Draw_Triangle(device.Target, device.Stage0, depth, a, b, c);
+        device.Drawn += Draw_Triangle(device.Target, device.Stage0, depth, a, b, c) > 0;
+}
+
+std::uint64_t Triangles_Drawn(const IDirect3DDevice8& device) {
+    return device.Drawn;
 }
 
 // The back buffer is only ever changed through the device calls; what is recorded belongs to it
@@ -179,6 +186,7 @@ void Default_Render_States(IDirect3DDevice8& device) {
         device.Params.EnableAutoDepthStencil != 0 ? D3DZB_TRUE : D3DZB_FALSE;
     device.Render_States[D3DRS_ZWRITEENABLE] = 1;
     device.Render_States[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    device.Render_States[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
 }
 
 Depth_Test Current_Depth_Test(const IDirect3DDevice8& device) {
@@ -288,6 +296,9 @@ std::int32_t SetRenderState(IDirect3DDevice8& device, std::int32_t state, std::u
         case D3DRS_ZFUNC:
             if (value < D3DCMP_NEVER || value > D3DCMP_ALWAYS) return D3DERR_INVALIDCALL;
             break;
+        case D3DRS_SHADEMODE:
+            if (value != D3DSHADE_FLAT && value != D3DSHADE_GOURAUD) return D3DERR_INVALIDCALL;
+            break;
         default: return D3DERR_INVALIDCALL;  // a state this device does not implement
     }
     device.Render_States[state] = value;
@@ -313,6 +324,7 @@ std::int32_t Clear(IDirect3DDevice8& device, std::uint32_t rect_count, const voi
 std::int32_t BeginScene(IDirect3DDevice8& device) {
     if (device.In_Scene) return D3DERR_INVALIDCALL;
     device.In_Scene = true;
+    device.Drawn = 0;
     return D3D_OK;
 }
 

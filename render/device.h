@@ -75,6 +75,7 @@ struct IDirect3DDevice8 {
     IDirect3DIndexBuffer8* Indices;   // not owned
     std::uint32_t Base_Vertex_Index;
     bool In_Scene;
+    std::uint64_t Drawn;  // Triangles_Drawn
 
     // The fast device's draws waiting to be done (render/draw_queue.h); none for REF, which
     // draws every call at once.

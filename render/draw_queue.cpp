@@ -237,16 +237,17 @@ void Queue_Clear(Draw_Queue& queue, Back_Buffer& target, std::uint32_t flags, st
     c.Z = z;
 }
 
-void Queue_Triangle(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
-                    const Depth_Test& depth, const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c) {
+int Queue_Triangle(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
+                   const Depth_Test& depth, const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c) {
     Make_Room(queue, target);
     const int n = raster::Setup_Triangle(target, texture, depth, a, b, c, &queue.Set_Up[queue.Set_Up_Count]);
-    if (n == 0) return;  // nothing of it is drawn
+    if (n == 0) return 0;  // nothing of it is drawn
     queue.Set_Up_Count += std::size_t(n);
     Command& command = queue.Commands[queue.Count++];
     command.Is_Clear = false;
     command.Triangles = std::uint32_t(n);
     queue.Has_Triangles = true;
+    return n;
 }
 
 bool Triangles_Pending(const Draw_Queue& queue) {

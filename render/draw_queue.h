@@ -44,8 +44,9 @@ int Fast_Device_Threads();
 
 // flags: D3DCLEAR_TARGET and/or D3DCLEAR_ZBUFFER, the depth to z.
 void Queue_Clear(Draw_Queue& queue, Back_Buffer& target, std::uint32_t flags, std::uint32_t color, float z);
-void Queue_Triangle(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
-                    const Depth_Test& depth, const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c);
+// Returns how many set-up triangles it recorded (0: nothing of it is drawn).
+int Queue_Triangle(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
+                   const Depth_Test& depth, const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c);
 // Whether any recorded triangle is still to be drawn.
 bool Triangles_Pending(const Draw_Queue& queue);
 void Flush(Draw_Queue& queue, Back_Buffer& target);

@@ -281,9 +281,10 @@ void Fill_Triangle(Back_Buffer& target, const raster::Triangle& t) {
 
 }  // namespace
 
-void Draw_Triangle(Back_Buffer& target, const IDirect3DTexture8* texture, const Depth_Test& depth,
-                   const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c) {
+int Draw_Triangle(Back_Buffer& target, const IDirect3DTexture8* texture, const Depth_Test& depth,
+                  const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c) {
     raster::Triangle set_up[raster::Max_Set_Up];
     const int n = raster::Setup_Triangle(target, texture, depth, a, b, c, set_up);
     for (int i = 0; i < n; ++i) Fill_Triangle(target, set_up[i]);
+    return n;
 }

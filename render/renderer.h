@@ -62,6 +62,7 @@ inline constexpr std::int32_t D3DFMT_D24X8 = 77;
 inline constexpr std::int32_t D3DFMT_D16 = 80;
 inline constexpr std::int32_t D3DFMT_INDEX32 = 102;  // 32-bit indices, the only index format
 inline constexpr std::int32_t D3DRS_ZENABLE = 7;
+inline constexpr std::int32_t D3DRS_SHADEMODE = 9;
 inline constexpr std::int32_t D3DRS_ZWRITEENABLE = 14;
 inline constexpr std::int32_t D3DRS_ZFUNC = 23;
 inline constexpr std::int32_t D3DRS_SRCBLEND = 19;
@@ -69,6 +70,8 @@ inline constexpr std::int32_t D3DRS_DESTBLEND = 20;
 inline constexpr std::int32_t D3DRS_LIGHTING = 137;
 inline constexpr std::uint32_t D3DBLEND_SRCALPHA = 5;
 inline constexpr std::uint32_t D3DBLEND_INVSRCALPHA = 6;
+inline constexpr std::uint32_t D3DSHADE_FLAT = 1;     // a triangle takes its first corner's colour
+inline constexpr std::uint32_t D3DSHADE_GOURAUD = 2;  // the corners' colours blended (the default)
 inline constexpr std::uint32_t D3DZB_FALSE = 0;
 inline constexpr std::uint32_t D3DZB_TRUE = 1;
 // The depth test: a pixel is drawn when (its depth FUNC the stored depth) holds.
@@ -162,6 +165,7 @@ std::int32_t SetVertexShader(IDirect3DDevice8& device, std::uint32_t vertex_form
 // nothing drawn: pre-transformed corners are never lit, and blending is always off. The depth
 // states: D3DRS_ZENABLE (D3DZB_FALSE or TRUE), D3DRS_ZWRITEENABLE (0 or 1) and D3DRS_ZFUNC
 // (D3DCMP_NEVER..ALWAYS; LESSEQUAL by default); without a depth surface they test nothing.
+// D3DRS_SHADEMODE: D3DSHADE_GOURAUD (the default) or D3DSHADE_FLAT.
 std::int32_t SetRenderState(IDirect3DDevice8& device, std::int32_t state, std::uint32_t value);
 // Whole surfaces only: rect_count 0 and no rectangles. Flags D3DCLEAR_TARGET and/or
 // D3DCLEAR_ZBUFFER (only with a depth surface): the colour, and the depth to z (finite).
@@ -189,12 +193,17 @@ std::int32_t DrawPrimitiveUP(IDirect3DDevice8& device, std::int32_t primitive_ty
 // *data points at the offset. A locked buffer cannot be drawn from, nor locked again. The device
 // does not own the buffers bound to it: release one only after binding another (or none).
 inline constexpr std::uint32_t Max_Buffer_Bytes = 0xFFFFFFF0u;
+// Frees a buffer where its insides are known, so that any file may hold one.
+struct Buffer_Release {
+    void operator()(IDirect3DVertexBuffer8* buffer) const;
+    void operator()(IDirect3DIndexBuffer8* buffer) const;
+};
+using Vertex_Buffer_Ptr = std::unique_ptr<IDirect3DVertexBuffer8, Buffer_Release>;
+using Index_Buffer_Ptr = std::unique_ptr<IDirect3DIndexBuffer8, Buffer_Release>;
 std::int32_t CreateVertexBuffer(IDirect3DDevice8& device, std::uint32_t length, std::uint32_t usage,
-                                std::uint32_t fvf, std::int32_t pool,
-                                std::unique_ptr<IDirect3DVertexBuffer8>& buffer);
+                                std::uint32_t fvf, std::int32_t pool, Vertex_Buffer_Ptr& buffer);
 std::int32_t CreateIndexBuffer(IDirect3DDevice8& device, std::uint32_t length, std::uint32_t usage,
-                               std::int32_t format, std::int32_t pool,
-                               std::unique_ptr<IDirect3DIndexBuffer8>& buffer);
+                               std::int32_t format, std::int32_t pool, Index_Buffer_Ptr& buffer);
 std::int32_t Lock(IDirect3DVertexBuffer8& buffer, std::uint32_t offset, std::uint32_t size, void** data,
                   std::uint32_t flags);
 std::int32_t Lock(IDirect3DIndexBuffer8& buffer, std::uint32_t offset, std::uint32_t size, void** data,
@@ -219,6 +228,9 @@ std::int32_t SetIndices(IDirect3DDevice8& device, IDirect3DIndexBuffer8* buffer,
 std::int32_t DrawIndexedPrimitive(IDirect3DDevice8& device, std::int32_t primitive_type,
                                   std::uint32_t min_index, std::uint32_t num_vertices,
                                   std::uint32_t start_index, std::uint32_t primitive_count);
+// Triangles of the scene since the last BeginScene that were set up for drawing: those not culled,
+// refused or off the surface (whether the depth test then kept a pixel of them or not). 64-bit.
+std::uint64_t Triangles_Drawn(const IDirect3DDevice8& device);
 // Copies the back buffer into the window now, without waiting for a vertical blank. All
 // rectangles, the override window and the dirty region must be null.
 std::int32_t Present(IDirect3DDevice8& device, const void* source_rect, const void* dest_rect,

@@ -141,3 +141,8 @@ Panel_Statistics Count_Statistics(const Scene& scene);
 // turned into a rotation of the model's data; a replay of the same steps in the same order gives
 // the same model bit for bit.
 void Turn_By_Drag(Scene& scene, std::int16_t dx, std::int16_t dy);
+// The angles of that turn, radians about x then y, for a model turned by a rotation it keeps.
+struct Drag_Angles {
+    float X, Y;
+};
+Drag_Angles Angles_Of_Drag(std::int16_t dx, std::int16_t dy);

@@ -33,8 +33,8 @@ std::unique_ptr<IDirect3DDevice8> Make_Depth_Device(int width, int height, std::
 
 // A triangle list in buffers of the device's, as the program keeps a model.
 struct Buffers {
-    std::unique_ptr<IDirect3DVertexBuffer8> vertices;
-    std::unique_ptr<IDirect3DIndexBuffer8> indices;
+    Vertex_Buffer_Ptr vertices;
+    Index_Buffer_Ptr indices;
 };
 
 Buffers Make_Buffers(IDirect3DDevice8& device, const std::vector<Lit_Vertex>& vertices,
@@ -221,8 +221,8 @@ TEST(Depth, CallsRefuseWhatTheyCannotHonour) {
     EXPECT_EQ(depth->Target.Depth, std::vector<float>(64, 0.25f));
     EXPECT_EQ(SetRenderState(*depth, D3DRS_ZFUNC, 9), D3DERR_INVALIDCALL);
     EXPECT_EQ(SetRenderState(*depth, D3DRS_ZENABLE, 2), D3DERR_INVALIDCALL);  // no w-buffer
-    std::unique_ptr<IDirect3DVertexBuffer8> vb;
-    std::unique_ptr<IDirect3DIndexBuffer8> ib;
+    Vertex_Buffer_Ptr vb;
+    Index_Buffer_Ptr ib;
     EXPECT_EQ(CreateVertexBuffer(*depth, 33, 0, Lit_Vertex_Format, D3DPOOL_MANAGED, vb), D3DERR_INVALIDCALL);
     EXPECT_EQ(CreateVertexBuffer(*depth, 32, 0, 0x102, D3DPOOL_MANAGED, vb), D3DERR_INVALIDCALL);
     EXPECT_EQ(CreateVertexBuffer(*depth, 0, 0, Lit_Vertex_Format, D3DPOOL_MANAGED, vb), D3DERR_INVALIDCALL);
