@@ -15,6 +15,7 @@
 #include "app/control_table.h"
 #include "model/scene.h"
 #include "render/renderer.h"
+#include "settings/settings.h"
 #include "stereo/stereo.h"
 #include "view/view.h"
 
@@ -43,12 +44,12 @@ public:
     // The files the user opened, and the one being opened (app/model_opener.h).
     const std::unique_ptr<Model_Opener> Opener;
 
-    // The drags since the model was chosen, in order, so that a saved settings file turns the
-    // model the same way again. Its room is taken once; a drag beyond it is not recorded and
-    // Drag_Log_Full says so.
-    std::vector<Drag_Motion> Drag_Log;
-    bool Drag_Log_Full = false;
-    std::string Model_Name;  // the entry last chosen, as the settings file names it
+    // The model last chosen and the drags since, for the settings a save writes.
+    View_History History;
+    // Save Picture only asks; the next frame pass captures the pair right after drawing it,
+    // with the settings of that frame (picture_output.h).
+    bool Save_Picture_Asked = false;
+    QString Last_Picture_Path;  // the save dialog's file name: empty until the first save
     // The screen the comfort figures are for; the comfort window's fields change it.
     Screen_Geometry Screen{};
     std::unique_ptr<QWidget> Comfort_Window;  // made on the first Stereo Comfort...
@@ -70,24 +71,9 @@ public:
             *Menu_Application_Copy_Pair = nullptr, *Menu_Application_Stereo_Comfort = nullptr;
     QAction *Menu_Application_Exit = nullptr, *Menu_Help_Help = nullptr, *Menu_Help_About = nullptr;
 
-    // The inner size and width of Picture1 in physical pixels: what start-up measures and the FOV
-    // handler projects onto.
-    QSize Picture_Inner_Size() const;
-    int Picture_Inner_Width() const;
-
 protected:
     void closeEvent(QCloseEvent* event) override;                // closing by any means ends the process
     bool eventFilter(QObject* watched, QEvent* event) override;  // F1 anywhere; Picture1's buttons
     void dragEnterEvent(QDragEnterEvent* event) override;        // files dropped on the window open
     void dropEvent(QDropEvent* event) override;
 };
-
-// Ends the process at once, saving nothing and asking nothing: the window's close and Exit.
-[[noreturn]] void Form_Unload();
-
-// The scroll bar that stands for a slider of view/view.h.
-QScrollBar* Scroll_Bar_Of(DuomiraForm& form, Slider slider);
-
-// Scale 100, Image Separation 325, Depth 55, FOV 20, in this order, through the scroll bars:
-// each fires its handler only when its value changes.
-void Set_Default_View(DuomiraForm& form);

@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include "app/control_handlers.h"
+#include "app/controls_layout.h"
 #include "app/main_window.h"
 #include "model/host.h"
 #include "pipeline/pipeline.h"
@@ -25,7 +27,7 @@ void Set_Application_Title_And_Help(DuomiraForm& form) {
 }
 
 void Measure_Picture(DuomiraForm& form) {
-    const QSize inner = form.Picture_Inner_Size();
+    const QSize inner = Picture_Inner_Size(form);
     Measure_Surface(*form.scene, inner.width(), inner.height());
 }
 
@@ -38,7 +40,7 @@ int Screen_Width_Pixels(const DuomiraForm& form) {
 
 void Set_Range(QScrollBar* slider, const Slider_Range& range) {
     // The slider holds 0 until now: raising the minimum above it moves the value there and
-    // fires its change handler, whose result Set_Default_View then overwrites.
+    // fires its change handler, whose result the default view then overwrites.
     slider->setMinimum(range.Min);
     slider->setMaximum(range.Max);
     slider->setSingleStep(range.Small_Step);
@@ -67,7 +69,7 @@ void Start_Up(DuomiraForm& form) {
     Measure_Picture(form);                                               // 5
     scene.Screen_Factor = Screen_Factor_For(Screen_Width_Pixels(form));  // 6
     Set_Scroll_Bar_Ranges(form);                                         // 7
-    Set_Default_View(form);                                              // 8
+    Command_View_Default_Click(form);                                    // 8
     Fill_Model_List(form);                                               // 9
     Init_Direct3D(form.renderer, form.Picture_Window);                   // 10
     Init_Light(scene);                                                   // 11

@@ -137,6 +137,11 @@ Panel_Statistics Count_Statistics(const Scene& scene);
 
 // ---- Turning by a drag ----------------------------------------------------------------------
 
+// One frame's mouse motion during a drag, pixels, as the window turns the model by it.
+struct Drag_Motion {
+    std::int16_t Dx, Dy;
+};
+
 // One frame's mouse motion during a drag, dx = anchor x - pointer x and dy likewise, pixels,
 // turned into a rotation of the model's data; a replay of the same steps in the same order gives
 // the same model bit for bit.
