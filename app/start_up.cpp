@@ -8,6 +8,7 @@
 #include "app/control_handlers.h"
 #include "app/controls_layout.h"
 #include "app/main_window.h"
+#include "app/model_opener.h"
 #include "model/host.h"
 #include "pipeline/pipeline.h"
 #include "render/renderer.h"
@@ -54,7 +55,7 @@ void Set_Scroll_Bar_Ranges(DuomiraForm& form) {
 }
 
 void Fill_Model_List(DuomiraForm& form) {
-    form.Combo_Object->addItems({"Cube", "Sphere", "BoxFrame", "Doughnut"});
+    for (const char* name : Shipped_Models) form.Combo_Object->addItem(QString::fromUtf8(name));
     form.Combo_Object->setCurrentIndex(-1);  // nothing chosen, so nothing loaded yet
 }
 
