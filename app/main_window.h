@@ -5,6 +5,12 @@
 //   Frame_Loop(form)         step 12: one Frame_Pass after another, never returns (frame_loop.h)
 // Handlers only set Scene fields and echo values; drawing happens in the frame pass alone.
 // Every control carries its name as objectName, so tests find them by name too.
+// Errors in app/: a failure the user can act on (a file that cannot be opened or saved, a
+// picture that is not shown) is one message box through the host's Show_Message with the
+// lower room's message, and the window goes on. A Fault from any room is caught only at the
+// top (Duomira_Application::notify for handlers, main for start-up and the loop; fault_report.h):
+// one message box, then the end of the process. The command line alone answers on stderr with
+// an exit status (command_line.h), before any window.
 
 #include <QMainWindow>
 #include <QString>

@@ -6,6 +6,9 @@
 //   Write_Picture / Write_Text_File        every file through a temporary file and a rename
 //   Measure_Comfort(scene, cross, screen)  centre distance, parallax, per-eye counts, verdicts
 // Only Qt Gui and Core here, never Qt Widgets: the window and the snapshot tool share it all.
+// Errors: a step that can fail returns false; the file writers then give a message naming the
+// path and the reason in a QString, and Capture_Frames none (the device is lost or missing).
+// The figures' arithmetic follows numeric.h: a fault is a thrown Fault, not caught here.
 
 #include <QImage>
 #include <QString>

@@ -7,6 +7,8 @@
 //   Count_Statistics(scene)              the Information panel's four counts
 // The window runs the same handlers from its own scroll bars and check boxes, and takes the
 // order of start-up's ranges and of the defaults from Set_Slider_Ranges and Move_To_Default_View.
+// Errors: none of its own; a slider value is clamped to its range, not refused. The arithmetic
+// follows numeric.h, so an overflow or a NaN is a thrown Fault that nothing here catches.
 
 #include <cstdint>
 #include <functional>
