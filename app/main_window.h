@@ -55,7 +55,7 @@ public:
     // Save Picture only asks; the next frame pass captures the pair right after drawing it,
     // with the settings of that frame (picture_output.h).
     bool Save_Picture_Asked = false;
-    QString Last_Picture_Path;  // the save dialog's file name: empty until the first save
+    QString Last_Picture_Path;  // the save dialog's file name, the last one saved; empty before the first
     // The screen the comfort figures are for; the comfort window's fields change it.
     Screen_Geometry Screen{};
     std::unique_ptr<QWidget> Comfort_Window;  // made on the first Stereo Comfort...
