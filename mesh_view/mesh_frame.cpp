@@ -59,8 +59,9 @@ void Project(const Eye_View& v, int k, const Vector3& p, float inv, Lit_Vertex& 
 }
 
 // Both eyes' corners of both sides into the locked buffers.
-void Write_Corners(const Scene& scene, const Mesh_View& view, Lit_Vertex* eye0, Lit_Vertex* eye1) {
+void Write_Corners(const Scene& scene, Mesh_View& view, Lit_Vertex* eye0, Lit_Vertex* eye1) {
     const Eye_View v = Eye_View_Of(scene);
+
     const bool flat = !scene.Gouraud_Selected;
     const std::uint32_t back = view.Two_Sided ? view.Vertices : 0;
     for (std::uint32_t i = 0; i < view.Vertices; ++i) {
@@ -94,6 +95,31 @@ void Fill_Corner_Buffers(const Scene& scene, Mesh_View& view) {
     Unlock(*view.Eye_Corners[1]);
 }
 
+// Whether a triangle's corners run clockwise on the screen, as the device draws them.
+bool Facing(const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c) {
+    const double area =
+        (double(b.sx) - a.sx) * (double(c.sy) - a.sy) - (double(c.sx) - a.sx) * (double(b.sy) - a.sy);
+    return area > 0.0 && a.rhw > 0.0f && b.rhw > 0.0f && c.rhw > 0.0f;
+}
+
+// The parallax of the corners of every triangle that either eye sees from the front (either side
+// of an open mesh), as the design measures its listed faces' corners.
+void Measure_Parallax(const Mesh_View& view, const Lit_Vertex* right, const Lit_Vertex* left,
+                      const std::uint32_t* indices, Frame_Corners& f) {
+    const std::uint64_t count = view.Triangles * (view.Two_Sided ? 2 : 1) * 3;
+    for (std::uint64_t t = 0; t < count; t += 3) {
+        const std::uint32_t* c = indices + t;
+        if (!Facing(right[c[0]], right[c[1]], right[c[2]]) && !Facing(left[c[0]], left[c[1]], left[c[2]]))
+            continue;
+        for (int j = 0; j < 3; ++j) {
+            const double p = double(right[c[j]].sx) - left[c[j]].sx;
+            f.Parallax_Min_Px = f.Has_Corners ? std::min(f.Parallax_Min_Px, p) : p;
+            f.Parallax_Max_Px = f.Has_Corners ? std::max(f.Parallax_Max_Px, p) : p;
+            f.Has_Corners = true;
+        }
+    }
+}
+
 // The device states a mesh frame draws with, and those it leaves behind, so that nothing else is
 // ever depth-tested.
 void Mesh_States(IDirect3DDevice8& device, const Scene& scene, bool on) {
@@ -119,10 +145,13 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
     SetTexture(device, 0, scene.Texture_On ? renderer.Texture.get() : nullptr);
     SetIndices(device, view.Indices.get(), 0);
     const std::uint32_t sides = view.Two_Sided ? 2 : 1;
+    for (int k = 0; k < Eye_Count; ++k) view.Eye_Drawn[k] = 0;
     for (int k = first_eye; k <= last_eye; ++k) {
+        const std::uint64_t before = Triangles_Drawn(device);
         SetStreamSource(device, 0, view.Eye_Corners[k].get(), sizeof(Lit_Vertex));
         DrawIndexedPrimitive(device, D3DPT_TRIANGLELIST, 0, view.Vertices * sides, 0,
                              std::uint32_t(view.Triangles * sides));
+        view.Eye_Drawn[k] = Triangles_Drawn(device) - before;
     }
     view.Drawn = Triangles_Drawn(device);
     Mesh_States(device, scene, false);
@@ -140,4 +169,37 @@ void Draw_Mesh_Scene(const Scene& scene, Mesh_View& view, Renderer& renderer) {
 bool Draw_Mesh_Eye(const Scene& scene, Mesh_View& view, Renderer& renderer, int eye) {
     if (eye < 0 || eye >= Eye_Count) Raise(Fault_Kind::Subscript_Out_Of_Range);
     return Draw_Mesh_Eyes(scene, view, renderer, eye, eye);
+}
+
+Eye_Drawing Mesh_Drawing(const Scene& scene, Mesh_View& view, Renderer& renderer) {
+    return {[&scene, &view, &renderer](int eye) { return Draw_Mesh_Eye(scene, view, renderer, eye); },
+            [&scene, &view, &renderer] { Draw_Mesh_Scene(scene, view, renderer); },
+            [&view] { return Mesh_Corners(view); }};
+}
+
+Frame_Corners Mesh_Corners(const Mesh_View& view) {
+    Frame_Corners f{};
+    if (!Mesh_View_Loaded(view)) return f;
+    f.Eye_Count = {view.Eye_Drawn[0], view.Eye_Drawn[1]};
+    void* right = nullptr;
+    void* left = nullptr;
+    void* indices = nullptr;
+    if (Lock(*view.Eye_Corners[Right_Eye], 0, 0, &right, D3DLOCK_READONLY) == D3D_OK) {
+        if (Lock(*view.Eye_Corners[Left_Eye], 0, 0, &left, D3DLOCK_READONLY) == D3D_OK) {
+            if (Lock(*view.Indices, 0, 0, &indices, D3DLOCK_READONLY) == D3D_OK) {
+                Measure_Parallax(view, static_cast<const Lit_Vertex*>(right),
+                                 static_cast<const Lit_Vertex*>(left),
+                                 static_cast<const std::uint32_t*>(indices), f);
+                Unlock(*view.Indices);
+            }
+            Unlock(*view.Eye_Corners[Left_Eye]);
+        }
+        Unlock(*view.Eye_Corners[Right_Eye]);
+    }
+    return f;
+}
+
+Panel_Statistics Mesh_Statistics(const Mesh_View& view) {
+    const auto triangles = std::int64_t(view.Triangles), drawn = std::int64_t(view.Drawn);
+    return {triangles, triangles, drawn, drawn};
 }

@@ -9,6 +9,9 @@
 //   Draw_Mesh_Scene(scene, view, renderer)     every frame: clear, both eyes, present
 //   Draw_Mesh_Eye(scene, view, renderer, k)    eye k alone, not presented (picture capture)
 //   Unload_Mesh_View(view, renderer)           back to the design's models: no depth surface
+//   Mesh_Drawing(scene, view, renderer)        the eye-drawing routine stereo/'s capture and
+//                                              comfort take, as Design_Drawing for the faces
+//   Mesh_Statistics(view)                      the Information panel's counts, 64-bit
 // A frame allocates nothing: it writes the eyes' corners into the buffers made at load.
 // Numbers: the mesh is checked when it is made or read (Check_Mesh: finite positions and normals,
 // indices in range); a frame's arithmetic is plain float and double on those, and a corner that
@@ -24,6 +27,8 @@
 #include "model/rotation.h"
 #include "model/scene.h"
 #include "render/renderer.h"
+#include "stereo/stereo.h"
+#include "view/view.h"
 
 struct Mesh_View {
     // The mesh's vertices as drawn: each triangle's first corner is a vertex of its own (some
@@ -37,8 +42,9 @@ struct Mesh_View {
     bool Two_Sided = false;                   // back faces drawn too, from a second set of corners
     Matrix3 Turn{};                           // the accumulated rotation
     Vertex_Buffer_Ptr Eye_Corners[Eye_Count];
-    Index_Buffer_Ptr Indices;  // front triangles, then the back ones reversed
-    std::uint64_t Drawn = 0;   // triangles the last frame drew, both eyes
+    Index_Buffer_Ptr Indices;                 // front triangles, then the back ones reversed
+    std::uint64_t Drawn = 0;                  // triangles the last frame drew, both eyes
+    std::uint64_t Eye_Drawn[Eye_Count] = {};  // of them, each eye's (0 for an eye not drawn)
 };
 
 std::int32_t Load_Mesh_View(Mesh_View& view, const Mesh& mesh, Renderer& renderer);
@@ -53,6 +59,15 @@ void Turn_Mesh_By_Drag(Mesh_View& view, std::int16_t dx, std::int16_t dy);
 // one colour per triangle from its face normal), Texture_On. Depth per pixel decides what is seen.
 void Draw_Mesh_Scene(const Scene& scene, Mesh_View& view, Renderer& renderer);
 bool Draw_Mesh_Eye(const Scene& scene, Mesh_View& view, Renderer& renderer, int eye);
+
+// Draws a loaded mesh's frame, and gives the figures of the last one drawn: the parallax of the
+// corners of the triangles either eye sees from the front, and each eye's triangles drawn.
+Eye_Drawing Mesh_Drawing(const Scene& scene, Mesh_View& view, Renderer& renderer);
+Frame_Corners Mesh_Corners(const Mesh_View& view);
+
+// Faces and triangles: the mesh's; visible ones: those the last frame drew in both eyes together
+// (a triangle the device culled, refused or found off the surface is not counted).
+Panel_Statistics Mesh_Statistics(const Mesh_View& view);
 
 // A design model as a mesh: each four-cornered face two triangles (0, 1, 2) and (0, 2, 3), as the
 // device draws its fan, with the corners' normals, colour and texture coordinates. For tests and

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr std::uint32_t Known_Usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-constexpr std::uint32_t Known_Lock_Flags = D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE;
+constexpr std::uint32_t Known_Lock_Flags = D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE | D3DLOCK_READONLY;
 
 bool Valid_Buffer(std::uint32_t length, std::uint32_t usage, std::int32_t pool, std::uint32_t record) {
     if (length == 0 || length > Max_Buffer_Bytes || length % record != 0) return false;

@@ -91,6 +91,7 @@ inline constexpr std::int32_t D3DPOOL_DEFAULT = 0;
 inline constexpr std::int32_t D3DPOOL_MANAGED = 1;
 inline constexpr std::uint32_t D3DUSAGE_WRITEONLY = 0x8;
 inline constexpr std::uint32_t D3DUSAGE_DYNAMIC = 0x200;
+inline constexpr std::uint32_t D3DLOCK_READONLY = 0x10;
 inline constexpr std::uint32_t D3DLOCK_NOOVERWRITE = 0x1000;
 inline constexpr std::uint32_t D3DLOCK_DISCARD = 0x2000;
 inline constexpr std::int32_t D3DX_DEFAULT = -1;
@@ -189,7 +190,8 @@ std::int32_t DrawPrimitiveUP(IDirect3DDevice8& device, std::int32_t primitive_ty
 // draws from. Length in bytes, at most Max_Buffer_Bytes; usage 0, D3DUSAGE_WRITEONLY and/or
 // D3DUSAGE_DYNAMIC; pool D3DPOOL_DEFAULT or MANAGED (either keeps its contents across a Reset).
 // A vertex buffer holds Lit_Vertex records (fvf 452), an index buffer D3DFMT_INDEX32 indices.
-// Lock: offset and size in bytes (size 0: to the end), flags 0, D3DLOCK_DISCARD or NOOVERWRITE;
+// Lock: offset and size in bytes (size 0: to the end), flags 0, D3DLOCK_DISCARD, NOOVERWRITE or
+// READONLY (to read back what was written);
 // *data points at the offset. A locked buffer cannot be drawn from, nor locked again. The device
 // does not own the buffers bound to it: release one only after binding another (or none).
 inline constexpr std::uint32_t Max_Buffer_Bytes = 0xFFFFFFF0u;

@@ -30,17 +30,27 @@ int Centre_Of_Model(const Scene& scene, int k) {
 
 }  // namespace
 
+Eye_Drawing Design_Drawing(const Scene& scene, Renderer& renderer) {
+    return {[&scene, &renderer](int eye) { return Draw_Eye(scene, renderer, eye); },
+            [&scene, &renderer] { Draw_Scene(scene, renderer); }, [&scene] { return Design_Corners(scene); }};
+}
+
 bool Capture_Frames(const Scene& scene, Renderer& renderer, Stereo_Frames& frames) {
+    return Capture_Frames(scene, renderer, Design_Drawing(scene, renderer), frames);
+}
+
+bool Capture_Frames(const Scene& scene, Renderer& renderer, const Eye_Drawing& drawing,
+                    Stereo_Frames& frames) {
     if (!renderer.Device) return false;
     frames.Pair = Back_Buffer_Image(*renderer.Device);
     bool drawn = true;
     for (int k = 0; k < Eye_Count && drawn; ++k) {
-        drawn = Draw_Eye(scene, renderer, k);
+        drawn = drawing.Draw_Eye(k);
         frames.Eye[k] =
             Centred_Window(Back_Buffer_Image(*renderer.Device), Centre_Of_Model(scene, k), scene.Half_Width);
     }
     // The pair again, so that the back buffer holds what the window shows for whoever reads it
     // next; presenting the same frame again changes nothing on screen.
-    Draw_Scene(scene, renderer);
+    drawing.Draw_Pair();
     return drawn;
 }

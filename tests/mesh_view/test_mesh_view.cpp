@@ -13,6 +13,7 @@
 #include "pipeline/pipeline.h"
 #include "render/device.h"
 #include "render/rasterizer_fast.h"
+#include "stereo/stereo.h"
 #include "support/fake_host.h"
 #include "view/view.h"
 
@@ -255,6 +256,43 @@ TEST(Mesh_View, UnloadingGivesTheDeviceBackWithoutDepth) {
     EXPECT_TRUE(frame.renderer.Device->Target.Depth.empty());
     EXPECT_FALSE(Mesh_View_Loaded(frame.view));
     EXPECT_FALSE(Draw_Mesh_Eye(*frame.scene, frame.view, frame.renderer, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// The capture and the comfort figures take the mesh's drawing routine as they take the faces':
+// the converted cube's eye pictures keep the design's silhouettes, and its parallax is the
+// design's corners' (the same points), its per-eye counts twice the faces (two triangles each).
+TEST(Mesh_View, CaptureAndComfortShareTheEyeDrawing) {
+    Both_Paths paths("Cube");
+    paths.Set({"turned", 325, 55, 20, 100, false, 25, 15});
+    Cull_Faces(*paths.scene);
+    Project_Faces(*paths.scene);
+    Draw_Scene(*paths.scene, paths.design);
+    const Eye_Drawing mesh = Mesh_Drawing(*paths.scene, paths.view, paths.mesh_device);
+    mesh.Draw_Pair();
+    Stereo_Frames design_frames, mesh_frames;
+    ASSERT_TRUE(Capture_Frames(*paths.scene, paths.design, design_frames));
+    ASSERT_TRUE(Capture_Frames(*paths.scene, paths.mesh_device, mesh, mesh_frames));
+    for (int k = 0; k < Eye_Count; ++k) {
+        ASSERT_GT(Painted_Count(design_frames.Eye[k]), 1000);
+        EXPECT_EQ(Beyond_A_Pixel(design_frames.Eye[k], mesh_frames.Eye[k]), 0) << "eye " << k;
+        EXPECT_EQ(Beyond_A_Pixel(mesh_frames.Eye[k], design_frames.Eye[k]), 0) << "eye " << k;
+    }
+    EXPECT_EQ(Beyond_A_Pixel(design_frames.Pair, mesh_frames.Pair), 0);
+    const Screen_Geometry screen{};
+    const Comfort_Figures d = Measure_Comfort(*paths.scene, false, screen);
+    const Comfort_Figures m = Measure_Comfort(*paths.scene, mesh, false, screen);
+    ASSERT_TRUE(m.Has_Corners);
+    EXPECT_NEAR(m.Parallax_Min_Px, d.Parallax_Min_Px, 1e-3);
+    EXPECT_NEAR(m.Parallax_Max_Px, d.Parallax_Max_Px, 1e-3);
+    EXPECT_EQ(m.Diverges, d.Diverges);
+    for (int k = 0; k < Eye_Count; ++k) EXPECT_EQ(m.Eye_Faces[k], 2 * d.Eye_Faces[k]) << "eye " << k;
+    const Panel_Statistics counts = Mesh_Statistics(paths.view);
+    EXPECT_EQ(counts.Triangles, 12);
+    EXPECT_EQ(counts.Visible_Triangles, std::int64_t(m.Eye_Faces[0] + m.Eye_Faces[1]));
 }
 
 }  // namespace
