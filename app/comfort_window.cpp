@@ -50,7 +50,9 @@ public:
     }
 
     void Refresh() {
-        const Comfort_Figures c = Measure_Comfort(*Form.scene, Form.Check_Cross->isChecked(), Form.Screen);
+        const Comfort_Figures c =
+            Measure_Comfort(*Form.scene, Shown_Drawing(*Form.scene, Form.Mesh, Form.renderer),
+                            Form.Check_Cross->isChecked(), Form.Screen);
         Center_Distance->setText(QString::number(c.Center_Distance_Px) + " px, " + Mm(c.Center_Distance_Mm));
         Parallax->setText(c.Has_Corners ? Mm(c.Parallax_Min_Mm) + " to " + Mm(c.Parallax_Max_Mm)
                                         : QString("-"));

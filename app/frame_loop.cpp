@@ -13,7 +13,6 @@
 #include "app/picture_output.h"
 #include "model/numeric.h"
 #include "model/rotation.h"
-#include "pipeline/pipeline.h"
 #include "render/renderer.h"
 #include "view/view.h"
 
@@ -36,7 +35,7 @@ void Drag_Step(DuomiraForm& form) {
     const auto dx = Narrow<std::int16_t>(std::int64_t{loop.Drag_Reference.x} - scene.Cursor_Now.x);
     const auto dy = Narrow<std::int16_t>(std::int64_t{loop.Drag_Reference.y} - scene.Cursor_Now.y);
     if (dx != 0 || dy != 0) {
-        Turn_By_Drag(scene, dx, dy);
+        Turn_Shown_Model_By_Drag(scene, form.Mesh, dx, dy);
         Record_Drag(form.History, dx, dy);
     }
     loop.Services.Set_Cursor_Pos(scene.Drag_Anchor.x, scene.Drag_Anchor.y);
@@ -48,7 +47,7 @@ void Drag_Step(DuomiraForm& form) {
 }
 
 void Refresh_Statistics(DuomiraForm& form, std::int32_t frames) {
-    const Panel_Statistics counts = Count_Statistics(*form.scene);
+    const Panel_Statistics counts = Shown_Statistics(*form.scene, form.Mesh);
     form.FPS_Display->setText(QString::number(frames));
     form.Label_Total_Faces->setText(QString::number(counts.Faces));
     form.Label_Total_Triangles->setText(QString::number(counts.Triangles));
@@ -101,9 +100,7 @@ void Frame_Pass(DuomiraForm& form, Frame_Counters& counters) {
     // them runs its own event loop, and the pass waits until it closes.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (scene.Dragging) Drag_Step(form);
-    Cull_Faces(scene);
-    Project_Faces(scene);
-    Draw_Scene(scene, form.renderer);
+    Draw_Shown_Model(scene, form.Mesh, form.renderer);
     Take_Asked_Picture(form);  // a save asked during the events takes the frame just drawn
     counters.Frames = Add<std::int32_t>(counters.Frames, 1);
     const Frame_Services& services = form.Frame->Services;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/control_table.h"
+#include "mesh_view/mesh_view.h"
 #include "model/scene.h"
 #include "render/renderer.h"
 #include "settings/settings.h"
@@ -41,6 +42,9 @@ public:
     // ~130 KB of fixed tables: on the heap, all zero.
     const std::unique_ptr<Scene> scene = std::make_unique<Scene>();
     Renderer renderer{};
+    // A full-detail model when one is on show (mesh_view/mesh_view.h); none while the Scene's
+    // faces are the model.
+    Mesh_View Mesh;
 
     // The frame loop's state: its clock and cursor (tests put fakes in Frame->Services) and the
     // drag's reference point. The loop owns its meaning (frame_loop.h); the window only keeps it

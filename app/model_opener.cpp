@@ -34,6 +34,7 @@ std::string Load_Opened_Model(DuomiraForm& form, const Model_Location& location)
     const std::int32_t code = Try_Load_Texture(form.renderer, location.Texture_Root, texture_name);
     if (code != D3D_OK) return Texture_Failure_Message(code);
     *form.scene = *trial;
+    Unload_Mesh_View(form.Mesh, form.renderer);  // the faces are the model again
     return {};
 }
 

@@ -169,7 +169,8 @@ void Take_Asked_Picture(DuomiraForm& form) {
     if (!form.Save_Picture_Asked) return;
     form.Save_Picture_Asked = false;
     Stereo_Frames frames;
-    if (!Capture_Frames(*form.scene, form.renderer, frames)) {
+    if (!Capture_Frames(*form.scene, form.renderer, Shown_Drawing(*form.scene, form.Mesh, form.renderer),
+                        frames)) {
         Show_Message("The picture cannot be saved while it is not shown.");  // no device, or a lost one
         return;
     }

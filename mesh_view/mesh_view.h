@@ -12,6 +12,9 @@
 //   Mesh_Drawing(scene, view, renderer)        the eye-drawing routine stereo/'s capture and
 //                                              comfort take, as Design_Drawing for the faces
 //   Mesh_Statistics(view)                      the Information panel's counts, 64-bit
+// For the model on show, whichever path draws it (the window's frame pass, the snapshot tool):
+//   Draw_Shown_Model(scene, view, renderer)    cull, project and draw the faces; or the mesh frame
+//   Shown_Drawing, Shown_Statistics, Turn_Shown_Model_By_Drag, Rotate_Shown_Model: the same choice
 // A frame allocates nothing: it writes the eyes' corners into the buffers made at load.
 // Numbers: the mesh is checked when it is made or read (Check_Mesh: finite positions and normals,
 // indices in range); a frame's arithmetic is plain float and double on those, and a corner that
@@ -68,6 +71,13 @@ Frame_Corners Mesh_Corners(const Mesh_View& view);
 // Faces and triangles: the mesh's; visible ones: those the last frame drew in both eyes together
 // (a triangle the device culled, refused or found off the surface is not counted).
 Panel_Statistics Mesh_Statistics(const Mesh_View& view);
+
+// The mesh when one is loaded in `view`, else the design's faces of the Scene.
+void Draw_Shown_Model(Scene& scene, Mesh_View& view, Renderer& renderer);
+Eye_Drawing Shown_Drawing(const Scene& scene, Mesh_View& view, Renderer& renderer);
+Panel_Statistics Shown_Statistics(const Scene& scene, const Mesh_View& view);
+void Turn_Shown_Model_By_Drag(Scene& scene, Mesh_View& view, std::int16_t dx, std::int16_t dy);
+void Rotate_Shown_Model(Scene& scene, Mesh_View& view, float ax, float ay);  // about x, then y
 
 // A design model as a mesh: each four-cornered face two triangles (0, 1, 2) and (0, 2, 3), as the
 // device draws its fan, with the corners' normals, colour and texture coordinates. For tests and

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <utility>
 
+#include "mesh_view/mesh_view.h"
 #include "model/host.h"
 #include "model/model_file.h"
 #include "model/numeric.h"
@@ -78,10 +79,11 @@ bool View_Rotation(const Picture_Settings& s, int i, Rotation& r) {
     return true;
 }
 
-QImage Picture_Of(const Scene& scene, Renderer& renderer, const Picture_Settings& s) {
+QImage Picture_Of(const Scene& scene, Renderer& renderer, const Eye_Drawing& drawing,
+                  const Picture_Settings& s) {
     if (s.Format == Picture_Format::Pair) return Back_Buffer_Image(*renderer.Device);
     Stereo_Frames frames;
-    Capture_Frames(scene, renderer, frames);  // the offscreen device is never lost
+    Capture_Frames(scene, renderer, drawing, frames);  // the offscreen device is never lost
     return Compose_Picture(frames, s.Format, s.Anaglyph);
 }
 
@@ -109,27 +111,29 @@ bool Render_Pictures(const Snapshot_Options& options,
     Set_View(*scene, s);
     Init_Direct3D_Offscreen(renderer, s.Surface_Width * s.Zoom, s.Surface_Height * s.Zoom,
                             options.Reference_Device ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL);
+    Mesh_View mesh;  // the model when it is a full-detail mesh; else the Scene's faces are
     Load(*scene, renderer, s.Model);
-    for (const Drag_Motion& d : s.Drag) Turn_By_Drag(*scene, d.Dx, d.Dy);
+    for (const Drag_Motion& d : s.Drag) Turn_Shown_Model_By_Drag(*scene, mesh, d.Dx, d.Dy);
     // Each view turns the model from here, not from the previous view.
     const auto start = std::make_unique<decltype(Scene::Faces)>(scene->Faces);
+    const Matrix3 start_turn = mesh.Turn;
+    const Eye_Drawing drawing = Shown_Drawing(*scene, mesh, renderer);
     const Screen_Geometry screen = s.Screen;
     const int count = View_Count(s);
     for (int i = 0; i < count; ++i) {
         scene->Faces = *start;
+        mesh.Turn = start_turn;
         Rotation r{};
-        if (View_Rotation(s, i, r)) Rotate_Model(*scene, r.X, r.Y, 0.0f);
-        Cull_Faces(*scene);
-        Project_Faces(*scene);
-        Draw_Scene(*scene, renderer);
-        QImage image = Picture_Of(*scene, renderer, s);
+        if (View_Rotation(s, i, r)) Rotate_Shown_Model(*scene, mesh, r.X, r.Y);
+        Draw_Shown_Model(*scene, mesh, renderer);
+        QImage image = Picture_Of(*scene, renderer, drawing, s);
         const QSize size = image.size();
         const Snapshot_Picture picture{i,
                                        Picture_Output_Path(options.Output, i, count),
                                        std::move(image),
                                        size,
-                                       Count_Statistics(*scene),
-                                       Measure_Comfort(*scene, s.Cross, screen)};
+                                       Shown_Statistics(*scene, mesh),
+                                       Measure_Comfort(*scene, drawing, s.Cross, screen)};
         if (!sink(picture)) return false;
     }
     return true;
