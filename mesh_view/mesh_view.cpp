@@ -118,7 +118,11 @@ std::int32_t Load(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
     view.Vertices = std::uint32_t(view.Positions.size());
     if (const std::int32_t r = Make_Indices(view, renderer, order); r != D3D_OK) return r;
     if (const std::int32_t r = Make_Corner_Buffers(view, renderer); r != D3D_OK) return r;
-    return Use_Depth_Surface(renderer, true);
+    // A device that cannot be reset now (its window hidden) gets its depth surface at the first
+    // frame that can draw.
+    const std::int32_t r = Use_Depth_Surface(renderer, true);
+    view.Depth_Ready = r == D3D_OK;
+    return r == D3DERR_DEVICELOST ? D3D_OK : r;
 }
 
 }  // namespace
@@ -141,6 +145,11 @@ void Unload_Mesh_View(Mesh_View& view, Renderer& renderer) {
         Use_Depth_Surface(renderer, false);
     }
     view = Mesh_View{};
+}
+
+bool Mesh_Depth_Ready(Mesh_View& view, Renderer& renderer) {
+    if (!view.Depth_Ready) view.Depth_Ready = Use_Depth_Surface(renderer, true) == D3D_OK;
+    return view.Depth_Ready;
 }
 
 bool Mesh_View_Loaded(const Mesh_View& view) {

@@ -4,7 +4,8 @@
 // keeps rather than by rewriting its positions.
 //   Mesh_View view;
 //   Load_Mesh_View(view, mesh, renderer)      at load: every array and device buffer it needs;
-//                                              the device gains a depth surface
+//                                              the device gains a depth surface (at once, or at
+//                                              the first frame after a loss)
 //   Turn_Mesh_By_Drag(view, dx, dy)            a drag step, as Turn_By_Drag turns a model
 //   Draw_Mesh_Scene(scene, view, renderer)     every frame: clear, both eyes, present
 //   Draw_Mesh_Eye(scene, view, renderer, k)    eye k alone, not presented (picture capture)
@@ -46,6 +47,7 @@ struct Mesh_View {
     Matrix3 Turn{};                           // the accumulated rotation
     Vertex_Buffer_Ptr Eye_Corners[Eye_Count];
     Index_Buffer_Ptr Indices;                 // front triangles, then the back ones reversed
+    bool Depth_Ready = false;                 // the device has its depth surface
     std::uint64_t Drawn = 0;                  // triangles the last frame drew, both eyes
     std::uint64_t Eye_Drawn[Eye_Count] = {};  // of them, each eye's (0 for an eye not drawn)
 };
@@ -53,6 +55,9 @@ struct Mesh_View {
 std::int32_t Load_Mesh_View(Mesh_View& view, const Mesh& mesh, Renderer& renderer);
 void Unload_Mesh_View(Mesh_View& view, Renderer& renderer);
 bool Mesh_View_Loaded(const Mesh_View& view);
+// Gives the device its depth surface if the load could not (a device that was lost then); false
+// while it still cannot.
+bool Mesh_Depth_Ready(Mesh_View& view, Renderer& renderer);
 
 // Rotations accumulate: the newest turn is applied after the earlier ones, as Rotate_Model does.
 void Turn_Mesh(Mesh_View& view, float ax, float ay, float az);
