@@ -68,7 +68,7 @@ bool Same(float a, double meant) {
 }
 
 // The written model, read back by the viewer's loader, against what the importer meant.
-void Check_Round_Trip(const std::string& root, const Mesh& mesh, const Reduction& reduction) {
+void Check_Round_Trip(const std::string& root, const Import_Mesh& mesh, const Reduction& reduction) {
     static Scene* scene = new Scene;
     *scene = Scene{};
     Fake_Host host(root);

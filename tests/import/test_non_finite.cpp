@@ -14,7 +14,7 @@ namespace {
 
 Read_Result Square_With(Vec3 extra, bool extra_used) {
     Read_Result read;
-    Mesh& m = read.Geometry;
+    Import_Mesh& m = read.Geometry;
     for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 1, 0}, Vec3{0, 1, 0}, extra}) {
         Vertex v;
         v.Position = p;
