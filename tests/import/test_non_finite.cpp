@@ -52,6 +52,7 @@ TEST(Import_Non_Finite, AUsedCornerThatIsNoNumberIsTheFilesFault) {
 TEST(Import_Non_Finite, TheFuzzedGlbWithANanVertexImports) {
     Scratch_Dir out;
     Import_Options options;
+    options.Format = Output_Format::Definition;  // the simplified model definition file
     options.Name = "Model";
     const Import_Report report = Convert_Model(Fixture("unused-nan-vertex.glb"), options, out.Path.string());
     EXPECT_GT(report.Faces, 0);

@@ -58,10 +58,12 @@ TEST_F(Cache_Safety, EntriesAreNamedByTheKeyNeverByTheInput) {
     EXPECT_EQ(QFileInfo(entry).path(), dir.filePath("cache"));
     const QString key = QFileInfo(entry).fileName();
     EXPECT_EQ(key, Import_Key(File_Sha256(hostile), {}, File_Sha256(QStringLiteral(DUOMIRA_IMPORT))));
-    EXPECT_EQ(r.Location.File_Name, "Model.def");
+    EXPECT_EQ(r.Location.File_Name, "Model.dmesh");
+    EXPECT_EQ(r.Location.Kind, Model_Kind::Mesh);
+    EXPECT_EQ(QString::fromStdString(r.Location.Mesh_Path), entry + "/Models/Model.dmesh");
     std::vector<QString> names;
     for (const auto& [path, content] : Cache_Files(dir.filePath("cache"))) names.push_back(path);
-    EXPECT_EQ(names, (std::vector<QString>{key + "/Models/Model.def", key + "/Textures/Model.png"}));
+    EXPECT_EQ(names, (std::vector<QString>{key + "/Models/Model.dmesh", key + "/Textures/Model.png"}));
 }
 
 TEST_F(Cache_Safety, AFullDiskLeavesTheCacheAsItWas) {
