@@ -303,3 +303,28 @@ TEST(Import_Program, DefaultNameIsThePlainBaseName) {
 }
 
 }  // namespace
+
+// The child's limits grow with the input, the address space up to three quarters of the
+// machine's memory but never below the default, and no input size makes them wrap.
+TEST(Import_Limits, SizedFromTheInputAndTheMachine) {
+    constexpr std::uint64_t MiB = 1 << 20, GiB = MiB << 10;
+    const struct {
+        std::uint64_t Input, Memory;
+        std::uint64_t Address_Space;
+        int Seconds;
+    } cases[] = {
+        {0, 24 * GiB, 4 * GiB, 120},
+        {10 * MiB, 24 * GiB, 4 * GiB + 480 * MiB, 125},
+        {500 * MiB, 24 * GiB, 18 * GiB, 370},            // a 10 M-triangle binary STL
+        {500 * MiB, 2 * GiB, 4 * GiB, 370},              // a small machine keeps the default
+        {~std::uint64_t{0}, 64 * GiB, 48 * GiB, 3720},   // capped, not wrapped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Input);
+        const Import_Limits l = Limits_For_Input(c.Input, c.Memory);
+        EXPECT_EQ(l.Memory_Bytes, c.Address_Space);
+        EXPECT_EQ(l.Wall_Seconds, c.Seconds);
+        EXPECT_EQ(l.Cpu_Seconds, c.Seconds);
+        EXPECT_GT(l.File_Bytes, Max_Mesh_File_Bytes) << "the largest mesh file must fit";
+    }
+}
