@@ -90,7 +90,8 @@ for type in "${types[@]}"; do
   grep -qx "$type" "$mime/types" || fail "the desktop entry claims $type, which no MIME definition names"
 done
 grep -qx '50:model/x-duomira:\*\.def' "$mime/globs2" || fail "*.def is not a Duomira model in the MIME database"
-echo "ok: ${#types[@]} MIME types, all defined; *.def is model/x-duomira"
+grep -qx '50:model/x-duomira-mesh:\*\.dmesh' "$mime/globs2" || fail "*.dmesh is not a Duomira mesh in the MIME database"
+echo "ok: ${#types[@]} MIME types, all defined; *.def is model/x-duomira, *.dmesh model/x-duomira-mesh"
 
 # Run from the unpacked package, from elsewhere, through the link: the data is found beside it.
 cd /
