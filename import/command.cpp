@@ -251,8 +251,9 @@ void Print_Help(const Import_Limits& limits) {
         "              for (materials, buffers, images), one per line, relative to INPUT's folder\n"
         "              when inside it; '%%', spaces and bytes outside printable ASCII written %%XX\n"
         "  --formats   list the formats, one per line: extension, tab, description\n"
-        "%s The address space and the times grow with the input's size, the address space\n"
-        "up to three quarters of the machine's memory.\n"
+        "%s\n"
+        "The address space and the times grow with the input's size (48 bytes and a second per 2 MiB\n"
+        "for each byte of input), the address space up to three quarters of the machine's memory.\n"
         "Exit status: 0 written, 1 the file could not be imported (nothing written), 2 bad options.\n",
         Import_Usage, Max_Import_Faces, Limits_Text(limits).c_str());
 }

@@ -77,6 +77,8 @@ void Place_And_Clean(Read_Result& read, const Import_Options& options, Import_Re
                                   " degenerate or repeated triangles");
 }
 
+}  // namespace
+
 Reduction Full_Stage(Read_Result& read, const Import_Options& options, Import_Report& report) {
     Place_And_Clean(read, options, report);
     Reduction faces = All_Triangles(read.Geometry);
@@ -100,8 +102,6 @@ void Write_Mesh_Stage(const Import_Mesh& geometry, Reduction& faces, const std::
     report.Vertices = Vertex_Count(mesh);
     report.Two_Sided = mesh.Two_Sided;
 }
-
-}  // namespace
 
 Read_Result Read_Stage(const std::string& input, const Import_Options& options, Import_Report& report) {
     Read_Result read = Read_Scene_File(input, options.Up);

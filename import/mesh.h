@@ -169,3 +169,8 @@ Read_Result Read_Stage(const std::string& input, const Import_Options& options, 
 Reduction Reduce_Stage(Read_Result& read, const Import_Options& options, Import_Report& report);
 void Write_Stage(const Import_Mesh& mesh, Reduction& reduction, const std::string& input,
                  const Import_Options& options, const std::string& root, Import_Report& report);
+// The whole mesh instead of the last two: placing, cleaning and the normals of every triangle;
+// then the texture, the mesh file and the check that both load.
+Reduction Full_Stage(Read_Result& read, const Import_Options& options, Import_Report& report);
+void Write_Mesh_Stage(const Import_Mesh& geometry, Reduction& faces, const std::string& input,
+                      const Import_Options& options, const std::string& root, Import_Report& report);

@@ -101,7 +101,7 @@ stats=$("$usr/bin/duomira-snapshot" --stats Sphere "$scratch/sphere.png")
 [[ $("$usr/bin/duomira" --version) == "duomira "* ]] || fail "the packaged duomira does not start"
 # An OBJ through the packaged importer, then drawn by the packaged snapshot tool: the importer's own
 # libraries come with the package's Depends.
-"$usr/bin/duomira-import" "$fixture" "$scratch/imports" >/dev/null || fail "the packaged importer failed"
+"$usr/bin/duomira-import" --faces 330 "$fixture" "$scratch/imports" >/dev/null || fail "the packaged importer failed"
 stats=$("$usr/bin/duomira-snapshot" --stats "$scratch/imports/Models/cube.def" "$scratch/cube.png")
 [[ $stats == "faces=6 "* ]] || fail "the imported cube does not draw: $stats"
 echo "ok: the packaged programs run from $root"
