@@ -143,6 +143,8 @@ private:
     QList<QByteArray> Listed_;  // the side files, as the manifest or the importer lists them
     QList<Side_File> Sides_;    // those hashed so far
     QTimer Slice_Timer_;
+    QTimer First_Turn_;                 // Start's next step when no slice is needed
+    std::function<void()> First_Step_;  // a refusal, or the lookup of a remembered hash
     std::unique_ptr<QTemporaryDir> Staging_;
     std::unique_ptr<QProcess> Child_;
     QByteArray Standard_Error_, Pending_Line_;
