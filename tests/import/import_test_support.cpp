@@ -2,21 +2,20 @@
 
 #include <cmath>
 
+#include "image/image.h"
 #include "model/model_file.h"
-#include "render/renderer.h"
 #include "snapshot.h"
 #include "support/fake_host.h"
 
 Loaded_Model Load_Output(const std::filesystem::path& root, const std::string& name) {
     Loaded_Model m;
     m.Model = std::make_unique<Scene>();
-    Renderer renderer{};
-    Init_Direct3D_Offscreen(renderer, 64, 64);
-    std::int32_t texture_result = D3D_OK;
+    std::int32_t texture_result = Image_Ok;
     m.Failure = Try_Load_Model(*m.Model, root.string(), name + ".def", [&](const std::string& texture) {
-        texture_result = Try_Load_Texture(renderer, root.string(), texture);
+        QImage image;
+        texture_result = Read_Texture_Image(root.string(), texture, image);
     });
-    if (m.Failure.empty() && texture_result != D3D_OK)
+    if (m.Failure.empty() && texture_result != Image_Ok)
         m.Failure = "texture " + std::to_string(texture_result);
     m.Texture = QImage(QString::fromStdString((root / "Textures" / (name + ".png")).string()));
     return m;
