@@ -12,8 +12,15 @@
 //   Back_Buffer_Image(*renderer.Device)           the last frame as a QImage
 //
 // Below them, the device layer: a software rasteriser of our own behind the device calls the rest
-// of the program makes. Every call returns an int32 result code: 0 on success, otherwise a
-// negative code of the 0x8876xxxx family, shown to the user as a signed decimal number.
+// of the program makes.
+//
+// Errors: int32 result codes. Every device call returns one: 0 on success, otherwise a negative
+// code of the 0x8876xxxx family (the image reader's codes among them), shown to the user as a
+// signed decimal number. The program's calls above keep the last one in Renderer::Current_Error;
+// where a failure is fatal (Init_Direct3D, Init_Device, Load_Texture) they show its one message
+// through the host's Fail, which ends the process. Try_Load_Texture returns the code instead.
+// Nothing here throws but the numeric rules' Fault (model/numeric.h): Draw_Eye for an eye that
+// does not exist, and a face number out of range, which the frame skips.
 
 #include <cstdint>
 #include <memory>
