@@ -24,6 +24,10 @@ void Open_Next(DuomiraForm& form);
 // exactly as it was (a short face keeps corners of the model before it, as in any load). The
 // texture is read before anything changes; only when both succeed does the copy become the scene.
 std::string Load_Opened_Model(DuomiraForm& form, const Model_Location& location) {
+    if (location.Kind == Model_Kind::Mesh) {
+        if (location.Mesh_Path.empty()) return Load_Error_Message;
+        return Try_Load_Mesh_View(form.Mesh, location.Mesh_Path, location.Texture_Root, form.renderer);
+    }
     if (location.File_Name.empty()) return Load_Error_Message;
     auto trial = std::make_unique<Scene>(*form.scene);
     std::string texture_name;
@@ -136,7 +140,7 @@ void Start_Import(DuomiraForm& form, const QString& path) {
     opener.Importing = path;
     Show_Progress(form, path);
     opener.Run = std::make_unique<Import_Run>(
-        Import_Request{path, opener.Importer, opener.Cache_Dir, Definition_Import_Options()},
+        Import_Request{path, opener.Importer, opener.Cache_Dir, {}},  // every triangle, as a mesh
         [&form](const Import_Result& result) { Import_Done(form, result); },
         [&form](const QString& line) {
             if (form.Opener->Progress) form.Opener->Progress->setLabelText(line);
@@ -152,6 +156,8 @@ void Open_Next(DuomiraForm& form) {
         const QString path = opener.Waiting.takeFirst();
         if (Is_Definition_File(path))
             Show_Opened_Model(form, path, Definition_Location(path, The_Host().Program_Dir));
+        else if (Is_Mesh_File(path))
+            Show_Opened_Model(form, path, Mesh_Location(path));
         else
             Start_Import(form, path);
     }

@@ -138,7 +138,7 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
     const std::int32_t level = TestCooperativeLevel(device);
     if (level == D3DERR_DEVICELOST) return false;
     if (level == D3DERR_DEVICENOTRESET) Init_Device(renderer, false);
-    if (!Mesh_Depth_Ready(view, renderer)) return false;
+    if (!Mesh_Depth_Ready(renderer)) return false;
     Fill_Corner_Buffers(scene, view);
     Clear(device, 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000u, 0.0f, 0);
     BeginScene(device);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include "mesh/mesh_file.h"
 #include "view/view.h"
 
 namespace {
@@ -112,6 +113,7 @@ std::int32_t Load(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
     if (!renderer.Device) return D3DERR_INVALIDCALL;
     view.Triangles = Triangle_Count(mesh);
     view.Two_Sided = mesh.Two_Sided;
+    view.Texture_Name = mesh.Texture_Name;
     Matrix_Identity(view.Turn);
     const std::vector<std::uint32_t> order = Provoking_Order(view, mesh);
     if (view.Positions.size() > std::numeric_limits<std::uint32_t>::max() / 2) return Err_Out_Of_Memory;
@@ -121,8 +123,14 @@ std::int32_t Load(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
     // A device that cannot be reset now (its window hidden) gets its depth surface at the first
     // frame that can draw.
     const std::int32_t r = Use_Depth_Surface(renderer, true);
-    view.Depth_Ready = r == D3D_OK;
     return r == D3DERR_DEVICELOST ? D3D_OK : r;
+}
+
+// The mesh's texture in place of the current one, or none for a mesh without one.
+std::int32_t Use_Texture(Renderer& renderer, const std::string& root, const std::string& name) {
+    if (!name.empty()) return Try_Load_Texture(renderer, root, name);
+    Release_Texture(renderer);
+    return D3D_OK;
 }
 
 }  // namespace
@@ -147,9 +155,31 @@ void Unload_Mesh_View(Mesh_View& view, Renderer& renderer) {
     view = Mesh_View{};
 }
 
-bool Mesh_Depth_Ready(Mesh_View& view, Renderer& renderer) {
-    if (!view.Depth_Ready) view.Depth_Ready = Use_Depth_Surface(renderer, true) == D3D_OK;
-    return view.Depth_Ready;
+bool Mesh_Depth_Ready(Renderer& renderer) {
+    return Use_Depth_Surface(renderer, true) == D3D_OK;
+}
+
+std::string Try_Load_Mesh_View(Mesh_View& view, const std::string& mesh_path, const std::string& texture_root,
+                               Renderer& renderer) {
+    Mesh mesh;
+    std::string error;
+    if (!Load_Mesh_File(mesh_path, mesh, error)) return error;
+    Mesh_View trial;
+    const std::int32_t r = Load_Mesh_View(trial, mesh, renderer);
+    if (r != D3D_OK)
+        return Mesh_File_Message(mesh_path,
+                                 "too large to draw: the device refused it with error " + std::to_string(r));
+    mesh = Mesh{};  // drawn from the view's own arrays from now on
+    if (const std::int32_t code = Use_Texture(renderer, texture_root, trial.Texture_Name); code != D3D_OK) {
+        Unload_Mesh_View(trial, renderer);  // a mesh still on show takes its depth surface back
+        return Texture_Failure_Message(code);
+    }
+    if (renderer.Device) {  // the buffers of a mesh on show go with it
+        SetStreamSource(*renderer.Device, 0, nullptr, 0);
+        SetIndices(*renderer.Device, nullptr, 0);
+    }
+    view = std::move(trial);
+    return {};
 }
 
 bool Mesh_View_Loaded(const Mesh_View& view) {

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mesh/mesh.h"
@@ -48,6 +49,7 @@ struct Mesh_View {
     Vertex_Buffer_Ptr Eye_Corners[Eye_Count];
     Index_Buffer_Ptr Indices;                 // front triangles, then the back ones reversed
     bool Depth_Ready = false;                 // the device has its depth surface
+    std::string Texture_Name;  // the mesh's, in the Textures folder; "" for none
     std::uint64_t Drawn = 0;                  // triangles the last frame drew, both eyes
     std::uint64_t Eye_Drawn[Eye_Count] = {};  // of them, each eye's (0 for an eye not drawn)
 };
@@ -55,9 +57,16 @@ struct Mesh_View {
 std::int32_t Load_Mesh_View(Mesh_View& view, const Mesh& mesh, Renderer& renderer);
 void Unload_Mesh_View(Mesh_View& view, Renderer& renderer);
 bool Mesh_View_Loaded(const Mesh_View& view);
-// Gives the device its depth surface if the load could not (a device that was lost then); false
-// while it still cannot.
-bool Mesh_Depth_Ready(Mesh_View& view, Renderer& renderer);
+// Gives the device its depth surface if it has none (the load could not, its device lost then, or
+// a failed load of another mesh took it); false while it still cannot.
+bool Mesh_Depth_Ready(Renderer& renderer);
+
+// A mesh file for the window and the snapshot tool: read and checked (mesh/mesh_file.h), loaded
+// for drawing, its texture from <texture_root>/Textures; only when all of it succeeds does it
+// replace `view`. "" on success, else the reason in words (for "Could not open PATH (reason)"),
+// and what was on show stays.
+std::string Try_Load_Mesh_View(Mesh_View& view, const std::string& mesh_path, const std::string& texture_root,
+                               Renderer& renderer);
 
 // Rotations accumulate: the newest turn is applied after the earlier ones, as Rotate_Model does.
 void Turn_Mesh(Mesh_View& view, float ax, float ay, float az);

@@ -311,6 +311,8 @@ void Load_Texture(Renderer& renderer, const std::string& root, const std::string
 // The same image for a model the user opened: D3D_OK with the new texture in place, or the
 // failing code with the current texture kept, so a bad file leaves the picture as it was.
 std::int32_t Try_Load_Texture(Renderer& renderer, const std::string& root, const std::string& texture_name);
+// No texture from now on, for a model that names none: unbound from the device, then freed.
+void Release_Texture(Renderer& renderer);
 
 // One frame: skipped while the device is lost, reset once it can be, then clear to black, the
 // texture on stage 0 when scene.Texture_On (else none), every listed face for eye 0 then eye 1,

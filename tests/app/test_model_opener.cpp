@@ -16,6 +16,7 @@
 
 #include "app/model_opener.h"
 #include "app_test_support.h"
+#include "mesh/mesh_file.h"
 #include "model/model_file.h"
 #include "model/rotation.h"
 #include "render/renderer.h"
@@ -63,6 +64,19 @@ protected:
         Copy_File(DUOMIRA_PROGRAM_DIR "/Textures/Cube.png", dir.filePath("mine/Textures/Cube.png"));
         return path;
     }
+    // The shipped cube as a mesh file, with its texture beside the file's folder.
+    QString Mesh_File(const QString& name) {
+        auto cube = std::make_unique<Scene>();
+        Load_Model(*cube, DUOMIRA_PROGRAM_DIR, "Cube.def", {});
+        Mesh mesh = Mesh_Of_Scene(*cube);
+        mesh.Texture_Name = "Cube.png";
+        const QString path = dir.filePath("mine/Models/" + name);
+        QDir().mkpath(dir.filePath("mine/Models"));
+        std::string error;
+        EXPECT_TRUE(Write_Mesh_File(path.toStdString(), mesh, error)) << error;
+        Copy_File(DUOMIRA_PROGRAM_DIR "/Textures/Cube.png", dir.filePath("mine/Textures/Cube.png"));
+        return path;
+    }
     QString Input(const QString& name, const QByteArray& content) {
         const QString path = dir.filePath(name);
         EXPECT_TRUE(Write_File(path, content));
@@ -95,6 +109,25 @@ TEST_F(Opener_Test, DefinitionFileBecomesTheSelectedEntryAfterTheFour) {
     EXPECT_TRUE(host.Shown_Messages.empty());
 }
 
+// A mesh file opens where it lies and is what the window draws and counts; a shipped entry
+// then gives the faces back.
+TEST_F(Opener_Test, MeshFileIsDrawnUntilAnotherEntryIsChosen) {
+    const QString path = Mesh_File("Box.dmesh");
+    Open_Model_Files(*form, {path});
+    ASSERT_EQ(form->Combo_Object->count(), 5);
+    EXPECT_EQ(form->Combo_Object->currentIndex(), 4);
+    ASSERT_TRUE(Mesh_View_Loaded(form->Mesh));
+    EXPECT_EQ(form->Mesh.Triangles, 12u);
+    EXPECT_NE(form->renderer.Texture, nullptr);
+    EXPECT_EQ(Shown_Statistics(*form->scene, form->Mesh).Triangles, 12);
+    Choose(1);
+    EXPECT_FALSE(Mesh_View_Loaded(form->Mesh));
+    EXPECT_EQ(Shown_Statistics(*form->scene, form->Mesh).Faces, 330);
+    Choose(4);  // the mesh again
+    EXPECT_TRUE(Mesh_View_Loaded(form->Mesh));
+    EXPECT_TRUE(host.Shown_Messages.empty());
+}
+
 TEST_F(Opener_Test, ImportRunsWhileTheLoopDrawsAndChoosingTheEntryReloadsIt) {
     const QString path = Input("cube.obj", "ok\n");
     Open_Model_Files(*form, {path});
@@ -122,6 +155,14 @@ TEST_F(Opener_Test, FileThatCannotBeOpenedIsOneMessageAndTheModelStays) {
     ASSERT_TRUE(Write_File(truncated, "\"Cube.png\"\n6\n4\n1,1,1\n"));
     const QString no_texture = dir.filePath("bare/Models/Bare.def");
     ASSERT_TRUE(Copy_File(DUOMIRA_PROGRAM_DIR "/Models/Cube.def", no_texture));
+    const QString cut_mesh = Mesh_File("Cut.dmesh");
+    QFile cut(cut_mesh);
+    ASSERT_TRUE(cut.resize(cut.size() - 4));
+    std::string cut_reason;
+    Mesh unused;
+    ASSERT_FALSE(Load_Mesh_File(cut_mesh.toStdString(), unused, cut_reason));
+    const QString mesh_without_texture = dir.filePath("bare/Models/Bare.dmesh");
+    ASSERT_TRUE(QFile::copy(Mesh_File("Whole.dmesh"), mesh_without_texture));
     struct Case {
         QString Path;
         std::string Reason;
@@ -129,6 +170,8 @@ TEST_F(Opener_Test, FileThatCannotBeOpenedIsOneMessageAndTheModelStays) {
     const Case cases[] = {
         {truncated, Load_Error_Message},
         {no_texture, Texture_Failure_Message(Err_File_Not_Found)},
+        {cut_mesh, cut_reason},
+        {mesh_without_texture, Texture_Failure_Message(Err_File_Not_Found)},
         {Input("empty.obj", "fail\n"), "no triangles"},
         {Input("crash.obj", "crash\n"), "the importer failed"},
         {dir.filePath("missing.stl"), "no such file or directory"},
@@ -149,6 +192,8 @@ TEST_F(Opener_Test, FileThatCannotBeOpenedIsOneMessageAndTheModelStays) {
         EXPECT_EQ(form->renderer.Texture.get(), texture);
         EXPECT_EQ(form->Combo_Object->count(), 4);
         EXPECT_EQ(form->Combo_Object->currentIndex(), 1);
+        EXPECT_FALSE(Mesh_View_Loaded(form->Mesh));
+        EXPECT_EQ(form->renderer.Present_Params.EnableAutoDepthStencil, 0) << "the faces draw as before";
         EXPECT_EQ(form->findChild<QProgressDialog*>(), nullptr) << "nothing left to show itself later";
     }
 }

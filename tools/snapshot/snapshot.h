@@ -34,8 +34,9 @@ std::string Snapshot_Usage();
 
 // What --help adds below the usage line.
 inline constexpr const char* Snapshot_Model_Help =
-    "MODEL is a shipped entry (Cube, Sphere, BoxFrame, Doughnut), a .def file, or any 3D file that\n"
-    "duomira-import reads; such a file is imported through the cache in ~/.cache/duomira/imports.\n"
+    "MODEL is a shipped entry (Cube, Sphere, BoxFrame, Doughnut), a .def or .dmesh file, or any 3D\n"
+    "file that duomira-import reads; such a file is imported, every triangle of it, through the\n"
+    "cache in ~/.cache/duomira/imports.\n"
     "MODEL may be left out when a --settings file names it; several views go to OUT-000.png, ...";
 
 // Options apply in their order: a --settings file sets what it names at its place, and an option

@@ -48,21 +48,31 @@ bool Is_Path(const std::string& model) {
     return model.find('/') != std::string::npos || model.find('.') != std::string::npos;
 }
 
-// An entry name is read like the window reads it, from the program's directory; a .def file
-// where it lies; any other file through the import and its cache, as the window opens it.
-void Load(Scene& scene, Renderer& renderer, const std::string& model) {
+// An entry name is read like the window reads it, from the program's directory; a .def or a mesh
+// file where it lies; any other file through the import and its cache, as the window opens it,
+// into a mesh of every triangle.
+void Load(Scene& scene, Mesh_View& mesh, Renderer& renderer, const std::string& model) {
     const std::string& program_dir = The_Host().Program_Dir;
     const QString path = QString::fromStdString(model);
     Model_Location location{program_dir, model + ".def", program_dir, Model_Kind::Definition, {}};
     if (Is_Definition_File(path)) {
         location = Definition_Location(path, program_dir);
         if (location.File_Name.empty()) Fail(Load_Error_Message);
+    } else if (Is_Mesh_File(path)) {
+        location = Mesh_Location(path);
+        if (location.Mesh_Path.empty()) Fail(Load_Error_Message);
     } else if (Is_Path(model)) {
         const Import_Result imported =
-            Import_Model_Now({path, Default_Importer(program_dir), Default_Cache_Dir(), Definition_Import_Options()});
+            Import_Model_Now({path, Default_Importer(program_dir), Default_Cache_Dir(), {}});
         if (imported.Result != Import_Result::Outcome::Opened)
             Fail(Open_Failure_Message(path, imported.Reason).toStdString());
         location = imported.Location;
+    }
+    if (location.Kind == Model_Kind::Mesh) {
+        const std::string error =
+            Try_Load_Mesh_View(mesh, location.Mesh_Path, location.Texture_Root, renderer);
+        if (!error.empty()) Fail(Open_Failure_Message(path, QString::fromStdString(error)).toStdString());
+        return;
     }
     Load_Model(scene, location.Root, location.File_Name,
                [&](const std::string& name) { Load_Texture(renderer, location.Texture_Root, name); });
@@ -112,7 +122,7 @@ bool Render_Pictures(const Snapshot_Options& options,
     Init_Direct3D_Offscreen(renderer, s.Surface_Width * s.Zoom, s.Surface_Height * s.Zoom,
                             options.Reference_Device ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL);
     Mesh_View mesh;  // the model when it is a full-detail mesh; else the Scene's faces are
-    Load(*scene, renderer, s.Model);
+    Load(*scene, mesh, renderer, s.Model);
     for (const Drag_Motion& d : s.Drag) Turn_Shown_Model_By_Drag(*scene, mesh, d.Dx, d.Dy);
     // Each view turns the model from here, not from the previous view.
     const auto start = std::make_unique<decltype(Scene::Faces)>(scene->Faces);
