@@ -245,6 +245,33 @@ TEST(Mesh_View, BothDevicesPaintTheSameMeshFrame) {
     for (int k = 0; k < Eye_Count; ++k) EXPECT_TRUE(eyes[0][k] == eyes[1][k]) << "eye " << k;
 }
 
+// A grid of 40,000 triangles, more than a model file's int16 counts hold: the panel counts them
+// all, and those drawn.
+TEST(Mesh_View, CountsBeyondInt16) {
+    Mesh grid;
+    const int n = 141;  // 141 x 141 quads: 39,762 triangles, and 300 more below
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            grid.Positions.insert(grid.Positions.end(), {float(j) - n / 2.0f, n / 2.0f - float(i), 0.0f});
+            grid.Normals.insert(grid.Normals.end(), {0.0f, 0.0f, 1.0f});
+            grid.Colors.push_back(0x808080u);
+        }
+    const auto at = [](int i, int j) { return std::uint32_t(i * (n + 1) + j); };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            grid.Indices.insert(grid.Indices.end(), {at(i, j), at(i + 1, j + 1), at(i, j + 1), at(i, j),
+                                                     at(i + 1, j), at(i + 1, j + 1)});
+    for (int k = 0; k < 300; ++k)
+        grid.Indices.insert(grid.Indices.end(), {0, n + 2, 1});  // wound to the front
+    Mesh_Frame frame(grid, D3DDEVTYPE_REF);
+    frame.Eye(0);
+    Draw_Mesh_Scene(*frame.scene, frame.view, frame.renderer);
+    const Panel_Statistics counts = Mesh_Statistics(frame.view);
+    EXPECT_EQ(counts.Triangles, 2 * n * n + 300);
+    EXPECT_GT(counts.Visible_Triangles, 32767);
+    EXPECT_EQ(std::uint64_t(counts.Visible_Triangles), frame.view.Eye_Drawn[0] + frame.view.Eye_Drawn[1]);
+}
+
 // A mesh loaded and dropped leaves the device as the design's frames need it: no depth surface.
 TEST(Mesh_View, UnloadingGivesTheDeviceBackWithoutDepth) {
     Mesh_Frame frame(Plane(0, 0, 0xFFFFFF), D3DDEVTYPE_REF);
