@@ -1,5 +1,6 @@
 // Mesh frames: a full-detail model through the depth-tested path, against the design's frame.
-//   BM_Design_Frame/Sphere        the design's Sphere frame (cull, project, Gouraud, draw): the baseline
+//   BM_Design_Frame/Sphere/<threads>   the design's Sphere frame (cull, project, Gouraud, draw) on 1 to
+//                                 4 threads (2 is the baseline) or as many as the process may use (0)
 //   BM_Mesh_Frame/Sphere/<dev>    the same Sphere converted to a mesh (660 triangles) through the mesh
 //                                 path, on the fast device (hal) or the reference one (ref)
 //   BM_Mesh_Frame/<N>/<threads>   generated spheres of N triangles, lit, Gouraud, on the fast device
@@ -57,8 +58,9 @@ struct Mesh_Setup {
     }
 };
 
-void BM_Design_Frame(benchmark::State& state) {
+void BM_Design_Frame(benchmark::State& state, int threads) {
     Mesh_Setup f(D3DDEVTYPE_HAL);
+    if (threads > 0) Set_Draw_Threads(*f.renderer.Device, threads);
     Load_Model(*f.scene, DUOMIRA_PROGRAM_DIR, "Sphere.def", {});
     for (auto _ : state) {
         Draw_Shown_Model(*f.scene, f.view, f.renderer);
@@ -94,7 +96,11 @@ void BM_Mesh_Frame(benchmark::State& state, int rows, int columns, int threads) 
 
 }  // namespace
 
-BENCHMARK(BM_Design_Frame)->Name("BM_Design_Frame/Sphere")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Design_Frame, 1, 1)->Name("BM_Design_Frame/Sphere/1")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Design_Frame, 2, 2)->Name("BM_Design_Frame/Sphere/2")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Design_Frame, 3, 3)->Name("BM_Design_Frame/Sphere/3")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Design_Frame, 4, 4)->Name("BM_Design_Frame/Sphere/4")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Design_Frame, all, 0)->Name("BM_Design_Frame/Sphere/0")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Mesh_Frame_Sphere, hal, D3DDEVTYPE_HAL)
     ->Name("BM_Mesh_Frame/Sphere/hal")
     ->Unit(benchmark::kMicrosecond);
