@@ -24,7 +24,8 @@ namespace {
 constexpr std::size_t Capacity = 4096;  // commands; a full queue is flushed and starts again
 constexpr int Spin_Rounds = 4000;       // pause instructions (tens of microseconds) before a sleep
 constexpr std::uint32_t Opaque = 0xFF000000u;
-constexpr std::size_t Split_Parts = 16;  // parts of one frame with a split of their own
+constexpr std::size_t Split_Parts = 16;       // parts of one frame with a split of their own
+constexpr std::size_t Set_Up_Per_Band = 512;  // a flush's set-up triangles for each band it shares
 
 // A clear, or a draw's triangles already set up: the set-up is done once, when the draw is
 // recorded, into the queue's list of set-up triangles, and each band only fills its rows of them.
@@ -117,23 +118,27 @@ struct Draw_Queue {
     Back_Buffer* Target = nullptr;
     std::array<Band, Max_Draw_Threads> Bands{};
     std::array<double, Max_Draw_Threads> Seconds{};  // each band's replay, read once Finished has moved
-    // The bands' boundaries for each part of a frame: a frame that fills the queue is drawn in
-    // parts, and each part (the far, then the nearer triangles) has work of its own shape. Even
-    // while the surface has a new height.
+    // The bands' boundaries for each part of a frame, and how many bands they are: a frame that
+    // fills the queue is drawn in parts, and each part (the far, then the nearer triangles) has
+    // work of its own shape. Even while the surface has a new height or the part a new count.
     std::array<std::array<std::int32_t, Max_Draw_Threads + 1>, Split_Parts> Boundaries{};
+    std::array<int, Split_Parts> Bands_Of_Part{};
     std::int32_t Split_Height = 0;
     std::size_t Part = 0;  // of the frame being recorded
 
-    std::atomic<std::uint32_t> Posted{0};    // flushes handed to the queue's threads
+    // Flushes handed to each thread of the queue's ([i] for band i; [0] unused): only the threads
+    // a flush has bands for are woken.
+    std::array<std::atomic<std::uint32_t>, Max_Draw_Threads> Posted{};
     std::atomic<std::uint32_t> Finished{0};  // bands the queue's threads have completed, all told
     std::atomic<bool> Stop{false};
     std::vector<std::thread> Workers;
 
     void Worker(int band) {
+        std::atomic<std::uint32_t>& posted = Posted[std::size_t(band)];
         std::uint32_t seen = 0;
         for (;;) {
-            Wait_For(Posted, [&] { return Posted.load(std::memory_order_acquire) != seen; });
-            seen = Posted.load(std::memory_order_acquire);
+            Wait_For(posted, [&] { return posted.load(std::memory_order_acquire) != seen; });
+            seen = posted.load(std::memory_order_acquire);
             if (Stop.load(std::memory_order_acquire)) return;
             const Clock::time_point start = Clock::now();
             Replay(Commands.data(), Count, Set_Up.data(), *Target, Bands[std::size_t(band)]);
@@ -147,8 +152,10 @@ struct Draw_Queue {
 void Draw_Queue_Deleter::operator()(Draw_Queue* queue) const {
     if (!queue->Workers.empty()) {
         queue->Stop.store(true, std::memory_order_release);
-        queue->Posted.fetch_add(1, std::memory_order_release);
-        queue->Posted.notify_all();
+        for (int band = 1; band < queue->Threads; ++band) {
+            queue->Posted[std::size_t(band)].fetch_add(1, std::memory_order_release);
+            queue->Posted[std::size_t(band)].notify_one();
+        }
         for (std::thread& worker : queue->Workers) worker.join();
     }
     delete queue;
@@ -182,27 +189,44 @@ void Even_Boundaries(std::array<std::int32_t, Max_Draw_Threads + 1>& boundaries,
         boundaries[std::size_t(k)] = std::int32_t(std::int64_t(height) * k / bands);
 }
 
+// How many bands a flush shares its rows among: every thread of the queue's for a flush with
+// plenty of triangles, fewer for a small one, whose few triangles would not pay for waking and
+// waiting for many threads; two at least where there are two (the design's frames, a few hundred
+// triangles each, draw as they did on two threads); never more than the surface has rows.
+int Bands_For(const Draw_Queue& queue, const Back_Buffer& target) {
+    if (queue.Threads == 1 || target.Height < 2) return 1;
+    const int wanted = int(std::min<std::size_t>(queue.Set_Up_Count / Set_Up_Per_Band, Max_Draw_Threads));
+    return std::min({std::max(wanted, 2), queue.Threads, int(target.Height)});
+}
+
 // Everything recorded, drawn; the next part of the frame is recorded from an empty queue. Band 0
 // is drawn on the calling thread, each other band on a thread of the queue's.
 void Draw_Recorded(Draw_Queue& queue, Back_Buffer& target) {
     if (queue.Count == 0) return;
-    const int bands = queue.Threads;
-    if (bands == 1 || target.Height < bands) {
+    const int bands = Bands_For(queue, target);
+    if (bands == 1) {
         Replay(queue.Commands.data(), queue.Count, queue.Set_Up.data(), target, Band{0, target.Height - 1});
     } else {
+        const std::size_t part = std::min(queue.Part, Split_Parts - 1);
         if (queue.Split_Height != target.Height) {
-            for (auto& boundaries : queue.Boundaries) Even_Boundaries(boundaries, bands, target.Height);
+            queue.Bands_Of_Part.fill(0);
             queue.Split_Height = target.Height;
         }
-        auto& boundaries = queue.Boundaries[std::min(queue.Part, Split_Parts - 1)];
+        auto& boundaries = queue.Boundaries[part];
+        if (queue.Bands_Of_Part[part] != bands) {
+            Even_Boundaries(boundaries, bands, target.Height);
+            queue.Bands_Of_Part[part] = bands;
+        }
         for (int i = 0; i < bands; ++i)
             queue.Bands[std::size_t(i)] =
                 Band{boundaries[std::size_t(i)], boundaries[std::size_t(i) + 1] - 1};
         queue.Target = &target;
         const std::uint32_t finished =
             queue.Finished.load(std::memory_order_relaxed) + std::uint32_t(bands - 1);
-        queue.Posted.fetch_add(1, std::memory_order_release);
-        queue.Posted.notify_all();
+        for (int band = 1; band < bands; ++band) {
+            queue.Posted[std::size_t(band)].fetch_add(1, std::memory_order_release);
+            queue.Posted[std::size_t(band)].notify_one();
+        }
         const Clock::time_point start = Clock::now();
         Replay(queue.Commands.data(), queue.Count, queue.Set_Up.data(), target, queue.Bands[0]);
         queue.Seconds[0] = std::chrono::duration<double>(Clock::now() - start).count();

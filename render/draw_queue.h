@@ -33,9 +33,9 @@ using Draw_Queue_Ptr = std::unique_ptr<Draw_Queue, Draw_Queue_Deleter>;
 
 inline constexpr int Max_Draw_Threads = 64;
 
-// threads: 1 for everything on the calling thread, n for a band on each of n - 1 threads of the
-// queue's too (held to 1..Max_Draw_Threads). A surface with fewer rows than threads is drawn
-// on the calling thread alone.
+// threads: 1 for everything on the calling thread, n for a band on each of up to n - 1 threads
+// of the queue's too (held to 1..Max_Draw_Threads). A flush shares its rows among as many of
+// them as it has triangles for (two at least, never more bands than rows); the others sleep.
 Draw_Queue_Ptr Make_Draw_Queue(int threads);
 int Draw_Threads(const Draw_Queue& queue);
 // The threads a fast device draws with: as many as the processors this process may run on (its
