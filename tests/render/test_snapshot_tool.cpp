@@ -32,14 +32,17 @@ TEST_F(Snapshot_Tool, WritesTheFrameAndItsCounts) {
     const Run_Result r = Snapshot({"--stats", "--texture", "--lighting", "gouraud", "Cube", Out()});
     EXPECT_EQ(r.Status, 0) << r.Err;
     // The panel's counts first, as they always were; then a line each of the per-eye counts, the
-    // parallax figures and the verdict.
+    // parallax figures, where the images lie and the verdict.
     const QStringList lines = QString::fromStdString(r.Out).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 4) << r.Out;
+    ASSERT_EQ(lines.size(), 5) << r.Out;
     EXPECT_EQ(lines[0], "faces=6 triangles=12 visible_faces=6 visible_triangles=12");
     EXPECT_EQ(lines[1], "left_eye_faces=3 right_eye_faces=3");
     EXPECT_TRUE(lines[2].startsWith("center_distance_px=324 center_distance_mm=85.725 parallax_min_px="))
         << lines[2].toStdString();
-    EXPECT_EQ(lines[3], "mode=parallel diverges=no fix_separation=0");
+    EXPECT_TRUE(lines[3].startsWith("left_image_left_px=")) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].endsWith("overlap_px=0.000 fix_overlap_separation=0 off_picture=no fix_scale=0"))
+        << lines[3].toStdString();
+    EXPECT_EQ(lines[4], "mode=parallel diverges=no fix_separation=0 crossed_in_front=no fix_crossed_separation=0");
     EXPECT_EQ(QImage(Out()).size(), QSize(673, 281));
 }
 
@@ -213,6 +216,49 @@ TEST_F(Snapshot_Tool, JsonIsOneObjectOfEverything) {
     EXPECT_EQ(p["mode"].toString(), "parallel");
     EXPECT_TRUE(p["diverges"].isBool());
     EXPECT_TRUE(p["verdict"].toString().startsWith("Parallel viewing"));
+}
+
+// The default view on wider screens: the window's surface grows with the screen factor, and a
+// screen N pixels across is taken to be as wide as the 1152-pixel one (96 dpi), so its pixels
+// are N / 1152 times finer. Then each shipped entry's default pair fits its picture, each image
+// in its own half, and is comfortable to free-view at every width, as it is at 1152, where the
+// figures are the design's own. The surface that did not grow is too small: the Sphere is cut.
+TEST_F(Snapshot_Tool, TheDefaultViewFitsAndIsComfortableOnWideScreens) {
+    auto figures = [&](int screen_width, const View_Surface& surface, bool cross, const char* model) {
+        QStringList args{"--json", "--screen-width", QString::number(screen_width), "--surface",
+                         QString("%1x%2").arg(surface.Picture_Width).arg(surface.Picture_Height), "--dpi",
+                         QString::number(96.0 * screen_width / 1152), model, Out()};
+        if (cross) args.prepend("--cross");
+        const Run_Result r = Snapshot(args);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object()["pictures"][0].toObject();
+    };
+    struct Case {
+        int screen_width;
+        bool cross;
+    };
+    const Case cases[] = {{1152, false}, {1920, false}, {2560, false}, {3840, false}, {1152, true}, {3840, true}};
+    for (const Case& c : cases) {
+        const View_Surface surface = Window_Surface_On(c.screen_width);
+        for (const char* model : {"Cube", "Sphere", "BoxFrame", "Doughnut"}) {
+            const std::string name = std::to_string(c.screen_width) + (c.cross ? " cross " : " ") + model;
+            const QJsonObject p = figures(c.screen_width, surface, c.cross, model);
+            EXPECT_EQ(p["width"].toInt(), surface.Picture_Width) << name;
+            EXPECT_EQ(p["overlap_px"].toDouble(), 0) << name;
+            EXPECT_FALSE(p["off_picture"].toBool()) << name;
+            const QString verdict = p["verdict"].toString();
+            EXPECT_TRUE(verdict.contains(": comfortable")) << name << ": " << verdict.toStdString();
+            if (!c.cross) {
+                EXPECT_LT(p["parallax_max_mm"].toDouble(), 63.0) << name;
+            }
+            if (c.screen_width == 1152) {
+                EXPECT_EQ(p["center_distance_px"].toInt(), c.cross ? 112 : 324) << name;
+            }
+        }
+    }
+    const QJsonObject fixed = figures(1920, Window_Surface, false, "Sphere");
+    EXPECT_TRUE(fixed["off_picture"].toBool());
+    EXPECT_TRUE(fixed["verdict"].toString().contains("beyond the picture's edge"));
 }
 
 // A picture that cannot be written whole (here a file size limit plays the full disk) is an

@@ -16,7 +16,7 @@ std::string Fixed(double value) {
 }
 
 // The figures of one picture as (key, value) pairs, in the order --stats prints them, a line each
-// group: per-eye counts, parallax, verdict.
+// group: per-eye counts, parallax, where the images lie, verdict.
 struct Figure {
     const char* Key;
     std::string Text;  // as --stats prints it
@@ -41,6 +41,8 @@ std::vector<std::vector<Figure>> Figure_Lines(const Snapshot_Picture& p, const P
     } else {
         verdict.push_back(flag("diverges", c.Diverges));
         verdict.push_back(number("fix_separation", c.Fix_Separation, true));
+        verdict.push_back(flag("crossed_in_front", c.Crossed_In_Front));
+        verdict.push_back(number("fix_crossed_separation", c.Fix_Crossed_Separation, true));
     }
     return {
         {number("left_eye_faces", c.Eye_Faces[Left_Eye], true),
@@ -49,6 +51,11 @@ std::vector<std::vector<Figure>> Figure_Lines(const Snapshot_Picture& p, const P
          number("center_distance_mm", c.Center_Distance_Mm), number("parallax_min_px", c.Parallax_Min_Px),
          number("parallax_max_px", c.Parallax_Max_Px), number("parallax_min_mm", c.Parallax_Min_Mm),
          number("parallax_max_mm", c.Parallax_Max_Mm)},
+        {number("left_image_left_px", c.Image[Left_Eye].Left), number("left_image_right_px", c.Image[Left_Eye].Right),
+         number("right_image_left_px", c.Image[Right_Eye].Left),
+         number("right_image_right_px", c.Image[Right_Eye].Right), number("overlap_px", c.Overlap_Px),
+         number("fix_overlap_separation", c.Fix_Overlap_Separation, true), flag("off_picture", c.Off_Picture),
+         number("fix_scale", c.Fix_Scale, true)},
         verdict,
     };
 }
