@@ -28,6 +28,22 @@ std::string Format_Description(std::string name) {
     return name;
 }
 
+// What the reader of these extensions really reads, where its own name says something else or
+// nothing a user would know.
+const std::map<std::string, std::string> Described_As = {
+    {"3mf", "3D Manufacturing Format"},
+    {"amf", "Additive Manufacturing File Format"},
+    {"glb", "glTF 2.0 or 1.0, binary"},
+    {"gltf", "glTF 2.0, or glTF 1.0 that names its version"},
+    {"off", "Object File Format"},
+    {"pmx", "MikuMikuDance Polygon Model"},
+    {"raw", "Raw triangles, one a line"},
+    {"step", "IFC building models in STEP form only, not CAD STEP parts"},
+    {"stp", "IFC building models in STEP form only, not CAD STEP parts"},
+    {"x3d", "Extensible 3D (X3D)"},
+    {"x3db", "Extensible 3D (X3D), binary"},
+};
+
 bool Is_Refused_Char(unsigned char c) {
     return c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == '"' || c == '\'';
 }
@@ -59,8 +75,11 @@ const std::vector<Import_Format>& Import_Formats() {
                 std::transform(ext.begin(), ext.end(), ext.begin(),
                                [](unsigned char c) { return std::tolower(c); });
                 // "mesh.xml" and the like: a file is told by its last extension alone.
-                if (!ext.empty() && ext.find('.') == std::string::npos && !No_Meshes.count(ext))
-                    by_extension.try_emplace(ext, Format_Description(desc->mName));
+                if (!ext.empty() && ext.find('.') == std::string::npos && !No_Meshes.count(ext)) {
+                    const auto described = Described_As.find(ext);
+                    by_extension.try_emplace(ext, described != Described_As.end() ? described->second
+                                                                                  : Format_Description(desc->mName));
+                }
                 at = end + 1;
             }
         }

@@ -94,6 +94,9 @@ struct Read_Result {
 
 // Raises Import_Error ("unknown format", "no triangles", the reader's own complaint...).
 Read_Result Read_Scene_File(const std::string& path, Up_Axis up);
+// For a .gltf no reader took: what to tell the user when the file names no glTF version, which
+// glTF 1.0 allows and the readers need; empty when that is not the cause.
+std::string Gltf_Refusal(const std::string& path);
 
 // Rotates z up to y up where needed, mirrors x so that the model is not mirrored in the viewer's
 // left-handed space (and reverses each triangle to keep its outside), then moves and scales it

@@ -289,6 +289,8 @@ Read_Result Read_Scene_File(const std::string& path, Up_Axis up) {
     const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType |
                                                        aiProcess_JoinIdenticalVertices | aiProcess_FlipUVs |
                                                        aiProcess_ValidateDataStructure);
+    if (scene == nullptr && extension == "gltf")
+        if (const std::string why = Gltf_Refusal(path); !why.empty()) throw Import_Error(why);
     if (scene == nullptr) throw Import_Error(One_Line(importer.GetErrorString()));
     if (scene->mRootNode == nullptr) throw Import_Error("no triangles");
 

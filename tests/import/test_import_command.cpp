@@ -18,6 +18,18 @@ namespace {
 const std::string Program = DUOMIRA_IMPORT;
 const std::string Driver = DUOMIRA_IMPORT_DRIVER;
 
+// One triangle as glTF 1.0 writes it (objects keyed by name, the buffer inline), without "asset".
+const char* const Gltf_1_Triangle =
+    R"({"scene":"s","scenes":{"s":{"nodes":["n"]}},"nodes":{"n":{"meshes":["m"]}},)"
+    R"("meshes":{"m":{"primitives":[{"attributes":{"POSITION":"p"},"mode":4}]}},)"
+    R"("accessors":{"p":{"bufferView":"v","byteOffset":0,"componentType":5126,"count":3,"type":"VEC3"}},)"
+    R"("bufferViews":{"v":{"buffer":"b","byteOffset":0,"byteLength":36}},)"
+    R"("buffers":{"b":{"byteLength":36,"uri":"data:application/octet-stream;base64,)"
+    R"(AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}}})";
+const char* const Gltf_1_Refusal =
+    "glTF 1.0 is not read unless the file names its version: it has no \"asset\": {\"version\": \"1.0\"}; "
+    "add that to the file, or convert it to glTF 2.0";
+
 struct Bad_Input {
     const char* Label;
     std::function<std::string(const Scratch_Dir&)> Make;  // the input's path
@@ -52,6 +64,9 @@ const Bad_Input Bad_Inputs[] = {
     {"unknown format", [](const Scratch_Dir& d) { return d.Write("model.xyz", "1 2 3\n"); },
      "unknown format"},
     {"missing file", [](const Scratch_Dir& d) { return d / "absent.obj"; }, "No such file or directory"},
+    // glTF 1.0 may leave out "asset", by which the readers tell the version; then none takes it.
+    {"glTF 1.0 naming no version",
+     [](const Scratch_Dir& d) { return d.Write("old.gltf", Gltf_1_Triangle); }, Gltf_1_Refusal},
     {"reader crashes", [](const Scratch_Dir&) { return Fixture("cube.obj"); }, "the reader failed", "crash"},
     {"reader loops", [](const Scratch_Dir&) { return Fixture("cube.obj"); }, "the reader took too long",
      "loop"},
@@ -259,6 +274,12 @@ TEST(Import_Program, FormatsListsExtensionTabDescription) {
     for (const char* ext : {"obj", "stl", "ply", "gltf", "glb", "3ds", "dae", "fbx", "off", "x"})
         EXPECT_NE(std::find(extensions.begin(), extensions.end(), ext), extensions.end()) << ext;
     EXPECT_EQ(std::find(extensions.begin(), extensions.end(), "bvh"), extensions.end());  // motion only
+    // The IFC reader takes .step and .stp for IFC's STEP form; a CAD part in STEP is no such file.
+    for (const Import_Format& f : Import_Formats())
+        if (f.Extension == "step" || f.Extension == "stp") {
+            EXPECT_NE(f.Description.find("IFC building models"), std::string::npos) << f.Description;
+            EXPECT_NE(f.Description.find("not CAD STEP"), std::string::npos) << f.Description;
+        }
 }
 
 // Without --name the input's name serves, with what a plain file name cannot hold replaced.
