@@ -90,6 +90,33 @@ const std::vector<Import_Format>& Import_Formats() {
     return formats;
 }
 
+namespace {
+
+struct Up_Axis_Word {
+    Up_Axis Axis;
+    const char* Name;
+};
+constexpr Up_Axis_Word Up_Axis_Words[] = {{Up_Axis::Y, "+y"},      {Up_Axis::Z, "+z"}, {Up_Axis::Minus_Y, "-y"},
+                                          {Up_Axis::Minus_Z, "-z"}, {Up_Axis::X, "+x"}, {Up_Axis::Minus_X, "-x"}};
+
+}  // namespace
+
+bool Parse_Up_Axis(const std::string& text, Up_Axis& up) {
+    const std::string signed_text = text == "y" || text == "z" || text == "x" ? "+" + text : text;
+    for (const Up_Axis_Word& w : Up_Axis_Words)
+        if (signed_text == w.Name) {
+            up = w.Axis;
+            return true;
+        }
+    return false;
+}
+
+const char* Up_Axis_Name(Up_Axis up) {
+    for (const Up_Axis_Word& w : Up_Axis_Words)
+        if (w.Axis == up) return w.Name;
+    return "";
+}
+
 bool Is_Plain_Name(const std::string& name) {
     if (name.empty() || name.size() > Max_Name_Bytes || name[0] == '.') return false;
     return std::none_of(name.begin(), name.end(),
@@ -144,12 +171,10 @@ bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& 
             command.Sources = v;
         } else if (a == "--up") {
             const char* v = Option_Value(args, i);
-            const std::string up = v == nullptr ? "" : v;
-            if (up != "y" && up != "z") {
-                error = "--up takes y or z";
+            if (v == nullptr || !Parse_Up_Axis(v, command.Options.Up)) {
+                error = "--up takes +y, +z, -y, -z, +x or -x";
                 return false;
             }
-            command.Options.Up = up == "y" ? Up_Axis::Y : Up_Axis::Z;
         } else {
             error = "unknown option " + a;
             return false;
@@ -225,8 +250,8 @@ void Print_Help(const Import_Limits& limits) {
         "OUTDIR/Textures/NAME.png, the layout of the program's directory.\n"
         "  --faces N   at most N faces, 1 to %d (default %d)\n"
         "  --name NAME the output's name (default: the input's name without extension)\n"
-        "  --up y|z    the file's up axis (default: what the file declares, else z for STL, AMF and 3MF\n"
-        "              and y for the others; 3DS files are z up and read as such)\n"
+        "  --up AXIS   the file's axis that points up: +y, +z, -y, -z, +x or -x (y and z for +y and +z;\n"
+        "              default: what the file declares, else z for 3DS, STL, AMF and 3MF and y for the others)\n"
         "  --sources FILE  once the import succeeded, list in FILE every other file it read or looked\n"
         "              for (materials, buffers, images), one per line, relative to INPUT's folder\n"
         "              when inside it; '%%', spaces and bytes outside printable ASCII written %%XX\n"

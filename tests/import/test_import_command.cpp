@@ -238,7 +238,7 @@ TEST(Import_Program, BadOptionsGiveStatusTwo) {
         {"--faces", "331", "a.obj", "out"},
         {"--faces", "ten", "a.obj", "out"},
         {"--faces"},
-        {"--up", "x", "a.obj", "out"},
+        {"--up", "w", "a.obj", "out"},
         {"--name", "a/b", "a.obj", "out"},
         {"--name", ".x", "a.obj", "out"},
         {"--name", "a\"b", "a.obj", "out"},
