@@ -349,6 +349,39 @@ TEST(Import_Texture, LargeImagesAreScaledDown) {
     EXPECT_EQ(Load_Output(out.Path, "q").Failure, "");
 }
 
+// Textures in the formats Qt's extra image plugins read come through like PNG, without a warning.
+TEST(Import_Texture, TgaTiffAndWebpTexturesAreRead) {
+    for (const char* format : {"tga", "tiff", "webp"}) {
+        Scratch_Dir in, out;
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(qRgb(0, 0, 255));
+        const std::string name = std::string("blue.") + format;
+        if (std::string(format) == "tga") {
+            // Qt reads TGA but does not write it: an uncompressed 8 x 8 true-colour file, BGR,
+            // with the version 2 footer Qt's reader asks for.
+            std::string tga{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 24, 0x20};
+            for (int i = 0; i < 64; ++i) tga += std::string{char(0xFF), 0, 0};
+            tga += std::string(8, '\0') + "TRUEVISION-XFILE." + std::string(1, '\0');
+            in.Write(name, tga);
+        } else {
+            ASSERT_TRUE(image.save(QString::fromStdString(in / name), format)) << format << ": no plugin writes it";
+        }
+        in.Write("q.mtl", "newmtl m\nmap_Kd " + name + "\n");
+        in.Write("q.obj",
+                 "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                 "usemtl m\nf 1/1 2/2 3/3 4/4\n");
+        Import_Options options;
+        options.Name = "q";
+        const Import_Report report = Convert_Model(in / "q.obj", options, out.Path.string());
+        EXPECT_TRUE(report.Warnings.empty()) << format << ": " << report.Warnings.front();
+        EXPECT_EQ(report.Texture_Materials, 1) << format;
+        const Loaded_Model m = Load_Output(out.Path, "q");
+        ASSERT_EQ(m.Failure, "") << format;
+        const QRgb texel = Face_Looks(m).at(0).Texel;  // WebP is lossy: blue, give or take
+        EXPECT_TRUE(qBlue(texel) > 200 && qRed(texel) < 50 && qGreen(texel) < 50) << format << std::hex << texel;
+    }
+}
+
 // Face colours: the material's diffuse colour, the mean of the corners' colours where the file
 // gives them, and light grey where it gives neither.
 TEST(Import_Color, MaterialVertexOrGrey) {
