@@ -136,10 +136,6 @@ std::string Convergence_Figures(const Comfort_Figures& c, const Screen_Geometry&
 
 }  // namespace
 
-Screen_Geometry Screen_Of(const Picture_Settings& settings) {
-    return {settings.Dpi, settings.Eye_Mm, settings.Viewing_Mm};
-}
-
 Comfort_Figures Measure_Comfort(const Scene& scene, bool cross, const Screen_Geometry& screen) {
     Comfort_Figures c{};
     const double mm_per_px = Div(Mm_Per_Inch, screen.Dpi);
