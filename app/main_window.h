@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/control_table.h"
+#include "app/first_use.h"
 #include "model/scene.h"
 #include "render/renderer.h"
 #include "settings/settings.h"
@@ -49,6 +50,9 @@ public:
 
     // The files the user opened, and the one being opened (app/model_opener.h).
     const std::unique_ptr<Model_Opener> Opener;
+
+    // What the user did to the lighting and texture switches in this run (first_use.h).
+    Switch_Choices Switches;
 
     // The model last chosen and the drags since, for the settings a save writes.
     View_History History;

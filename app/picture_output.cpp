@@ -64,7 +64,10 @@ public:
         auto* file_row = new QHBoxLayout;
         file_row->addWidget(Path);
         file_row->addWidget(browse);
-        form->addRow(QStringLiteral("&File:"), file_row);
+        // A row of two widgets gets no buddy of its own: without one the label would show its "&".
+        auto* file_label = new QLabel(QStringLiteral("&File:"), this);
+        file_label->setBuddy(Path);
+        form->addRow(file_label, file_row);
         Format->setObjectName("Combo_Picture_Format");
         for (const Save_Choice& c : Save_Choices) Format->addItem(QString::fromUtf8(c.Caption));
         form->addRow(QStringLiteral("F&ormat:"), Format);

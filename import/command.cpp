@@ -172,7 +172,7 @@ bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& 
         } else if (a == "--up") {
             const char* v = Option_Value(args, i);
             if (v == nullptr || !Parse_Up_Axis(v, command.Options.Up)) {
-                error = "--up takes +y, +z, -y, -z, +x or -x";
+                error = "--up takes y, z or x with + or - before it";
                 return false;
             }
         } else {
@@ -250,8 +250,9 @@ void Print_Help(const Import_Limits& limits) {
         "OUTDIR/Textures/NAME.png, the layout of the program's directory.\n"
         "  --faces N   at most N faces, 1 to %d (default %d)\n"
         "  --name NAME the output's name (default: the input's name without extension)\n"
-        "  --up AXIS   the file's axis that points up: +y, +z, -y, -z, +x or -x (y and z for +y and +z;\n"
-        "              default: what the file declares, else z for 3DS, STL, AMF and 3MF and y for the others)\n"
+        "  --up AXIS   the file's axis that points up: y, z or x, with + or - before it (y and z alone\n"
+        "              are +y and +z; default: what the file declares, else z for 3DS, STL, AMF and 3MF\n"
+        "              and y for the others)\n"
         "  --sources FILE  once the import succeeded, list in FILE every other file it read or looked\n"
         "              for (materials, buffers, images), one per line, relative to INPUT's folder\n"
         "              when inside it; '%%', spaces and bytes outside printable ASCII written %%XX\n"
