@@ -35,7 +35,7 @@ void Explain_Panel(DuomiraForm& form) {
 // desktop's usual key for leaving a program.
 void Show_Keys(DuomiraForm& form) {
     form.Menu_Help_Help->setText(QStringLiteral("&Help\tF1"));
-    form.Menu_Application_Exit->setShortcut(QKeySequence::Quit);
+    form.Menu_Application_Exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 // `clicked` is the user's own click only: what the program switches does not count.

@@ -180,7 +180,7 @@ TEST_F(Layout_Test, MenuBarHasItsCommandsAccessKeysAndSeparator) {
          QKeySequence(Qt::CTRL | Qt::Key_C)},
         {form->Menu_Application_Stereo_Comfort, "Menu_Application_Stereo_Comfort", "Stereo C&omfort...", {}},
         {nullptr, "Menu_Application_separator2", "", {}},
-        {form->Menu_Application_Exit, "Menu_Application_Exit", "&Exit", QKeySequence::Quit},
+        {form->Menu_Application_Exit, "Menu_Application_Exit", "&Exit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
     };
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(items[i].name);

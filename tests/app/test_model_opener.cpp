@@ -10,9 +10,13 @@
 #include <QFile>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <functional>
+
+#include <QCheckBox>
+#include <QRadioButton>
 
 #include "app/model_opener.h"
 #include "app_test_support.h"
@@ -93,6 +97,52 @@ TEST_F(Opener_Test, DefinitionFileBecomesTheSelectedEntryAfterTheFour) {
         EXPECT_EQ(form->Combo_Object->itemText(i),
                   (QStringList{"Cube", "Sphere", "BoxFrame", "Doughnut"}[i]));
     EXPECT_TRUE(host.Shown_Messages.empty());
+}
+
+// A file of the user's comes up lit (Gouraud) and textured; the shipped entries keep their plain
+// start, and what the user turned off (or flat shading chosen) stays as the user left it.
+TEST_F(Opener_Test, OpenedFilesComeUpLitAndTexturedUnlessTurnedOff) {
+    EXPECT_FALSE(form->Check_Lighting->isChecked() || form->Check_Texture->isChecked());  // Sphere
+    const QString path = Def_File("Box.def");
+    Open_Model_Files(*form, {path});
+    EXPECT_TRUE(form->Check_Lighting->isChecked());
+    EXPECT_TRUE(form->Option_Gouraud_Shading->isChecked() && form->Option_Gouraud_Shading->isEnabled());
+    EXPECT_TRUE(form->Check_Texture->isChecked());
+    EXPECT_TRUE(form->scene->Lighting_On && form->scene->Gouraud_Selected && form->scene->Texture_On);
+
+    form->Check_Lighting->click();  // the user's own clicks
+    form->Check_Texture->click();
+    Choose(0);
+    Open_Model_Files(*form, {path});
+    EXPECT_FALSE(form->Check_Lighting->isChecked());
+    EXPECT_FALSE(form->Check_Texture->isChecked());
+
+    form = std::make_unique<DuomiraForm>();  // a new run: the user lights the model with flat shading
+    SetUp();
+    form->Check_Lighting->click();
+    form->Option_Flat_Shading->click();
+    Open_Model_Files(*form, {path});
+    EXPECT_TRUE(form->Option_Flat_Shading->isChecked());
+    EXPECT_TRUE(form->Check_Texture->isChecked());
+}
+
+// What the import left out is one line under the panels while its model is shown, from the
+// cache too; a shipped entry takes the line away, and the progress window speaks in words.
+TEST_F(Opener_Test, ImportWarningsShowUnderThePanels) {
+    const QString path = Input("plank.obj", "warn\n");
+    Open_Model_Files(*form, {path});
+    ASSERT_TRUE(Passes_Until([&] { return form->Combo_Object->count() == 5; }));
+    const QStatusBar* line = form->findChild<QStatusBar*>("Import_Warnings");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->currentMessage(), "Note: texture wood.tga cannot be decoded");
+    Choose(0);
+    EXPECT_FALSE(line->isVisible());
+    Choose(4);  // from the cache this time
+    ASSERT_TRUE(Passes_Until([&] { return line->isVisible(); }));
+    EXPECT_EQ(line->currentMessage(), "Note: texture wood.tga cannot be decoded");
+    Open_Model_Files(*form, {Def_File("Box.def")});
+    EXPECT_FALSE(line->isVisible());
 }
 
 TEST_F(Opener_Test, ImportRunsWhileTheLoopDrawsAndChoosingTheEntryReloadsIt) {
