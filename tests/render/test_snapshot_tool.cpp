@@ -149,7 +149,7 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(
         help.Out,
-        "usage: duomira-snapshot [-h|--help] [--separation N] [--depth N] [--fov N] [--scale N] [--cross]"
+        "usage: duomira-snapshot [-h|--help] [--up AXIS] [--separation N] [--depth N] [--fov N] [--scale N] [--cross]"
         " [--lighting off|flat|gouraud] [--texture] [--drag DX,DY;...] [--rotate AX,AY]... [--turntable N]"
         " [--format pair|jps|anaglyph|left|right|pns] [--anaglyph dubois|half-colour|gray] [--surface WxH]"
         " [--zoom K]"
@@ -259,6 +259,26 @@ TEST_F(Snapshot_Tool, TheDefaultViewFitsAndIsComfortableOnWideScreens) {
     const QJsonObject fixed = figures(1920, Window_Surface, false, "Sphere");
     EXPECT_TRUE(fixed["off_picture"].toBool());
     EXPECT_TRUE(fixed["verdict"].toString().contains("beyond the picture's edge"));
+}
+
+// --up stands an imported file on another of its axes, and a settings file keeps it.
+TEST_F(Snapshot_Tool, UpAxisTurnsAnImportAndIsKept) {
+    qputenv("XDG_CACHE_HOME", dir.filePath("cache").toUtf8());
+    const QString pyramid = dir.filePath("pyramid.obj");  // pointing along the file's +x
+    ASSERT_TRUE(Write_File(pyramid, "v -1 -1 -1\nv -1 1 -1\nv -1 1 1\nv -1 -1 1\nv 4 0 0\n"
+                                    "f 4 3 2 1\nf 1 2 5\nf 2 3 5\nf 3 4 5\nf 4 1 5\n"));
+    const QString as_read = dir.filePath("as-read.png"), stood = dir.filePath("stood.png");
+    const QString settings = dir.filePath("stood.txt"), again = dir.filePath("again.png");
+    ASSERT_EQ(Snapshot({pyramid, as_read}).Status, 0);
+    const Run_Result r = Snapshot({"--up", "+x", "--save-settings", settings, pyramid, stood});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(QImage(as_read), QImage(stood));
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\nup=+x\n"));
+    ASSERT_EQ(Snapshot({"--settings", settings, again}).Status, 0);
+    EXPECT_EQ(QImage(again), QImage(stood));
+    EXPECT_EQ(Snapshot({"--up", "sideways", pyramid, again}).Status, 2);
 }
 
 // A picture that cannot be written whole (here a file size limit plays the full disk) is an
