@@ -27,6 +27,7 @@
 #include "view/view.h"
 
 class QAction;
+class QMenu;
 class QTextBrowser;
 class QWindow;
 struct Frame_Loop_State;
@@ -77,6 +78,7 @@ public:
 #undef DUOMIRA_CONTROL_MEMBER
 
     QAction* Menu_Application_Limit_Frame_Rate = nullptr;
+    QMenu* Menu_Application_Up_Axis = nullptr;  // an imported file's up axis (up_axis_menu.h)
     QAction *Menu_Application_Open = nullptr, *Menu_Application_Save_Picture = nullptr,
             *Menu_Application_Copy_Pair = nullptr, *Menu_Application_Stereo_Comfort = nullptr;
     QAction *Menu_Application_Exit = nullptr, *Menu_Help_Help = nullptr, *Menu_Help_About = nullptr;

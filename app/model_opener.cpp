@@ -12,6 +12,7 @@
 
 #include "app/first_use.h"
 #include "app/main_window.h"
+#include "app/up_axis_menu.h"
 #include "model/host.h"
 #include "model/model_file.h"
 #include "render/renderer.h"
@@ -57,6 +58,7 @@ void Show_Entry(DuomiraForm& form, int entry) {
     form.Opener->Shown_Entry = entry;
     form.Combo_Object->setCurrentIndex(entry);
     form.Combo_Object->setToolTip(form.Combo_Object->itemData(entry, Qt::ToolTipRole).toString());
+    Follow_Shown_Entry(form);  // Up Axis: this entry's, if it is an imported file
 }
 
 void Report_Failure(DuomiraForm& form, const QString& path, const QString& reason) {
@@ -154,7 +156,7 @@ void Start_Import(DuomiraForm& form, const QString& path) {
     opener.Importing = path;
     Show_Progress(form, path);
     opener.Run = std::make_unique<Import_Run>(
-        Import_Request{path, opener.Importer, opener.Cache_Dir, {}},
+        Import_Request{path, opener.Importer, opener.Cache_Dir, Up_Axis_Options(form, path)},
         [&form](const Import_Result& result) { Import_Done(form, result); },
         [&form](const QString& line) {
             const QString words = Importer_Line_Words(line);

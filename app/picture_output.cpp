@@ -20,6 +20,7 @@
 #include "app/comfort_window.h"
 #include "app/controls_layout.h"
 #include "app/main_window.h"
+#include "app/up_axis_menu.h"
 #include "model/host.h"
 #include "render/renderer.h"
 
@@ -124,6 +125,7 @@ Lighting_Mode Lighting_Of(const DuomiraForm& form) {
 Picture_Settings Window_Settings(const DuomiraForm& form) {
     Picture_Settings s;
     s.Model = form.History.Model_Name;
+    s.Up = Shown_Up_Axis(form).toStdString();  // an imported file as the user stood it
     s.Separation = form.HScroll_Img_Sep->value();
     s.Depth = form.HScroll_Depth->value();
     s.FOV = form.HScroll_FOV->value();

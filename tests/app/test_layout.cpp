@@ -159,9 +159,14 @@ TEST_F(Layout_Test, MenuBarHasItsCommandsAccessKeysAndSeparator) {
     EXPECT_EQ(bar[0]->menu()->objectName(), "Menu_Application");
     EXPECT_EQ(bar[1]->menu()->objectName(), "Menu_Help");
 
-    // Opening a model and the frame rate, then the picture commands, then Exit, which stays last.
+    // Opening a model, its up axis and the frame rate, then the picture commands, then Exit,
+    // which stays last.
     QList<QAction*> application = bar[0]->menu()->actions();
-    ASSERT_EQ(application.size(), 8);
+    ASSERT_EQ(application.size(), 9);
+    EXPECT_EQ(application[1]->menu(), form->Menu_Application_Up_Axis);
+    EXPECT_EQ(application[1]->text(), "&Up Axis");
+    EXPECT_FALSE(form->Menu_Application_Up_Axis->isEnabled());  // nothing imported on screen
+    application.removeAt(1);
     const struct {
         QAction* action;
         const char* name;

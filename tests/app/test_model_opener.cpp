@@ -3,7 +3,9 @@
 // runs while the frame loop goes on, choosing the entry again reloads it, and a file that cannot
 // be opened is one message with the model on screen left as it was.
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -143,6 +145,35 @@ TEST_F(Opener_Test, ImportWarningsShowUnderThePanels) {
     EXPECT_EQ(line->currentMessage(), "Note: texture wood.tga cannot be decoded");
     Open_Model_Files(*form, {Def_File("Box.def")});
     EXPECT_FALSE(line->isVisible());
+}
+
+// Application > Up Axis imports the file on screen again stood on the chosen axis, through the
+// cache; it is offered only while an imported file is shown.
+TEST_F(Opener_Test, UpAxisImportsTheShownFileAgain) {
+    QMenu* menu = form->Menu_Application_Up_Axis;
+    const QString path = Input("part.stl", "ok\n");
+    Open_Model_Files(*form, {path});
+    ASSERT_TRUE(Passes_Until([&] { return form->Combo_Object->count() == 5; }));
+    ASSERT_TRUE(menu->isEnabled());
+    EXPECT_TRUE(menu->findChild<QAction*>("Menu_Up_Axis_File")->isChecked());
+    QAction* plus_z = menu->findChild<QAction*>("Menu_Up_Axis_Pz");
+    ASSERT_NE(plus_z, nullptr);
+    plus_z->trigger();
+    ASSERT_TRUE(Passes_Until([&] { return Lines_In(dir.filePath("importer.log")) == 2; }));
+    ASSERT_TRUE(Passes_Until([&] { return !form->Opener->Run; }));
+    QFile log(dir.filePath("importer.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().split('\n')[1].startsWith("--up +z ")) << "the second import stands it on +z";
+    EXPECT_EQ(form->Combo_Object->currentIndex(), 4);
+    EXPECT_TRUE(plus_z->isChecked());
+    Choose(0);
+    EXPECT_FALSE(menu->isEnabled());
+    Choose(4);  // its axis holds for the run, and its import is in the cache now
+    ASSERT_TRUE(Passes_Until([&] { return !form->Opener->Run && menu->isEnabled(); }));
+    EXPECT_TRUE(plus_z->isChecked());
+    EXPECT_EQ(Lines_In(dir.filePath("importer.log")), 2);
+    Open_Model_Files(*form, {Def_File("Box.def")});
+    EXPECT_FALSE(menu->isEnabled());  // a model definition file has no axes to choose
 }
 
 TEST_F(Opener_Test, ImportRunsWhileTheLoopDrawsAndChoosingTheEntryReloadsIt) {
