@@ -156,7 +156,7 @@ void Start_Import(DuomiraForm& form, const QString& path) {
     opener.Importing = path;
     Show_Progress(form, path);
     opener.Run = std::make_unique<Import_Run>(
-        Import_Request{path, opener.Importer, opener.Cache_Dir, Up_Axis_Options(form, path)},
+        Import_Request{path, opener.Importer, opener.Cache_Dir, Definition_Import_Options() + Up_Axis_Options(form, path)},
         [&form](const Import_Result& result) { Import_Done(form, result); },
         [&form](const QString& line) {
             const QString words = Importer_Line_Words(line);

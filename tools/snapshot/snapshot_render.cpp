@@ -53,12 +53,13 @@ bool Is_Path(const std::string& model) {
 void Load(Scene& scene, Renderer& renderer, const std::string& model, const std::string& up) {
     const std::string& program_dir = The_Host().Program_Dir;
     const QString path = QString::fromStdString(model);
-    Model_Location location{program_dir, model + ".def", program_dir};
+    Model_Location location{program_dir, model + ".def", program_dir, Model_Kind::Definition, {}};
     if (Is_Definition_File(path)) {
         location = Definition_Location(path, program_dir);
         if (location.File_Name.empty()) Fail(Load_Error_Message);
     } else if (Is_Path(model)) {
-        const QStringList options = up.empty() ? QStringList{} : QStringList{"--up", QString::fromStdString(up)};
+        QStringList options = Definition_Import_Options();
+        if (!up.empty()) options << "--up" << QString::fromStdString(up);
         const Import_Result imported =
             Import_Model_Now({path, Default_Importer(program_dir), Default_Cache_Dir(), options});
         if (imported.Result != Import_Result::Outcome::Opened)
