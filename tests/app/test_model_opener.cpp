@@ -163,7 +163,8 @@ TEST_F(Opener_Test, UpAxisImportsTheShownFileAgain) {
     ASSERT_TRUE(Passes_Until([&] { return !form->Opener->Run; }));
     QFile log(dir.filePath("importer.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().split('\n')[1].startsWith("--up +z ")) << "the second import stands it on +z";
+    const QByteArray second = log.readAll().split('\n')[1];
+    EXPECT_TRUE(second.contains(" --up +z ")) << second.toStdString() << ": the second import stands it on +z";
     EXPECT_EQ(form->Combo_Object->currentIndex(), 4);
     EXPECT_TRUE(plus_z->isChecked());
     Choose(0);

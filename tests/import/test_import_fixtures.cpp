@@ -225,6 +225,7 @@ TEST(Import_Axes, EachSignedAxisTurnsThePointUp) {
         in.Write("pyramid.obj", corner(-1, -1, -1) + corner(-1, 1, -1) + corner(-1, 1, 1) + corner(-1, -1, 1) +
                                     corner(4, 0, 0) + "f 4 3 2 1\nf 1 2 5\nf 2 3 5\nf 3 4 5\nf 4 1 5\n");
         Import_Options options;
+        options.Format = Output_Format::Definition;  // the simplified model definition file
         options.Name = "pyramid";
         options.Up = c.Up;
         Convert_Model(in / "pyramid.obj", options, out.Path.string());
@@ -376,6 +377,7 @@ TEST(Import_Texture, TgaTiffAndWebpTexturesAreRead) {
                  "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
                  "usemtl m\nf 1/1 2/2 3/3 4/4\n");
         Import_Options options;
+        options.Format = Output_Format::Definition;  // the simplified model definition file
         options.Name = "q";
         const Import_Report report = Convert_Model(in / "q.obj", options, out.Path.string());
         EXPECT_TRUE(report.Warnings.empty()) << format << ": " << report.Warnings.front();
