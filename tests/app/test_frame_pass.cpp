@@ -305,8 +305,9 @@ TEST_F(Pacing_Test, OutOfSightTheLoopWaitsForTheRefresh) {
     EXPECT_EQ(platform.Sleeps.size(), 3u);
     form->show();
     form->showMinimized();
+    ASSERT_TRUE(form->isMinimized());
     Pass();
-    EXPECT_EQ(platform.Sleeps.size(), form->isMinimized() ? 4u : 3u);
+    EXPECT_EQ(platform.Sleeps.size(), 4u);
     form->showNormal();
     const std::size_t before = platform.Sleeps.size();
     for (int i = 0; i < 3; ++i) Pass();
