@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QMenuBar>
 #include <QProgressDialog>
 #include <QStatusBar>
 #include <QTimer>
@@ -69,15 +70,19 @@ void Report_Failure(DuomiraForm& form, const QString& path, const QString& reaso
 // What the import had to leave out, on one line under the panels while its model is shown; the
 // line is there only then, so the window is its own size otherwise.
 void Show_Import_Warnings(DuomiraForm& form, const QStringList& warnings) {
-    if (warnings.isEmpty()) {
-        if (QStatusBar* bar = form.findChild<QStatusBar*>("Import_Warnings")) bar->hide();
-        return;
+    QStatusBar* bar = form.findChild<QStatusBar*>("Import_Warnings");
+    if (warnings.isEmpty() && !bar) return;
+    if (!bar) {
+        bar = form.statusBar();
+        bar->setObjectName("Import_Warnings");
+        bar->setSizeGripEnabled(false);
     }
-    QStatusBar* bar = form.statusBar();
-    bar->setObjectName("Import_Warnings");
-    bar->setSizeGripEnabled(false);
+    bar->setVisible(!warnings.isEmpty());
     bar->showMessage(QStringLiteral("Note: ") + warnings.join(QStringLiteral("; ")));
-    bar->show();
+    // The window has a fixed size: it takes the line's height while the line is there.
+    const int height = form.menuBar()->sizeHint().height() + form.centralWidget()->height() +
+                       (warnings.isEmpty() ? 0 : bar->sizeHint().height());
+    form.setFixedSize(form.centralWidget()->width(), height);
 }
 
 void Show_Opened_Model(DuomiraForm& form, const QString& path, const Model_Location& location,

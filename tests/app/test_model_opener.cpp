@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QRadioButton>
 
+#include "app/controls_layout.h"
 #include "app/model_opener.h"
 #include "app_test_support.h"
 #include "model/model_file.h"
@@ -138,8 +140,15 @@ TEST_F(Opener_Test, ImportWarningsShowUnderThePanels) {
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->currentMessage(), "Note: texture wood.tga cannot be decoded");
+    // Below the panels, whole, in a window that grew by its height; and back to its size after.
+    const int plain_height = form->menuBar()->sizeHint().height() + form->centralWidget()->height();
+    EXPECT_GE(line->geometry().top(), form->centralWidget()->geometry().bottom());
+    EXPECT_EQ(line->geometry().bottom(), form->height() - 1);
+    EXPECT_EQ(form->height(), plain_height + line->height());
+    EXPECT_EQ(form->centralWidget()->size(), QSize(Client_Width, Client_Height));
     Choose(0);
     EXPECT_FALSE(line->isVisible());
+    EXPECT_EQ(form->height(), plain_height);
     Choose(4);  // from the cache this time
     ASSERT_TRUE(Passes_Until([&] { return line->isVisible(); }));
     EXPECT_EQ(line->currentMessage(), "Note: texture wood.tga cannot be decoded");
