@@ -15,6 +15,7 @@
 #include <QImage>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,14 @@ struct Read_Result {
 // Raises Import_Error ("unknown format", "no triangles", the reader's own complaint...).
 Read_Result Read_Scene_File(const std::string& path, Up_Axis up);
 
+// A model's other files (material libraries, buffers, images) come from the input's folder or
+// below it: `path` must lie there both as written and once links are followed. `folder` is
+// absolute and normal.
+bool Within_Model_Folder(const std::filesystem::path& folder, const std::string& path);
+// The reason an import gives for a side file outside the folder: the file it reaches, named
+// relative to the folder.
+std::string Outside_Folder_Message(const std::filesystem::path& folder, const std::string& path);
+
 // Rotates z up to y up where needed, mirrors x so that the model is not mirrored in the viewer's
 // left-handed space (and reverses each triangle to keep its outside), then moves and scales it
 // onto a sphere of radius 100 about the origin, every coordinate rounded to float32.
@@ -150,6 +159,11 @@ Texture_Result Build_Texture(const Mesh& mesh, const std::string& input_path, Re
 inline constexpr std::uint32_t No_Color = 0xC0C0C0;  // light grey for faces with no colour
 
 std::string Def_File_Text(const Mesh& mesh, const Reduction& reduction, const std::string& texture_name);
+// Every face written with colour 0: on the viewer's black background such a model shows nothing
+// but its texture.
+bool All_Faces_Black(const Mesh& mesh, const Reduction& reduction);
+inline constexpr const char* All_Black_Notice =
+    "every face is black, the colour of the background: without a texture the model will not show";
 
 // Convert_Model in its three timed parts: reading the file; placing, cleaning, simplifying and
 // the normals; the texture, the two files and the check that they load.

@@ -44,6 +44,22 @@ const Fixture_Case Cases[] = {
      false, 0, false},
     {"dae declaring z up", [](const Scratch_Dir&) { return Committed("zup.dae"); }, 330, true, 0, false},
     {"fbx declaring z up", [](const Scratch_Dir&) { return Committed("zup.fbx"); }, 330, true, 0, false},
+    // A grey material whose colour the file also gives in a form that says nothing: a vertex colour
+    // layer left black, a black diffuse factor beside the grey base colour. Either painted the
+    // whole model black, unseen on the black background.
+    {"grey material under black vertex colours",
+     [](const Scratch_Dir& d) {
+         d.Write("vc.mtl", "newmtl grey\nKd 0.6 0.6 0.6\n");
+         std::string obj = "mtllib vc.mtl\n";
+         for (int i = 0; i < 8; ++i)
+             obj += "v " + std::to_string(i & 1 ? 1 : -1) + " " + std::to_string(i & 2 ? 1 : -1) + " " +
+                    std::to_string(i & 4 ? 1 : -1) + " 0 0 0\n";
+         obj += "usemtl grey\nf 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
+         return d.Write("vc.obj", obj);
+     },
+     330, true, 0, false},
+    {"black diffuse beside a grey base colour",
+     [](const Scratch_Dir&) { return Committed("black_diffuse_grey_base.gltf"); }, 330, true, 0, false},
     {"degenerate and repeated triangles", [](const Scratch_Dir&) { return Committed("degenerate.obj"); }, 330,
      true, 0, false},
     {"20k triangles",
@@ -180,8 +196,13 @@ TEST(Import_Axes, UpAxisPerFormatAndOverride) {
         {"zup.dae", Up_Axis::Y, 'z'},
         {"zup.fbx", Up_Axis::From_File, 'y'},  // declared z up
         {"zup.fbx", Up_Axis::Y, 'z'},
+        {"zup.zae", Up_Axis::From_File, 'y'},  // the same file zipped, found through its manifest
+        {"zup.zae", Up_Axis::Y, 'z'},
     };
     Scratch_Dir in;
+    Write_Stored_Zip(in / "zup.zae",
+                     {{"manifest.xml", "<?xml version=\"1.0\"?><dae_root>./models/zup.dae</dae_root>"},
+                      {"models/zup.dae", File_Bytes(Fixture("zup.dae"))}});
     Write_Ellipsoid_Stl(in / "egg.stl", 12, 16, {1, 2, 1});  // tall along z
     Write_Sphere_Obj(in / "egg.obj", 12, 16, {1, 2, 1});     // tall along y
     for (const auto& c : cases) {
@@ -189,7 +210,7 @@ TEST(Import_Axes, UpAxisPerFormatAndOverride) {
         Import_Options options;
         options.Name = "egg";
         options.Up = c.Up;
-        const std::string file = c.File[0] == 'z' ? Fixture(c.File) : in / c.File;
+        const std::string file = c.File[0] == 'z' && !std::string(c.File).ends_with(".zae") ? Fixture(c.File) : in / c.File;
         Convert_Model(file, options, out.Path.string());
         const Loaded_Model m = Load_Output(out.Path, "egg");
         ASSERT_EQ(m.Failure, "");
