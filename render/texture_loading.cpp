@@ -1,5 +1,6 @@
 // The model's texture: <root>/Textures/<name as read from the model file>.
 
+#include <filesystem>
 #include <string>
 
 #include "model/host.h"
@@ -23,6 +24,19 @@ bool Safe_Texture_Name(const std::string& name, std::string& relative) {
     return true;
 }
 
+// The name alone cannot tell where a symbolic link inside the folder leads: the file it reaches
+// must be inside the folder as well. A name that reaches nothing is left to the reading, which
+// reports it missing.
+bool Stays_In_Folder(const std::string& folder, const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return true;
+    const fs::path real = fs::weakly_canonical(path, ec), real_folder = fs::weakly_canonical(folder, ec);
+    if (ec) return false;
+    const fs::path relative = real.lexically_relative(real_folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
 // The device must never be left pointing at a texture that is gone.
 void Release_Texture(Renderer& renderer) {
     if (renderer.Device && renderer.Device->Stage0 == renderer.Texture.get())
@@ -37,6 +51,7 @@ std::int32_t Read_Texture(Renderer& renderer, const std::string& root, const std
     if (!Safe_Texture_Name(texture_name, relative)) return Err_Name_Refused;
     if (!renderer.Device) return D3DERR_INVALIDCALL;
     const std::string path = root + "/Textures/" + relative;
+    if (!Stays_In_Folder(root + "/Textures", path)) return Err_Name_Refused;
     return D3DXCreateTextureFromFileEx(*renderer.Device, path, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
                                        D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_POINT,
                                        0, nullptr, nullptr, texture);
