@@ -112,9 +112,10 @@ public:
     bool Running() const { return Running_; }
 
 private:
-    // What the file being hashed is for: the input's key, or the side files of a lookup or of
-    // the import just finished.
-    enum class Hashing { Input, Sides_To_Look_Up, Sides_To_Publish };
+    // What the file being hashed is for: the input's key, the input once more after an import
+    // (to see that the importer read the bytes the key names), or the side files of a lookup or
+    // of the import just finished.
+    enum class Hashing { Input, Input_Again, Sides_To_Look_Up, Sides_To_Publish };
 
     void Hash_Slice();
     void Hashed(const QByteArray& sha256);
@@ -124,6 +125,8 @@ private:
     void Sides_Hashed();
     void Start_Importer();
     void Importer_Finished(int exit_code, QProcess::ExitStatus status);
+    void Imported();  // the importer's model is of the bytes hashed
+    static QString Changed_Reason();
     void Publish(const QString& key);
     void Importer_Output();
     void Stop();  // no more slices, the input closed, nothing more heard from the child
@@ -139,7 +142,10 @@ private:
     QFile Hashed_File_;  // the input, then each side file in turn
     QCryptographicHash Hash_{QCryptographicHash::Sha256};
     QByteArray Buffer_;         // one slice of the file
-    QByteArray Stamp_;          // how the file stood when its hash began
+    QByteArray Stamp_;          // how the file stood when its hash began, if settled by then
+    QByteArray Input_Stamp_;    // how the input stood when its hash began, settled or not
+    bool Input_Settled_ = false;
+    QByteArray Content_Sha256_;  // the input's, as the key has it
     QList<QByteArray> Listed_;  // the side files, as the manifest or the importer lists them
     QList<Side_File> Sides_;    // those hashed so far
     QTimer Slice_Timer_;
