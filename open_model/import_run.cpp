@@ -13,13 +13,15 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
 
 #include "open_model.h"
 
@@ -169,7 +171,20 @@ QString Default_Importer(const std::string& program_dir) {
 }
 
 QString Default_Cache_Dir() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/duomira/imports";
+    const QString cache_home = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache_home.startsWith('/')) return cache_home + "/duomira/imports";
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.startsWith('/') && QFileInfo(home).isDir()) return home + "/.cache/duomira/imports";
+    // No home to keep a cache in: the imports of this run go to a folder of its own, removed when
+    // it ends, rather than into /.cache or a tree made up from a bad HOME.
+    static const QTemporaryDir run_cache(QDir::tempPath() + "/duomira-imports-XXXXXX");
+    static const bool told = [] {
+        std::fprintf(stderr, "%s: no usable home folder, so imports are kept in %s for this run only\n",
+                     qPrintable(QCoreApplication::applicationName()), qPrintable(run_cache.path()));
+        return true;
+    }();
+    (void)told;
+    return run_cache.isValid() ? run_cache.path() + "/imports" : QString();
 }
 
 QString Importer_Failure_Reason(const QString& input, const QByteArray& standard_error) {

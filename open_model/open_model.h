@@ -47,7 +47,9 @@ struct Import_Request {
     QStringList Options;  // importer options (--faces N, --up z); part of the key
 };
 
-// <program dir>/duomira-import, and the user's cache: $XDG_CACHE_HOME/duomira/imports.
+// <program dir>/duomira-import, and the user's cache: $XDG_CACHE_HOME/duomira/imports when that
+// is an absolute path (a relative one is ignored), else $HOME/.cache/duomira/imports when HOME
+// is an existing folder, else a private folder for the run, named once on stderr.
 QString Default_Importer(const std::string& program_dir);
 QString Default_Cache_Dir();
 

@@ -79,6 +79,46 @@ TEST_F(Snapshot_Tool, ImportsAnyModelFileThroughTheCache) {
     qunsetenv("XDG_CACHE_HOME");
 }
 
+// Where imports are cached: XDG_CACHE_HOME when absolute (a relative one is ignored, not taken
+// from the current folder), else HOME/.cache for a HOME that exists; with no usable home, a
+// folder of the run's own, said in one line, and nothing made where HOME pointed.
+TEST_F(Snapshot_Tool, CacheFolderFollowsTheXdgRule) {
+    const QString cube = QStringLiteral(DUOMIRA_SOURCE_DIR "/tests/import/fixtures/cube.obj");
+    const QByteArray saved_home = qgetenv("HOME"), saved_cache = qgetenv("XDG_CACHE_HOME");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("home")));
+    const struct {
+        const char* Label;
+        QByteArray Home, Cache;  // "-": unset
+        QString Entries;         // where the import lands; empty: a folder of the run's own
+    } cases[] = {
+        {"absolute XDG_CACHE_HOME", "-", dir.filePath("xdg").toUtf8(), dir.filePath("xdg/duomira/imports")},
+        {"relative XDG_CACHE_HOME", dir.filePath("home").toUtf8(), "rel-cache",
+         dir.filePath("home/.cache/duomira/imports")},
+        {"HOME unset", "-", "-", ""},
+        {"HOME missing", dir.filePath("missing/x").toUtf8(), "-", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        for (const auto& [name, value] : {std::pair{"HOME", c.Home}, std::pair{"XDG_CACHE_HOME", c.Cache}})
+            value == "-" ? qunsetenv(name) : qputenv(name, value);
+        const Run_Result r = Snapshot({cube, Out()});
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        if (c.Entries.isEmpty()) {
+            EXPECT_TRUE(QString::fromStdString(r.Err).startsWith("duomira-snapshot: no usable home folder, so "
+                                                                  "imports are kept in "))
+                << r.Err;
+            EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+        } else {
+            EXPECT_EQ(r.Err, "");
+            EXPECT_EQ(QDir(c.Entries).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists("rel-cache"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
+    qputenv("HOME", saved_home);
+    saved_cache.isNull() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", saved_cache);
+}
+
 TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
     ASSERT_TRUE(Copy_File(program + "/Models/Cube.def", dir.filePath("no-textures/Models/Cube.def")));
     QFile bad(dir.filePath("bad.def"));
