@@ -77,7 +77,8 @@ void Write_Stage(const Mesh& mesh, Reduction& reduction, const std::string& inpu
     report.Texture_Height = texture.Image.height();
     report.Texture_Materials = texture.Materials;
     report.Warnings.insert(report.Warnings.end(), texture.Warnings.begin(), texture.Warnings.end());
-    if (texture.Materials == 0 && All_Faces_Black(mesh, reduction)) report.Warnings.push_back(All_Black_Notice);
+    if (texture.Materials == 0 && All_Faces_Black(mesh, reduction))
+        report.Warnings.push_back(All_Black_Notice);
     report.Sources.insert(report.Sources.end(), texture.Sources.begin(), texture.Sources.end());
 }
 

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <assimp/DefaultIOSystem.h>
-#include <assimp/IOStream.hpp>
 #include <assimp/config.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/IOStream.hpp>
 #include <assimp/Importer.hpp>
 #include <cerrno>
 #include <cmath>
@@ -32,7 +32,7 @@ constexpr std::size_t Max_Materials = 16384;
 struct Side_File_Log {
     std::vector<std::string>& Sources;  // every path asked about or opened, absolute
     std::string Outside;  // the reason for the first existing file asked for outside the input's folder
-    bool Too_Many_Materials = false;    // a material library defined more than Max_Materials
+    bool Too_Many_Materials = false;  // a material library defined more than Max_Materials
 };
 
 std::string Lower(std::string s) {
@@ -183,8 +183,7 @@ bool All_Black(const aiMesh& in) {
 // would paint a grey or coloured model black.
 void Append_Mesh(const aiMesh& in, const Affine& transform, std::uint32_t material, Mesh& out) {
     const Material& m = out.Materials[material];
-    const bool vertex_colors =
-        in.mColors[0] != nullptr && !(m.Has_Color && m.Color != 0 && All_Black(in));
+    const bool vertex_colors = in.mColors[0] != nullptr && !(m.Has_Color && m.Color != 0 && All_Black(in));
     const double det = Determinant(transform);
     const double det_sign = det < 0 ? -1 : 1;
     const auto base = static_cast<std::uint32_t>(out.Vertices.size());
@@ -374,7 +373,8 @@ std::string Outside_Folder_Message(const std::filesystem::path& folder, const st
     std::error_code ec;
     const fs::path real = fs::weakly_canonical(fs::absolute(path, ec), ec);
     const fs::path relative = real.lexically_relative(fs::weakly_canonical(folder, ec));
-    return (relative.empty() ? real : relative).string() + " is outside the model's folder; only files in that folder and below it are read";
+    return (relative.empty() ? real : relative).string() +
+           " is outside the model's folder; only files in that folder and below it are read";
 }
 
 Read_Result Read_Scene_File(const std::string& path, Up_Axis up) {

@@ -284,7 +284,8 @@ void Import_Run::Hash_Slice() {
 // The end of one file's hash; empty for a side file that could not be read to its end.
 void Import_Run::Hashed(const QByteArray& sha256) {
     if (Hashing_ == Hashing::Input) return Look_Up(sha256);
-    if (Hashing_ == Hashing::Input_Again) return sha256 == Content_Sha256_ ? Imported() : Fail(Changed_Reason());
+    if (Hashing_ == Hashing::Input_Again)
+        return sha256 == Content_Sha256_ ? Imported() : Fail(Changed_Reason());
     Sides_.append({Listed_[Sides_.size()], sha256.isEmpty() ? QByteArray("unreadable") : "sha256 " + sha256});
     Next_Side();
 }

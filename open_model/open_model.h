@@ -145,11 +145,11 @@ private:
     QCryptographicHash Hash_{QCryptographicHash::Sha256};
     QByteArray Buffer_;         // one slice of the file
     QByteArray Stamp_;          // how the file stood when its hash began, if settled by then
-    QByteArray Input_Stamp_;    // how the input stood when its hash began, settled or not
-    bool Input_Settled_ = false;
-    QByteArray Content_Sha256_;  // the input's, as the key has it
     QList<QByteArray> Listed_;  // the side files, as the manifest or the importer lists them
     QList<Side_File> Sides_;    // those hashed so far
+    // The input as its hash began, settled or not, and its content's hash as the key has it.
+    QByteArray Input_Stamp_, Content_Sha256_;
+    bool Input_Settled_ = false;
     QTimer Slice_Timer_;
     std::unique_ptr<QTemporaryDir> Staging_;
     std::unique_ptr<QProcess> Child_;

@@ -167,7 +167,8 @@ const Key Keys[] = {
          for (const Rotation& r : s.Rotations) values.push_back(Exact(r.X) + "," + Exact(r.Y));
          return values;
      }},
-    {"turntable", "N", false, [](const std::string& v, S& s) { return Parse_Int(v, 1, 3600, s.Turntable); },
+    {"turntable", "N", false,
+     [](const std::string& v, S& s) { return Parse_Int(v, 1, Max_Views, s.Turntable); },
      [](const S& s) { return s.Turntable > 0 ? Values{std::to_string(s.Turntable)} : Values{}; }},
     {"format", "pair|jps|anaglyph|left|right|pns", false,
      [](const std::string& v, S& s) { return Parse_Name(v, Format_Names, s.Format); },

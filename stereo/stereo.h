@@ -88,6 +88,9 @@ inline constexpr Real_Range Eye_Mm_Range{10, 200};        // between the viewer'
 inline constexpr Real_Range Viewing_Mm_Range{50, 10000};  // from the eyes to the screen
 inline constexpr double Mm_Per_Inch = 25.4;
 
+// The most pictures one run makes, however they are asked for (a turntable, rotate lines).
+inline constexpr int Max_Views = 3600;
+
 // Everything that decides a picture; defaults are the window's at start-up.
 struct Picture_Settings {
     std::string Model;  // an entry name ("Sphere") or a path to a .def file

@@ -122,7 +122,8 @@ void Write_Stored_Zip(const std::filesystem::path& path,
     const auto count = static_cast<std::uint32_t>(entries.size());
     std::string end;
     Put(end, 0x06054b50, 4), Put(end, 0, 2), Put(end, 0, 2), Put(end, count, 2), Put(end, count, 2);
-    Put(end, static_cast<std::uint32_t>(directory.size()), 4), Put(end, static_cast<std::uint32_t>(body.size()), 4);
+    Put(end, static_cast<std::uint32_t>(directory.size()), 4),
+        Put(end, static_cast<std::uint32_t>(body.size()), 4);
     Put(end, 0, 2);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << body << directory << end;

@@ -245,10 +245,12 @@ TEST(Import_Program, MissingTextureIsAWarning) {
 TEST(Import_Program, AllBlackModelGetsANotice) {
     Scratch_Dir in, out;
     in.Write("b.mtl", "newmtl m\nKd 0 0 0\n");
-    const Run_Result r = Run_Program(Program, {in.Write("b.obj", Textured_Obj("b.mtl", "")), out.Path.string()});
+    const Run_Result r =
+        Run_Program(Program, {in.Write("b.obj", Textured_Obj("b.mtl", "")), out.Path.string()});
     EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Err, "duomira-import: warning: every face is black, the colour of the background: without a "
-                     "texture the model will not show\n");
+    EXPECT_EQ(r.Err,
+              "duomira-import: warning: every face is black, the colour of the background: without a "
+              "texture the model will not show\n");
     in.Write("b.mtl", "newmtl m\nKd 0.1 0 0\n");
     EXPECT_EQ(Run_Program(Program, {in / "b.obj", out.Path.string()}).Err, "");
 }

@@ -210,7 +210,8 @@ TEST(Import_Axes, UpAxisPerFormatAndOverride) {
         Import_Options options;
         options.Name = "egg";
         options.Up = c.Up;
-        const std::string file = c.File[0] == 'z' && !std::string(c.File).ends_with(".zae") ? Fixture(c.File) : in / c.File;
+        const std::string file =
+            c.File[0] == 'z' && !std::string(c.File).ends_with(".zae") ? Fixture(c.File) : in / c.File;
         Convert_Model(file, options, out.Path.string());
         const Loaded_Model m = Load_Output(out.Path, "egg");
         ASSERT_EQ(m.Failure, "");
