@@ -108,6 +108,10 @@ bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& 
             }
         } else if (a == "--name") {
             const char* v = Option_Value(args, i);
+            if (v != nullptr && std::strlen(v) > Max_Name_Bytes) {
+                error = "--name takes at most " + std::to_string(Max_Name_Bytes) + " bytes";
+                return false;
+            }
             if (v == nullptr || !Is_Plain_Name(v)) {
                 error =
                     "--name takes a plain file name (no '/', '\\', quotes, control characters or leading "

@@ -345,6 +345,11 @@ TEST(Import_Program, BadOptionsGiveStatusTwo) {
         EXPECT_TRUE(r.Err.ends_with(std::string(Import_Usage) + "\n")) << r.Err;
         EXPECT_EQ(r.Out, "");
     }
+    // A name too long says so, not that it is no plain name; one at the limit is taken.
+    const Run_Result long_name = Run_Program(Program, {"--name", std::string(201, 'n'), "a.obj", "out"});
+    EXPECT_EQ(long_name.Err.substr(0, long_name.Err.find('\n')),
+              "duomira-import: --name takes at most 200 bytes");
+    EXPECT_EQ(Run_Program(Program, {"--name", std::string(200, 'n'), "missing.obj", "out"}).Status, 1);
 }
 
 TEST(Import_Program, FormatsListsExtensionTabDescription) {
