@@ -309,19 +309,21 @@ std::size_t Library_Materials(Assimp::IOStream& stream) {
 class Recording_IO_System : public Assimp::DefaultIOSystem {
 public:
     Recording_IO_System(const std::string& input, Side_File_Log& log)
-        : Folder_(std::filesystem::absolute(input).lexically_normal().parent_path()), Log_(log) {}
+        : Input_(std::filesystem::absolute(input).lexically_normal()),
+          Folder_(Input_.parent_path()),
+          Log_(log) {}
     using Assimp::DefaultIOSystem::Exists;
     using Assimp::DefaultIOSystem::Open;
     bool Exists(const char* file) const override {
         Note(file);
-        return file != nullptr && Within_Model_Folder(Folder_, file) && Regular_File(file);
+        return file != nullptr && Allowed(file) && Regular_File(file);
     }
     Assimp::IOStream* Open(const char* file, const char* mode) override {
         const bool reading = mode != nullptr && std::strchr(mode, 'r') != nullptr;
         if (!reading) return Assimp::DefaultIOSystem::Open(file, mode);
         Note(file);
         if (file == nullptr) return nullptr;
-        if (!Within_Model_Folder(Folder_, file)) {
+        if (!Allowed(file)) {
             std::error_code ec;
             if (Log_.Outside.empty() && std::filesystem::exists(file, ec))
                 Log_.Outside = Outside_Folder_Message(Folder_, file);
@@ -348,7 +350,13 @@ private:
         if (file != nullptr && *file != '\0')
             Log_.Sources.push_back(std::filesystem::absolute(file).lexically_normal().string());
     }
-    std::filesystem::path Folder_;
+    // The input itself may be a link to a file elsewhere; its other files go by its folder.
+    bool Allowed(const char* file) const {
+        std::error_code ec;
+        return std::filesystem::absolute(file, ec).lexically_normal() == Input_ ||
+               Within_Model_Folder(Folder_, file);
+    }
+    std::filesystem::path Input_, Folder_;
     Side_File_Log& Log_;
 };
 

@@ -278,6 +278,15 @@ TEST(Import_Program, SideFilesThatAreNotRegularFilesAreNotOpened) {
     }
 }
 
+// The input itself may be a link to a file elsewhere: only its other files must lie in its folder.
+TEST(Import_Program, AModelFileThatIsALinkImports) {
+    Scratch_Dir in{"real", "view"}, out;
+    in.Write("real/t.obj", Textured_Obj("none.mtl", ""));
+    std::filesystem::create_symlink("../real/t.obj", in / "view/t.obj");
+    const Run_Result r = Run_Program(Program, {in / "view/t.obj", out.Path.string()});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+}
+
 // --sources lists every other file the import read or looked for, found or missing, beside the
 // input by a relative path; an import that read nothing else lists nothing, and one that fails
 // writes no list.
