@@ -32,6 +32,16 @@ std::string Committed(const char* name) {
 const Fixture_Case Cases[] = {
     {"obj cube with mtl and texture", [](const Scratch_Dir&) { return Committed("cube.obj"); }, 330, true, 1,
      false},
+    // An image named by a path on the author's machine, found by its last name beside the model:
+    // inside the model's folder, so it is read although the path it was given is not.
+    {"obj whose image path is from another machine",
+     [](const Scratch_Dir& d) {
+         d.Copy_In(Committed("cube.obj"), "cube.obj");
+         d.Copy_In(Committed("Textures/Cube_Tex.png"), "Cube_Tex.png");
+         d.Write("cube.mtl", "newmtl stone\nKd 0.8 0.6 0.4\nmap_Kd /home/author/textures/Cube_Tex.png\n");
+         return d / "cube.obj";
+     },
+     330, true, 1, false},
     {"binary stl",
      [](const Scratch_Dir& d) {
          Write_Ellipsoid_Stl(d / "egg.stl", 12, 16, {1, 2, 1});
