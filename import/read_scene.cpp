@@ -14,14 +14,16 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <utility>
 
 #include "mesh.h"
+#include "mesh/mesh_file.h"
 
 namespace {
 
 // Bounds on what a file may make the reader hold, well inside the child's address space limit.
-constexpr std::size_t Max_Triangles = 20'000'000;
+constexpr std::size_t Max_Triangles = Max_Mesh_Triangles;  // the mesh file's limit
 constexpr std::size_t Max_Nodes = 1'000'000;
 constexpr unsigned Max_Embedded_Side = 16384;  // texels
 // A model file holds at most 330 faces, so more materials than this can never show; the reader
@@ -181,7 +183,7 @@ bool All_Black(const aiMesh& in) {
 // (points and lines dropped), wound the other way when the transform mirrors. Vertex colours
 // count unless they are all black while the material has a colour of its own: such a layer
 // would paint a grey or coloured model black.
-void Append_Mesh(const aiMesh& in, const Affine& transform, std::uint32_t material, Mesh& out) {
+void Append_Mesh(const aiMesh& in, const Affine& transform, std::uint32_t material, Import_Mesh& out) {
     const Material& m = out.Materials[material];
     const bool vertex_colors = in.mColors[0] != nullptr && !(m.Has_Color && m.Color != 0 && All_Black(in));
     const double det = Determinant(transform);
@@ -218,7 +220,8 @@ void Append_Mesh(const aiMesh& in, const Affine& transform, std::uint32_t materi
         if (a >= in.mNumVertices || b >= in.mNumVertices || c >= in.mNumVertices) continue;
         if (!usable[a] || !usable[b] || !usable[c]) continue;
         if (out.Triangles.size() >= Max_Triangles)
-            throw Import_Error("more than " + std::to_string(Max_Triangles) + " triangles");
+            throw Import_Error("the model is too large: it has more than " + std::to_string(Max_Triangles) +
+                               " triangles, the limit");
         Triangle t{{base + a, base + b, base + c}, material};
         if (det < 0) std::swap(t.V[1], t.V[2]);
         out.Triangles.push_back(t);
@@ -227,7 +230,7 @@ void Append_Mesh(const aiMesh& in, const Affine& transform, std::uint32_t materi
 
 // Every node's meshes with the node's accumulated transform, walked without recursion so that
 // a deep hierarchy cannot exhaust the stack.
-void Collect_Meshes(const aiScene& scene, const Affine& root_transform, Mesh& out) {
+void Collect_Meshes(const aiScene& scene, const Affine& root_transform, Import_Mesh& out) {
     std::vector<std::pair<const aiNode*, Affine>> pending{{scene.mRootNode, root_transform}};
     std::size_t visited = 0;
     while (!pending.empty()) {
@@ -401,10 +404,16 @@ Read_Result Read_Scene_File(const std::string& path, Up_Axis up) {
     if (!log.Outside.empty()) throw Import_Error(log.Outside);
     if (log.Too_Many_Materials || (scene != nullptr && scene->mNumMaterials > Max_Materials))
         throw Import_Error("more than " + std::to_string(Max_Materials) + " materials");
-    if (scene == nullptr) throw Import_Error(One_Line(importer.GetErrorString()));
+    if (scene == nullptr) {
+        // The reader turns an allocation that failed into its own complaint; it is the model's
+        // size against the memory limit, which the caller words with the limit.
+        const std::string complaint = importer.GetErrorString();
+        if (complaint.find("bad_alloc") != std::string::npos) throw std::bad_alloc();
+        throw Import_Error(One_Line(complaint));
+    }
     if (scene->mRootNode == nullptr) throw Import_Error("no triangles");
 
-    Mesh& mesh = result.Geometry;
+    Import_Mesh& mesh = result.Geometry;
     for (unsigned i = 0; i < scene->mNumMaterials; ++i)
         mesh.Materials.push_back(Read_Material(*scene, *scene->mMaterials[i]));
     if (mesh.Materials.empty()) mesh.Materials.emplace_back();
