@@ -102,6 +102,7 @@ void Measure_Overlap(const Scene& scene, Comfort_Figures& c, const Screen_Geomet
 // Every offset from the surface's centre, the images' centres included, is proportional to Scale,
 // so the Scale slider that brings the farthest-out corner in is found by one ratio.
 void Measure_Fit(const Scene& scene, Comfort_Figures& c) {
+    if (scene.Half_Width <= 0 || scene.Half_Height <= 0) return;  // no surface to fit in
     const double width = 2.0 * scene.Half_Width, height = 2.0 * scene.Half_Height;
     double reach = 1.0;  // the farthest corner's offset from the centre over the room there is
     for (const Comfort_Figures::Extent& e : c.Image) {

@@ -332,7 +332,8 @@ TEST_F(Snapshot_Tool, JsonIsOneObjectOfEverything) {
 // screen N pixels across is taken to be as wide as the 1152-pixel one (96 dpi), so its pixels
 // are N / 1152 times finer. Then each shipped entry's default pair fits its picture, each image
 // in its own half, and is comfortable to free-view at every width, as it is at 1152, where the
-// figures are the design's own. The surface that did not grow is too small: the Sphere is cut.
+// figures are those of the window as laid out. The surface that did not grow is too small: the
+// Sphere is cut.
 TEST_F(Snapshot_Tool, TheDefaultViewFitsAndIsComfortableOnWideScreens) {
     auto figures = [&](int screen_width, const View_Surface& surface, bool cross, const char* model) {
         QStringList args{"--json", "--screen-width", QString::number(screen_width), "--surface",
