@@ -2,11 +2,15 @@
 // Stereo output without a window: the pair and each eye's image as pictures, the stereo file
 // formats, the settings file that remakes a picture, and the comfort figures of a view.
 //   Capture_Frames(scene, renderer, out)   after Draw_Scene: the pair, then each eye drawn alone
-//   Compose_Picture(frames, settings)      the chosen format's image(s): pair, JPS/PNS, anaglyph...
-//   Write_Picture / Write_Text_File        every file through a temporary file and a rename
+//   Compose_Picture(frames, format, ...)   the chosen format's image: pair, JPS/PNS, anaglyph,
+//                                          interlaced, frame-compatible halves, one eye...
+//   Picture_File_Bytes(image, format)      the file's bytes: PNG, JPS with its block, MPO, APNG
+//   Write_Picture / Write_Picture_File / Write_Text_File / Write_File_Bytes
+//                                          every file through a temporary file and a rename
 //   Parse_Settings / Settings_Text         the key=value settings file, read and written
 //   Measure_Comfort(scene, cross, screen)  centre distance, parallax, per-eye counts, verdicts
-// Only Qt Gui and Core here, never Qt Widgets: the window and the snapshot tool share it all.
+// Only Qt Gui and Core here (and video/ for the animated and video files), never Qt Widgets: the
+// window and the snapshot tool share it all. Errors: false and a message naming the file.
 
 #include <QImage>
 #include <QString>
@@ -42,20 +46,72 @@ bool Capture_Frames(const Scene& scene, Renderer& renderer, Stereo_Frames& frame
 
 // ---- Formats ---------------------------------------------------------------------------------
 
-enum class Picture_Format { Pair, Jps, Anaglyph, Left, Right, Pns };
-enum class Anaglyph_Mode { Dubois, Half_Colour, Gray };
+// The formats in the order of their names in the settings file (stereo/settings.cpp).
+enum class Picture_Format {
+    Pair,               // the surface as drawn: the free-viewing pair
+    Jps,                // side by side, right eye first, JPEG with the stereo block
+    Anaglyph,           // both eyes in one image through colour filters
+    Left,               // one eye alone
+    Right,
+    Pns,                // side by side, right eye first, PNG
+    Mpo,                // two JPEGs in one file, left eye first, with the multi-picture index
+    Half_Sbs,           // each eye squeezed to half the width, left eye on the left
+    Top_Bottom,         // each eye squeezed to half the height, left eye on top
+    Row_Interlaced,     // left eye on the screen's even rows
+    Column_Interlaced,  // left eye on the screen's even columns
+    Checkerboard,       // left eye on the squares whose column plus row is even
+    Wiggle,             // the two eyes in turn, an animated PNG that loops
+    Sbs_Video,          // a turntable as H.264 video, the eyes side by side at full width
+    Half_Sbs_Video,     // the same with each eye squeezed to half the width
+};
+enum class Anaglyph_Mode { Dubois, Half_Colour, Gray, Green_Magenta };
+
+// Where a picture lies on the screen and how it is laid out there.
+struct Picture_Placement {
+    // The screen position of the picture's top-left pixel, physical pixels: interlaced and
+    // checkerboard pictures follow the screen's own rows and columns, so that a window moved
+    // by one pixel still shows each eye on its lines of a passive 3D screen.
+    int Screen_X = 0, Screen_Y = 0;
+    bool Swap = false;  // the right eye on the even lines instead (a screen polarised the other way)
+    QSize Size;         // half side by side and top-bottom: the picture's size; empty: the eyes'
+};
 
 // Side by side as JPS and PNS expect it: the right eye's image on the left, each half the
 // picture's size.
 QImage Side_By_Side(const QImage& right, const QImage& left);
-// Red-cyan: the left eye's image goes to red, the right eye's to green and blue, each output
-// channel a weighted sum of both images' channels, rounded and held within 0..255.
+// Red-cyan (green-magenta): the left eye's image goes to red (green), the right eye's to green
+// and blue (red and blue), each output channel a weighted sum of both images' channels, rounded
+// and held within 0..255.
 QImage Anaglyph(const QImage& left, const QImage& right, Anaglyph_Mode mode);
-// The image the format stores, from captured frames.
+// Each eye squeezed into its half of a picture of `size`: the left half's width is
+// size.width() / 2 (top half's height likewise), the right (bottom) eye takes the rest.
+QImage Half_Side_By_Side(const QImage& left, const QImage& right, QSize size);
+QImage Top_And_Bottom(const QImage& left, const QImage& right, QSize size);
+// The two eyes woven on the screen's lines; `format` is one of the three interlaced formats.
+QImage Interlaced(const QImage& left, const QImage& right, Picture_Format format,
+                  const Picture_Placement& placement);
+// The image the format stores, from captured frames. Mpo and Wiggle give both eyes side by
+// side, left first, each the surface's size; Picture_File_Bytes splits them again. The videos'
+// frames have even sides (a black row or column more where the eyes' side is odd).
+QImage Compose_Picture(const Stereo_Frames& frames, Picture_Format format, Anaglyph_Mode mode,
+                       const Picture_Placement& placement);
 QImage Compose_Picture(const Stereo_Frames& frames, Picture_Format format, Anaglyph_Mode mode);
 // The file format Qt writes it in ("PNG" or "JPG") and the usual file name suffix.
 const char* Image_File_Format(Picture_Format format);
 const char* Picture_Suffix(Picture_Format format);
+// True for the formats made from the eyes woven on the screen's lines.
+bool Is_Interlaced(Picture_Format format);
+// True for the formats that hold one picture made for one screen (anaglyph, interlaced, half
+// side by side...): the parallax is then between the eyes' images on that one screen.
+bool Is_One_Screen(Picture_Format format);
+// True for the two video formats: one file for all the views of a turntable.
+bool Is_Video(Picture_Format format);
+
+// The file's bytes for a composed picture: PNG; JPEG with the JPS block (side by side, right
+// eye first); for Mpo two baseline JPEGs, left eye first, with the multi-picture index and
+// attributes in their APP2 segments; for Wiggle an animated PNG alternating the two eyes at
+// 8 frames a second, looping. False with the reason when it cannot be encoded.
+bool Picture_File_Bytes(const QImage& image, Picture_Format format, QByteArray& bytes, QString& error);
 
 // ---- Writing files ---------------------------------------------------------------------------
 
@@ -64,7 +120,10 @@ const char* Picture_Suffix(Picture_Format format);
 // and is no regular file (a device, a pipe) is written directly: there is nothing to rename over.
 // False with a message naming the path and the reason.
 bool Write_Picture(const QImage& image, const QString& path, const char* format, QString& error);
+// The composed picture in the file the format names (Picture_File_Bytes).
+bool Write_Picture_File(const QImage& image, const QString& path, Picture_Format format, QString& error);
 bool Write_Text_File(const std::string& text, const QString& path, QString& error);
+bool Write_File_Bytes(const QByteArray& bytes, const QString& path, QString& error);
 
 // ---- Settings --------------------------------------------------------------------------------
 
@@ -100,6 +159,9 @@ struct Picture_Settings {
     int Turntable = 0;                // N > 0: N pictures a full turn about y instead
     Picture_Format Format = Picture_Format::Pair;
     Anaglyph_Mode Anaglyph = Anaglyph_Mode::Dubois;
+    bool Swap = false;                  // interlaced formats: the right eye on the even lines
+    int Screen_X = 0, Screen_Y = 0;     // interlaced formats: the picture's place on the screen
+    int Fps = 24;                       // the videos' frames a second
     // The drawing surface, pixels: Picture1's inner size, in physical pixels (twice 673 x 281 on a
     // screen of device pixel ratio 2).
     int Surface_Width = Window_Surface.Picture_Width, Surface_Height = Window_Surface.Picture_Height;
@@ -115,7 +177,9 @@ struct Picture_Settings {
 bool Set_Picture_Setting(const std::string& key, const std::string& value, Picture_Settings& settings,
                          std::string& error);
 bool Is_Picture_Setting(const std::string& key);
-// "cross" and "texture" are switches: bare on a command line, true|false in a file.
+// The placement the settings give a picture: its place on the screen and the swap.
+Picture_Placement Placement_Of(const Picture_Settings& settings);
+// "cross", "texture" and "swap" are switches: bare on a command line, true|false in a file.
 bool Is_Flag_Setting(const std::string& key);
 // Every key in the file's order, with what a usage line shows for its value (nullptr: a switch).
 struct Setting_Usage {
