@@ -223,8 +223,8 @@ bool Is_Interlaced(Picture_Format format) {
 
 bool Is_One_Screen(Picture_Format format) {
     return format == Picture_Format::Anaglyph || Is_Interlaced(format) || format == Picture_Format::Half_Sbs ||
-           format == Picture_Format::Top_Bottom || format == Picture_Format::Half_Sbs_Video ||
-           format == Picture_Format::Sbs_Video;
+           format == Picture_Format::Top_Bottom || format == Picture_Format::Mpo ||
+           format == Picture_Format::Wiggle || Is_Video(format);
 }
 
 bool Is_Video(Picture_Format format) {

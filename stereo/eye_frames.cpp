@@ -19,16 +19,15 @@ QImage Centred_Window(const QImage& frame, int centre_x, int half_width) {
     return window;
 }
 
-// Where eye k's image of the model's centre, the point it turns about, lands on the surface,
-// to the nearest pixel: Image_Center_X[k] plus the projection's offset of model point (0, 0, 0),
-// Focal_Int * Scale * Eye[k].x / (Eye.z + Focal) (the projection's own formula).
-int Centre_Of_Model(const Scene& scene, int k) {
+}  // namespace
+
+// Image_Center_X[k] plus the projection's offset of model point (0, 0, 0), the point the model
+// turns about: Focal_Int * Scale * Eye[k].x / (Eye.z + Focal) (the projection's own formula).
+int Model_Centre_X(const Scene& scene, int k) {
     const double camera_z = static_cast<double>(scene.Eye[0].z) + scene.Focal;
     return Round_I32(scene.Image_Center_X[k] +
                      Div(scene.Focal_Int * double{scene.Eye[k].x} * scene.Scale, camera_z));
 }
-
-}  // namespace
 
 bool Capture_Frames(const Scene& scene, Renderer& renderer, Stereo_Frames& frames) {
     if (!renderer.Device) return false;
@@ -37,7 +36,7 @@ bool Capture_Frames(const Scene& scene, Renderer& renderer, Stereo_Frames& frame
     for (int k = 0; k < Eye_Count && drawn; ++k) {
         drawn = Draw_Eye(scene, renderer, k);
         frames.Eye[k] =
-            Centred_Window(Back_Buffer_Image(*renderer.Device), Centre_Of_Model(scene, k), scene.Half_Width);
+            Centred_Window(Back_Buffer_Image(*renderer.Device), Model_Centre_X(scene, k), scene.Half_Width);
     }
     // The pair again, so that the back buffer holds what the window shows for whoever reads it
     // next; presenting the same frame again changes nothing on screen.

@@ -228,6 +228,10 @@ const Key* Find_Key(const std::string& name) {
 
 }  // namespace
 
+const char* Format_Name(Picture_Format format) {
+    return Format_Names[static_cast<std::size_t>(format)];
+}
+
 Picture_Placement Placement_Of(const Picture_Settings& settings) {
     return {settings.Screen_X, settings.Screen_Y, settings.Swap, {}};
 }

@@ -43,6 +43,9 @@ struct Stereo_Frames {
 // off the surface stays cut off, black. Ends by drawing the pair again, so the back buffer is
 // left as it was found. False when the device could not draw (lost).
 bool Capture_Frames(const Scene& scene, Renderer& renderer, Stereo_Frames& frames);
+// Where eye k's image of the model's centre lands on the surface, to the nearest pixel: the
+// column Capture_Frames puts in the middle of that eye's frame.
+int Model_Centre_X(const Scene& scene, int eye);
 
 // ---- Formats ---------------------------------------------------------------------------------
 
@@ -99,10 +102,12 @@ QImage Compose_Picture(const Stereo_Frames& frames, Picture_Format format, Anagl
 // The file format Qt writes it in ("PNG" or "JPG") and the usual file name suffix.
 const char* Image_File_Format(Picture_Format format);
 const char* Picture_Suffix(Picture_Format format);
+// The format's name in the settings file and on the command line ("half-sbs").
+const char* Format_Name(Picture_Format format);
 // True for the formats made from the eyes woven on the screen's lines.
 bool Is_Interlaced(Picture_Format format);
-// True for the formats that hold one picture made for one screen (anaglyph, interlaced, half
-// side by side...): the parallax is then between the eyes' images on that one screen.
+// True for the formats whose eyes are seen over each other on one screen (anaglyph, interlaced,
+// a 3D TV's halves, MPO, wiggle, the videos): the parallax is then between the eyes' frames.
 bool Is_One_Screen(Picture_Format format);
 // True for the two video formats: one file for all the views of a turntable.
 bool Is_Video(Picture_Format format);
@@ -236,3 +241,19 @@ Screen_Geometry Screen_Of(const Picture_Settings& settings);
 Comfort_Figures Measure_Comfort(const Scene& scene, bool cross, const Screen_Geometry& screen);
 // One-line verdict for the current mode, for the comfort window and the snapshot's report.
 std::string Comfort_Verdict(const Comfort_Figures& figures, const Screen_Geometry& screen);
+
+// A picture made for one screen (anaglyph, interlaced, a 3D TV's halves, MPO, the videos)
+// shows the two eyes' frames over each other, lined up on the model's centre: a point's
+// parallax is then its offset between the two frames, right eye's minus left eye's, and the
+// centres' distance of the free-viewing pair plays no part.
+struct Screen_Parallax {
+    bool Has_Corners;  // false: nothing listed, and the figures below are 0
+    double Min_Px, Max_Px, Min_Mm, Max_Mm;
+    // Positive parallax beyond the eye distance asks the eyes to diverge, on any screen.
+    bool Diverges;
+};
+Screen_Parallax Measure_Screen_Parallax(const Scene& scene, const Screen_Geometry& screen);
+// The verdict for the format in use: the free-viewing one for the pair and the side-by-side
+// files, the one-screen figures for the others, and none for one eye alone.
+std::string Format_Verdict(Picture_Format format, const Comfort_Figures& figures,
+                           const Screen_Parallax& parallax, const Screen_Geometry& screen);

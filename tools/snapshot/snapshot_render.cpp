@@ -130,7 +130,8 @@ bool Render_Pictures(const Snapshot_Options& options,
                                        std::move(image),
                                        size,
                                        Count_Statistics(*scene),
-                                       Measure_Comfort(*scene, s.Cross, screen)};
+                                       Measure_Comfort(*scene, s.Cross, screen),
+                                       Measure_Screen_Parallax(*scene, screen)};
         if (!sink(picture)) return false;
     }
     return true;
