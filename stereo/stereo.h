@@ -2,6 +2,7 @@
 // Stereo output without a window: the pair and each eye's image as pictures, the stereo file
 // formats, the settings file that remakes a picture, and the comfort figures of a view.
 //   Capture_Frames(scene, renderer, out)   after Draw_Scene: the pair, then each eye drawn alone
+//   Show_Stereo_Mode(scene, renderer, ...) the window's other stereo modes, in place of the pair
 //   Compose_Picture(frames, format, ...)   the chosen format's image: pair, JPS/PNS, anaglyph,
 //                                          interlaced, frame-compatible halves, one eye...
 //   Picture_File_Bytes(image, format)      the file's bytes: PNG, JPS with its block, MPO, APNG
@@ -43,6 +44,10 @@ struct Stereo_Frames {
 // off the surface stays cut off, black. Ends by drawing the pair again, so the back buffer is
 // left as it was found. False when the device could not draw (lost).
 bool Capture_Frames(const Scene& scene, Renderer& renderer, Stereo_Frames& frames);
+// The two eyes alone, as Capture_Frames cuts them, without the pair: each drawn into the back
+// buffer and never presented, and the back buffer left holding the last eye. False when the
+// device could not draw (lost).
+bool Capture_Eyes(const Scene& scene, Renderer& renderer, Stereo_Frames& frames);
 // Where eye k's image of the model's centre lands on the surface, to the nearest pixel: the
 // column Capture_Frames puts in the middle of that eye's frame.
 int Model_Centre_X(const Scene& scene, int eye);
@@ -99,6 +104,17 @@ QImage Interlaced(const QImage& left, const QImage& right, Picture_Format format
 QImage Compose_Picture(const Stereo_Frames& frames, Picture_Format format, Anaglyph_Mode mode,
                        const Picture_Placement& placement);
 QImage Compose_Picture(const Stereo_Frames& frames, Picture_Format format, Anaglyph_Mode mode);
+// What the window shows instead of the free-viewing pair: one of the formats made for one screen
+// (anaglyph, interlaced, checkerboard, half side by side, top-bottom) or one eye. Not saved.
+struct Stereo_Mode {
+    Picture_Format Format = Picture_Format::Pair;
+    Anaglyph_Mode Anaglyph = Anaglyph_Mode::Dubois;
+};
+// In place of Draw_Scene, once Project_Faces has placed the corners: draws the eyes alone,
+// composes the mode's picture at `placement` and presents it. False when the device could not
+// draw (lost); nothing is presented then.
+bool Show_Stereo_Mode(const Scene& scene, Renderer& renderer, const Stereo_Mode& mode,
+                      const Picture_Placement& placement);
 // The file format Qt writes it in ("PNG" or "JPG") and the usual file name suffix.
 const char* Image_File_Format(Picture_Format format);
 const char* Picture_Suffix(Picture_Format format);
