@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "app/main_window.h"
-#include "app/picture_output.h"
 #include "model/host.h"
 #include "model/model_file.h"
 #include "render/renderer.h"
@@ -67,7 +66,7 @@ void Show_Opened_Model(DuomiraForm& form, const QString& path, const Model_Locat
     const std::string error = Load_Opened_Model(form, location);
     if (!error.empty()) return Report_Failure(form, path, QString::fromStdString(error));
     Show_Entry(form, Entry_For(form, path));
-    Model_Chosen(form, path.toStdString());  // a saved settings file names the file itself
+    Model_Chosen(form.History, path.toStdString());  // a saved settings file names the file itself
 }
 
 // Gone at once, so that nothing of it (its own timer that shows it) outlives the import; from

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <memory>
 
 #include "open_model/open_model.h"
@@ -24,7 +25,9 @@ class QFileDialog;
 class QMimeData;
 class QProgressDialog;
 
-inline constexpr int Shipped_Entry_Count = 4;  // Cube, Sphere, BoxFrame, Doughnut
+// The entries shipped beside the program, in the list's order (each NAME.def in Models/).
+inline constexpr std::array<const char*, 4> Shipped_Models{"Cube", "Sphere", "BoxFrame", "Doughnut"};
+inline constexpr int Shipped_Entry_Count = static_cast<int>(Shipped_Models.size());
 
 struct Model_Opener {
     QString Importer;                 // duomira-import beside the program; tests put a stand-in here

@@ -148,8 +148,9 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
         help.Out,
         "usage: duomira-snapshot [-h|--help] [--separation N] [--depth N] [--fov N] [--scale N] [--cross]"
         " [--lighting off|flat|gouraud] [--texture] [--drag DX,DY;...] [--rotate AX,AY]... [--turntable N]"
-        " [--format pair|jps|anaglyph|left|right|pns] [--anaglyph dubois|half-colour|gray] [--surface WxH]"
-        " [--zoom K]"
+        " [--format pair|jps|anaglyph|left|right|pns|mpo|half-sbs|top-bottom|row-interlaced|column-interlaced|"
+        "checkerboard|wiggle|sbs-video|half-sbs-video] [--anaglyph dubois|half-colour|gray|green-magenta]"
+        " [--swap] [--screen-origin X,Y] [--fps N] [--surface WxH] [--zoom K]"
         " [--screen-width PX] [--dpi N] [--eye-mm MM] [--viewing-mm MM] [--settings FILE]"
         " [--save-settings FILE] [--stats] [--json] [MODEL] OUT.png\n" +
             std::string(Snapshot_Model_Help) + "\n");

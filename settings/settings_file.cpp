@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "stereo.h"
+#include "settings.h"
 
 namespace {
 
@@ -92,10 +92,7 @@ bool One_Line(const std::string& text) {
 
 // In the order of the enumerations.
 constexpr std::array<const char*, 3> Lighting_Names{"off", "flat", "gouraud"};
-constexpr std::array<const char*, 15> Format_Names{
-    "pair",          "jps",         "anaglyph",       "left",         "right",
-    "pns",           "mpo",         "half-sbs",       "top-bottom",   "row-interlaced",
-    "column-interlaced", "checkerboard", "wiggle",    "sbs-video",    "half-sbs-video"};
+constexpr const auto& Format_Names = Picture_Format_Names;
 constexpr std::array<const char*, 4> Anaglyph_Names{"dubois", "half-colour", "gray", "green-magenta"};
 
 // "X,Y", pixels: where the picture's top-left pixel lies on the screen; only its parity matters
@@ -211,13 +208,13 @@ const Key Keys[] = {
     {"screen-width", "PX", false,
      [](const std::string& v, S& s) { return Parse_Int(v, 1, 65536, s.Screen_Width); },
      [](const S& s) { return Values{std::to_string(s.Screen_Width)}; }},
-    {"dpi", "N", false, [](const std::string& v, S& s) { return Parse_Real(v, Dpi_Range, s.Dpi); },
-     [](const S& s) { return Values{Exact(s.Dpi)}; }},
-    {"eye-mm", "MM", false, [](const std::string& v, S& s) { return Parse_Real(v, Eye_Mm_Range, s.Eye_Mm); },
-     [](const S& s) { return Values{Exact(s.Eye_Mm)}; }},
+    {"dpi", "N", false, [](const std::string& v, S& s) { return Parse_Real(v, Dpi_Range, s.Screen.Dpi); },
+     [](const S& s) { return Values{Exact(s.Screen.Dpi)}; }},
+    {"eye-mm", "MM", false, [](const std::string& v, S& s) { return Parse_Real(v, Eye_Mm_Range, s.Screen.Eye_Mm); },
+     [](const S& s) { return Values{Exact(s.Screen.Eye_Mm)}; }},
     {"viewing-mm", "MM", false,
-     [](const std::string& v, S& s) { return Parse_Real(v, Viewing_Mm_Range, s.Viewing_Mm); },
-     [](const S& s) { return Values{Exact(s.Viewing_Mm)}; }},
+     [](const std::string& v, S& s) { return Parse_Real(v, Viewing_Mm_Range, s.Screen.Viewing_Mm); },
+     [](const S& s) { return Values{Exact(s.Screen.Viewing_Mm)}; }},
 };
 
 const Key* Find_Key(const std::string& name) {
@@ -227,10 +224,6 @@ const Key* Find_Key(const std::string& name) {
 }
 
 }  // namespace
-
-const char* Format_Name(Picture_Format format) {
-    return Format_Names[static_cast<std::size_t>(format)];
-}
 
 Picture_Placement Placement_Of(const Picture_Settings& settings) {
     return {settings.Screen_X, settings.Screen_Y, settings.Swap, {}};
