@@ -201,6 +201,35 @@ QImage Compose_Picture(const Stereo_Frames& frames, Picture_Format format, Anagl
     return Compose_Picture(frames, format, mode, Picture_Placement{});
 }
 
+namespace {
+
+QImage Scaled_To(const QImage& image, QSize size) {
+    return image.size() == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
+QImage Compose_For_Screen(const Stereo_Frames& frames, const Stereo_Mode& mode, QSize screen,
+                          const Picture_Placement& placement) {
+    if (mode.Format == Picture_Format::Half_Sbs || mode.Format == Picture_Format::Top_Bottom) {
+        Picture_Placement whole = placement;
+        whole.Size = screen;
+        return Compose_Picture(frames, mode.Format, mode.Anaglyph, whole);
+    }
+    const QImage& shape = mode.Format == Picture_Format::Pair ? frames.Pair : frames.Eye[Left_Eye];
+    const QSize fit = shape.size().scaled(screen, Qt::KeepAspectRatio);
+    const QPoint at((screen.width() - fit.width()) / 2, (screen.height() - fit.height()) / 2);
+    Stereo_Frames scaled;
+    scaled.Pair = Scaled_To(frames.Pair, fit);
+    for (int k = 0; k < Eye_Count; ++k) scaled.Eye[k] = Scaled_To(frames.Eye[k], fit);
+    const Picture_Placement there{placement.Screen_X + at.x(), placement.Screen_Y + at.y(), placement.Swap, {}};
+    QImage whole = Black(screen);
+    QPainter painter(&whole);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(at, Compose_Picture(scaled, mode.Format, mode.Anaglyph, there));
+    return whole;
+}
+
 const char* Image_File_Format(Picture_Format format) {
     return format == Picture_Format::Jps || format == Picture_Format::Mpo ? "JPG" : "PNG";
 }

@@ -117,6 +117,12 @@ struct Stereo_Mode {
 // draw (lost); nothing is presented then.
 bool Show_Stereo_Mode(const Scene& scene, Renderer& renderer, const Stereo_Mode& mode,
                       const Picture_Placement& placement);
+// The mode's picture for a whole screen of `screen` pixels whose top-left pixel is at
+// (placement.Screen_X, Screen_Y): half side by side and top-bottom fill the screen, each eye
+// its half, as a 3D TV expects; any other mode is scaled to fit, keeping its shape, centred on
+// black, and the interlaced ones are woven after the scaling, on the screen's own lines.
+QImage Compose_For_Screen(const Stereo_Frames& frames, const Stereo_Mode& mode, QSize screen,
+                          const Picture_Placement& placement);
 // The file format Qt writes it in ("PNG" or "JPG") and the usual file name suffix.
 const char* Image_File_Format(Picture_Format format);
 const char* Picture_Suffix(Picture_Format format);

@@ -111,6 +111,33 @@ TEST(Frame_Compatible, VideoFramesHaveEvenSides) {
     EXPECT_EQ(Compose_Picture(f, Picture_Format::Half_Sbs_Video, Anaglyph_Mode::Dubois).size(), QSize(6, 4));
 }
 
+// A whole screen: a 3D TV's halves fill it, other modes keep their shape, centred on black,
+// and the interlaced lines are the screen's even ones wherever the picture lands.
+TEST(Full_Screen, FillsTheScreenInTheMode) {
+    const Stereo_Frames f = Two_Colours({4, 2});
+    const QRgb black = qRgb(0, 0, 0);
+    const QImage sbs = Compose_For_Screen(f, {Picture_Format::Half_Sbs, {}}, {10, 6}, {});
+    ASSERT_EQ(sbs.size(), QSize(10, 6));
+    EXPECT_EQ(sbs.pixel(0, 0), Red);
+    EXPECT_EQ(sbs.pixel(4, 5), Red);
+    EXPECT_EQ(sbs.pixel(5, 0), Blue);
+    const QImage tb = Compose_For_Screen(f, {Picture_Format::Top_Bottom, {}}, {10, 6}, {});
+    EXPECT_EQ(tb.pixel(9, 2), Red);
+    EXPECT_EQ(tb.pixel(0, 3), Blue);
+    // 4 x 2 eyes on 10 x 7: scaled to 10 x 5, one black row above and below.
+    const QImage rows = Compose_For_Screen(f, {Picture_Format::Row_Interlaced, {}}, {10, 7}, {0, 0, false, {}});
+    ASSERT_EQ(rows.size(), QSize(10, 7));
+    EXPECT_EQ(rows.pixel(5, 0), black);
+    EXPECT_EQ(rows.pixel(5, 6), black);
+    EXPECT_EQ(rows.pixel(5, 1), Blue);  // screen row 1: the right eye's
+    EXPECT_EQ(rows.pixel(5, 2), Red);
+    const QImage moved = Compose_For_Screen(f, {Picture_Format::Row_Interlaced, {}}, {10, 7}, {0, 1, false, {}});
+    EXPECT_EQ(moved.pixel(5, 1), Red);  // a screen one row lower: row 1 is screen row 2
+    const QImage left = Compose_For_Screen(f, {Picture_Format::Left, {}}, {10, 7}, {});
+    EXPECT_EQ(left.pixel(5, 3), Red);
+    EXPECT_EQ(left.pixel(5, 0), black);
+}
+
 // Green-magenta: the left eye behind green, the right behind magenta; white stays white.
 TEST(Anaglyph, GreenMagentaPutsEachEyeBehindItsFilter) {
     const QImage white = Filled({1, 1}, qRgb(255, 255, 255)), black = Filled({1, 1}, qRgb(0, 0, 0));
