@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QWidget>
 #include <QWindow>
 
@@ -159,12 +160,17 @@ void Set_Stereo_Mode(DuomiraForm& form, const Stereo_Mode& mode) {
 
 void Set_Swap_Lines(DuomiraForm& form, bool swap) {
     form.Swap_Lines = swap;
-    if (form.Menu_View_Swap_Lines) form.Menu_View_Swap_Lines->setChecked(swap);
+    if (!form.Menu_View_Swap_Lines) return;
+    const QSignalBlocker quiet(form.Menu_View_Swap_Lines);
+    form.Menu_View_Swap_Lines->setChecked(swap);
 }
 
 void Set_Full_Screen(DuomiraForm& form, bool on) {
     if (on == static_cast<bool>(form.Full_Screen_View)) return;
-    if (form.Menu_View_Full_Screen) form.Menu_View_Full_Screen->setChecked(on);
+    if (form.Menu_View_Full_Screen) {
+        const QSignalBlocker quiet(form.Menu_View_Full_Screen);  // its toggle is this very call
+        form.Menu_View_Full_Screen->setChecked(on);
+    }
     if (!on) {
         // Later, not now: Esc and F11 arrive in the view's own handlers.
         form.Full_Screen_View.release()->deleteLater();
