@@ -1,4 +1,4 @@
-// duomira-import's command line, its format list and its summary line.
+// duomira-import's command line, its format list, its help and its main.
 
 #include <assimp/importerdesc.h>
 #include <algorithm>
@@ -10,7 +10,10 @@
 #include <map>
 #include <set>
 
+#include <unistd.h>
+
 #include "import.h"
+#include "mesh/mesh_file.h"
 
 namespace {
 
@@ -40,6 +43,59 @@ bool Parse_Faces(const std::string& text, int& faces) {
 
 const char* Option_Value(const std::vector<std::string>& args, std::size_t& i) {
     return i + 1 < args.size() ? args[++i].c_str() : nullptr;
+}
+
+// What a parse has gathered so far: the command, and whether NAME was given or comes from INPUT.
+struct Parsed {
+    Import_Command& Command;
+    bool Name_Given = false;
+};
+
+bool Set_Name(const char* value, Parsed& p) {
+    if (!Is_Plain_Name(value)) return false;
+    p.Command.Options.Name = value;
+    return p.Name_Given = true;
+}
+
+bool Set_Sources(const char* value, Parsed& p) {
+    if (*value == '\0') return false;
+    p.Command.Sources = value;
+    return true;
+}
+
+bool Set_Up(const char* value, Parsed& p) {
+    const std::string up = value;
+    if (up != "y" && up != "z") return false;
+    p.Command.Options.Up = up == "y" ? Up_Axis::Y : Up_Axis::Z;
+    return true;
+}
+
+struct Import_Option {
+    const char* Name;
+    const char* Other_Name;  // a second spelling, or nullptr
+    bool Takes_Value;
+    std::string Wants;  // what the value must be, for the usage error "--up takes y or z"
+    bool (*Apply)(const char* value, Parsed& p);  // false when it refuses the value; a switch gets ""
+};
+
+const Import_Option Option_Table[] = {
+    {"--formats", nullptr, false, "", [](const char*, Parsed& p) { return p.Command.List_Formats = true; }},
+    {"--help", "-h", false, "", [](const char*, Parsed& p) { return p.Command.Help = true; }},
+    {"--faces", nullptr, true, "a whole number from 1 to " + std::to_string(Max_Import_Faces),
+     [](const char* value, Parsed& p) {
+         p.Command.Options.Format = Output_Format::Definition;
+         return Parse_Faces(value, p.Command.Options.Faces);
+     }},
+    {"--name", nullptr, true, "a plain file name (no '/', '\\', quotes, control characters or leading '.')",
+     Set_Name},
+    {"--sources", nullptr, true, "a file name", Set_Sources},
+    {"--up", nullptr, true, "y or z", Set_Up},
+};
+
+const Import_Option* Find_Import_Option(const std::string& arg) {
+    for (const Import_Option& option : Option_Table)
+        if (arg == option.Name || (option.Other_Name && arg == option.Other_Name)) return &option;
+    return nullptr;
 }
 
 }  // namespace
@@ -87,7 +143,8 @@ std::string Plain_Name_From(const std::string& text) {
 
 bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& command, std::string& error) {
     std::vector<std::string> files;
-    bool name_given = false, options_done = false;
+    Parsed parsed{command};
+    bool options_done = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (options_done || a.empty() || a[0] != '-' || a == "-") {
@@ -96,43 +153,16 @@ bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& 
         }
         if (a == "--") {
             options_done = true;
-        } else if (a == "--formats") {
-            command.List_Formats = true;
-        } else if (a == "--help" || a == "-h") {
-            command.Help = true;
-        } else if (a == "--faces") {
-            const char* v = Option_Value(args, i);
-            if (v == nullptr || !Parse_Faces(v, command.Options.Faces)) {
-                error = "--faces takes a whole number from 1 to " + std::to_string(Max_Import_Faces);
-                return false;
-            }
-        } else if (a == "--name") {
-            const char* v = Option_Value(args, i);
-            if (v == nullptr || !Is_Plain_Name(v)) {
-                error =
-                    "--name takes a plain file name (no '/', '\\', quotes, control characters or leading "
-                    "'.')";
-                return false;
-            }
-            command.Options.Name = v;
-            name_given = true;
-        } else if (a == "--sources") {
-            const char* v = Option_Value(args, i);
-            if (v == nullptr || *v == '\0') {
-                error = "--sources takes a file name";
-                return false;
-            }
-            command.Sources = v;
-        } else if (a == "--up") {
-            const char* v = Option_Value(args, i);
-            const std::string up = v == nullptr ? "" : v;
-            if (up != "y" && up != "z") {
-                error = "--up takes y or z";
-                return false;
-            }
-            command.Options.Up = up == "y" ? Up_Axis::Y : Up_Axis::Z;
-        } else {
+            continue;
+        }
+        const Import_Option* option = Find_Import_Option(a);
+        if (option == nullptr) {
             error = "unknown option " + a;
+            return false;
+        }
+        const char* value = option->Takes_Value ? Option_Value(args, i) : "";
+        if (value == nullptr || !option->Apply(value, parsed)) {
+            error = option->Name + (" takes " + option->Wants);
             return false;
         }
     }
@@ -143,51 +173,43 @@ bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& 
     }
     command.Input = files[0];
     command.Out_Dir = files[1];
-    if (!name_given)
+    if (!parsed.Name_Given)
         command.Options.Name = Plain_Name_From(std::filesystem::path(command.Input).stem().string());
     return true;
 }
 
-std::string Summary_Line(const Import_Report& r) {
-    char error[32];
-    std::snprintf(error, sizeof error, "%.1f", r.Error_Percent);
-    std::string line = "triangles " + std::to_string(r.Triangles_In) + " -> " +
-                       std::to_string(r.Triangles_Out) + " in " + std::to_string(r.Faces) +
-                       (r.Faces == 1 ? " face" : " faces") + ", error " + error + "% of radius, ";
-    if (r.Texture_Materials == 0) return line + "no texture";
-    return line + "texture " + std::to_string(r.Texture_Width) + "x" + std::to_string(r.Texture_Height) +
-           " from " + std::to_string(r.Texture_Materials) +
-           (r.Texture_Materials == 1 ? " material" : " materials");
-}
-
-std::string Sources_Text(const std::string& input, const std::vector<std::string>& sources) {
-    namespace fs = std::filesystem;
-    const fs::path self = fs::absolute(input).lexically_normal(), folder = self.parent_path();
-    std::set<std::string> lines;
-    for (const std::string& source : sources) {
-        const fs::path path = fs::absolute(source).lexically_normal();
-        if (path == self) continue;
-        const fs::path relative = path.lexically_relative(folder);
-        const bool inside = !relative.empty() && *relative.begin() != "..";
-        std::string line;
-        for (const unsigned char c : inside ? relative.string() : path.string()) {
-            if (c > 0x20 && c < 0x7F && c != '%') {
-                line += char(c);
-            } else {
-                char escaped[4];
-                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-                line += escaped;
-            }
-        }
-        lines.insert(line);
-    }
-    std::string text;
-    for (const std::string& line : lines) text += line + '\n';
-    return text;
+std::string Model_File_Name(const Import_Options& options) {
+    return options.Name + (options.Format == Output_Format::Mesh ? ".dmesh" : ".def");
 }
 
 Import_Limits Default_Limits() {
     return {120, 120, std::size_t{4} << 30, std::size_t{256} << 20};
+}
+
+Import_Limits Limits_For_Input(std::uint64_t input_bytes, std::uint64_t memory_bytes) {
+    Import_Limits l = Default_Limits();
+    // Bounded before the arithmetic: no input size can make the sums below wrap.
+    const std::uint64_t input = std::min<std::uint64_t>(input_bytes, std::uint64_t{1} << 40);
+    const std::uint64_t cap = std::max<std::uint64_t>(l.Memory_Bytes, memory_bytes / 4 * 3);
+    l.Memory_Bytes = static_cast<std::size_t>(std::min<std::uint64_t>(l.Memory_Bytes + 48 * input, cap));
+    const int extra_seconds = static_cast<int>(std::min<std::uint64_t>(input >> 21, 3600));
+    l.Wall_Seconds += extra_seconds;
+    l.Cpu_Seconds += extra_seconds;
+    l.File_Bytes = std::max<std::size_t>(l.File_Bytes, static_cast<std::size_t>(Max_Mesh_File_Bytes + (1 << 20)));
+    return l;
+}
+
+Import_Limits Sized_Limits(const std::string& input) {
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(input, ec);
+    const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+    const std::uint64_t memory = pages > 0 && page > 0 ? std::uint64_t(pages) * std::uint64_t(page) : 0;
+    return Limits_For_Input(ec ? 0 : bytes, memory);
+}
+
+std::string Too_Large_Text(const Import_Limits& l) {
+    return "the model is too large: it needs more than the " + std::to_string(l.Memory_Bytes >> 20) +
+           " MiB of memory the import may use on this machine";
 }
 
 std::string Limits_Text(const Import_Limits& l) {
@@ -202,9 +224,10 @@ namespace {
 void Print_Help(const Import_Limits& limits) {
     std::printf(
         "%s\n"
-        "Converts a 3D file (duomira-import --formats lists the formats) into OUTDIR/Models/NAME.def and\n"
-        "OUTDIR/Textures/NAME.png, the layout of the program's directory.\n"
-        "  --faces N   at most N faces, 1 to %d (default %d)\n"
+        "Converts a 3D file (duomira-import --formats lists the formats) into OUTDIR/Models/NAME.dmesh, a\n"
+        "mesh file with every triangle, and OUTDIR/Textures/NAME.png, the layout of the program's directory.\n"
+        "  --faces N   write a model definition file OUTDIR/Models/NAME.def instead, simplified to at most\n"
+        "              N faces, 1 to %d\n"
         "  --name NAME the output's name (default: the input's name without extension)\n"
         "  --up y|z    the file's up axis (default: what the file declares, else z for STL, AMF and 3MF\n"
         "              and y for the others; 3DS files are z up and read as such)\n"
@@ -213,13 +236,20 @@ void Print_Help(const Import_Limits& limits) {
         "              when inside it; '%%', spaces and bytes outside printable ASCII written %%XX\n"
         "  --formats   list the formats, one per line: extension, tab, description\n"
         "%s\n"
+        "The address space and the times grow with the input's size (48 bytes and a second per 2 MiB\n"
+        "for each byte of input), the address space up to three quarters of the machine's memory.\n"
         "Exit status: 0 written, 1 the file could not be imported (nothing written), 2 bad options.\n",
-        Import_Usage, Max_Import_Faces, Max_Import_Faces, Limits_Text(limits).c_str());
+        Import_Usage, Max_Import_Faces, Limits_Text(limits).c_str());
 }
 
 }  // namespace
 
 int Import_Main(const std::vector<std::string>& args, const Converter& convert, const Import_Limits& limits) {
+    return Import_Main(args, convert, [&limits](const std::string&) { return limits; });
+}
+
+int Import_Main(const std::vector<std::string>& args, const Converter& convert,
+                const std::function<Import_Limits(const std::string& input)>& limits_for) {
     Import_Command command;
     std::string error;
     if (!Parse_Import_Command(args, command, error)) {
@@ -227,7 +257,7 @@ int Import_Main(const std::vector<std::string>& args, const Converter& convert, 
         return 2;
     }
     if (command.Help) {
-        Print_Help(limits);
+        Print_Help(limits_for(""));
         return 0;
     }
     if (command.List_Formats) {
@@ -235,5 +265,5 @@ int Import_Main(const std::vector<std::string>& args, const Converter& convert, 
             std::printf("%s\t%s\n", f.Extension.c_str(), f.Description.c_str());
         return 0;
     }
-    return Run_Isolated(command, convert, limits);
+    return Run_Isolated(command, convert, limits_for(command.Input));
 }

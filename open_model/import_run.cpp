@@ -66,10 +66,16 @@ QString Side_Path(const QString& input, const QByteArray& listed) {
     return name.startsWith('/') ? name : QFileInfo(input).absolutePath() + '/' + name;
 }
 
+// The model file an entry holds: the mesh when there is one, else the model definition file.
+QString Entry_Model(const QString& folder) {
+    const QString name = QString::fromLatin1(Imported_Name);
+    const QString mesh = folder + "/Models/" + name + ".dmesh";
+    return QFileInfo(mesh).isFile() ? mesh : folder + "/Models/" + name + ".def";
+}
+
 bool Entry_Complete(const QString& folder) {
     const QString name = QString::fromLatin1(Imported_Name);
-    return QFileInfo(folder + "/Models/" + name + ".def").isFile() &&
-           QFileInfo(folder + "/Textures/" + name + ".png").isFile();
+    return QFileInfo(Entry_Model(folder)).isFile() && QFileInfo(folder + "/Textures/" + name + ".png").isFile();
 }
 
 // An entry that lost a file after it was published (to a cache cleaner, say) would stand in the
@@ -146,12 +152,22 @@ QString Refusal(const QFileInfo& input, QFile& file) {
 Import_Result Opened(const QString& folder, bool from_cache) {
     Import_Result result;
     result.Result = Import_Result::Outcome::Opened;
-    result.Location = {folder.toStdString(), std::string(Imported_Name) + ".def", folder.toStdString()};
+    const QString model = Entry_Model(folder);
+    if (Is_Mesh_File(model))
+        result.Location = {folder.toStdString(), std::string(Imported_Name) + ".dmesh",
+                           folder.toStdString(), Model_Kind::Mesh, model.toStdString()};
+    else
+        result.Location = {folder.toStdString(), std::string(Imported_Name) + ".def", folder.toStdString(),
+                           Model_Kind::Definition, {}};
     result.From_Cache = from_cache;
     return result;
 }
 
 }  // namespace
+
+QStringList Definition_Import_Options() {
+    return {QStringLiteral("--faces"), QStringLiteral("330")};
+}
 
 QString Default_Importer(const std::string& program_dir) {
     return QString::fromStdString(program_dir) + "/duomira-import";
@@ -180,6 +196,9 @@ Import_Run::Import_Run(Import_Request request, Done done, Progress progress)
     Request_.Input = QFileInfo(Request_.Input).absoluteFilePath();  // never read as an option
     Slice_Timer_.setInterval(0);
     QObject::connect(&Slice_Timer_, &QTimer::timeout, [this] { Hash_Slice(); });
+    First_Turn_.setSingleShot(true);
+    First_Turn_.setInterval(0);
+    QObject::connect(&First_Turn_, &QTimer::timeout, [this] { First_Step_(); });
 }
 
 Import_Run::~Import_Run() {
@@ -195,21 +214,26 @@ void Import_Run::Start() {
     Stamp_ = Settled_Stamp(Request_.Input);
     const QByteArray known = Remembered_Sha256(Request_.Input, Stamp_);
     Hash_.reset();
-    // A refusal is reported from the event loop too, like every other outcome.
-    if (!refused.isEmpty())
-        QTimer::singleShot(0, &Slice_Timer_, [this, refused] { Fail(refused); });
-    else if (!known.isEmpty())
-        QTimer::singleShot(0, &Slice_Timer_, [this, known] {
+    // A refusal and a remembered hash go on from the event loop too, like every other outcome,
+    // on a timer of the run's own: a Cancel before that turn stops it with the slices.
+    if (!refused.isEmpty()) {
+        First_Step_ = [this, refused] { Fail(refused); };
+        First_Turn_.start();
+    } else if (!known.isEmpty()) {
+        First_Step_ = [this, known] {
             Hashed_File_.close();
             Look_Up(known);
-        });
-    else
+        };
+        First_Turn_.start();
+    } else {
         Slice_Timer_.start();
+    }
 }
 
 void Import_Run::Stop() {
     Running_ = false;
     Slice_Timer_.stop();
+    First_Turn_.stop();
     Hashed_File_.close();
     if (Child_) QObject::disconnect(Child_.get(), nullptr, nullptr, nullptr);
 }

@@ -52,13 +52,13 @@ bool Is_Path(const std::string& model) {
 void Load(Scene& scene, Renderer& renderer, const std::string& model) {
     const std::string& program_dir = The_Host().Program_Dir;
     const QString path = QString::fromStdString(model);
-    Model_Location location{program_dir, model + ".def", program_dir};
+    Model_Location location{program_dir, model + ".def", program_dir, Model_Kind::Definition, {}};
     if (Is_Definition_File(path)) {
         location = Definition_Location(path, program_dir);
         if (location.File_Name.empty()) Fail(Load_Error_Message);
     } else if (Is_Path(model)) {
         const Import_Result imported =
-            Import_Model_Now({path, Default_Importer(program_dir), Default_Cache_Dir(), {}});
+            Import_Model_Now({path, Default_Importer(program_dir), Default_Cache_Dir(), Definition_Import_Options()});
         if (imported.Result != Import_Result::Outcome::Opened)
             Fail(Open_Failure_Message(path, imported.Reason).toStdString());
         location = imported.Location;
