@@ -29,6 +29,8 @@ struct Memory_Output {
 int Write_Packet(void* opaque, std::uint8_t* data, int size) {
     auto* out = static_cast<Memory_Output*>(opaque);
     const qint64 end = out->Position + size;
+    // Room doubles as the file grows, so a long video is not copied over and over.
+    if (end > out->Bytes.capacity()) out->Bytes.reserve(std::max(end, 2 * out->Bytes.capacity()));
     if (end > out->Bytes.size()) out->Bytes.resize(end);
     std::memcpy(out->Bytes.data() + out->Position, data, size);
     out->Position = end;
