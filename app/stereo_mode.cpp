@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,7 +12,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "app/frame_loop.h"
 #include "app/main_window.h"
 #include "render/renderer.h"
 
@@ -40,8 +40,8 @@ bool Same_Mode(const Stereo_Mode& a, const Stereo_Mode& b) {
 }
 
 // The picture alone on a whole screen. The drag and the program's keys work here as in the
-// window: a button press starts the drag as one on Picture1 does, and every menu action is
-// this window's too, so its shortcut reaches it. Esc leaves, as does closing it.
+// window: a button press or release goes to Picture1, as if made there, and every menu action
+// with a shortcut is this window's too, so its key reaches it. Esc leaves, as does closing it.
 class Full_Screen_View : public QWidget {
 public:
     explicit Full_Screen_View(DuomiraForm& form) : QWidget(nullptr, Qt::Window), Form(form) {
@@ -68,8 +68,9 @@ protected:
         painter.fillRect(rect(), Qt::black);
         painter.drawImage(QPoint(0, 0), Picture);
     }
-    void mousePressEvent(QMouseEvent*) override { Picture_Mouse_Down(Form); }
-    void mouseReleaseEvent(QMouseEvent*) override { Picture_Mouse_Up(Form); }
+    // Handed on to Picture1, whose handlers start and end the drag.
+    void mousePressEvent(QMouseEvent* event) override { To_Picture(event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { To_Picture(event); }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape) {
             Set_Full_Screen(Form, false);
@@ -80,6 +81,10 @@ protected:
     void closeEvent(QCloseEvent*) override { Set_Full_Screen(Form, false); }
 
 private:
+    void To_Picture(QMouseEvent* event) {
+        if (Form.Picture_Window) QCoreApplication::sendEvent(Form.Picture_Window, event);
+    }
+
     DuomiraForm& Form;
     QImage Picture;
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QComboBox>
@@ -181,6 +182,15 @@ TEST_F(Stereo_Mode_Test, FullScreenComesAndGoes) {
     // The two eyes fill the screen's halves, as a 3D TV takes them.
     const QImage whole = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(whole, Compose_For_Screen(Frames(), form->Mode, view.size(), {}));
+    // A button held down over it turns the model as one over Picture1 does.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 50), QPointF(50, 50), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &press);
+    EXPECT_TRUE(form->scene->Dragging);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(50, 50), QPointF(50, 50), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &release);
+    EXPECT_FALSE(form->scene->Dragging);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &escape);
     EXPECT_FALSE(form->Full_Screen_View);
