@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/control_table.h"
+#include "app/stereo_mode.h"
 #include "model/scene.h"
 #include "render/renderer.h"
 #include "settings/settings.h"
@@ -84,7 +85,7 @@ public:
     QAction *Menu_Application_Open = nullptr, *Menu_Application_Save_Picture = nullptr,
             *Menu_Application_Copy_Pair = nullptr, *Menu_Application_Stereo_Comfort = nullptr;
     QAction *Menu_Application_Exit = nullptr, *Menu_Help_Help = nullptr, *Menu_Help_About = nullptr;
-    std::array<QAction*, 12> Menu_View_Stereo_Mode{};  // in the order of Stereo_Mode_Entries
+    std::array<QAction*, Stereo_Mode_Count> Menu_View_Stereo_Mode{};  // in Stereo_Mode_Entries' order
     QAction *Menu_View_Swap_Lines = nullptr, *Menu_View_Full_Screen = nullptr;
 
 protected:

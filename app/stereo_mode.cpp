@@ -18,7 +18,7 @@
 using F = Picture_Format;
 using A = Anaglyph_Mode;
 
-const Stereo_Mode_Entry Stereo_Mode_Entries[12] = {
+const Stereo_Mode_Entry Stereo_Mode_Entries[Stereo_Mode_Count] = {
     {"&Parallel Pair", "pair", {F::Pair, A::Dubois}},
     {"&Anaglyph: Dubois Red-Cyan", "anaglyph", {F::Anaglyph, A::Dubois}},
     {"Anaglyph: &Half-Colour", "anaglyph-half-colour", {F::Anaglyph, A::Half_Colour}},

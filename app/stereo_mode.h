@@ -10,6 +10,7 @@
 // Handlers only set the mode and the switches; the frame pass draws.
 
 #include <QString>
+#include <cstddef>
 
 #include "stereo/stereo.h"
 
@@ -22,7 +23,8 @@ struct Stereo_Mode_Entry {
     const char* Name;
     Stereo_Mode Mode;
 };
-extern const Stereo_Mode_Entry Stereo_Mode_Entries[12];
+inline constexpr std::size_t Stereo_Mode_Count = 12;
+extern const Stereo_Mode_Entry Stereo_Mode_Entries[Stereo_Mode_Count];
 
 // The entry of a command-line name, or nullptr.
 const Stereo_Mode_Entry* Stereo_Mode_Named(const QString& name);
