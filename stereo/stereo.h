@@ -5,7 +5,7 @@
 //   Show_Stereo_Mode(scene, renderer, ...) the window's other stereo modes, in place of the pair
 //   Compose_Picture(frames, format, ...)   the chosen format's image: pair, JPS/PNS, anaglyph,
 //                                          interlaced, frame-compatible halves, one eye...
-//   Picture_File_Bytes(image, format)      the file's bytes: PNG, JPS with its block, MPO, APNG
+//   Picture_File_Bytes(image, format, ...) the file's bytes: PNG, JPS with its block, MPO, APNG
 //   Write_Picture / Write_Picture_File / Write_Text_File / Write_File_Bytes
 //                                          every file through a temporary file and a rename
 //   Measure_Comfort(scene, cross, screen)  centre distance, parallax, per-eye counts, verdicts
@@ -142,11 +142,13 @@ bool Is_One_Screen(Picture_Format format);
 // True for the two video formats: one file for all the views of a turntable.
 bool Is_Video(Picture_Format format);
 
-// The file's bytes for a composed picture: PNG; JPEG with the JPS block (side by side, right
-// eye first); for Mpo two baseline JPEGs, left eye first, with the multi-picture index and
-// attributes in their APP2 segments; for Wiggle an animated PNG alternating the two eyes at
-// 8 frames a second, looping. False with the reason when it cannot be encoded.
-bool Picture_File_Bytes(const QImage& image, Picture_Format format, QByteArray& bytes, QString& error);
+// The file's bytes for a composed picture: for Mpo two baseline JPEGs, left eye first, with
+// the multi-picture index and attributes in their APP2 segments; for Wiggle an animated PNG
+// alternating the two eyes at 8 frames a second, looping; for the others one image in
+// `file_format` ("PNG" or "JPG"), a JPS picture in JPEG with its stereo block (side by side,
+// right eye first). False with the reason when it cannot be encoded.
+bool Picture_File_Bytes(const QImage& image, Picture_Format format, const char* file_format, QByteArray& bytes,
+                        QString& error);
 
 // ---- Writing files ---------------------------------------------------------------------------
 
@@ -155,8 +157,11 @@ bool Picture_File_Bytes(const QImage& image, Picture_Format format, QByteArray& 
 // and is no regular file (a device, a pipe) is written directly: there is nothing to rename over.
 // False with a message naming the path and the reason.
 bool Write_Picture(const QImage& image, const QString& path, const char* format, QString& error);
-// The composed picture in the file the format names (Picture_File_Bytes).
+// The composed picture in the file the format names (Picture_File_Bytes), its one image in the
+// format's own file format (Image_File_Format) or in the one given.
 bool Write_Picture_File(const QImage& image, const QString& path, Picture_Format format, QString& error);
+bool Write_Picture_File(const QImage& image, const QString& path, Picture_Format format, const char* file_format,
+                        QString& error);
 bool Write_Text_File(const std::string& text, const QString& path, QString& error);
 bool Write_File_Bytes(const QByteArray& bytes, const QString& path, QString& error);
 

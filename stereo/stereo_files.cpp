@@ -182,21 +182,21 @@ bool Png_Bytes(const QImage& image, QByteArray& bytes) {
 
 }  // namespace
 
-bool Picture_File_Bytes(const QImage& image, Picture_Format format, QByteArray& bytes, QString& error) {
+bool Picture_File_Bytes(const QImage& image, Picture_Format format, const char* file_format, QByteArray& bytes,
+                        QString& error) {
     bool encoded = false;
-    switch (format) {
-        case Picture_Format::Jps:
-            encoded = Encode_Jpeg(image, bytes);
-            if (encoded) {
-                const qsizetype at = After_Leading_App_Segments(bytes);
-                bytes = bytes.left(at) + Jps_Block() + bytes.mid(at);
-            }
-            break;
-        case Picture_Format::Mpo: encoded = Mpo_Bytes(Left_Half(image), Right_Half(image), bytes); break;
-        case Picture_Format::Wiggle:
-            if (image.isNull()) break;
-            return Animated_Png_Bytes({Left_Half(image), Right_Half(image)}, Wiggle_Fps, bytes, error);
-        default: encoded = Png_Bytes(image, bytes); break;
+    if (format == Picture_Format::Mpo) {
+        encoded = Mpo_Bytes(Left_Half(image), Right_Half(image), bytes);
+    } else if (format == Picture_Format::Wiggle) {
+        if (!image.isNull()) return Animated_Png_Bytes({Left_Half(image), Right_Half(image)}, Wiggle_Fps, bytes, error);
+    } else if (qstrcmp(file_format, "JPG") == 0) {
+        encoded = Encode_Jpeg(image, bytes);
+        if (encoded && format == Picture_Format::Jps) {
+            const qsizetype at = After_Leading_App_Segments(bytes);
+            bytes = bytes.left(at) + Jps_Block() + bytes.mid(at);
+        }
+    } else {
+        encoded = Png_Bytes(image, bytes);
     }
     if (!encoded) error = "the picture could not be encoded";
     return encoded;

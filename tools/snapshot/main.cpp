@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
     const bool video = Is_Video(options.Picture.Format);
     Video_Output video_out;
     video_out.Fps = options.Picture.Fps;
-    if (video && !Video_Container_For(QString::fromStdString(options.Output), video_out.Container))
-        return Usage_Error("a video goes into a .mp4 or .mkv file");
+    // The options have checked the suffix: a video's names its container.
+    if (video) Video_Container_For(QString::fromStdString(options.Output), video_out.Container);
     QCoreApplication app(argc, argv);  // image format plugins, the program's directory
     The_Host().Program_Dir = QCoreApplication::applicationDirPath().toStdString();
     The_Host().Message_Box = Print_Message;
@@ -78,12 +78,12 @@ int main(int argc, char** argv) {
                          write_error))
         return Write_Error(write_error);
     try {
-        const Picture_Format format = options.Picture.Format;
         std::vector<Snapshot_Picture> written;  // for --json: the figures, without their images
         const bool all = Render_Pictures(options, [&](const Snapshot_Picture& p) {
             const QString path = QString::fromStdString(p.Path);
             if (video ? !Add_To_Video(video_out, p.Image, write_error)
-                      : !Write_Picture_File(p.Image, path, format, write_error)) {
+                      : !Write_Picture_File(p.Image, path, options.Picture.Format, options.File_Format,
+                                            write_error)) {
                 if (video) write_error = "cannot write " + path + ": " + write_error;
                 return false;
             }
