@@ -13,6 +13,7 @@
 #include "app/help_window.h"
 #include "app/model_opener.h"
 #include "app/qt_host.h"
+#include "app/stereo_mode.h"
 #include "app/up_axis_menu.h"
 #include "app/user_settings.h"
 
@@ -21,6 +22,7 @@ DuomiraForm::DuomiraForm()
     setObjectName("DuomiraForm");
     Build_Window(*this);    // fixed single border, the client area and its place on the screen
     Build_Menu(*this);      // Application > Open Model..., Limit Frame Rate, pictures, Exit; Help
+    Build_View_Menu(*this);  // View > Stereo Mode, Full Screen: between the two
     // Application > Up Axis, for an imported file; a new axis opens the file again.
     Build_Up_Axis_Menu(*this, [this](const QString& path) { Open_Model_Files(*this, {path}); });
     Build_Controls(*this);  // Picture1 and the View Adjustments, Object and Information panels
