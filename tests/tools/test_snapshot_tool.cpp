@@ -491,7 +491,8 @@ TEST_F(Snapshot_Tool, StatsSpeakOfTheFormat) {
         {{"--format", "anaglyph"}, "mode=anaglyph screen_parallax_min_px=-", " diverges=no"},
         {{"--format", "checkerboard", "--depth", "200"}, "mode=checkerboard screen_parallax_min_px=-", " diverges=no"},
         {{"--format", "left"}, "mode=left", "mode=left"},
-        {{"--format", "pns"}, "mode=parallel diverges=", "fix_separation=0"},
+        // The side-by-side files are the free-viewing pair: where its images lie comes too.
+        {{"--format", "pns"}, "mode=parallel diverges=", "fix_crossed_separation=0"},
     };
     for (const Case& c : cases) {
         QStringList args;
@@ -499,9 +500,11 @@ TEST_F(Snapshot_Tool, StatsSpeakOfTheFormat) {
         const Run_Result r = Snapshot(args << "--stats" << "Sphere" << dir.filePath("s.png"));
         ASSERT_EQ(r.Status, 0) << r.Err;
         const QStringList lines = QString::fromStdString(r.Out).split('\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), 4) << r.Out;
-        EXPECT_TRUE(lines[3].startsWith(c.verdict_start)) << lines[3].toStdString();
-        EXPECT_TRUE(lines[3].endsWith(c.verdict_end)) << lines[3].toStdString();
+        ASSERT_FALSE(lines.isEmpty()) << r.Out;
+        const QString verdict = lines.back();
+        EXPECT_EQ(lines.size(), verdict.startsWith("mode=parallel") ? 5 : 4) << r.Out;
+        EXPECT_TRUE(verdict.startsWith(c.verdict_start)) << verdict.toStdString();
+        EXPECT_TRUE(verdict.endsWith(c.verdict_end)) << verdict.toStdString();
     }
 }
 
