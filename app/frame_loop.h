@@ -2,7 +2,8 @@
 // The program's only loop and the mouse drag that turns the model.
 //   Frame_Loop(form)                    pass after pass until the process ends
 //   Frame_Pass(form, counters)          one pass: events, drag, Cull_Faces, Project_Faces,
-//                                       Draw_Scene, a picture a save asked for, then the
+//                                       Draw_Scene (or the stereo mode's picture), a picture
+//                                       a save asked for, then the
 //                                       statistics once a clock second, then, under Limit
 //                                       Frame Rate, the wait for the refresh
 //   Picture_Mouse_Down / _Up(form)      start and end a drag over Picture1
@@ -35,7 +36,7 @@ Frame_Services Platform_Frame_Services();
 // (DuomiraForm::Frame).
 //   Drag_Reference   where the drag measures the pointer's motion from, screen pixels
 //   Pin_Holds        a pin has been seen to hold during this drag (see Drag_Step)
-//   Limit_Frame_Rate Application > Limit Frame Rate is checked (not saved)
+//   Limit_Frame_Rate Application > Limit Frame Rate is checked (kept in the user's settings)
 //   Next_Frame       when the next paced frame may start
 struct Frame_Loop_State {
     Frame_Services Services = Platform_Frame_Services();

@@ -14,11 +14,14 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/control_table.h"
+#include "app/first_use.h"
+#include "app/stereo_mode.h"
 #include "mesh_view/mesh_view.h"
 #include "model/scene.h"
 #include "render/renderer.h"
@@ -27,6 +30,7 @@
 #include "view/view.h"
 
 class QAction;
+class QMenu;
 class QTextBrowser;
 class QWindow;
 struct Frame_Loop_State;
@@ -45,6 +49,9 @@ public:
     // A full-detail model when one is on show (mesh_view/mesh_view.h); none while the Scene's
     // faces are the model.
     Mesh_View Mesh;
+    // How the model on show draws and measures its eyes, the faces' or the mesh's, decided at each
+    // call: the frame pass, the capture, the stereo modes and the comfort figures all use it.
+    const Eye_Drawing Drawing = Shown_Drawing(*scene, Mesh, renderer);
 
     // The frame loop's state: its clock and cursor (tests put fakes in Frame->Services) and the
     // drag's reference point. The loop owns its meaning (frame_loop.h); the window only keeps it
@@ -53,6 +60,9 @@ public:
 
     // The files the user opened, and the one being opened (app/model_opener.h).
     const std::unique_ptr<Model_Opener> Opener;
+
+    // What the user did to the lighting and texture switches in this run (first_use.h).
+    Switch_Choices Switches;
 
     // The model last chosen and the drags since, for the settings a save writes.
     View_History History;
@@ -63,6 +73,13 @@ public:
     // The screen the comfort figures are for; the comfort window's fields change it.
     Screen_Geometry Screen{};
     std::unique_ptr<QWidget> Comfort_Window;  // made on the first Stereo Comfort...
+
+    // What Picture1 shows (View > Stereo Mode, app/stereo_mode.h): the free-viewing pair unless
+    // the user picks another mode; not saved. The swap trades the eyes' lines in the
+    // interlaced modes; the full screen view, while it is open, shows the mode alone.
+    Stereo_Mode Mode{};
+    bool Swap_Lines = false;
+    std::unique_ptr<QWidget> Full_Screen_View;
 
     QString Help_File;                          // set at start-up: <program dir>/DuomiraHelp.html
     std::unique_ptr<QTextBrowser> Help_Window;  // made on the first F1
@@ -77,9 +94,12 @@ public:
 #undef DUOMIRA_CONTROL_MEMBER
 
     QAction* Menu_Application_Limit_Frame_Rate = nullptr;
+    QMenu* Menu_Application_Up_Axis = nullptr;  // an imported file's up axis (up_axis_menu.h)
     QAction *Menu_Application_Open = nullptr, *Menu_Application_Save_Picture = nullptr,
             *Menu_Application_Copy_Pair = nullptr, *Menu_Application_Stereo_Comfort = nullptr;
     QAction *Menu_Application_Exit = nullptr, *Menu_Help_Help = nullptr, *Menu_Help_About = nullptr;
+    std::array<QAction*, Stereo_Mode_Count> Menu_View_Stereo_Mode{};  // in Stereo_Mode_Entries' order
+    QAction *Menu_View_Swap_Lines = nullptr, *Menu_View_Full_Screen = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;                // closing by any means ends the process

@@ -88,7 +88,10 @@ Panel_Statistics Mesh_Statistics(const Mesh_View& view);
 
 // The mesh when one is loaded in `view`, else the design's faces of the Scene.
 void Draw_Shown_Model(Scene& scene, Mesh_View& view, Renderer& renderer);
+// Decides at each call, so that one routine serves whatever is on show from then on.
 Eye_Drawing Shown_Drawing(const Scene& scene, Mesh_View& view, Renderer& renderer);
+// Cull_Faces and Project_Faces for the faces; nothing for a mesh, whose frame places its corners.
+void Place_Shown_Model(Scene& scene, const Mesh_View& view);
 Panel_Statistics Shown_Statistics(const Scene& scene, const Mesh_View& view);
 void Turn_Shown_Model_By_Drag(Scene& scene, Mesh_View& view, std::int16_t dx, std::int16_t dy);
 void Rotate_Shown_Model(Scene& scene, Mesh_View& view, float ax, float ay);  // about x, then y

@@ -11,8 +11,25 @@ void Draw_Shown_Model(Scene& scene, Mesh_View& mesh, Renderer& renderer) {
     Draw_Scene(scene, renderer);
 }
 
+// Decided at each call, so that one routine made at start-up serves whatever model is on show.
 Eye_Drawing Shown_Drawing(const Scene& scene, Mesh_View& mesh, Renderer& renderer) {
-    return Mesh_View_Loaded(mesh) ? Mesh_Drawing(scene, mesh, renderer) : Design_Drawing(scene, renderer);
+    return {[&scene, &mesh, &renderer](int eye) {
+                return Mesh_View_Loaded(mesh) ? Draw_Mesh_Eye(scene, mesh, renderer, eye)
+                                              : Draw_Eye(scene, renderer, eye);
+            },
+            [&scene, &mesh, &renderer] {
+                if (Mesh_View_Loaded(mesh))
+                    Draw_Mesh_Scene(scene, mesh, renderer);
+                else
+                    Draw_Scene(scene, renderer);
+            },
+            [&scene, &mesh] { return Mesh_View_Loaded(mesh) ? Mesh_Corners(mesh) : Design_Corners(scene); }};
+}
+
+void Place_Shown_Model(Scene& scene, const Mesh_View& mesh) {
+    if (Mesh_View_Loaded(mesh)) return;  // a mesh's frame places its own corners
+    Cull_Faces(scene);
+    Project_Faces(scene);
 }
 
 Panel_Statistics Shown_Statistics(const Scene& scene, const Mesh_View& mesh) {

@@ -12,6 +12,7 @@
 //        finished entry renamed into place; done(result) once. run.Cancel()
 //   Import_Model_Now(request)                 the same, blocking (the snapshot tool)
 //   Open_Failure_Message(path, reason)        the one message a file that cannot be opened gets
+//   Importer_Line_Words(line)                 the importer's progress and warnings in words
 //   Model_Files_Filter(Importable_Formats(importer))   the open dialog's filter
 // Qt Core only: the window and the snapshot tool share all of it.
 //
@@ -74,7 +75,9 @@ struct Import_Request {
 // files only.
 QStringList Definition_Import_Options();
 
-// <program dir>/duomira-import, and the user's cache: $XDG_CACHE_HOME/duomira/imports.
+// <program dir>/duomira-import, and the user's cache: $XDG_CACHE_HOME/duomira/imports when that
+// is an absolute path (a relative one is ignored), else $HOME/.cache/duomira/imports when HOME
+// is an existing folder, else a private folder for the run, named once on stderr.
 QString Default_Importer(const std::string& program_dir);
 QString Default_Cache_Dir();
 
@@ -84,7 +87,16 @@ struct Import_Result {
     Model_Location Location;  // Opened: the cache entry, a mesh or a model definition file by Kind
     QString Reason;           // Failed: why, in a few words ("unknown format")
     bool From_Cache = false;  // Opened without running the importer
+    // Opened: what the import had to leave out ("texture wood.tga cannot be decoded"), one a
+    // line; kept with the entry, so an import served from the cache says it again.
+    QStringList Warnings;
 };
+
+// What a line of the importer's stderr means to the user: its stage in words for the progress
+// window ("Simplifying the model..."), or its warning; empty for any other line.
+QString Importer_Line_Words(const QString& line);
+// The warning a line carries ("texture x.png not found"), or empty when it is no warning.
+QString Importer_Warning(const QString& line);
 
 // The file name every import writes: <entry>/Models/Model.dmesh (or, with --faces, Model.def)
 // naming Model.png. The entry's folder name (the key) is what tells imports apart, never a name
@@ -141,9 +153,10 @@ public:
     bool Running() const { return Running_; }
 
 private:
-    // What the file being hashed is for: the input's key, or the side files of a lookup or of
-    // the import just finished.
-    enum class Hashing { Input, Sides_To_Look_Up, Sides_To_Publish };
+    // What the file being hashed is for: the input's key, the input once more after an import
+    // (to see that the importer read the bytes the key names), or the side files of a lookup or
+    // of the import just finished.
+    enum class Hashing { Input, Input_Again, Sides_To_Look_Up, Sides_To_Publish };
 
     void Hash_Slice();
     void Hashed(const QByteArray& sha256);
@@ -153,6 +166,8 @@ private:
     void Sides_Hashed();
     void Start_Importer();
     void Importer_Finished(int exit_code, QProcess::ExitStatus status);
+    void Imported();  // the importer's model is of the bytes hashed
+    static QString Changed_Reason();
     void Publish(const QString& key);
     void Importer_Output();
     void Stop();  // no more slices, the input closed, nothing more heard from the child
@@ -168,9 +183,12 @@ private:
     QFile Hashed_File_;  // the input, then each side file in turn
     QCryptographicHash Hash_{QCryptographicHash::Sha256};
     QByteArray Buffer_;         // one slice of the file
-    QByteArray Stamp_;          // how the file stood when its hash began
+    QByteArray Stamp_;          // how the file stood when its hash began, if settled by then
     QList<QByteArray> Listed_;  // the side files, as the manifest or the importer lists them
     QList<Side_File> Sides_;    // those hashed so far
+    // The input as its hash began, settled or not, and its content's hash as the key has it.
+    QByteArray Input_Stamp_, Content_Sha256_;
+    bool Input_Settled_ = false;
     QTimer Slice_Timer_;
     QTimer First_Turn_;                 // Start's next step when no slice is needed
     std::function<void()> First_Step_;  // a refusal, or the lookup of a remembered hash

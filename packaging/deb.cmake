@@ -1,6 +1,6 @@
 # The Debian package: `cpack -G DEB` in the build directory writes duomira_<version>_<arch>.deb
 # there, from the install rules of packaging/install.cmake with the prefix /usr. Depends comes
-# from the shared libraries the programs link (dpkg-shlibdeps); the strip makes the programs the
+# from the shared libraries the programs link (dpkg-shlibdeps) and the image plugins they load; the strip makes the programs the
 # size a user expects (lintian reports unstripped binaries).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME duomira)
@@ -18,12 +18,17 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "eye distance, the field of view and the scale, and the model can be lit and"
   "textured. Models come from Duomira's own files or from common 3D formats"
   "(OBJ, STL, glTF, PLY, 3DS, ...) through duomira-import; duomira-snapshot"
-  "renders the same picture into a PNG file without a display.")
+  "renders the same picture into a PNG file without a display. Anaglyph,"
+  "interlaced, checkerboard and 3D TV modes, full screen, MPO, JPS, wiggle"
+  "animations and side-by-side H.264 videos serve other stereo equipment.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's image format plugins are loaded, never linked, so dpkg-shlibdeps cannot see them: without
+# them a texture in TGA, TIFF or WebP is not read and the model shows white.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-image-formats-plugins)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -32,6 +32,16 @@ std::string Committed(const char* name) {
 const Fixture_Case Cases[] = {
     {"obj cube with mtl and texture", [](const Scratch_Dir&) { return Committed("cube.obj"); }, 330, true, 1,
      false},
+    // An image named by a path on the author's machine, found by its last name beside the model:
+    // inside the model's folder, so it is read although the path it was given is not.
+    {"obj whose image path is from another machine",
+     [](const Scratch_Dir& d) {
+         d.Copy_In(Committed("cube.obj"), "cube.obj");
+         d.Copy_In(Committed("Textures/Cube_Tex.png"), "Cube_Tex.png");
+         d.Write("cube.mtl", "newmtl stone\nKd 0.8 0.6 0.4\nmap_Kd /home/author/textures/Cube_Tex.png\n");
+         return d / "cube.obj";
+     },
+     330, true, 1, false},
     {"binary stl",
      [](const Scratch_Dir& d) {
          Write_Ellipsoid_Stl(d / "egg.stl", 12, 16, {1, 2, 1});
@@ -44,6 +54,22 @@ const Fixture_Case Cases[] = {
      false, 0, false},
     {"dae declaring z up", [](const Scratch_Dir&) { return Committed("zup.dae"); }, 330, true, 0, false},
     {"fbx declaring z up", [](const Scratch_Dir&) { return Committed("zup.fbx"); }, 330, true, 0, false},
+    // A grey material whose colour the file also gives in a form that says nothing: a vertex colour
+    // layer left black, a black diffuse factor beside the grey base colour. Either painted the
+    // whole model black, unseen on the black background.
+    {"grey material under black vertex colours",
+     [](const Scratch_Dir& d) {
+         d.Write("vc.mtl", "newmtl grey\nKd 0.6 0.6 0.6\n");
+         std::string obj = "mtllib vc.mtl\n";
+         for (int i = 0; i < 8; ++i)
+             obj += "v " + std::to_string(i & 1 ? 1 : -1) + " " + std::to_string(i & 2 ? 1 : -1) + " " +
+                    std::to_string(i & 4 ? 1 : -1) + " 0 0 0\n";
+         obj += "usemtl grey\nf 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
+         return d.Write("vc.obj", obj);
+     },
+     330, true, 0, false},
+    {"black diffuse beside a grey base colour",
+     [](const Scratch_Dir&) { return Committed("black_diffuse_grey_base.gltf"); }, 330, true, 0, false},
     {"degenerate and repeated triangles", [](const Scratch_Dir&) { return Committed("degenerate.obj"); }, 330,
      true, 0, false},
     {"20k triangles",
@@ -182,8 +208,13 @@ TEST(Import_Axes, UpAxisPerFormatAndOverride) {
         {"zup.dae", Up_Axis::Y, 'z'},
         {"zup.fbx", Up_Axis::From_File, 'y'},  // declared z up
         {"zup.fbx", Up_Axis::Y, 'z'},
+        {"zup.zae", Up_Axis::From_File, 'y'},  // the same file zipped, found through its manifest
+        {"zup.zae", Up_Axis::Y, 'z'},
     };
     Scratch_Dir in;
+    Write_Stored_Zip(in / "zup.zae",
+                     {{"manifest.xml", "<?xml version=\"1.0\"?><dae_root>./models/zup.dae</dae_root>"},
+                      {"models/zup.dae", File_Bytes(Fixture("zup.dae"))}});
     Write_Ellipsoid_Stl(in / "egg.stl", 12, 16, {1, 2, 1});  // tall along z
     Write_Sphere_Obj(in / "egg.obj", 12, 16, {1, 2, 1});     // tall along y
     for (const auto& c : cases) {
@@ -192,7 +223,8 @@ TEST(Import_Axes, UpAxisPerFormatAndOverride) {
         options.Format = Output_Format::Definition;  // the simplified model definition file
         options.Name = "egg";
         options.Up = c.Up;
-        const std::string file = c.File[0] == 'z' ? Fixture(c.File) : in / c.File;
+        const std::string file =
+            c.File[0] == 'z' && !std::string(c.File).ends_with(".zae") ? Fixture(c.File) : in / c.File;
         Convert_Model(file, options, out.Path.string());
         const Loaded_Model m = Load_Output(out.Path, "egg");
         ASSERT_EQ(m.Failure, "");
@@ -202,6 +234,52 @@ TEST(Import_Axes, UpAxisPerFormatAndOverride) {
                                                                : '?';
         EXPECT_EQ(tall, c.Tall) << c.File << " up " << int(c.Up);
     }
+}
+
+// A square pyramid pointing along each of the file's six axes stands on its base, point up,
+// when --up names that axis: its corners lie mostly low (the base) and it is tallest in y.
+TEST(Import_Axes, EachSignedAxisTurnsThePointUp) {
+    const struct {
+        Up_Axis Up;
+        int Axis, Sign;  // the file's axis the pyramid points along: 0 x, 1 y, 2 z
+    } cases[] = {{Up_Axis::Y, 1, 1},       {Up_Axis::Z, 2, 1}, {Up_Axis::Minus_Y, 1, -1},
+                 {Up_Axis::Minus_Z, 2, -1}, {Up_Axis::X, 0, 1}, {Up_Axis::Minus_X, 0, -1}};
+    for (const auto& c : cases) {
+        // Base corners at -1 along the axis, the point at +4; the other two axes span the base.
+        auto corner = [&](double along, double a, double b) {
+            double v[3];
+            v[c.Axis] = along * c.Sign;
+            v[(c.Axis + 1) % 3] = a;
+            v[(c.Axis + 2) % 3] = b;
+            return "v " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + "\n";
+        };
+        Scratch_Dir in, out;
+        in.Write("pyramid.obj", corner(-1, -1, -1) + corner(-1, 1, -1) + corner(-1, 1, 1) + corner(-1, -1, 1) +
+                                    corner(4, 0, 0) + "f 4 3 2 1\nf 1 2 5\nf 2 3 5\nf 3 4 5\nf 4 1 5\n");
+        Import_Options options;
+        options.Format = Output_Format::Definition;  // the simplified model definition file
+        options.Name = "pyramid";
+        options.Up = c.Up;
+        Convert_Model(in / "pyramid.obj", options, out.Path.string());
+        const Loaded_Model m = Load_Output(out.Path, "pyramid");
+        ASSERT_EQ(m.Failure, "") << Up_Axis_Name(c.Up);
+        const Extent e = Extent_Of(*m.Model);
+        EXPECT_GT(e.Y, 1.5 * e.X) << Up_Axis_Name(c.Up);
+        EXPECT_GT(e.Y, 1.5 * e.Z) << Up_Axis_Name(c.Up);
+        double sum_y = 0;
+        int corners = 0;
+        for (int f = 1; f <= m.Model->Face_Count; ++f)
+            for (int k = 0; k < 4; ++k, ++corners) sum_y += m.Model->Faces[f].Vertex[k].y;
+        EXPECT_LT(sum_y / corners, 0) << Up_Axis_Name(c.Up) << ": the point is down";
+    }
+    for (const char* word : {"+y", "+z", "-y", "-z", "+x", "-x"}) {
+        Up_Axis up{};
+        ASSERT_TRUE(Parse_Up_Axis(word, up)) << word;
+        EXPECT_STREQ(Up_Axis_Name(up), word);
+    }
+    Up_Axis up{};
+    EXPECT_TRUE(Parse_Up_Axis("z", up) && up == Up_Axis::Z);
+    EXPECT_FALSE(Parse_Up_Axis("w", up) || Parse_Up_Axis("", up) || Parse_Up_Axis("++y", up));
 }
 
 void Write_Solid_Png(const std::string& path, QRgb color) {
@@ -307,6 +385,40 @@ TEST(Import_Texture, LargeImagesAreScaledDown) {
     EXPECT_EQ(report.Texture_Width, 1024);
     EXPECT_EQ(report.Texture_Height, 512);
     EXPECT_EQ(Load_Output(out.Path, "q").Failure, "");
+}
+
+// Textures in the formats Qt's extra image plugins read come through like PNG, without a warning.
+TEST(Import_Texture, TgaTiffAndWebpTexturesAreRead) {
+    for (const char* format : {"tga", "tiff", "webp"}) {
+        Scratch_Dir in, out;
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(qRgb(0, 0, 255));
+        const std::string name = std::string("blue.") + format;
+        if (std::string(format) == "tga") {
+            // Qt reads TGA but does not write it: an uncompressed 8 x 8 true-colour file, BGR,
+            // with the version 2 footer Qt's reader asks for.
+            std::string tga{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 24, 0x20};
+            for (int i = 0; i < 64; ++i) tga += std::string{char(0xFF), 0, 0};
+            tga += std::string(8, '\0') + "TRUEVISION-XFILE." + std::string(1, '\0');
+            in.Write(name, tga);
+        } else {
+            ASSERT_TRUE(image.save(QString::fromStdString(in / name), format)) << format << ": no plugin writes it";
+        }
+        in.Write("q.mtl", "newmtl m\nmap_Kd " + name + "\n");
+        in.Write("q.obj",
+                 "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                 "usemtl m\nf 1/1 2/2 3/3 4/4\n");
+        Import_Options options;
+        options.Format = Output_Format::Definition;  // the simplified model definition file
+        options.Name = "q";
+        const Import_Report report = Convert_Model(in / "q.obj", options, out.Path.string());
+        EXPECT_TRUE(report.Warnings.empty()) << format << ": " << report.Warnings.front();
+        EXPECT_EQ(report.Texture_Materials, 1) << format;
+        const Loaded_Model m = Load_Output(out.Path, "q");
+        ASSERT_EQ(m.Failure, "") << format;
+        const QRgb texel = Face_Looks(m).at(0).Texel;  // WebP is lossy: blue, give or take
+        EXPECT_TRUE(qBlue(texel) > 200 && qRed(texel) < 50 && qGreen(texel) < 50) << format << std::hex << texel;
+    }
 }
 
 // Face colours: the material's diffuse colour, the mean of the corners' colours where the file

@@ -4,10 +4,13 @@
 # it appends its arguments to $FAKE_IMPORT_LOG and then does what the input's first line says:
 #   ok       writes OUTDIR/Models/NAME.def (the shipped Cube, naming NAME.png) and the texture;
 #            with --sources FILE, an empty FILE: it read no other file
+#   warn     the same, printing the importer's stages and a warning on stderr as it goes
 #   sides A B...  the same, and lists the files A, B... (beside INPUT) in FILE as having been read
 #   fail     the importer's one-line message on stderr, status 1
 #   crash    part of the output, then dies of SIGSEGV
 #   empty    status 0 without writing anything
+#   replace  puts another file (an "ok" one) in INPUT's place by a rename, then writes the model
+#   rewrite  rewrites INPUT where it is as an "ok" file, then writes the model
 #   hang     makes a working folder under $TMPDIR (named in INPUT.tmp-folder), as the importer
 #            does, starts writing, starts a helper of its own that writes later, puts its pid in
 #            INPUT.pid (whole, by a rename), then waits until killed
@@ -35,10 +38,15 @@ write_model() {
 
 case $mode in
   ok*) write_model; [[ -z $sources ]] || : >"$sources" ;;
+  warn)
+    printf 'duomira-import: reading...\nduomira-import: warning: texture wood.tga cannot be decoded\n' >&2
+    write_model; [[ -z $sources ]] || : >"$sources" ;;
   sides*) write_model; [[ -z $sources ]] || printf '%s\n' ${mode#sides} >"$sources" ;;
   fail) echo "duomira-import: could not read $input (no triangles)" >&2; exit 1 ;;
   crash) mkdir -p "$out/Models"; echo partial >"$out/Models/$name.def"; kill -SEGV $$ ;;
   empty) ;;
+  replace) printf 'ok\n# another file\n' >"$input.new" && mv "$input.new" "$input"; write_model ;;
+  rewrite) printf 'ok\n# rewritten\n' >"$input"; write_model ;;
   hang)
     mktemp -d -t duomira-import-XXXXXX >"$input.tmp-folder"
     mkdir -p "$out/Models"

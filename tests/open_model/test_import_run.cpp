@@ -86,6 +86,42 @@ TEST_F(Import_Runner, MissImportsOnceThenHitsWithoutTheImporter) {
     EXPECT_EQ(Read_Lines(Log()).size(), 1);
 }
 
+// The importer's warnings come with the result, from the cache as from the import itself, and
+// reach the progress window in words along with its stages.
+TEST_F(Import_Runner, WarningsAreKeptWithTheEntry) {
+    const QString input = Input("plank.obj", "warn\n");
+    QStringList progress;
+    Import_Result first;
+    bool done = false;
+    Import_Run run(Request(input), [&](const Import_Result& r) { first = r, done = true; },
+                   [&](const QString& line) { progress.append(Importer_Line_Words(line)); });
+    run.Start();
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_EQ(first.Result, Import_Result::Outcome::Opened) << first.Reason.toStdString();
+    EXPECT_EQ(first.Warnings, QStringList{"texture wood.tga cannot be decoded"});
+    EXPECT_EQ(progress, (QStringList{"Reading the file and every file it names...",
+                                     "Note: texture wood.tga cannot be decoded"}));
+    const Import_Result again = Import_Model_Now(Request(input));
+    EXPECT_TRUE(again.From_Cache);
+    EXPECT_EQ(again.Warnings, first.Warnings);
+    EXPECT_TRUE(Import_Model_Now(Request(Input("clean.obj", "ok\n"))).Warnings.isEmpty());
+}
+
+TEST(Importer_Line_Words, StagesAndWarningsInWords) {
+    const struct {
+        const char* Line;
+        const char* Words;
+    } cases[] = {
+        {"duomira-import: simplifying...", "Simplifying the model to at most 330 four-cornered faces..."},
+        {"duomira-import: writing...", "Writing the model and its texture..."},
+        {"duomira-import: warning: texture a.png not found", "Note: texture a.png not found"},
+        {"duomira-import: could not read x (no triangles)", ""},  // the failure has its own message
+        {"some reader chatter", ""},
+        {"duomira-import: unheard-of stage...", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Importer_Line_Words(c.Line), QString(c.Words)) << c.Line;
+}
+
 TEST_F(Import_Runner, ChangedContentOrOptionsImportAgain) {
     const QString input = Input("model.stl", "ok\n");
     const std::string first = Import_Model_Now(Request(input)).Location.Root;
@@ -258,6 +294,24 @@ TEST_F(Import_Runner, FailureLeavesNothingInTheCache) {
         EXPECT_EQ(r.Result, Import_Result::Outcome::Failed);
         EXPECT_EQ(r.Reason, c.Reason);
         EXPECT_EQ(Cache_Contents(), QStringList{});
+    }
+}
+
+// The key is made of the bytes hashed, but the importer reads the file again: a file replaced or
+// rewritten in between would leave the new file's model under the old file's key for good. The
+// open fails instead, and the next one imports the file as it now is.
+TEST_F(Import_Runner, FileChangedDuringTheImportIsNotCached) {
+    for (const char* mode : {"replace", "rewrite"}) {
+        SCOPED_TRACE(mode);
+        const QString input = Input(QString("%1.obj").arg(mode), QByteArray(mode) + "\n");
+        const Import_Result r = Import_Model_Now(Request(input));
+        EXPECT_EQ(r.Result, Import_Result::Outcome::Failed);
+        EXPECT_EQ(r.Reason, "the file changed while it was imported");
+        EXPECT_EQ(Cache_Contents(), QStringList{});
+        const Import_Result again = Import_Model_Now(Request(input));
+        EXPECT_EQ(again.Result, Import_Result::Outcome::Opened);
+        EXPECT_FALSE(again.From_Cache);
+        QDir(Cache()).removeRecursively();
     }
 }
 

@@ -50,8 +50,8 @@ bool Is_Path(const std::string& model) {
 
 // An entry name is read like the window reads it, from the program's directory; a .def or a mesh
 // file where it lies; any other file through the import and its cache, as the window opens it,
-// into a mesh of every triangle.
-void Load(Scene& scene, Mesh_View& mesh, Renderer& renderer, const std::string& model) {
+// into a mesh of every triangle, stood on the `up` axis when one is given.
+void Load(Scene& scene, Mesh_View& mesh, Renderer& renderer, const std::string& model, const std::string& up) {
     const std::string& program_dir = The_Host().Program_Dir;
     const QString path = QString::fromStdString(model);
     Model_Location location{program_dir, model + ".def", program_dir, Model_Kind::Definition, {}};
@@ -62,8 +62,10 @@ void Load(Scene& scene, Mesh_View& mesh, Renderer& renderer, const std::string& 
         location = Mesh_Location(path);
         if (location.Mesh_Path.empty()) Fail(Load_Error_Message);
     } else if (Is_Path(model)) {
+        QStringList options;  // every triangle, as a mesh
+        if (!up.empty()) options << "--up" << QString::fromStdString(up);
         const Import_Result imported =
-            Import_Model_Now({path, Default_Importer(program_dir), Default_Cache_Dir(), {}});
+            Import_Model_Now({path, Default_Importer(program_dir), Default_Cache_Dir(), options});
         if (imported.Result != Import_Result::Outcome::Opened)
             Fail(Open_Failure_Message(path, imported.Reason).toStdString());
         location = imported.Location;
@@ -94,7 +96,7 @@ QImage Picture_Of(const Scene& scene, Renderer& renderer, const Eye_Drawing& dra
     if (s.Format == Picture_Format::Pair) return Back_Buffer_Image(*renderer.Device);
     Stereo_Frames frames;
     Capture_Frames(scene, renderer, drawing, frames);  // the offscreen device is never lost
-    return Compose_Picture(frames, s.Format, s.Anaglyph);
+    return Compose_Picture(frames, s.Format, s.Anaglyph, Placement_Of(s));
 }
 
 }  // namespace
@@ -122,7 +124,7 @@ bool Render_Pictures(const Snapshot_Options& options,
     Init_Direct3D_Offscreen(renderer, s.Surface_Width * s.Zoom, s.Surface_Height * s.Zoom,
                             options.Reference_Device ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL);
     Mesh_View mesh;  // the model when it is a full-detail mesh; else the Scene's faces are
-    Load(*scene, mesh, renderer, s.Model);
+    Load(*scene, mesh, renderer, s.Model, s.Up);
     for (const Drag_Motion& d : s.Drag) Turn_Shown_Model_By_Drag(*scene, mesh, d.Dx, d.Dy);
     // Each view turns the model from here, not from the previous view.
     const auto start = std::make_unique<decltype(Scene::Faces)>(scene->Faces);
@@ -139,11 +141,13 @@ bool Render_Pictures(const Snapshot_Options& options,
         QImage image = Picture_Of(*scene, renderer, drawing, s);
         const QSize size = image.size();
         const Snapshot_Picture picture{i,
-                                       Picture_Output_Path(options.Output, i, count),
+                                       Is_Video(s.Format) ? options.Output
+                                                          : Picture_Output_Path(options.Output, i, count),
                                        std::move(image),
                                        size,
                                        Shown_Statistics(*scene, mesh),
-                                       Measure_Comfort(*scene, drawing, s.Cross, screen)};
+                                       Measure_Comfort(*scene, drawing, s.Cross, screen),
+                                       Measure_Screen_Parallax(*scene, drawing.Corners(), screen)};
         if (!sink(picture)) return false;
     }
     return true;
