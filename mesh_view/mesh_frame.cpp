@@ -103,7 +103,18 @@ bool Facing(const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c) {
 }
 
 // The parallax of the corners of every triangle that either eye sees from the front (either side
-// of an open mesh), as the design measures its listed faces' corners.
+// of an open mesh), and each eye's image extent over them, as the design measures its listed
+// faces' corners.
+// The eye's image extent grown to take in a corner; the first corner starts it.
+void Extend(Image_Extent& e, const Lit_Vertex& v, bool started) {
+    if (!started) {
+        e = {v.sx, v.sx, v.sy, v.sy};
+        return;
+    }
+    e = {std::min<double>(e.Left, v.sx), std::max<double>(e.Right, v.sx), std::min<double>(e.Top, v.sy),
+         std::max<double>(e.Bottom, v.sy)};
+}
+
 void Measure_Parallax(const Mesh_View& view, const Lit_Vertex* right, const Lit_Vertex* left,
                       const std::uint32_t* indices, Frame_Corners& f) {
     const std::uint64_t count = view.Triangles * (view.Two_Sided ? 2 : 1) * 3;
@@ -115,6 +126,8 @@ void Measure_Parallax(const Mesh_View& view, const Lit_Vertex* right, const Lit_
             const double p = double(right[c[j]].sx) - left[c[j]].sx;
             f.Parallax_Min_Px = f.Has_Corners ? std::min(f.Parallax_Min_Px, p) : p;
             f.Parallax_Max_Px = f.Has_Corners ? std::max(f.Parallax_Max_Px, p) : p;
+            for (int k = 0; k < Eye_Count; ++k)
+                Extend(f.Image[k], (k == Right_Eye ? right : left)[c[j]], f.Has_Corners);
             f.Has_Corners = true;
         }
     }

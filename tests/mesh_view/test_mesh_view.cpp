@@ -316,6 +316,18 @@ TEST(Mesh_View, CaptureAndComfortShareTheEyeDrawing) {
     EXPECT_NEAR(m.Parallax_Min_Px, d.Parallax_Min_Px, 1e-3);
     EXPECT_NEAR(m.Parallax_Max_Px, d.Parallax_Max_Px, 1e-3);
     EXPECT_EQ(m.Diverges, d.Diverges);
+    for (int k = 0; k < Eye_Count; ++k) {  // each eye's image where the design's lies
+        EXPECT_NEAR(m.Image[k].Left, d.Image[k].Left, 1e-3) << "eye " << k;
+        EXPECT_NEAR(m.Image[k].Right, d.Image[k].Right, 1e-3) << "eye " << k;
+        EXPECT_NEAR(m.Image[k].Top, d.Image[k].Top, 1e-3) << "eye " << k;
+        EXPECT_NEAR(m.Image[k].Bottom, d.Image[k].Bottom, 1e-3) << "eye " << k;
+    }
+    EXPECT_EQ(m.Overlap_Px, d.Overlap_Px);
+    EXPECT_EQ(m.Off_Picture, d.Off_Picture);
+    const Screen_Parallax ds = Measure_Screen_Parallax(*paths.scene, screen);
+    const Screen_Parallax ms = Measure_Screen_Parallax(*paths.scene, mesh.Corners(), screen);
+    EXPECT_NEAR(ms.Min_Px, ds.Min_Px, 1e-3);
+    EXPECT_NEAR(ms.Max_Px, ds.Max_Px, 1e-3);
     for (int k = 0; k < Eye_Count; ++k) EXPECT_EQ(m.Eye_Faces[k], 2 * d.Eye_Faces[k]) << "eye " << k;
     const Panel_Statistics counts = Mesh_Statistics(paths.view);
     EXPECT_EQ(counts.Triangles, 12);
