@@ -42,7 +42,8 @@ void Check_Mesh_Loads(const std::string& root, const std::string& file_name, con
     std::string error;
     const std::string path = (std::filesystem::path(root) / "Models" / file_name).string();
     if (!Load_Mesh_File(path, mesh, error)) throw Import_Error("the written mesh does not load: " + error);
-    if (mesh.Indices != written.Indices || mesh.Positions != written.Positions)
+    if (mesh.Indices != written.Indices || mesh.Positions != written.Positions ||
+        mesh.Levels.size() != written.Levels.size())
         throw Import_Error("the written mesh does not load back as written");
     QImage image;
     const std::int32_t texture_result = Read_Texture_Image(root, mesh.Texture_Name, image);
@@ -91,6 +92,7 @@ void Write_Mesh_Stage(const Import_Mesh& geometry, Reduction& faces, const std::
     const Texture_Result texture = Build_Texture(geometry, input, faces);
     Mesh mesh = Weld_Mesh(geometry, faces, options.Name + ".png");
     Reduction().Faces.swap(faces.Faces);  // no longer needed: room for the file's check
+    Add_Levels(mesh);
     mesh.Two_Sided = Has_Open_Edge(geometry);
     Write_Texture(texture, root, options.Name, report);
     const std::filesystem::path models = std::filesystem::path(root) / "Models";
