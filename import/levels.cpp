@@ -20,15 +20,22 @@ struct Simplified {
     float Error = 0;
 };
 
-Simplified Simplify(const Mesh& mesh, const std::vector<std::uint32_t>& from, std::uint64_t target_triangles) {
+// The careful simplifier stops where collapsing further would tear the surface (borders,
+// texture and normal seams); the sloppy one merges vertices on a grid and always gets there.
+// Once the careful one has stalled, the coarser levels go straight to the sloppy one: they have
+// fewer triangles to keep the same seams with.
+Simplified Simplify(const Mesh& mesh, const std::vector<std::uint32_t>& from, std::uint64_t target_triangles,
+                    bool& sloppy) {
     Simplified out;
     out.Indices.resize(from.size());  // the simplifiers may write up to the whole input
     const std::size_t vertices = Vertex_Count(mesh), target = 3 * target_triangles;
-    std::size_t n = meshopt_simplify(out.Indices.data(), from.data(), from.size(), mesh.Positions.data(), vertices,
-                                     3 * sizeof(float), target, Unlimited_Error, 0, &out.Error);
-    // The careful simplifier stops where collapsing further would tear the surface (borders,
-    // texture and normal seams); the sloppy one merges vertices on a grid and always gets there.
-    if (n > target + target / Level_Stall_Slack)
+    std::size_t n = from.size();
+    if (!sloppy) {
+        n = meshopt_simplify(out.Indices.data(), from.data(), from.size(), mesh.Positions.data(), vertices,
+                             3 * sizeof(float), target, Unlimited_Error, 0, &out.Error);
+        sloppy = n > target + target / Level_Stall_Slack;
+    }
+    if (sloppy)
         n = meshopt_simplifySloppy(out.Indices.data(), from.data(), from.size(), mesh.Positions.data(), vertices,
                                    3 * sizeof(float), target, Unlimited_Error, &out.Error);
     out.Indices.resize(n);
@@ -42,10 +49,11 @@ void Add_Levels(Mesh& mesh) {
     mesh.Levels.clear();
     const std::vector<std::uint32_t>* from = &mesh.Indices;
     float error = 0;
+    bool sloppy = false;
     while (mesh.Levels.size() < Max_Mesh_Levels) {
         const std::uint64_t before = from->size() / 3, target = before / Level_Shrink;
         if (target < Level_Floor_Triangles) break;
-        Simplified level = Simplify(mesh, *from, target);
+        Simplified level = Simplify(mesh, *from, target, sloppy);
         const std::uint64_t made = level.Indices.size() / 3;
         if (made == 0 || made > before - before / Level_Shrink) break;  // it no longer shrinks: no use
         meshopt_optimizeVertexCache(level.Indices.data(), level.Indices.data(), level.Indices.size(),
