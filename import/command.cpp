@@ -178,10 +178,6 @@ bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& 
     return true;
 }
 
-std::string Model_File_Name(const Import_Options& options) {
-    return options.Name + (options.Format == Output_Format::Mesh ? ".dmesh" : ".def");
-}
-
 Import_Limits Default_Limits() {
     return {120, 120, std::size_t{4} << 30, std::size_t{256} << 20};
 }
@@ -205,11 +201,6 @@ Import_Limits Sized_Limits(const std::string& input) {
     const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
     const std::uint64_t memory = pages > 0 && page > 0 ? std::uint64_t(pages) * std::uint64_t(page) : 0;
     return Limits_For_Input(ec ? 0 : bytes, memory);
-}
-
-std::string Too_Large_Text(const Import_Limits& l) {
-    return "the model is too large: it needs more than the " + std::to_string(l.Memory_Bytes >> 20) +
-           " MiB of memory the import may use on this machine";
 }
 
 std::string Limits_Text(const Import_Limits& l) {
