@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -154,28 +155,55 @@ long Resident_Kb() {
     return -1;
 }
 
-// Loads the file in a child that has touched nothing else, so the growth of its resident size is
-// the mesh's alone: what the window holds once the model is open, before its own drawing state.
-long Load_Growth_Kb(const std::string& path) {
+// Run as a fresh process (the benchmark starts itself again with DUOMIRA_BENCH_LOAD_MESH set),
+// so that the growth of its resident size is the mesh's alone, with no memory the import freed
+// to reuse: what the window holds once the model is open, before its own drawing state.
+const bool Load_Only = [] {
+    const char* path = std::getenv("DUOMIRA_BENCH_LOAD_MESH");
+    if (path == nullptr) return false;
+    const long before = Resident_Kb();
+    Mesh mesh;
+    std::string error;
+    if (!Load_Mesh_File(path, mesh, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::_Exit(1);
+    }
+    std::printf("%ld %ld\n", Resident_Kb() - before, Resident_Kb());
+    std::fflush(stdout);
+    std::_Exit(0);
+}();
+
+struct Load_Growth {
+    long Growth_Kb = -1, Resident_Kb = -1;
+};
+
+Load_Growth Load_In_Fresh_Process(const std::string& path) {
+    Load_Growth out;
     int fd[2];
-    if (::pipe(fd) != 0) return -1;
+    if (::pipe(fd) != 0) return out;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string env = "DUOMIRA_BENCH_LOAD_MESH=" + path;
     const pid_t child = ::fork();
     if (child == 0) {
+        ::dup2(fd[1], 1);
         ::close(fd[0]);
-        const long before = Resident_Kb();
-        Mesh mesh;
-        std::string error;
-        const long growth = Load_Mesh_File(path, mesh, error) ? Resident_Kb() - before : -1;
-        const bool sent = ::write(fd[1], &growth, sizeof growth) == sizeof growth;
-        ::_exit(sent ? 0 : 1);
+        char* const argv[] = {const_cast<char*>(self.c_str()), nullptr};
+        char* const envp[] = {const_cast<char*>(env.c_str()), nullptr};
+        ::execve(self.c_str(), argv, envp);
+        ::_exit(127);
     }
     ::close(fd[1]);
-    long growth = -1;
-    if (child < 0 || ::read(fd[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fd[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
     ::close(fd[0]);
-    int status = 0;
+    int status = 1;
     if (child > 0) ::waitpid(child, &status, 0);
-    return growth;
+    if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+        std::sscanf(text.c_str(), "%ld %ld", &out.Growth_Kb, &out.Resident_Kb) != 2)
+        out.Growth_Kb = -1;
+    if (child <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) out.Growth_Kb = -1;
+    return out;
 }
 
 void BM_Mesh_Resident(benchmark::State& state) {
@@ -190,9 +218,9 @@ void BM_Mesh_Resident(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    long growth = -1;
-    for (auto _ : state) growth = Load_Growth_Kb(path);
-    if (growth < 0) {
+    Load_Growth growth;
+    for (auto _ : state) growth = Load_In_Fresh_Process(path);
+    if (growth.Growth_Kb < 0) {
         state.SkipWithError("the child could not load the mesh");
         return;
     }
@@ -203,7 +231,8 @@ void BM_Mesh_Resident(benchmark::State& state) {
     state.counters["vertices_per_triangle"] = double(Vertex_Count(mesh)) / t;
     state.counters["levels"] = double(Level_Count(mesh));
     state.counters["level_bytes_per_triangle"] = double(level_triangles * 12) / t;
-    state.counters["resident_bytes_per_triangle"] = double(growth) * 1024.0 / t;
+    state.counters["resident_bytes_per_triangle"] = double(growth.Growth_Kb) * 1024.0 / t;
+    state.counters["process_bytes_per_triangle"] = double(growth.Resident_Kb) * 1024.0 / t;
     state.SetLabel(Summary_Line(report));
 }
 

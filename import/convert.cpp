@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <memory>
 #include <utility>
@@ -92,9 +93,15 @@ void Write_Mesh_Stage(const Import_Mesh& geometry, Reduction& faces, const std::
     const Texture_Result texture = Build_Texture(geometry, input, faces);
     Mesh mesh = Weld_Mesh(geometry, faces, options.Name + ".png");
     Reduction().Faces.swap(faces.Faces);  // no longer needed: room for the file's check
-    Add_Levels(mesh);
+    // The levels take the longest of what is left and need only the finished mesh: they are made
+    // on a second thread while this one finds the open edges and writes the texture. The future
+    // waits for the thread however this function is left, and hands on what it threw.
+    mesh.Levels.clear();
+    std::future<std::vector<Mesh_Level>> levels =
+        std::async(std::launch::async, [&mesh] { return Make_Levels(mesh); });
     mesh.Two_Sided = Has_Open_Edge(geometry);
     Write_Texture(texture, root, options.Name, report);
+    mesh.Levels = levels.get();
     const std::filesystem::path models = std::filesystem::path(root) / "Models";
     std::filesystem::create_directories(models);
     std::string error;

@@ -45,12 +45,12 @@ Simplified Simplify(const Mesh& mesh, const std::vector<std::uint32_t>& from, st
 
 }  // namespace
 
-void Add_Levels(Mesh& mesh) {
-    mesh.Levels.clear();
+std::vector<Mesh_Level> Make_Levels(const Mesh& mesh) {
+    std::vector<Mesh_Level> levels;
     const std::vector<std::uint32_t>* from = &mesh.Indices;
     float error = 0;
     bool sloppy = false;
-    while (mesh.Levels.size() < Max_Mesh_Levels) {
+    while (levels.size() < Max_Mesh_Levels) {
         const std::uint64_t before = from->size() / 3, target = before / Level_Shrink;
         if (target < Level_Floor_Triangles) break;
         Simplified level = Simplify(mesh, *from, target, sloppy);
@@ -60,7 +60,13 @@ void Add_Levels(Mesh& mesh) {
                                     Vertex_Count(mesh));
         // Made from the level before, so its distance from the full mesh is at most the sum.
         error = std::min(1.0f, error + std::max(0.0f, level.Error));
-        mesh.Levels.push_back({std::move(level.Indices), error});
-        from = &mesh.Levels.back().Indices;
+        levels.push_back({std::move(level.Indices), error});
+        from = &levels.back().Indices;
     }
+    return levels;
+}
+
+void Add_Levels(Mesh& mesh) {
+    mesh.Levels.clear();
+    mesh.Levels = Make_Levels(mesh);
 }

@@ -168,6 +168,8 @@ inline constexpr std::uint64_t Level_Floor_Triangles = 4'000;
 // The careful simplifier has stalled when it leaves more than the target and 1/Level_Stall_Slack.
 inline constexpr std::size_t Level_Stall_Slack = 4;
 void Add_Levels(Mesh& mesh);
+// The same levels, for a caller that makes them beside other work: reads the mesh, changes nothing.
+std::vector<Mesh_Level> Make_Levels(const Mesh& mesh);
 // Some edge is not shared by exactly two triangles running along it in opposite directions.
 bool Has_Open_Edge(const Import_Mesh& mesh);
 
