@@ -3,13 +3,14 @@
 // beside reading the file's bytes, all in the same run:
 //   BM_Read_Bytes/F        the baseline: the file's bytes into memory
 //   BM_Convert/F           the whole conversion to a model file of 330 faces (--faces 330)
-//   BM_Convert_Mesh/F      the whole conversion to a mesh file with every triangle (the default)
+//   BM_Convert_Mesh/F/L    the whole conversion to a mesh file with every triangle (the default),
+//                          with its simplified levels (L = 1, the default) or without (L = 0)
 //   BM_Read/F              the general-purpose reader, node transforms applied
 //   BM_Simplify/F          placement, cleaning, simplification to 330 faces and the normals
 //   BM_Write/F             the texture, the two files and the check that they load
 //   BM_Mesh_Levels/F       the simplified levels alone (Add_Levels), on the welded, ordered mesh
-//                          BM_Convert_Mesh makes: quote it as a share of BM_Convert_Mesh, which
-//                          includes it
+//                          BM_Convert_Mesh makes; on a second thread in the conversion, so
+//                          BM_Convert_Mesh/F/1 over BM_Convert_Mesh/F/0 is what they add
 //   BM_Mesh_Resident/2     one mesh file of F = 2 loaded in a fresh child process: the resident
 //                          bytes it adds per triangle, its levels included (counters)
 // F is 0 for the OBJ, 1 for the STL and 2 for a 4M-triangle binary STL (made only when a
@@ -85,6 +86,7 @@ void BM_Convert_Mesh(benchmark::State& state) {
     const std::string& file = Input(int(state.range(0)));
     Import_Options options = Options();
     options.Format = Output_Format::Mesh;
+    options.Levels = state.range(1) != 0;
     Import_Report report;
     for (auto _ : state) report = Convert_Model(file, options, Out_Dir());
     state.SetLabel(Summary_Line(report));
@@ -240,8 +242,8 @@ void BM_Mesh_Resident(benchmark::State& state) {
 
 BENCHMARK(BM_Read_Bytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Convert_Mesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Convert_Mesh)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Convert_Mesh)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert_Mesh)->ArgsProduct({{2}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Read)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Simplify)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -97,8 +97,9 @@ void Write_Mesh_Stage(const Import_Mesh& geometry, Reduction& faces, const std::
     // on a second thread while this one finds the open edges and writes the texture. The future
     // waits for the thread however this function is left, and hands on what it threw.
     mesh.Levels.clear();
-    std::future<std::vector<Mesh_Level>> levels =
-        std::async(std::launch::async, [&mesh] { return Make_Levels(mesh); });
+    std::future<std::vector<Mesh_Level>> levels = std::async(std::launch::async, [&mesh, &options] {
+        return options.Levels ? Make_Levels(mesh) : std::vector<Mesh_Level>{};
+    });
     mesh.Two_Sided = Has_Open_Edge(geometry);
     Write_Texture(texture, root, options.Name, report);
     mesh.Levels = levels.get();
