@@ -11,7 +11,7 @@
 //   BM_Mesh_Levels/F       the simplified levels alone (Add_Levels), on the welded, ordered mesh
 //                          BM_Convert_Mesh makes; on a second thread in the conversion, so
 //                          BM_Convert_Mesh/F/1 over BM_Convert_Mesh/F/0 is what they add
-//   BM_Mesh_Resident/2     one mesh file of F = 2 loaded in a fresh child process: the resident
+//   BM_Mesh_Resident/F     the mesh file of F loaded in a fresh child process: the resident
 //                          bytes it adds per triangle, its levels included (counters)
 // F is 0 for the OBJ, 1 for the STL and 2 for a 4M-triangle binary STL (made only when a
 // benchmark asks for it). Quote the parts as shares of BM_Convert and the reader as a multiple
@@ -249,4 +249,4 @@ BENCHMARK(BM_Simplify)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mesh_Levels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mesh_Levels)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Mesh_Resident)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Mesh_Resident)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
