@@ -23,8 +23,9 @@
 // A simplified copy of the triangles, drawn with the full mesh's vertices.
 struct Mesh_Level {
     std::vector<std::uint32_t> Indices;  // three per triangle, wound as the full mesh's
-    // The largest distance of the simplified surface from the full one that the simplifier
-    // reports, divided by the model's size (its bounding box's largest side): 0 to 1.
+    // How far the simplified surface may stray from the full one, divided by the model's size
+    // (its bounding box's largest side), 0 to 1: the importer stores the sum of the distances the
+    // simplifier reported for each step from the full mesh to this level, capped at 1.
     float Error = 0;
 };
 
