@@ -13,6 +13,7 @@
 // or, for the whole mesh, instead of Reduce_To_Faces and Def_File_Text:
 //   All_Triangles        every triangle a face of its own, for the normals and the texture
 //   Weld_Mesh            the mesh record: corners welded, vertex order for the cache and fetching
+//   Make_Levels          its simplified levels (on a second thread, beside the next two steps)
 //   Has_Open_Edge        whether its back faces are to be drawn
 
 #include <QByteArray>
