@@ -21,7 +21,7 @@ struct Simplified {
 };
 
 // The careful simplifier stops where collapsing further would tear the surface (borders,
-// texture and normal seams); the sloppy one merges vertices on a grid and always gets there.
+// texture and normal seams); the sloppy one merges vertices on a grid, whatever the topology.
 // Once the careful one has stalled, the coarser levels go straight to the sloppy one: they have
 // fewer triangles to keep the same seams with.
 Simplified Simplify(const Mesh& mesh, const std::vector<std::uint32_t>& from, std::uint64_t target_triangles,
