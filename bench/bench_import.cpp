@@ -11,12 +11,15 @@
 //   BM_Mesh_Levels/F       the simplified levels alone (Add_Levels), on the welded, ordered mesh
 //                          BM_Convert_Mesh makes; on a second thread in the conversion, so
 //                          BM_Convert_Mesh/F/1 over BM_Convert_Mesh/F/0 is what they add
+//   BM_First_Level/F/M     the first level alone (a quarter of the triangles), M = 0 with the
+//                          careful simplifier Add_Levels tries first, M = 1 with the sloppy one
 //   BM_Mesh_Resident/F     the mesh file of F loaded in a fresh child process: the resident
 //                          bytes it adds per triangle, its levels included (counters)
 // F is 0 for the OBJ, 1 for the STL and 2 for a 4M-triangle binary STL (made only when a
 // benchmark asks for it). Quote the parts as shares of BM_Convert and the reader as a multiple
 // of BM_Read_Bytes. Files are made once per run in a temporary folder.
 #include <benchmark/benchmark.h>
+#include <meshoptimizer.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,6 +152,24 @@ void BM_Mesh_Levels(benchmark::State& state) {
     }
 }
 
+void BM_First_Level(benchmark::State& state) {
+    const Mesh mesh = Ordered_Mesh(Input(int(state.range(0))));
+    const bool sloppy = state.range(1) != 0;
+    std::vector<std::uint32_t> out(mesh.Indices.size());
+    const std::size_t target = mesh.Indices.size() / 4;
+    std::size_t n = 0;
+    float error = 0;
+    for (auto _ : state) {
+        n = sloppy ? meshopt_simplifySloppy(out.data(), mesh.Indices.data(), mesh.Indices.size(), mesh.Positions.data(),
+                                            Vertex_Count(mesh), 12, target, 1.0f, &error)
+                   : meshopt_simplify(out.data(), mesh.Indices.data(), mesh.Indices.size(), mesh.Positions.data(),
+                                      Vertex_Count(mesh), 12, target, 1.0f, 0, &error);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["triangles"] = double(n / 3);
+    state.counters["error"] = error;
+}
+
 long Resident_Kb() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -249,4 +270,5 @@ BENCHMARK(BM_Simplify)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mesh_Levels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mesh_Levels)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_First_Level)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mesh_Resident)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
