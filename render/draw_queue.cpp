@@ -12,6 +12,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <exception>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -106,6 +108,37 @@ void Wait_For(const std::atomic<std::uint32_t>& word, Done done) {
 
 }  // namespace
 
+struct Draw_Queue;
+
+// What a queue's thread does when a job is posted: its part of a flush's replay, of a shared range,
+// or of an indexed list.
+using Job_Function = void (*)(Draw_Queue& queue, int band);
+
+// An indexed triangle list drawn on every thread (Draw_List): the list is taken in batches of
+// consecutive triangles; in each batch thread t sets up the t-th run of List_Batch triangles and
+// bins them by the strips of rows they touch, each strip drawn by one thread (strip % threads),
+// which fills, batch after batch, the triangles of every thread's bins in the list's order.
+constexpr std::uint32_t List_Batch = 2048;       // triangles a thread sets up in each batch
+constexpr std::int32_t Strip_Rows = 8;           // the rows of one tile
+constexpr std::size_t List_Room = std::size_t(List_Batch) * raster::Max_Set_Up;
+
+struct List_Draw {
+    const Lit_Vertex* Base;
+    const std::uint32_t* Index;
+    std::uint32_t Count;  // triangles
+    const IDirect3DTexture8* Texture;
+    Depth_Test Depth;
+    bool Flat;
+    std::uint32_t Batches;
+    std::uint32_t Barrier_Base;  // Arrived when the draw began
+};
+
+// One thread's results, on a cache line of its own.
+struct alignas(64) Thread_Tally {
+    std::uint64_t Drawn = 0;
+    std::exception_ptr Error;
+};
+
 struct Draw_Queue {
     std::vector<Command> Commands = std::vector<Command>(Capacity);
     std::size_t Count = 0;
@@ -132,6 +165,22 @@ struct Draw_Queue {
     std::atomic<std::uint32_t> Finished{0};  // bands the queue's threads have completed, all told
     std::atomic<bool> Stop{false};
     std::vector<std::thread> Workers;
+    Job_Function Job = nullptr;  // the posted job, read once Posted has moved
+    std::array<Thread_Tally, Max_Draw_Threads> Tally{};
+
+    // A shared range (Share_Out): [0, Range_Count) split evenly, one piece a thread.
+    std::uint64_t Range_Count = 0;
+    Range_Function Range = nullptr;
+    void* Range_Context = nullptr;
+
+    // An indexed list (Draw_List). Made at the first list, for this many threads: per parity (a
+    // batch is filled while the next is set up), per setting-up thread its set-up triangles, and
+    // per filling thread the bin of those that touch its strips, with the bin's count.
+    List_Draw List{};
+    std::vector<std::unique_ptr<raster::Triangle[]>> List_Set_Up;
+    std::unique_ptr<std::uint32_t[]> List_Bins;
+    std::vector<std::uint32_t> List_Bin_Count;
+    std::atomic<std::uint32_t> Arrived{0};  // the list's barrier: arrivals, all told
 
     void Worker(int band) {
         std::atomic<std::uint32_t>& posted = Posted[std::size_t(band)];
@@ -140,14 +189,147 @@ struct Draw_Queue {
             Wait_For(posted, [&] { return posted.load(std::memory_order_acquire) != seen; });
             seen = posted.load(std::memory_order_acquire);
             if (Stop.load(std::memory_order_acquire)) return;
-            const Clock::time_point start = Clock::now();
-            Replay(Commands.data(), Count, Set_Up.data(), *Target, Bands[std::size_t(band)]);
-            Seconds[std::size_t(band)] = std::chrono::duration<double>(Clock::now() - start).count();
+            Job(*this, band);
             Finished.fetch_add(1, std::memory_order_release);
             Finished.notify_all();
         }
     }
 };
+
+namespace {
+
+void Replay_Job(Draw_Queue& queue, int band) {
+    const Clock::time_point start = Clock::now();
+    Replay(queue.Commands.data(), queue.Count, queue.Set_Up.data(), *queue.Target, queue.Bands[std::size_t(band)]);
+    queue.Seconds[std::size_t(band)] = std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Posts `job` to threads 1..threads-1 of the queue's, runs its part 0 here and waits for the
+// others; a fault raised on any thread is raised again here, the first thread's first.
+void Run_Job(Draw_Queue& queue, Job_Function job, int threads) {
+    queue.Job = job;
+    const std::uint32_t finished = queue.Finished.load(std::memory_order_relaxed) + std::uint32_t(threads - 1);
+    for (int band = 1; band < threads; ++band) {
+        queue.Posted[std::size_t(band)].fetch_add(1, std::memory_order_release);
+        queue.Posted[std::size_t(band)].notify_one();
+    }
+    job(queue, 0);
+    Wait_For(queue.Finished, [&] { return queue.Finished.load(std::memory_order_acquire) == finished; });
+}
+
+void Raise_Any_Error(Draw_Queue& queue, int threads) {
+    for (int t = 0; t < threads; ++t)
+        if (std::exception_ptr e = std::exchange(queue.Tally[std::size_t(t)].Error, nullptr))
+            std::rethrow_exception(e);
+}
+
+void Range_Job(Draw_Queue& queue, int band) {
+    const std::uint64_t n = std::uint64_t(queue.Threads), count = queue.Range_Count;
+    const std::uint64_t first = count * std::uint64_t(band) / n, end = count * std::uint64_t(band + 1) / n;
+    try {
+        if (first < end) queue.Range(queue.Range_Context, first, end);
+    } catch (...) {
+        queue.Tally[std::size_t(band)].Error = std::current_exception();
+    }
+}
+
+// Every thread of the list's draw arrives here after each phase, and goes on when all have.
+void List_Barrier(Draw_Queue& queue, std::uint32_t phase) {
+    const std::uint32_t wanted = queue.List.Barrier_Base + std::uint32_t(queue.Threads) * (phase + 1);
+    queue.Arrived.fetch_add(1, std::memory_order_acq_rel);
+    queue.Arrived.notify_all();
+    Wait_For(queue.Arrived, [&] { return queue.Arrived.load(std::memory_order_acquire) - wanted < 0x80000000u; });
+}
+
+std::size_t Slot(const Draw_Queue& queue, std::uint32_t parity, int setter) {
+    return std::size_t(parity) * std::size_t(queue.Threads) + std::size_t(setter);
+}
+
+std::uint32_t* Bin(Draw_Queue& queue, std::size_t slot, int filler) {
+    return queue.List_Bins.get() + (slot * std::size_t(queue.Threads) + std::size_t(filler)) * List_Room;
+}
+
+// Thread t's run of batch `batch`, set up and binned by the strips it touches.
+void Set_Up_List_Run(Draw_Queue& queue, std::uint32_t batch, int t) {
+    const List_Draw& list = queue.List;
+    const int n = queue.Threads;
+    const std::size_t slot = Slot(queue, batch & 1, t);
+    std::uint32_t* counts = &queue.List_Bin_Count[slot * std::size_t(n)];
+    std::fill_n(counts, n, 0u);
+    const std::uint64_t first = (std::uint64_t(batch) * std::uint64_t(n) + std::uint64_t(t)) * List_Batch;
+    const std::uint64_t end = std::min<std::uint64_t>(first + List_Batch, list.Count);
+    raster::Triangle* set_up = queue.List_Set_Up[slot].get();
+    std::uint32_t made = 0;
+    std::uint64_t drawn = 0;
+    for (std::uint64_t i = first; i < end; ++i) {
+        const std::uint32_t* corner = list.Index + 3 * i;
+        const Lit_Vertex& a = list.Base[corner[0]];
+        Lit_Vertex b = list.Base[corner[1]], c = list.Base[corner[2]];
+        if (list.Flat) b.color = c.color = a.color;
+        const int k = raster::Setup_Triangle(*queue.Target, list.Texture, list.Depth, a, b, c, set_up + made);
+        drawn += k > 0;
+        for (int j = 0; j < k; ++j, ++made) {
+            const std::int32_t s0 = set_up[made].Y_First / Strip_Rows, s1 = set_up[made].Y_Last / Strip_Rows;
+            if (s1 - s0 + 1 >= n) {
+                for (int o = 0; o < n; ++o) Bin(queue, slot, o)[counts[o]++] = made;
+            } else {
+                for (std::int32_t s = s0; s <= s1; ++s) {
+                    const int o = int(s % n);
+                    Bin(queue, slot, o)[counts[o]++] = made;
+                }
+            }
+        }
+    }
+    queue.Tally[std::size_t(t)].Drawn += drawn;
+}
+
+// Thread o's strips of batch `batch`: every thread's binned triangles, in the list's order.
+void Fill_List_Strips(Draw_Queue& queue, std::uint32_t batch, int o) {
+    const int n = queue.Threads;
+    Back_Buffer& target = *queue.Target;
+    for (int t = 0; t < n; ++t) {
+        const std::size_t slot = Slot(queue, batch & 1, t);
+        const raster::Triangle* set_up = queue.List_Set_Up[slot].get();
+        const std::uint32_t* bin = Bin(queue, slot, o);
+        const std::uint32_t count = queue.List_Bin_Count[slot * std::size_t(n) + std::size_t(o)];
+        for (std::uint32_t j = 0; j < count; ++j) {
+            const raster::Triangle& tri = set_up[bin[j]];
+            const std::int32_t s0 = tri.Y_First / Strip_Rows, s1 = tri.Y_Last / Strip_Rows;
+            for (std::int32_t s = s0 + ((o - s0 % n) % n + n) % n; s <= s1; s += n)
+                Fill_Triangle_In_Rows(target, tri, std::max(tri.Y_First, s * Strip_Rows),
+                                      std::min(tri.Y_Last, s * Strip_Rows + Strip_Rows - 1));
+        }
+    }
+}
+
+// Phase p: fill batch p - 1, set up batch p; every thread takes part in every phase, even after
+// a fault (then doing no more work), so that none waits at the barrier for ever.
+void List_Job(Draw_Queue& queue, int t) {
+    Thread_Tally& tally = queue.Tally[std::size_t(t)];
+    const std::uint32_t batches = queue.List.Batches;
+    for (std::uint32_t p = 0; p <= batches; ++p) {
+        if (!tally.Error) try {
+                if (p >= 1) Fill_List_Strips(queue, p - 1, t);
+                if (p < batches) Set_Up_List_Run(queue, p, t);
+            } catch (...) {
+                tally.Error = std::current_exception();
+            }
+        List_Barrier(queue, p);
+    }
+}
+
+// The list's room, for the queue's thread count, made once.
+void Make_List_Room(Draw_Queue& queue) {
+    const std::size_t n = std::size_t(queue.Threads);
+    if (queue.List_Set_Up.size() == 2 * n) return;
+    queue.List_Set_Up.clear();
+    for (std::size_t i = 0; i < 2 * n; ++i)
+        queue.List_Set_Up.emplace_back(new raster::Triangle[List_Room]);
+    queue.List_Bins.reset(new std::uint32_t[2 * n * n * List_Room]);
+    queue.List_Bin_Count.assign(2 * n * n, 0);
+}
+
+}  // namespace
 
 void Draw_Queue_Deleter::operator()(Draw_Queue* queue) const {
     if (!queue->Workers.empty()) {
@@ -221,16 +403,7 @@ void Draw_Recorded(Draw_Queue& queue, Back_Buffer& target) {
             queue.Bands[std::size_t(i)] =
                 Band{boundaries[std::size_t(i)], boundaries[std::size_t(i) + 1] - 1};
         queue.Target = &target;
-        const std::uint32_t finished =
-            queue.Finished.load(std::memory_order_relaxed) + std::uint32_t(bands - 1);
-        for (int band = 1; band < bands; ++band) {
-            queue.Posted[std::size_t(band)].fetch_add(1, std::memory_order_release);
-            queue.Posted[std::size_t(band)].notify_one();
-        }
-        const Clock::time_point start = Clock::now();
-        Replay(queue.Commands.data(), queue.Count, queue.Set_Up.data(), target, queue.Bands[0]);
-        queue.Seconds[0] = std::chrono::duration<double>(Clock::now() - start).count();
-        Wait_For(queue.Finished, [&] { return queue.Finished.load(std::memory_order_acquire) == finished; });
+        Run_Job(queue, Replay_Job, bands);
         Next_Boundaries(boundaries.data(), bands, queue.Seconds.data());
     }
     queue.Count = 0;
@@ -281,4 +454,30 @@ bool Triangles_Pending(const Draw_Queue& queue) {
 void Flush(Draw_Queue& queue, Back_Buffer& target) {
     Draw_Recorded(queue, target);
     queue.Part = 0;
+}
+
+void Share_Out(Draw_Queue& queue, std::uint64_t count, Range_Function range, void* context) {
+    queue.Range_Count = count;
+    queue.Range = range;
+    queue.Range_Context = context;
+    Run_Job(queue, Range_Job, queue.Threads);
+    Raise_Any_Error(queue, queue.Threads);
+}
+
+std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
+                        const Depth_Test& depth, bool flat, const Lit_Vertex* base, const std::uint32_t* index,
+                        std::uint32_t triangles) {
+    Flush(queue, target);
+    Make_List_Room(queue);
+    const std::uint64_t per_batch = std::uint64_t(List_Batch) * std::uint64_t(queue.Threads);
+    queue.List = List_Draw{base,  index, triangles, texture, depth, flat,
+                           std::uint32_t((triangles + per_batch - 1) / per_batch),
+                           queue.Arrived.load(std::memory_order_relaxed)};
+    queue.Target = &target;
+    for (int t = 0; t < queue.Threads; ++t) queue.Tally[std::size_t(t)].Drawn = 0;
+    Run_Job(queue, List_Job, queue.Threads);
+    Raise_Any_Error(queue, queue.Threads);
+    std::uint64_t drawn = 0;
+    for (int t = 0; t < queue.Threads; ++t) drawn += queue.Tally[std::size_t(t)].Drawn;
+    return drawn;
 }

@@ -233,6 +233,21 @@ std::int32_t SetIndices(IDirect3DDevice8& device, IDirect3DIndexBuffer8* buffer,
 std::int32_t DrawIndexedPrimitive(IDirect3DDevice8& device, std::int32_t primitive_type,
                                   std::uint32_t min_index, std::uint32_t num_vertices,
                                   std::uint32_t start_index, std::uint32_t primitive_count);
+// Work shared out on the device's drawing threads, for a frame's per-vertex work: piece(context,
+// first, end) over pieces of [0, count) that cover it once, on the fast device's threads (on the
+// calling thread alone, in one piece, for the reference device); returns when every piece is done,
+// and a Fault raised in a piece is raised here. Share_Work(device, count, body) takes any
+// callable body(first, end).
+void Share_Device_Work(IDirect3DDevice8& device, std::uint64_t count,
+                       void (*piece)(void* context, std::uint64_t first, std::uint64_t end), void* context);
+template <class Body>
+void Share_Work(IDirect3DDevice8& device, std::uint64_t count, Body& body) {
+    Share_Device_Work(device, count,
+                      [](void* context, std::uint64_t first, std::uint64_t end) {
+                          (*static_cast<Body*>(context))(first, end);
+                      },
+                      &body);
+}
 // Triangles of the scene since the last BeginScene that were set up for drawing: those not culled,
 // refused or off the surface (whether the depth test then kept a pixel of them or not). 64-bit.
 std::uint64_t Triangles_Drawn(const IDirect3DDevice8& device);
