@@ -115,12 +115,17 @@ struct Draw_Queue;
 using Job_Function = void (*)(Draw_Queue& queue, int band);
 
 // An indexed triangle list drawn on every thread (Draw_List): the list is taken in batches of
-// consecutive triangles; in each batch thread t sets up the t-th run of List_Batch triangles and
-// bins them by the strips of rows they touch, each strip drawn by one thread (strip % threads),
-// which fills, batch after batch, the triangles of every thread's bins in the list's order.
-constexpr std::uint32_t List_Batch = 2048;       // triangles a thread sets up in each batch
-constexpr std::int32_t Strip_Rows = 8;           // the rows of one tile
-constexpr std::size_t List_Room = std::size_t(List_Batch) * raster::Max_Set_Up;
+// consecutive triangles, a batch in chunks of List_Chunk. The threads take a batch's chunks one
+// at a time as they come free, set each up into the chunk's own room and mark every set-up
+// triangle with the threads whose strips of rows it touches (strip k is thread k % threads's);
+// while the next batch is set up, each thread fills its strips with the marked triangles of
+// every chunk of the batch before, in the list's order. Strips of a few rows share even a small
+// model's rows among the threads; chunks taken as they come keep the threads equally busy, and
+// batches of several chunks a thread keep their meetings few.
+constexpr std::uint32_t List_Chunk = 1024;   // triangles
+constexpr std::uint32_t Chunks_Per_Thread = 4;  // of a batch
+constexpr std::int32_t Strip_Rows = 2;       // the rows of one tile
+constexpr std::size_t List_Room = std::size_t(List_Chunk) * raster::Max_Set_Up;
 
 struct List_Draw {
     const Lit_Vertex* Base;
@@ -129,8 +134,8 @@ struct List_Draw {
     const IDirect3DTexture8* Texture;
     Depth_Test Depth;
     bool Flat;
-    std::uint32_t Batches;
-    std::uint32_t Barrier_Base;  // Arrived when the draw began
+    std::uint32_t Batches, Chunks;  // Chunks: of a batch
+    std::uint32_t Barrier_Base;     // Arrived when the draw began
 };
 
 // One thread's results, on a cache line of its own.
@@ -138,6 +143,23 @@ struct alignas(64) Thread_Tally {
     std::uint64_t Drawn = 0;
     std::exception_ptr Error;
 };
+
+// The flush's replay job (defined below), told apart from the mesh frames' jobs.
+void Replay_Job(Draw_Queue& queue, int band);
+inline constexpr Job_Function Replay_Job_Function = Replay_Job;
+
+// Waking a sleeping thread can take longer than a mesh frame's job: within a mesh frame the
+// threads spin for up to Long_Spin before they sleep.
+constexpr auto Long_Spin = std::chrono::milliseconds(2);
+
+template <class Done>
+void Spin_For(Done done, std::chrono::steady_clock::duration limit) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    for (int i = 0; !done(); ++i) {
+        _mm_pause();
+        if (i % 256 == 255 && std::chrono::steady_clock::now() > give_up) return;
+    }
+}
 
 struct Draw_Queue {
     std::vector<Command> Commands = std::vector<Command>(Capacity);
@@ -174,21 +196,28 @@ struct Draw_Queue {
     void* Range_Context = nullptr;
 
     // An indexed list (Draw_List). Made at the first list, for this many threads: per parity (a
-    // batch is filled while the next is set up), per setting-up thread its set-up triangles, and
-    // per filling thread the bin of those that touch its strips, with the bin's count.
+    // batch is filled while the next is set up) and chunk of a batch, its set-up triangles, the
+    // threads each is for (a bit each) and how many were made.
     List_Draw List{};
     std::vector<std::unique_ptr<raster::Triangle[]>> List_Set_Up;
-    std::unique_ptr<std::uint32_t[]> List_Bins;
-    std::vector<std::uint32_t> List_Bin_Count;
+    std::vector<std::unique_ptr<std::uint64_t[]>> List_Owners;
+    std::vector<std::uint32_t> List_Made;
+    std::array<std::atomic<std::uint32_t>, 2> List_Taken{};  // chunks taken, of each parity's batch
     std::atomic<std::uint32_t> Arrived{0};  // the list's barrier: arrivals, all told
 
     void Worker(int band) {
         std::atomic<std::uint32_t>& posted = Posted[std::size_t(band)];
         std::uint32_t seen = 0;
+        bool long_spin = false;
         for (;;) {
-            Wait_For(posted, [&] { return posted.load(std::memory_order_acquire) != seen; });
+            const auto posted_again = [&] { return posted.load(std::memory_order_acquire) != seen; };
+            if (long_spin) Spin_For(posted_again, Long_Spin);
+            Wait_For(posted, posted_again);
             seen = posted.load(std::memory_order_acquire);
             if (Stop.load(std::memory_order_acquire)) return;
+            // A mesh frame posts several jobs in a row (its corners, its clear, a list per eye):
+            // after one of its jobs the thread stays awake a little longer for the next.
+            long_spin = Job != Replay_Job_Function;
             Job(*this, band);
             Finished.fetch_add(1, std::memory_order_release);
             Finished.notify_all();
@@ -196,13 +225,13 @@ struct Draw_Queue {
     }
 };
 
-namespace {
-
 void Replay_Job(Draw_Queue& queue, int band) {
     const Clock::time_point start = Clock::now();
     Replay(queue.Commands.data(), queue.Count, queue.Set_Up.data(), *queue.Target, queue.Bands[std::size_t(band)]);
     queue.Seconds[std::size_t(band)] = std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+namespace {
 
 // Posts `job` to threads 1..threads-1 of the queue's, runs its part 0 here and waits for the
 // others; a fault raised on any thread is raised again here, the first thread's first.
@@ -234,31 +263,42 @@ void Range_Job(Draw_Queue& queue, int band) {
 }
 
 // Every thread of the list's draw arrives here after each phase, and goes on when all have.
+// A phase lasts about a millisecond and the others are due within a fraction of it, while waking
+// a sleeping thread can take longer than the phase: the wait spins for up to Long_Spin first.
 void List_Barrier(Draw_Queue& queue, std::uint32_t phase) {
     const std::uint32_t wanted = queue.List.Barrier_Base + std::uint32_t(queue.Threads) * (phase + 1);
-    queue.Arrived.fetch_add(1, std::memory_order_acq_rel);
-    queue.Arrived.notify_all();
-    Wait_For(queue.Arrived, [&] { return queue.Arrived.load(std::memory_order_acquire) - wanted < 0x80000000u; });
+    const auto all_here = [&] { return queue.Arrived.load(std::memory_order_acquire) - wanted < 0x80000000u; };
+    if (queue.Arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == wanted) {
+        queue.Arrived.notify_all();
+        return;
+    }
+    Spin_For(all_here, Long_Spin);
+    Wait_For(queue.Arrived, all_here);
 }
 
-std::size_t Slot(const Draw_Queue& queue, std::uint32_t parity, int setter) {
-    return std::size_t(parity) * std::size_t(queue.Threads) + std::size_t(setter);
+std::size_t Slot(const Draw_Queue& queue, std::uint32_t parity, std::uint32_t chunk) {
+    return std::size_t(parity) * queue.List.Chunks + chunk;
 }
 
-std::uint32_t* Bin(Draw_Queue& queue, std::size_t slot, int filler) {
-    return queue.List_Bins.get() + (slot * std::size_t(queue.Threads) + std::size_t(filler)) * List_Room;
+// The threads whose strips rows first..last touch, a bit each.
+std::uint64_t Owners_Of(std::int32_t first, std::int32_t last, int threads) {
+    const std::int32_t s0 = first / Strip_Rows, s1 = last / Strip_Rows;
+    if (s1 - s0 + 1 >= threads) return threads == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << threads) - 1;
+    std::uint64_t owners = 0;
+    for (std::int32_t s = s0; s <= s1; ++s) owners |= std::uint64_t{1} << (s % threads);
+    return owners;
 }
 
-// Thread t's run of batch `batch`, set up and binned by the strips it touches.
-void Set_Up_List_Run(Draw_Queue& queue, std::uint32_t batch, int t) {
+// Chunk `chunk` of batch `batch`, set up and marked with the threads it is for; thread t counts
+// what it drew.
+void Set_Up_List_Chunk(Draw_Queue& queue, std::uint32_t batch, std::uint32_t chunk, int t) {
     const List_Draw& list = queue.List;
-    const int n = queue.Threads;
-    const std::size_t slot = Slot(queue, batch & 1, t);
-    std::uint32_t* counts = &queue.List_Bin_Count[slot * std::size_t(n)];
-    std::fill_n(counts, n, 0u);
-    const std::uint64_t first = (std::uint64_t(batch) * std::uint64_t(n) + std::uint64_t(t)) * List_Batch;
-    const std::uint64_t end = std::min<std::uint64_t>(first + List_Batch, list.Count);
+    const std::size_t slot = Slot(queue, batch & 1, chunk);
+    queue.List_Made[slot] = 0;
+    const std::uint64_t first = (std::uint64_t(batch) * list.Chunks + chunk) * List_Chunk;
+    const std::uint64_t end = std::min<std::uint64_t>(first + List_Chunk, list.Count);
     raster::Triangle* set_up = queue.List_Set_Up[slot].get();
+    std::uint64_t* owners = queue.List_Owners[slot].get();
     std::uint32_t made = 0;
     std::uint64_t drawn = 0;
     for (std::uint64_t i = first; i < end; ++i) {
@@ -268,49 +308,47 @@ void Set_Up_List_Run(Draw_Queue& queue, std::uint32_t batch, int t) {
         if (list.Flat) b.color = c.color = a.color;
         const int k = raster::Setup_Triangle(*queue.Target, list.Texture, list.Depth, a, b, c, set_up + made);
         drawn += k > 0;
-        for (int j = 0; j < k; ++j, ++made) {
-            const std::int32_t s0 = set_up[made].Y_First / Strip_Rows, s1 = set_up[made].Y_Last / Strip_Rows;
-            if (s1 - s0 + 1 >= n) {
-                for (int o = 0; o < n; ++o) Bin(queue, slot, o)[counts[o]++] = made;
-            } else {
-                for (std::int32_t s = s0; s <= s1; ++s) {
-                    const int o = int(s % n);
-                    Bin(queue, slot, o)[counts[o]++] = made;
-                }
-            }
-        }
+        for (int j = 0; j < k; ++j, ++made)
+            owners[made] = Owners_Of(set_up[made].Y_First, set_up[made].Y_Last, queue.Threads);
     }
+    queue.List_Made[slot] = made;
     queue.Tally[std::size_t(t)].Drawn += drawn;
 }
 
-// Thread o's strips of batch `batch`: every thread's binned triangles, in the list's order.
+// Chunks of batch `batch` as they come free, until none is left.
+void Set_Up_List_Batch(Draw_Queue& queue, std::uint32_t batch, int t) {
+    std::atomic<std::uint32_t>& taken = queue.List_Taken[batch & 1];
+    for (std::uint32_t chunk; (chunk = taken.fetch_add(1, std::memory_order_relaxed)) < queue.List.Chunks;)
+        Set_Up_List_Chunk(queue, batch, chunk, t);
+}
+
+// Thread o's strips of batch `batch`: every chunk's triangles that touch them, in the list's order.
 void Fill_List_Strips(Draw_Queue& queue, std::uint32_t batch, int o) {
     const int n = queue.Threads;
     Back_Buffer& target = *queue.Target;
-    for (int t = 0; t < n; ++t) {
-        const std::size_t slot = Slot(queue, batch & 1, t);
+    const std::uint64_t mine = std::uint64_t{1} << o;
+    for (std::uint32_t chunk = 0; chunk < queue.List.Chunks; ++chunk) {
+        const std::size_t slot = Slot(queue, batch & 1, chunk);
         const raster::Triangle* set_up = queue.List_Set_Up[slot].get();
-        const std::uint32_t* bin = Bin(queue, slot, o);
-        const std::uint32_t count = queue.List_Bin_Count[slot * std::size_t(n) + std::size_t(o)];
-        for (std::uint32_t j = 0; j < count; ++j) {
-            const raster::Triangle& tri = set_up[bin[j]];
-            const std::int32_t s0 = tri.Y_First / Strip_Rows, s1 = tri.Y_Last / Strip_Rows;
-            for (std::int32_t s = s0 + ((o - s0 % n) % n + n) % n; s <= s1; s += n)
-                Fill_Triangle_In_Rows(target, tri, std::max(tri.Y_First, s * Strip_Rows),
-                                      std::min(tri.Y_Last, s * Strip_Rows + Strip_Rows - 1));
-        }
+        const std::uint64_t* owners = queue.List_Owners[slot].get();
+        const std::uint32_t made = queue.List_Made[slot];
+        for (std::uint32_t j = 0; j < made; ++j)
+            if (owners[j] & mine) Fill_Triangle_In_Strips(target, set_up[j], Strip_Rows, n, o);
     }
 }
 
 // Phase p: fill batch p - 1, set up batch p; every thread takes part in every phase, even after
-// a fault (then doing no more work), so that none waits at the barrier for ever.
+// a fault (then doing no more work), so that none waits at the barrier for ever. The chunks of
+// batch p + 1 are counted afresh in phase p: that count was last used in phase p - 1, which
+// every thread has left.
 void List_Job(Draw_Queue& queue, int t) {
     Thread_Tally& tally = queue.Tally[std::size_t(t)];
     const std::uint32_t batches = queue.List.Batches;
     for (std::uint32_t p = 0; p <= batches; ++p) {
+        if (t == 0) queue.List_Taken[(p + 1) & 1].store(0, std::memory_order_relaxed);
         if (!tally.Error) try {
                 if (p >= 1) Fill_List_Strips(queue, p - 1, t);
-                if (p < batches) Set_Up_List_Run(queue, p, t);
+                if (p < batches) Set_Up_List_Batch(queue, p, t);
             } catch (...) {
                 tally.Error = std::current_exception();
             }
@@ -320,13 +358,15 @@ void List_Job(Draw_Queue& queue, int t) {
 
 // The list's room, for the queue's thread count, made once.
 void Make_List_Room(Draw_Queue& queue) {
-    const std::size_t n = std::size_t(queue.Threads);
-    if (queue.List_Set_Up.size() == 2 * n) return;
+    const std::size_t rooms = 2 * std::size_t(queue.Threads) * Chunks_Per_Thread;
+    if (queue.List_Set_Up.size() == rooms) return;
     queue.List_Set_Up.clear();
-    for (std::size_t i = 0; i < 2 * n; ++i)
+    queue.List_Owners.clear();
+    for (std::size_t i = 0; i < rooms; ++i) {
         queue.List_Set_Up.emplace_back(new raster::Triangle[List_Room]);
-    queue.List_Bins.reset(new std::uint32_t[2 * n * n * List_Room]);
-    queue.List_Bin_Count.assign(2 * n * n, 0);
+        queue.List_Owners.emplace_back(new std::uint64_t[List_Room]);
+    }
+    queue.List_Made.assign(rooms, 0);
 }
 
 }  // namespace
@@ -469,10 +509,18 @@ std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DT
                         std::uint32_t triangles) {
     Flush(queue, target);
     Make_List_Room(queue);
-    const std::uint64_t per_batch = std::uint64_t(List_Batch) * std::uint64_t(queue.Threads);
-    queue.List = List_Draw{base,  index, triangles, texture, depth, flat,
+    const std::uint32_t chunks = Chunks_Per_Thread * std::uint32_t(queue.Threads);
+    const std::uint64_t per_batch = std::uint64_t(List_Chunk) * chunks;
+    queue.List = List_Draw{base,
+                           index,
+                           triangles,
+                           texture,
+                           depth,
+                           flat,
                            std::uint32_t((triangles + per_batch - 1) / per_batch),
+                           chunks,
                            queue.Arrived.load(std::memory_order_relaxed)};
+    queue.List_Taken[0].store(0, std::memory_order_relaxed);
     queue.Target = &target;
     for (int t = 0; t < queue.Threads; ++t) queue.Tally[std::size_t(t)].Drawn = 0;
     Run_Job(queue, List_Job, queue.Threads);
