@@ -152,12 +152,17 @@ inline constexpr Job_Function Replay_Job_Function = Replay_Job;
 // threads spin for up to Long_Spin before they sleep.
 constexpr auto Long_Spin = std::chrono::milliseconds(2);
 
+// After a short spin it yields the processor at each turn: on a busy machine the thread being
+// waited for may be waiting for this very processor.
 template <class Done>
 void Spin_For(Done done, std::chrono::steady_clock::duration limit) {
     const auto give_up = std::chrono::steady_clock::now() + limit;
     for (int i = 0; !done(); ++i) {
-        _mm_pause();
-        if (i % 256 == 255 && std::chrono::steady_clock::now() > give_up) return;
+        if (i < 1024)
+            _mm_pause();
+        else
+            sched_yield();
+        if (i % 64 == 63 && std::chrono::steady_clock::now() > give_up) return;
     }
 }
 

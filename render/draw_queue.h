@@ -4,6 +4,8 @@
 //   Queue_Clear(queue, target, colour)          recorded, not yet done
 //   Queue_Triangle(queue, target, texture, depth, a, b, c)
 //   Flush(queue, target)                        everything recorded is drawn, then it returns
+//   Draw_List(queue, target, ...)               an indexed triangle list, at once, on every thread
+//   Share_Out(queue, count, range, context)     a frame's other work, on every thread
 // The device flushes at EndScene, before anything reads or resizes the back buffer (Present,
 // Back_Buffer_Image, Reset), before a texture that recorded draws use is replaced, and when the
 // queue is full.

@@ -10,6 +10,9 @@
 // Without a window (snapshot tool, benchmarks):
 //   Init_Direct3D_Offscreen(renderer, 673, 281)   the same device, drawing into memory only
 //   Back_Buffer_Image(*renderer.Device)           the last frame as a QImage
+// For a full-detail frame's per-vertex work:
+//   Share_Work(device, count, body)               body(first, end) over [0, count) on the fast
+//                                                 device's threads
 //
 // Below them, the device layer: a software rasteriser of our own behind the device calls the rest
 // of the program makes.
@@ -227,6 +230,8 @@ std::int32_t SetIndices(IDirect3DDevice8& device, IDirect3DIndexBuffer8* buffer,
 // a pixel is drawn only where its depth (sz, interpolated linearly on the screen, compared as
 // given; a triangle with a non-finite sz is not drawn) passes D3DRS_ZFUNC against the stored one,
 // which it replaces when D3DRS_ZWRITEENABLE. DrawPrimitiveUP tests depth the same way.
+// On the fast device the list is set up and filled on all its threads, with the pixels of one
+// thread drawing it triangle by triangle (render/draw_queue.h).
 // Every index used must lie in min_index..min_index + num_vertices - 1 and name a vertex inside
 // the stream's buffer; the range is checked once for the whole draw, and a draw that breaks it
 // draws nothing and returns D3DERR_INVALIDCALL, as does a locked or missing buffer.
