@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "mesh.h"
 #include "model/model_file.h"
@@ -34,17 +32,52 @@ bool Turn_To_Accepted(const Import_Mesh& mesh, Triangle& t) {
     return false;
 }
 
+namespace {
+
+// The welded triangles kept so far, in an open-addressed table of triangle numbers: one probe a
+// triangle and no allocation per entry, where a node-based set spent most of the cleaning's time.
+class Seen_Triangles {
+public:
+    explicit Seen_Triangles(std::size_t count) {
+        std::size_t size = 16;
+        while (size < 2 * count) size *= 2, ++Bits_;
+        Slots_.assign(size, Empty);
+        Keys_.reserve(count);
+    }
+    // False when the same welded corners, the same way round, were inserted before.
+    bool Insert(const Welded_Triangle& key) {
+        const std::size_t mask = Slots_.size() - 1;
+        // The hash's top bits after one more multiplication: every bit of the corners reaches them.
+        const std::uint64_t h = std::uint64_t{Welded_Triangle_Hash{}(key)} * 0x9E3779B97F4A7C15ull;
+        for (std::size_t i = static_cast<std::size_t>(h >> (64 - Bits_));; i = (i + 1) & mask) {
+            if (Slots_[i] == Empty) {
+                Slots_[i] = static_cast<std::uint32_t>(Keys_.size());
+                Keys_.push_back(key);
+                return true;
+            }
+            if (Keys_[Slots_[i]] == key) return false;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t Empty = 0xFFFFFFFF;
+    int Bits_ = 4;  // the table holds 2^Bits_ slots
+    std::vector<std::uint32_t> Slots_;
+    std::vector<Welded_Triangle> Keys_;
+};
+
+}  // namespace
+
 std::size_t Clean_Triangles(Import_Mesh& mesh) {
     mesh.Spot = Weld_Positions(mesh);
     const std::vector<std::uint32_t>& spot = mesh.Spot;
-    std::unordered_set<Welded_Triangle, Welded_Triangle_Hash> seen;
-    seen.reserve(mesh.Triangles.size());
+    Seen_Triangles seen(mesh.Triangles.size());
     std::vector<Triangle> kept;
     kept.reserve(mesh.Triangles.size());
     for (Triangle t : mesh.Triangles) {
         const Welded_Triangle key = Welded_Key(spot, t);
         if (key.Degenerate()) continue;
-        if (!seen.insert(key).second) continue;  // the same corners, the same way round
+        if (!seen.Insert(key)) continue;  // the same corners, the same way round
         if (!Turn_To_Accepted(mesh, t)) continue;
         kept.push_back(t);
     }

@@ -57,9 +57,10 @@ Mesh Split_Attributes(const std::vector<Corner>& vertices, std::vector<std::uint
     return out;
 }
 
-struct Edge_Use {
-    std::uint64_t Key;  // the two ends' welded positions, smaller first
-    bool Forward;       // from the smaller to the larger
+// One edge filed under its smaller end.
+struct Edge_End {
+    std::uint32_t Other;  // the larger end's welded position
+    bool Forward;         // running from the smaller end to the larger
 };
 
 }  // namespace
@@ -80,21 +81,31 @@ Reduction All_Triangles(const Import_Mesh& mesh) {
 bool Has_Open_Edge(const Import_Mesh& mesh) {
     std::vector<std::uint32_t> own_spot;
     const std::vector<std::uint32_t>& spot = Welded_Positions(mesh, own_spot);
-    std::vector<Edge_Use> edges;
-    edges.reserve(mesh.Triangles.size() * 3);
+    // The edges grouped by their smaller end with a counting sort: a few under each end, so each
+    // group is sorted alone, where sorting all of them at once took most of this test's time.
+    std::vector<std::uint32_t> start(spot.size() + 1, 0);
+    for (const Triangle& t : mesh.Triangles)
+        for (int k = 0; k < 3; ++k) ++start[std::min(spot[t.V[k]], spot[t.V[(k + 1) % 3]]) + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<Edge_End> ends(start.back());
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
     for (const Triangle& t : mesh.Triangles)
         for (int k = 0; k < 3; ++k) {
-            const std::uint64_t a = spot[t.V[k]], b = spot[t.V[(k + 1) % 3]];
-            edges.push_back({std::min(a, b) << 32 | std::max(a, b), a < b});
+            const std::uint32_t a = spot[t.V[k]], b = spot[t.V[(k + 1) % 3]];
+            ends[fill[std::min(a, b)]++] = {std::max(a, b), a < b};
         }
-    std::sort(edges.begin(), edges.end(), [](const Edge_Use& x, const Edge_Use& y) { return x.Key < y.Key; });
-    for (std::size_t i = 0; i < edges.size();) {
-        std::size_t j = i;
-        while (j < edges.size() && edges[j].Key == edges[i].Key) ++j;
-        // A closed surface's edge has exactly two triangles running along it in opposite
-        // directions; anything else (a border, a fin, a flipped neighbour) shows a back face.
-        if (j - i != 2 || edges[i].Forward == edges[i + 1].Forward) return true;
-        i = j;
+    const auto by_other = [](const Edge_End& x, const Edge_End& y) { return x.Other < y.Other; };
+    for (std::size_t v = 0; v + 1 < start.size(); ++v) {
+        const auto first = ends.begin() + start[v], last = ends.begin() + start[v + 1];
+        std::sort(first, last, by_other);
+        for (auto i = first; i != last;) {
+            auto j = i;
+            while (j != last && j->Other == i->Other) ++j;
+            // A closed surface's edge has exactly two triangles running along it in opposite
+            // directions; anything else (a border, a fin, a flipped neighbour) shows a back face.
+            if (j - i != 2 || i->Forward == (i + 1)->Forward) return true;
+            i = j;
+        }
     }
     return false;
 }

@@ -97,8 +97,12 @@ struct Read_Result {
     std::vector<std::string> Sources;  // other files the reader looked for, absolute
 };
 
-// Raises Import_Error ("unknown format", "no triangles", the reader's own complaint...).
+// Raises Import_Error ("unknown format", "no triangles", the reader's own complaint...). Binary
+// STL, PLY and OBJ files go through the importer's own readers (fast_read.h), which hand anything
+// they do not take on to the general-purpose reader; every other format goes there directly.
 Read_Result Read_Scene_File(const std::string& path, Up_Axis up);
+// The general-purpose reader alone, whatever the format.
+Read_Result Read_With_General_Reader(const std::string& path, Up_Axis up);
 
 // Rotates z up to y up where needed, mirrors x so that the model is not mirrored in the viewer's
 // left-handed space (and reverses each triangle to keep its outside), then moves and scales it

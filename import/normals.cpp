@@ -17,8 +17,8 @@ struct Fan_Triangle {
     Vec3 Cross;  // twice the area along the normal: the weight of its normal in the mean
 };
 
-std::vector<Fan_Triangle> Fan_Triangles(const Import_Mesh& mesh, const Face& f) {
-    std::vector<Fan_Triangle> out;
+// Appends the face's one or two fan triangles to `out` (no list of its own: a mesh has millions).
+void Add_Fan_Triangles(const Import_Mesh& mesh, const Face& f, std::vector<Fan_Triangle>& out) {
     const auto add = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         const Vec3 pa = mesh.Vertices[a].Position, pb = mesh.Vertices[b].Position,
                    pc = mesh.Vertices[c].Position;
@@ -26,7 +26,6 @@ std::vector<Fan_Triangle> Fan_Triangles(const Import_Mesh& mesh, const Face& f) 
     };
     add(f.V[0], f.V[1], f.V[2]);
     if (f.V[3] != f.V[2]) add(f.V[0], f.V[2], f.V[3]);
-    return out;
 }
 
 // For every welded position, the triangles that touch it (compressed rows).
@@ -65,9 +64,11 @@ void Corner_Normals(const Import_Mesh& mesh, Reduction& reduction) {
     const std::vector<std::uint32_t>& spot = Welded_Positions(mesh, own_spot);
     std::vector<Fan_Triangle> tris;
     std::vector<std::size_t> first_tri;  // of each face
+    tris.reserve(reduction.Faces.size() * 2);
+    first_tri.reserve(reduction.Faces.size());
     for (const Face& f : reduction.Faces) {
         first_tri.push_back(tris.size());
-        for (const Fan_Triangle& t : Fan_Triangles(mesh, f)) tris.push_back(t);
+        Add_Fan_Triangles(mesh, f, tris);
     }
     const Incidence inc = Incident_Triangles(tris, spot);
     for (std::size_t i = 0; i < reduction.Faces.size(); ++i) {

@@ -280,7 +280,7 @@ private:
 
 }  // namespace
 
-Read_Result Read_Scene_File(const std::string& path, Up_Axis up) {
+Read_Result Read_With_General_Reader(const std::string& path, Up_Axis up) {
     Check_File(path);
     Read_Result result;
     Assimp::Importer importer;

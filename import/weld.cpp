@@ -1,7 +1,6 @@
 #include "weld.h"
 
-#include <cstring>
-#include <unordered_map>
+#include <meshoptimizer.h>
 
 namespace {
 
@@ -9,26 +8,24 @@ namespace {
 struct Vertex_Key {
     float Values[5];
     std::uint32_t Material;
-    bool operator==(const Vertex_Key& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
 };
+static_assert(sizeof(Vertex_Key) == 24, "no padding: the welding compares the bytes");
 
-struct Vertex_Key_Hash {
-    std::size_t operator()(const Vertex_Key& k) const {
-        std::uint32_t w[6];
-        std::memcpy(w, &k, sizeof w);
-        std::uint64_t h = 0;
-        for (std::uint32_t x : w) h = h * 0x9E3779B97F4A7C15ull + x;
-        return static_cast<std::size_t>(h ^ (h >> 31));
-    }
-};
-
+// meshoptimizer's remap (one hash table probe a vertex, no allocation per entry) numbers the
+// distinct keys in order of first appearance; the callers want the first vertex with the key.
 template <class Make_Key>
 std::vector<std::uint32_t> Weld(const Import_Mesh& mesh, Make_Key make_key) {
-    std::unordered_map<Vertex_Key, std::uint32_t, Vertex_Key_Hash> first;
-    first.reserve(mesh.Vertices.size());
-    std::vector<std::uint32_t> spot(mesh.Vertices.size());
-    for (std::size_t i = 0; i < mesh.Vertices.size(); ++i)
-        spot[i] = first.try_emplace(make_key(mesh.Vertices[i]), static_cast<std::uint32_t>(i)).first->second;
+    const std::size_t n = mesh.Vertices.size();
+    std::vector<Vertex_Key> keys(n);
+    for (std::size_t i = 0; i < n; ++i) keys[i] = make_key(mesh.Vertices[i]);
+    std::vector<std::uint32_t> spot(n);
+    if (n == 0) return spot;
+    const std::size_t distinct =
+        meshopt_generateVertexRemap(spot.data(), nullptr, n, keys.data(), n, sizeof(Vertex_Key));
+    std::vector<Vertex_Key>().swap(keys);
+    std::vector<std::uint32_t> first(distinct);
+    for (std::size_t i = n; i-- > 0;) first[spot[i]] = static_cast<std::uint32_t>(i);
+    for (std::uint32_t& s : spot) s = first[s];
     return spot;
 }
 
