@@ -2,6 +2,7 @@
 // faces' normals, leaving out faces across a crease so that edges meant to be sharp stay sharp.
 
 #include <cmath>
+#include <optional>
 
 #include "mesh.h"
 #include "weld.h"
@@ -70,7 +71,8 @@ void Corner_Normals(const Import_Mesh& mesh, Reduction& reduction) {
         first_tri.push_back(tris.size());
         Add_Fan_Triangles(mesh, f, tris);
     }
-    const Incidence inc = Incident_Triangles(tris, spot);
+    // Made when the first corner needs it: a file's own normals usually serve every corner.
+    std::optional<Incidence> inc;
     for (std::size_t i = 0; i < reduction.Faces.size(); ++i) {
         Face& f = reduction.Faces[i];
         const Vec3 n1 = Unit(tris[first_tri[i]].Cross);
@@ -84,7 +86,10 @@ void Corner_Normals(const Import_Mesh& mesh, Reduction& reduction) {
             if (reduction.Normals_Trusted && (v.Flags & Has_Normal) && Dot(own, reference[j]) > 0)
                 f.Normal[j] = own;
             else
-                f.Normal[j] = Smoothed(tris, inc, spot[f.V[j]], reference[j]);
+            {
+                if (!inc) inc = Incident_Triangles(tris, spot);
+                f.Normal[j] = Smoothed(tris, *inc, spot[f.V[j]], reference[j]);
+            }
         }
         if (!quad) f.Normal[3] = f.Normal[2];
     }

@@ -1,6 +1,6 @@
 #include "weld.h"
 
-#include <meshoptimizer.h>
+#include <cstring>
 
 namespace {
 
@@ -11,21 +11,38 @@ struct Vertex_Key {
 };
 static_assert(sizeof(Vertex_Key) == 24, "no padding: the welding compares the bytes");
 
-// meshoptimizer's remap (one hash table probe a vertex, no allocation per entry) numbers the
-// distinct keys in order of first appearance; the callers want the first vertex with the key.
+bool Same(const Vertex_Key& a, const Vertex_Key& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+std::uint64_t Hash(const Vertex_Key& k) {
+    std::uint32_t w[6];
+    std::memcpy(w, &k, sizeof w);
+    std::uint64_t h = 0;
+    for (std::uint32_t x : w) h = (h ^ x) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+// An open-addressed table of the first vertex with each key: one probe a vertex, no allocation
+// per entry (a node-based map spent most of the cleaning's time here).
 template <class Make_Key>
 std::vector<std::uint32_t> Weld(const Import_Mesh& mesh, Make_Key make_key) {
     const std::size_t n = mesh.Vertices.size();
     std::vector<Vertex_Key> keys(n);
     for (std::size_t i = 0; i < n; ++i) keys[i] = make_key(mesh.Vertices[i]);
+    int bits = 4;
+    while ((std::size_t{1} << bits) < 2 * n) ++bits;
+    constexpr std::uint32_t Empty = 0xFFFFFFFF;
+    const std::size_t size = std::size_t{1} << bits;
+    std::vector<std::uint32_t> table(size, Empty);
     std::vector<std::uint32_t> spot(n);
-    if (n == 0) return spot;
-    const std::size_t distinct =
-        meshopt_generateVertexRemap(spot.data(), nullptr, n, keys.data(), n, sizeof(Vertex_Key));
-    std::vector<Vertex_Key>().swap(keys);
-    std::vector<std::uint32_t> first(distinct);
-    for (std::size_t i = n; i-- > 0;) first[spot[i]] = static_cast<std::uint32_t>(i);
-    for (std::uint32_t& s : spot) s = first[s];
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t at = static_cast<std::size_t>((Hash(keys[i]) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        while (table[at] != Empty && !Same(keys[table[at]], keys[i])) at = (at + 1) & mask;
+        if (table[at] == Empty) table[at] = static_cast<std::uint32_t>(i);
+        spot[i] = table[at];
+    }
     return spot;
 }
 
