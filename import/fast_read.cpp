@@ -92,10 +92,10 @@ void Add_Triangle(Import_Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint
     mesh.Triangles.push_back(Triangle{{a, b, c}, 0});
 }
 
-Read_Result Finish_Read(Import_Mesh&& geometry, File_Frame frame) {
+Read_Result Finish_Read(Import_Mesh&& geometry, File_Frame frame, const Material& material) {
     Read_Result result;
     result.Geometry = std::move(geometry);
-    result.Geometry.Materials.assign(1, Material{});  // the general reader's stand-in: no colour
+    result.Geometry.Materials.assign(1, material);
     result.Frame = frame;
     return result;
 }

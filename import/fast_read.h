@@ -12,7 +12,7 @@
 // Errors: the one thrown Import_Error is the triangle limit, worded as the general reader's.
 //
 // What comes back is built as the general reader's result is (mesh.h): positions and normals in
-// the file's axes, texture coordinates with the origin at the top, one material without colour.
+// the file's axes, texture coordinates with the origin at the top, one material as it makes it.
 // Numbers in text are rounded correctly to float32, where the general reader may be an ulp off.
 
 #include <optional>
@@ -36,8 +36,9 @@ struct Read_Corner {
 void Add_Vertex(Import_Mesh& mesh, const Read_Corner& corner);
 // Appends a triangle of three vertices already added; raises the triangle limit.
 void Add_Triangle(Import_Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c);
-// A read's frame and material, around what a reader put into its geometry.
-Read_Result Finish_Read(Import_Mesh&& geometry, File_Frame frame);
+// A read's frame and its one material, around what a reader put into its geometry: the general
+// reader's stand-in (no colour) or, for PLY, the white it gives such files.
+Read_Result Finish_Read(Import_Mesh&& geometry, File_Frame frame, const Material& material = {});
 
 std::optional<Read_Result> Read_Binary_Stl(std::string_view bytes);
 std::optional<Read_Result> Read_Ply(std::string_view bytes);

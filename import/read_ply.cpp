@@ -264,7 +264,10 @@ std::optional<Read_Result> Read_Values(Values values, const Header& h) {
     Import_Mesh mesh;
     std::vector<bool> usable;
     if (!Read_Vertices(values, h, mesh, usable) || !Read_Faces(values, h, mesh, usable)) return std::nullopt;
-    return Finish_Read(std::move(mesh), File_Frame::Y_Up);
+    Material white;  // the general reader's material for a PLY file
+    white.Color = 0xFFFFFF;
+    white.Has_Color = true;
+    return Finish_Read(std::move(mesh), File_Frame::Y_Up, white);
 }
 
 }  // namespace
