@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,8 +48,16 @@ inline double Dot(Vec3 a, Vec3 b) {
 inline Vec3 Cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-double Length(Vec3 a);
-Vec3 Unit(Vec3 a);  // (0,0,0) for a zero or non-finite vector
+// Inline: every stage calls them per vertex or corner, millions of times on a large mesh.
+inline double Length(Vec3 a) {
+    return std::sqrt(Dot(a, a));
+}
+// (0,0,0) for a zero or non-finite vector
+inline Vec3 Unit(Vec3 a) {
+    const double len = Length(a);
+    if (!(len > 0) || !std::isfinite(len)) return {};
+    return a * (1 / len);
+}
 
 enum Vertex_Flags : std::uint8_t { Has_Normal = 1, Has_Uv = 2, Has_Color = 4 };
 

@@ -11,12 +11,19 @@ struct Vertex_Key {
 };
 static_assert(sizeof(Vertex_Key) == 24, "no padding: the welding compares the bytes");
 
-bool Same(const Vertex_Key& a, const Vertex_Key& b) {
+// A position alone, the key of most welds: half the bytes to hash and compare.
+struct Position_Only {
+    float Values[3];
+};
+
+template <class Key>
+bool Same(const Key& a, const Key& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-std::uint64_t Hash(const Vertex_Key& k) {
-    std::uint32_t w[6];
+template <class Key>
+std::uint64_t Hash(const Key& k) {
+    std::uint32_t w[sizeof k / 4];
     std::memcpy(w, &k, sizeof w);
     std::uint64_t h = 0;
     for (std::uint32_t x : w) h = (h ^ x) * 0x9E3779B97F4A7C15ull;
@@ -28,7 +35,7 @@ std::uint64_t Hash(const Vertex_Key& k) {
 template <class Make_Key>
 std::vector<std::uint32_t> Weld(const Import_Mesh& mesh, Make_Key make_key) {
     const std::size_t n = mesh.Vertices.size();
-    std::vector<Vertex_Key> keys(n);
+    std::vector<decltype(make_key(Vertex{}))> keys(n);
     for (std::size_t i = 0; i < n; ++i) keys[i] = make_key(mesh.Vertices[i]);
     int bits = 4;
     while ((std::size_t{1} << bits) < 2 * n) ++bits;
@@ -62,7 +69,10 @@ bool Is_Textured(const Import_Mesh& mesh, std::uint32_t material) {
 }
 
 std::vector<std::uint32_t> Weld_Positions(const Import_Mesh& mesh) {
-    return Weld(mesh, Position_Key);
+    return Weld(mesh, [](const Vertex& v) {
+        const Vertex_Key k = Position_Key(v);
+        return Position_Only{{k.Values[0], k.Values[1], k.Values[2]}};
+    });
 }
 
 std::vector<std::uint32_t> Weld_Attributes(const Import_Mesh& mesh) {

@@ -254,6 +254,19 @@ TEST(Own_Reader_Leaves, FilesItDoesNotUnderstandWhole) {
         EXPECT_FALSE(Read_Own_Format_Bytes(c.Bytes, c.Extension).has_value()) << c.Label;
 }
 
+// A header that counts more triangles than the mesh file holds is refused before room is taken.
+TEST(Own_Reader, TriangleLimitFromTheHeader) {
+    const std::string file = "ply\nformat binary_little_endian 1.0\nelement vertex 3\n" + std::string(Xyz) +
+                             "element face 20000001\nproperty list uchar int vertex_indices\nend_header\n" +
+                             std::string(20'000'001, '\0');
+    try {
+        Read_Own_Format_Bytes(file, "ply");
+        ADD_FAILURE() << "no refusal";
+    } catch (const Import_Error& e) {
+        EXPECT_STREQ(e.what(), "the model is too large: it has more than 20000000 triangles, the limit");
+    }
+}
+
 // What a taken file becomes through the whole import is what the general reader's read becomes.
 TEST(Own_Reader, WholeImportMatchesTheGeneralReadersMesh) {
     Scratch_Dir d;
