@@ -11,12 +11,14 @@
 #include "app/help_window.h"
 #include "app/model_opener.h"
 #include "app/qt_host.h"
+#include "app/stereo_mode.h"
 
 DuomiraForm::DuomiraForm()
     : Frame(std::make_unique<Frame_Loop_State>()), Opener(std::make_unique<Model_Opener>()) {
     setObjectName("DuomiraForm");
     Build_Window(*this);    // fixed single border, the client area and its place on the screen
     Build_Menu(*this);      // Application > Open Model..., Limit Frame Rate, pictures, Exit; Help
+    Build_View_Menu(*this);  // View > Stereo Mode, Full Screen: between the two
     Build_Controls(*this);  // Picture1 and the View Adjustments, Object and Information panels
     Connect_Handlers(*this);
     Install_F1_Help(*this);       // F1 anywhere in the program opens the help window

@@ -86,7 +86,9 @@ const Import_Option Option_Table[] = {
          p.Command.Options.Format = Output_Format::Definition;
          return Parse_Faces(value, p.Command.Options.Faces);
      }},
-    {"--name", nullptr, true, "a plain file name (no '/', '\\', quotes, control characters or leading '.')",
+    {"--name", nullptr, true,
+     "a plain file name of at most " + std::to_string(Max_Name_Bytes) +
+         " bytes (no '/', '\\', quotes, control characters or leading '.')",
      Set_Name},
     {"--sources", nullptr, true, "a file name", Set_Sources},
     {"--up", nullptr, true, "y or z", Set_Up},
@@ -178,10 +180,6 @@ bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& 
     return true;
 }
 
-std::string Model_File_Name(const Import_Options& options) {
-    return options.Name + (options.Format == Output_Format::Mesh ? ".dmesh" : ".def");
-}
-
 Import_Limits Default_Limits() {
     return {120, 120, std::size_t{4} << 30, std::size_t{256} << 20};
 }
@@ -195,7 +193,8 @@ Import_Limits Limits_For_Input(std::uint64_t input_bytes, std::uint64_t memory_b
     const int extra_seconds = static_cast<int>(std::min<std::uint64_t>(input >> 21, 3600));
     l.Wall_Seconds += extra_seconds;
     l.Cpu_Seconds += extra_seconds;
-    l.File_Bytes = std::max<std::size_t>(l.File_Bytes, static_cast<std::size_t>(Max_Mesh_File_Bytes + (1 << 20)));
+    l.File_Bytes =
+        std::max<std::size_t>(l.File_Bytes, static_cast<std::size_t>(Max_Mesh_File_Bytes + (1 << 20)));
     return l;
 }
 
@@ -205,11 +204,6 @@ Import_Limits Sized_Limits(const std::string& input) {
     const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
     const std::uint64_t memory = pages > 0 && page > 0 ? std::uint64_t(pages) * std::uint64_t(page) : 0;
     return Limits_For_Input(ec ? 0 : bytes, memory);
-}
-
-std::string Too_Large_Text(const Import_Limits& l) {
-    return "the model is too large: it needs more than the " + std::to_string(l.Memory_Bytes >> 20) +
-           " MiB of memory the import may use on this machine";
 }
 
 std::string Limits_Text(const Import_Limits& l) {
@@ -225,7 +219,8 @@ void Print_Help(const Import_Limits& limits) {
     std::printf(
         "%s\n"
         "Converts a 3D file (duomira-import --formats lists the formats) into OUTDIR/Models/NAME.dmesh, a\n"
-        "mesh file with every triangle, and OUTDIR/Textures/NAME.png, the layout of the program's directory.\n"
+        "mesh file with every triangle, and OUTDIR/Textures/NAME.png, the layout of the program's "
+        "directory.\n"
         "  --faces N   write a model definition file OUTDIR/Models/NAME.def instead, simplified to at most\n"
         "              N faces, 1 to %d\n"
         "  --name NAME the output's name (default: the input's name without extension)\n"

@@ -1,5 +1,6 @@
-// The text of an import's report: the summary line and the --sources list. The child writes
-// them; the command line and the isolation both need them, so they sit apart from both.
+// The text of an import's report and its names: the summary line, the --sources list, the model
+// file's name and the too-large reason. The child writes them; the command line and the isolation
+// both need them, so they sit apart from both.
 
 #include <cstdio>
 #include <filesystem>
@@ -47,4 +48,13 @@ std::string Sources_Text(const std::string& input, const std::vector<std::string
     std::string text;
     for (const std::string& line : lines) text += line + '\n';
     return text;
+}
+
+std::string Model_File_Name(const Import_Options& options) {
+    return options.Name + (options.Format == Output_Format::Mesh ? ".dmesh" : ".def");
+}
+
+std::string Too_Large_Text(const Import_Limits& l) {
+    return "the model is too large: it needs more than the " + std::to_string(l.Memory_Bytes >> 20) +
+           " MiB of memory the import may use on this machine";
 }

@@ -24,6 +24,9 @@ struct Rotation {
     float X, Y;  // radians, about x then y, applied to the model as loaded
 };
 
+// The most pictures one run makes, however they are asked for (a turntable, rotate lines).
+inline constexpr int Max_Views = 3600;
+
 // Everything that decides a picture; defaults are the window's at start-up.
 struct Picture_Settings {
     std::string Model;  // an entry name ("Sphere") or a path to a .def file
@@ -36,6 +39,9 @@ struct Picture_Settings {
     int Turntable = 0;                // N > 0: N pictures a full turn about y instead
     Picture_Format Format = Picture_Format::Pair;
     Anaglyph_Mode Anaglyph = Anaglyph_Mode::Dubois;
+    bool Swap = false;               // interlaced formats: the right eye on the even lines
+    int Screen_X = 0, Screen_Y = 0;  // interlaced formats: the picture's place on the screen
+    int Fps = 24;                    // the videos' frames a second
     // The drawing surface, pixels: Picture1's inner size, in physical pixels (twice 673 x 281 on a
     // screen of device pixel ratio 2).
     int Surface_Width = Window_Surface.Picture_Width, Surface_Height = Window_Surface.Picture_Height;
@@ -49,7 +55,9 @@ struct Picture_Settings {
 bool Set_Picture_Setting(const std::string& key, const std::string& value, Picture_Settings& settings,
                          std::string& error);
 bool Is_Picture_Setting(const std::string& key);
-// "cross" and "texture" are switches: bare on a command line, true|false in a file.
+// The placement the settings give a picture: its place on the screen and the swap.
+Picture_Placement Placement_Of(const Picture_Settings& settings);
+// "cross", "texture" and "swap" are switches: bare on a command line, true|false in a file.
 bool Is_Flag_Setting(const std::string& key);
 // Every key in the file's order, with what a usage line shows for its value (nullptr: a switch).
 struct Setting_Usage {
@@ -60,8 +68,10 @@ struct Setting_Usage {
 std::vector<Setting_Usage> Picture_Setting_Usage();
 
 // The settings file: one key=value a line; blank lines and lines starting with '#' are skipped,
-// blanks around keys and values too. "rotate" may come several times (one picture each); any
-// other key once. Applies the file over `settings`; false with "line N: ..." on the first error.
+// blanks around keys and values too, and a UTF-8 byte-order mark before the first line. "rotate"
+// may come several times (one picture each); any other key once. A line may be 1 MiB long.
+// Applies the file over `settings`; false with "line N: ..." on the first error, which quotes at
+// most the first 60 bytes of a value or a line.
 bool Parse_Settings(const std::string& text, Picture_Settings& settings, std::string& error);
 // Every setting in effect, in a form Parse_Settings reads back to the same values; floats are
 // written with as many digits as they need to come back bit for bit.

@@ -92,8 +92,16 @@ bool One_Line(const std::string& text) {
 
 // In the order of the enumerations.
 constexpr std::array<const char*, 3> Lighting_Names{"off", "flat", "gouraud"};
-constexpr std::array<const char*, 6> Format_Names{"pair", "jps", "anaglyph", "left", "right", "pns"};
-constexpr std::array<const char*, 3> Anaglyph_Names{"dubois", "half-colour", "gray"};
+constexpr const auto& Format_Names = Picture_Format_Names;
+constexpr std::array<const char*, 4> Anaglyph_Names{"dubois", "half-colour", "gray", "green-magenta"};
+
+// "X,Y", pixels: where the picture's top-left pixel lies on the screen; only its parity matters
+// to the pictures, but any place a window can be is taken.
+bool Parse_Point(const std::string& text, int& x, int& y) {
+    const std::size_t comma = text.find(',');
+    return comma != std::string::npos && Parse_Int(text.substr(0, comma), -65536, 65536, x) &&
+           Parse_Int(text.substr(comma + 1), -65536, 65536, y);
+}
 
 // Shortest text that reads back to the same value.
 template <class T>
@@ -167,14 +175,30 @@ const Key Keys[] = {
          for (const Rotation& r : s.Rotations) values.push_back(Exact(r.X) + "," + Exact(r.Y));
          return values;
      }},
-    {"turntable", "N", false, [](const std::string& v, S& s) { return Parse_Int(v, 1, 3600, s.Turntable); },
+    {"turntable", "N", false,
+     [](const std::string& v, S& s) { return Parse_Int(v, 1, Max_Views, s.Turntable); },
      [](const S& s) { return s.Turntable > 0 ? Values{std::to_string(s.Turntable)} : Values{}; }},
-    {"format", "pair|jps|anaglyph|left|right|pns", false,
+    {"format",
+     "pair|jps|anaglyph|left|right|pns|mpo|half-sbs|top-bottom|row-interlaced|column-interlaced|"
+     "checkerboard|wiggle|sbs-video|half-sbs-video",
+     false,
      [](const std::string& v, S& s) { return Parse_Name(v, Format_Names, s.Format); },
      [](const S& s) { return Values{Format_Names[static_cast<int>(s.Format)]}; }},
-    {"anaglyph", "dubois|half-colour|gray", false,
+    {"anaglyph", "dubois|half-colour|gray|green-magenta", false,
      [](const std::string& v, S& s) { return Parse_Name(v, Anaglyph_Names, s.Anaglyph); },
      [](const S& s) { return Values{Anaglyph_Names[static_cast<int>(s.Anaglyph)]}; }},
+    // The interlaced formats' keys and the videos' rate are written only when they differ
+    // from their defaults, so files of the other formats read as they always did.
+    {"swap", nullptr, false, [](const std::string& v, S& s) { return Parse_Bool(v, s.Swap); },
+     [](const S& s) { return s.Swap ? Values{Bool_Text(true)} : Values{}; }},
+    {"screen-origin", "X,Y", false,
+     [](const std::string& v, S& s) { return Parse_Point(v, s.Screen_X, s.Screen_Y); },
+     [](const S& s) {
+         return s.Screen_X || s.Screen_Y ? Values{std::to_string(s.Screen_X) + "," + std::to_string(s.Screen_Y)}
+                                         : Values{};
+     }},
+    {"fps", "N", false, [](const std::string& v, S& s) { return Parse_Int(v, 1, 120, s.Fps); },
+     [](const S& s) { return s.Fps != S{}.Fps ? Values{std::to_string(s.Fps)} : Values{}; }},
     {"surface", "WxH", false,
      [](const std::string& v, S& s) { return Parse_Size(v, s.Surface_Width, s.Surface_Height); },
      [](const S& s) {
@@ -187,7 +211,8 @@ const Key Keys[] = {
      [](const S& s) { return Values{std::to_string(s.Screen_Width)}; }},
     {"dpi", "N", false, [](const std::string& v, S& s) { return Parse_Real(v, Dpi_Range, s.Screen.Dpi); },
      [](const S& s) { return Values{Exact(s.Screen.Dpi)}; }},
-    {"eye-mm", "MM", false, [](const std::string& v, S& s) { return Parse_Real(v, Eye_Mm_Range, s.Screen.Eye_Mm); },
+    {"eye-mm", "MM", false,
+     [](const std::string& v, S& s) { return Parse_Real(v, Eye_Mm_Range, s.Screen.Eye_Mm); },
      [](const S& s) { return Values{Exact(s.Screen.Eye_Mm)}; }},
     {"viewing-mm", "MM", false,
      [](const std::string& v, S& s) { return Parse_Real(v, Viewing_Mm_Range, s.Screen.Viewing_Mm); },
@@ -198,6 +223,40 @@ const Key* Find_Key(const std::string& name) {
     for (const Key& k : Keys)
         if (name == k.Name) return &k;
     return nullptr;
+}
+
+}  // namespace
+
+Picture_Placement Placement_Of(const Picture_Settings& settings) {
+    return {settings.Screen_X, settings.Screen_Y, settings.Swap, {}};
+}
+
+namespace {
+
+// The longest line a file may hold: the drag line of a full drag log (65536 steps of at most 14
+// characters) fits, with room to spare.
+constexpr std::size_t Max_Line_Bytes = std::size_t{1} << 20;
+// What a message quotes of a value or a line, at most.
+constexpr std::size_t Max_Quoted_Bytes = 60;
+
+// A value or a line as a message quotes it: whole when short, else its start and "...", cut
+// between characters, never inside one.
+std::string Quoted(const std::string& text) {
+    std::size_t cut = text.size();
+    if (cut > Max_Quoted_Bytes) {
+        cut = Max_Quoted_Bytes - 3;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    }
+    std::string quoted(1, '\'');
+    quoted.append(text, 0, cut);
+    if (cut < text.size()) quoted.append("...");
+    quoted.push_back('\'');
+    return quoted;
+}
+
+// Editors on some systems start a UTF-8 file with a byte-order mark, which the user never sees.
+std::size_t After_Byte_Order_Mark(const std::string& text) {
+    return text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
 }
 
 }  // namespace
@@ -221,11 +280,11 @@ bool Set_Picture_Setting(const std::string& key, const std::string& value, Pictu
                          std::string& error) {
     const Key* k = Find_Key(key);
     if (!k) {
-        error = "unknown key '" + key + "'";
+        error = "unknown key " + Quoted(key);
         return false;
     }
     if (!k->Set(value, settings)) {
-        error = "bad value for " + key + ": '" + value + "'";
+        error = "bad value for " + key + ": " + Quoted(value);
         return false;
     }
     return true;
@@ -233,16 +292,20 @@ bool Set_Picture_Setting(const std::string& key, const std::string& value, Pictu
 
 bool Parse_Settings(const std::string& text, Picture_Settings& settings, std::string& error) {
     std::set<std::string> seen;
-    std::size_t start = 0;
+    std::size_t start = After_Byte_Order_Mark(text);
     for (int line_number = 1; start < text.size(); ++line_number) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string where = "line " + std::to_string(line_number) + ": ";
+        if (end - start > Max_Line_Bytes) {
+            error = where + "longer than " + std::to_string(Max_Line_Bytes) + " characters";
+            return false;
+        }
         const std::string line = Trimmed(text.substr(start, end - start));
         start = end + 1;
         if (line.empty() || line[0] == '#') continue;
-        const std::string where = "line " + std::to_string(line_number) + ": ";
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            error = where + "expected key=value, found '" + line + "'";
+            error = where + "expected key=value, found " + Quoted(line);
             return false;
         }
         const std::string key = Trimmed(line.substr(0, equals));

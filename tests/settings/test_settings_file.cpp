@@ -23,8 +23,12 @@ TEST(Settings, RoundTripKeepsEveryValue) {
     s.Lighting = Lighting_Mode::Gouraud;
     s.Drag = {{3, -2}, {-32768, 32767}, {0, 1}};
     s.Rotations = {{0.1f, -0.2f}, {1e-30f, 3.14159274f}, {0.3f, 0.0f}};
-    s.Format = Picture_Format::Pns;
-    s.Anaglyph = Anaglyph_Mode::Half_Colour;
+    s.Format = Picture_Format::Checkerboard;
+    s.Anaglyph = Anaglyph_Mode::Green_Magenta;
+    s.Swap = true;
+    s.Screen_X = -3;
+    s.Screen_Y = 101;
+    s.Fps = 30;
     s.Zoom = 8;
     s.Surface_Width = 1346;
     s.Surface_Height = 562;
@@ -45,7 +49,14 @@ TEST(Settings, RoundTripKeepsEveryValue) {
     }
     EXPECT_EQ(back.Screen.Dpi, s.Screen.Dpi);
     EXPECT_EQ(back.Surface_Height, 562);
+    EXPECT_EQ(back.Screen_X, -3);
+    EXPECT_TRUE(back.Swap);
     EXPECT_TRUE(Same(back, s)) << Settings_Text(back);
+    // The interlaced formats' keys and the videos' rate stay out of a file at their defaults, so
+    // a file of another format reads as it always did.
+    const std::string plain = Settings_Text(Picture_Settings{});
+    for (const char* key : {"swap=", "screen-origin=", "fps="})
+        EXPECT_EQ(plain.find(key), std::string::npos) << key;
     // The defaults come back as the defaults, and a turntable too.
     Picture_Settings turning;
     turning.Turntable = 36;
@@ -86,6 +97,9 @@ TEST(Settings, ErrorsNameTheirLine) {
         {"lighting=bright", "line 1: bad value for lighting: 'bright'"},
         {"format=gif", "line 1: bad value for format: 'gif'"},
         {"anaglyph=green", "line 1: bad value for anaglyph: 'green'"},
+        {"screen-origin=4", "line 1: bad value for screen-origin: '4'"},
+        {"screen-origin=1,99999", "line 1: bad value for screen-origin: '1,99999'"},
+        {"fps=0", "line 1: bad value for fps: '0'"},
         {"rotate=0.5", "line 1: bad value for rotate: '0.5'"},
         {"rotate=nan,0", "line 1: bad value for rotate: 'nan,0'"},
         {"drag=1,2;3", "line 1: bad value for drag: '1,2;3'"},
@@ -94,6 +108,18 @@ TEST(Settings, ErrorsNameTheirLine) {
         {"dpi=inf", "line 1: bad value for dpi: 'inf'"},
         {"eye-mm=0", "line 1: bad value for eye-mm: '0'"},
         {"model=", "line 1: bad value for model: ''"},
+        // A message quotes a short excerpt, never a whole long value or line.
+        {"depth=12345678901234567890123456789012345678901234567890123456789012345",
+         "line 1: bad value for depth: '123456789012345678901234567890123456789012345678901234567...'"},
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+         "\xc3\xa9\xc3\xa9\xc3\xa9"
+         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+         "\xc3\xa9\xc3\xa9\xc3\xa9x",
+         "line 1: expected key=value, found "
+         "'\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+         "\xc3\xa9\xc3\xa9"
+         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+         "\xc3\xa9\xc3\xa9...'"},
     };
     for (const Case& c : cases) {
         Picture_Settings s;
@@ -101,6 +127,33 @@ TEST(Settings, ErrorsNameTheirLine) {
         EXPECT_FALSE(Parse_Settings(c.text, s, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+    // A line beyond 1 MiB is refused by its length, whatever it holds; the drag line of a full
+    // drag log, the longest a saved file has, is not.
+    Picture_Settings s;
+    std::string error;
+    EXPECT_FALSE(Parse_Settings("depth=5\n" + std::string((1 << 20) + 1, 'x') + "\n", s, error));
+    EXPECT_EQ(error, "line 2: longer than 1048576 characters");
+    std::string drag = "drag=";
+    for (std::size_t i = 0; i < Drag_Log_Capacity; ++i) drag += i == 0 ? "-32768,-32768" : ";-32768,-32768";
+    EXPECT_TRUE(Parse_Settings(drag, s, error)) << error;
+    EXPECT_EQ(s.Drag.size(), Drag_Log_Capacity);
+}
+
+// A UTF-8 byte-order mark, which editors may put first and the user never sees, is skipped;
+// anywhere else it is part of the text.
+TEST(Settings, ByteOrderMarkIsSkipped) {
+    Picture_Settings s;
+    std::string error;
+    EXPECT_TRUE(Parse_Settings("\xEF\xBB\xBFmodel=Cube\ndepth=80\n", s, error)) << error;
+    EXPECT_EQ(s.Model, "Cube");
+    EXPECT_EQ(s.Depth, 80);
+    EXPECT_FALSE(
+        Parse_Settings("depth=8\n\xEF\xBB\xBF"
+                       "fov=30\n",
+                       s, error));
+    EXPECT_EQ(error,
+              "line 2: unknown key '\xEF\xBB\xBF"
+              "fov'");
 }
 
 // A model name with a line break cannot be written without starting another key: it is left out.

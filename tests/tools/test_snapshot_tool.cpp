@@ -2,6 +2,8 @@
 // exit codes and messages of bad input. Each case runs the real program.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +81,47 @@ TEST_F(Snapshot_Tool, ImportsAnyModelFileThroughTheCache) {
     qunsetenv("XDG_CACHE_HOME");
 }
 
+// Where imports are cached: XDG_CACHE_HOME when absolute (a relative one is ignored, not taken
+// from the current folder), else HOME/.cache for a HOME that exists; with no usable home, a
+// folder of the run's own, said in one line, and nothing made where HOME pointed.
+TEST_F(Snapshot_Tool, CacheFolderFollowsTheXdgRule) {
+    const QString cube = QStringLiteral(DUOMIRA_SOURCE_DIR "/tests/import/fixtures/cube.obj");
+    const QByteArray saved_home = qgetenv("HOME"), saved_cache = qgetenv("XDG_CACHE_HOME");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("home")));
+    const struct {
+        const char* Label;
+        QByteArray Home, Cache;  // "-": unset
+        QString Entries;         // where the import lands; empty: a folder of the run's own
+    } cases[] = {
+        {"absolute XDG_CACHE_HOME", "-", dir.filePath("xdg").toUtf8(), dir.filePath("xdg/duomira/imports")},
+        {"relative XDG_CACHE_HOME", dir.filePath("home").toUtf8(), "rel-cache",
+         dir.filePath("home/.cache/duomira/imports")},
+        {"HOME unset", "-", "-", ""},
+        {"HOME missing", dir.filePath("missing/x").toUtf8(), "-", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        for (const auto& [name, value] : {std::pair{"HOME", c.Home}, std::pair{"XDG_CACHE_HOME", c.Cache}})
+            value == "-" ? qunsetenv(name) : qputenv(name, value);
+        const Run_Result r = Snapshot({cube, Out()});
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        if (c.Entries.isEmpty()) {
+            EXPECT_TRUE(
+                QString::fromStdString(r.Err).startsWith("duomira-snapshot: no usable home folder, so "
+                                                         "imports are kept in "))
+                << r.Err;
+            EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+        } else {
+            EXPECT_EQ(r.Err, "");
+            EXPECT_EQ(QDir(c.Entries).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists("rel-cache"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
+    qputenv("HOME", saved_home);
+    saved_cache.isNull() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", saved_cache);
+}
+
 TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
     ASSERT_TRUE(Copy_File(program + "/Models/Cube.def", dir.filePath("no-textures/Models/Cube.def")));
     QFile bad(dir.filePath("bad.def"));
@@ -132,15 +175,64 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
          {"--save-settings", dir.filePath("no/such/dir/s.txt"), "Cube", Out()},
          1,
          "cannot write"},
+        // A settings file is read only from a regular file of at most 2 MiB: a device never ends,
+        // a pipe may never deliver.
+        {"settings from a device",
+         {"--settings", "/dev/zero", "Cube", Out()},
+         2,
+         "cannot read /dev/zero: not a regular file"},
+        {"settings from a pipe",
+         {"--settings", dir.filePath("pipe"), "Cube", Out()},
+         2,
+         "not a regular file"},
+        {"settings file beyond 2 MiB",
+         {"--settings", dir.filePath("huge.txt"), "Cube", Out()},
+         2,
+         "huge.txt: larger than 2 MiB"},
+        // One cap on the pictures of a run, the turntable's, however the views are asked for.
+        {"rotate lines beyond the cap",
+         {"--settings", dir.filePath("turns.txt"), "Cube", Out()},
+         2,
+         "more than 3600 views in one run"},
+        {"settings saved over the picture",
+         {"--save-settings", Out(), "Cube", Out()},
+         2,
+         "--save-settings names a file a picture goes to"},
+        {"settings saved over one of the pictures",
+         {"--turntable", "3", "--save-settings", dir.filePath("out-002.png"), "Cube", Out()},
+         2,
+         "--save-settings names a file a picture goes to"},
+        {"an output suffix the tool does not write",
+         {"Cube", dir.filePath("out.bmp")},
+         2,
+         "OUT must end in .png, .jpg, .jpeg, .jps or .pns"},
+        {"an MPO under another suffix", {"--format", "mpo", "Cube", Out()}, 2, "OUT must end in .mpo"},
+        {"a wiggle as a GIF",
+         {"--format", "wiggle", "Cube", dir.filePath("w.gif")},
+         2,
+         "OUT must end in .png or .apng"},
     };
     QFile settings(dir.filePath("bad.txt"));
     settings.open(QIODevice::WriteOnly);
     settings.write("depth=3\ncolour=red\n");
     settings.close();
+    ASSERT_EQ(::mkfifo(dir.filePath("pipe").toLocal8Bit().constData(), 0600), 0);
+    QFile huge(dir.filePath("huge.txt"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write("# " + QByteArray((2 << 20) - 2, 'x'));
+    huge.write("\n");
+    huge.close();
+    QFile turns(dir.filePath("turns.txt"));
+    ASSERT_TRUE(turns.open(QIODevice::WriteOnly));
+    for (int i = 0; i <= Max_Views; ++i) turns.write("rotate=0," + QByteArray::number(i) + "\n");
+    turns.close();
     for (const Case& k : cases) {
         const Run_Result r = Snapshot(k.args);
         EXPECT_EQ(r.Status, k.Status) << k.name << "\n" << r.Err;
         EXPECT_NE(r.Err.find(k.message), std::string::npos) << k.name << "\n" << r.Err;
+        if (k.Status == 2) {
+            EXPECT_FALSE(QFileInfo::exists(Out())) << k.name;
+        }
     }
     const Run_Result help = Snapshot({"--help"});
     EXPECT_EQ(help.Status, 0);
@@ -148,8 +240,9 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
         help.Out,
         "usage: duomira-snapshot [-h|--help] [--separation N] [--depth N] [--fov N] [--scale N] [--cross]"
         " [--lighting off|flat|gouraud] [--texture] [--drag DX,DY;...] [--rotate AX,AY]... [--turntable N]"
-        " [--format pair|jps|anaglyph|left|right|pns] [--anaglyph dubois|half-colour|gray] [--surface WxH]"
-        " [--zoom K]"
+        " [--format pair|jps|anaglyph|left|right|pns|mpo|half-sbs|top-bottom|row-interlaced|column-interlaced|"
+        "checkerboard|wiggle|sbs-video|half-sbs-video] [--anaglyph dubois|half-colour|gray|green-magenta]"
+        " [--swap] [--screen-origin X,Y] [--fps N] [--surface WxH] [--zoom K]"
         " [--screen-width PX] [--dpi N] [--eye-mm MM] [--viewing-mm MM] [--settings FILE]"
         " [--save-settings FILE] [--stats] [--json] [MODEL] OUT.png\n" +
             std::string(Snapshot_Model_Help) + "\n");
@@ -190,6 +283,33 @@ TEST_F(Snapshot_Tool, SeveralViewsInOneRun) {
               dir.filePath("half-turn.pns")});  // pi as float32
     EXPECT_EQ(QImage(dir.filePath("t-002.pns")), QImage(dir.filePath("half-turn.pns")));
     EXPECT_EQ(QImage(dir.filePath("t-002.pns")).size(), QSize(2 * 673, 281));
+}
+
+// The file is written in the format its name asks for, whatever the picture's format; a name
+// without a suffix gets the picture format's own.
+TEST_F(Snapshot_Tool, OutputSuffixNamesTheFileFormat) {
+    const struct {
+        const char* Name;
+        const char* Format;
+        QByteArray Magic;
+    } cases[] = {
+        {"a.jpg", "pair", "\xff\xd8\xff"},  {"a.JPEG", "pair", "\xff\xd8\xff"},
+        {"a.png", "jps", "\x89PNG"},        {"a.jps", "jps", "\xff\xd8\xff"},
+        {"a.pns", "pns", "\x89PNG"},        {"no-suffix", "jps", "\xff\xd8\xff"},
+        {"no-suffix-2", "pair", "\x89PNG"},
+        // the other formats of one image follow the same rule; MPO and wiggle are files of
+        // their own kind
+        {"tv.jpg", "half-sbs", "\xff\xd8\xff"}, {"a.mpo", "mpo", "\xff\xd8\xff"},
+        {"w.apng", "wiggle", "\x89PNG"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.Name);
+        const Run_Result r = Snapshot({"--format", c.Format, "Cube", path});
+        ASSERT_EQ(r.Status, 0) << c.Name << r.Err;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.read(c.Magic.size()), c.Magic) << c.Name;
+    }
 }
 
 TEST_F(Snapshot_Tool, JsonIsOneObjectOfEverything) {
@@ -235,6 +355,87 @@ TEST_F(Snapshot_Tool, AFailedWriteKeepsTheEarlierFile) {
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.png"});  // no temporary file left
+}
+
+// A turntable as one video: every view a frame, the eyes side by side, and the stereo layout in
+// the stream (the container's tag) and in the frames (the H.264 frame packing message), as
+// ffprobe reads them. A file name that names no video container is a usage error.
+TEST_F(Snapshot_Tool, TurntableVideoCarriesItsStereoLayout) {
+    struct Case {
+        const char* format;
+        const char* file;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"sbs-video", "turn.mp4", "width=1346\nheight=282"},  // the eyes at full width, one black row more
+        {"half-sbs-video", "turn.mkv", "width=674\nheight=282"},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(c.file);
+        const Run_Result r = Snapshot({"--turntable", "6", "--format", c.format, "--stats", "Cube", path});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Err, "");  // the encoder's own chatter stays quiet
+        const Run_Result stream = Run_Program(
+            QString("ffprobe"), {"-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
+                                 "stream=codec_name,width,height,nb_read_frames:stream_side_data=side_data_type,type,inverted",
+                                 "-of", "default=nw=1", path});
+        ASSERT_EQ(stream.Status, 0) << stream.Err;
+        EXPECT_NE(stream.Out.find("codec_name=h264\n"), std::string::npos) << stream.Out;
+        EXPECT_NE(stream.Out.find(c.size), std::string::npos) << stream.Out;
+        EXPECT_NE(stream.Out.find("nb_read_frames=6\n"), std::string::npos) << stream.Out;
+        EXPECT_NE(stream.Out.find("side_data_type=Stereo 3D\ntype=side by side\ninverted=0"), std::string::npos)
+            << stream.Out;
+        const Run_Result frame =
+            Run_Program(QString("ffprobe"), {"-v", "error", "-read_intervals", "%+#1", "-show_entries",
+                                             "frame_side_data=side_data_type", "-of", "default=nw=1", path});
+        EXPECT_NE(frame.Out.find("side_data_type=Stereo 3D"), std::string::npos) << frame.Out;
+        // Every view is reported, all of them in the one file.
+        EXPECT_EQ(QString::fromStdString(r.Out).count("picture=" + path + "\n"), 6) << r.Out;
+    }
+    // The first frame is the first view's eyes: the left half near the left eye's picture.
+    ASSERT_EQ(Snapshot({"--format", "left", "Cube", dir.filePath("left.png")}).Status, 0);
+    ASSERT_EQ(Run_Program(QString("ffmpeg"), {"-v", "error", "-i", dir.filePath("turn.mp4"), "-frames:v", "1",
+                                              dir.filePath("first.png")})
+                  .Status,
+              0);
+    const QImage first = QImage(dir.filePath("first.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage left = QImage(dir.filePath("left.png"));
+    ASSERT_EQ(first.size(), QSize(1346, 282));
+    long long error = 0;
+    for (int y = 0; y < 281; ++y)
+        for (int x = 0; x < 673; ++x) error += std::abs(qGreen(first.pixel(x, y)) - qGreen(left.pixel(x, y)));
+    EXPECT_LT(error / (673 * 281), 4);  // H.264 at visually lossless quality
+
+    const Run_Result bad = Snapshot({"--format", "sbs-video", "Cube", dir.filePath("turn.avi")});
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_NE(bad.Err.find("OUT must end in .mp4, .m4v or .mkv"), std::string::npos) << bad.Err;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("turn.avi")));
+}
+
+// --stats speaks of the format: the one-screen parallax for an anaglyph, nothing for one eye,
+// and the free-viewing verdict as before for the pair.
+TEST_F(Snapshot_Tool, StatsSpeakOfTheFormat) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* verdict_start;
+        const char* verdict_end;  // how the verdict line ends
+    };
+    const Case cases[] = {
+        {{"--format", "anaglyph"}, "mode=anaglyph screen_parallax_min_px=-", " diverges=no"},
+        {{"--format", "checkerboard", "--depth", "200"}, "mode=checkerboard screen_parallax_min_px=-", " diverges=no"},
+        {{"--format", "left"}, "mode=left", "mode=left"},
+        {{"--format", "pns"}, "mode=parallel diverges=", "fix_separation=0"},
+    };
+    for (const Case& c : cases) {
+        QStringList args;
+        for (const char* a : c.args) args << a;
+        const Run_Result r = Snapshot(args << "--stats" << "Sphere" << dir.filePath("s.png"));
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        const QStringList lines = QString::fromStdString(r.Out).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 4) << r.Out;
+        EXPECT_TRUE(lines[3].startsWith(c.verdict_start)) << lines[3].toStdString();
+        EXPECT_TRUE(lines[3].endsWith(c.verdict_end)) << lines[3].toStdString();
+    }
 }
 
 }  // namespace
