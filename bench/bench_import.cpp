@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "import/child_memory.h"
 #include "import/import.h"
 #include "import/mesh.h"
 #include "tests/import/generated_meshes.h"
@@ -30,6 +31,7 @@ struct Inputs {
     std::string Files[4] = {Dir / "sphere-1m.obj", Dir / "ellipsoid-1m.stl", Dir / "sphere-1m-ascii.ply",
                             Dir / "sphere-1m-binary.ply"};
     Inputs() {
+        Keep_Freed_Memory();  // as the importer's child does
         Write_Sphere_Obj(Files[0], Side, Side);
         Write_Ellipsoid_Stl(Files[1], Side, Side, {1, 1.5, 1});
         Write_Sphere_Ply(Files[2], Side, Side, false);
@@ -58,36 +60,41 @@ const std::string& File_Of(const benchmark::State& state) {
 }
 
 void BM_Read_Bytes(benchmark::State& state) {
+    const std::string& file = File_Of(state);  // the files are made here, before the clock runs
     for (auto _ : state) {
-        std::ifstream in(File_Of(state), std::ios::binary);
+        std::ifstream in(file, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), {});
         benchmark::DoNotOptimize(bytes.data());
     }
 }
 
 void BM_Convert_Mesh(benchmark::State& state) {
+    const std::string& file = File_Of(state);
     Import_Report report;
-    for (auto _ : state) report = Convert_Model(File_Of(state), Options(), Out_Dir());
+    for (auto _ : state) report = Convert_Model(file, Options(), Out_Dir());
     state.SetLabel(Summary_Line(report));
 }
 
 void BM_Convert(benchmark::State& state) {
     Import_Report report;
-    for (auto _ : state) report = Convert_Model(File_Of(state), Options(Output_Format::Definition), Out_Dir());
+    const std::string& file = File_Of(state);
+    for (auto _ : state) report = Convert_Model(file, Options(Output_Format::Definition), Out_Dir());
     state.SetLabel(Summary_Line(report));
 }
 
 void BM_Read(benchmark::State& state) {
+    const std::string& file = File_Of(state);
     for (auto _ : state) {
         Import_Report report;
-        Read_Result read = Read_Stage(File_Of(state), Options(), report);
+        Read_Result read = Read_Stage(file, Options(), report);
         benchmark::DoNotOptimize(read.Geometry.Triangles.data());
     }
 }
 
 void BM_Read_General(benchmark::State& state) {
+    const std::string& file = File_Of(state);
     for (auto _ : state) {
-        Read_Result read = Read_With_General_Reader(File_Of(state), Up_Axis::From_File);
+        Read_Result read = Read_With_General_Reader(file, Up_Axis::From_File);
         benchmark::DoNotOptimize(read.Geometry.Triangles.data());
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "mesh.h"
 #include "model/model_file.h"
@@ -34,50 +35,56 @@ bool Turn_To_Accepted(const Import_Mesh& mesh, Triangle& t) {
 
 namespace {
 
-// The welded triangles kept so far, in an open-addressed table of triangle numbers: one probe a
-// triangle and no allocation per entry, where a node-based set spent most of the cleaning's time.
-class Seen_Triangles {
-public:
-    explicit Seen_Triangles(std::size_t count) {
-        std::size_t size = 16;
-        while (size < 2 * count) size *= 2, ++Bits_;
-        Slots_.assign(size, Empty);
-        Keys_.reserve(count);
-    }
-    // False when the same welded corners, the same way round, were inserted before.
-    bool Insert(const Welded_Triangle& key) {
-        const std::size_t mask = Slots_.size() - 1;
-        // The hash's top bits after one more multiplication: every bit of the corners reaches them.
-        const std::uint64_t h = std::uint64_t{Welded_Triangle_Hash{}(key)} * 0x9E3779B97F4A7C15ull;
-        for (std::size_t i = static_cast<std::size_t>(h >> (64 - Bits_));; i = (i + 1) & mask) {
-            if (Slots_[i] == Empty) {
-                Slots_[i] = static_cast<std::uint32_t>(Keys_.size());
-                Keys_.push_back(key);
-                return true;
-            }
-            if (Keys_[Slots_[i]] == key) return false;
+// Which triangles repeat an earlier one with the same welded corners the same way round (the
+// degenerate ones left out): the triangles are grouped by their key's smallest corner with a
+// counting sort, which keeps their order, and only those in a group are compared, a handful. A
+// hash set of keys spent most of the cleaning's time on its scattered probes.
+std::vector<bool> Repeated_Triangles(const std::vector<Welded_Triangle>& keys, std::size_t spots) {
+    std::vector<std::uint32_t> start(spots + 1, 0);
+    for (const Welded_Triangle& k : keys)
+        if (!k.Degenerate()) ++start[k.Spot[0] + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<std::uint32_t> order(start.back());
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (std::uint32_t t = 0; t < keys.size(); ++t)
+        if (!keys[t].Degenerate()) order[fill[keys[t].Spot[0]]++] = t;
+    std::vector<bool> repeated(keys.size(), false);
+    for (std::size_t s = 0; s + 1 < start.size(); ++s) {
+        const auto first = order.begin() + start[s], last = order.begin() + start[s + 1];
+        if (last - first > 8) {
+            // A fan about one corner (a cone's tip, a disc's centre) is one large group: sorted,
+            // so that it costs n log n rather than n squared. Stable: the first of equals stays first.
+            std::stable_sort(first, last, [&](std::uint32_t x, std::uint32_t y) {
+                return std::pair(keys[x].Spot[1], keys[x].Spot[2]) < std::pair(keys[y].Spot[1], keys[y].Spot[2]);
+            });
+            for (auto i = first + 1; i != last; ++i)
+                if (keys[*i] == keys[*(i - 1)]) repeated[*i] = true;
+            continue;
         }
+        for (auto i = first + 1; i < last; ++i)
+            for (auto j = first; j < i; ++j)
+                if (keys[*j] == keys[*i]) {
+                    repeated[*i] = true;
+                    break;
+                }
     }
-
-private:
-    static constexpr std::uint32_t Empty = 0xFFFFFFFF;
-    int Bits_ = 4;  // the table holds 2^Bits_ slots
-    std::vector<std::uint32_t> Slots_;
-    std::vector<Welded_Triangle> Keys_;
-};
+    return repeated;
+}
 
 }  // namespace
 
 std::size_t Clean_Triangles(Import_Mesh& mesh) {
     mesh.Spot = Weld_Positions(mesh);
     const std::vector<std::uint32_t>& spot = mesh.Spot;
-    Seen_Triangles seen(mesh.Triangles.size());
+    std::vector<Welded_Triangle> keys;
+    keys.reserve(mesh.Triangles.size());
+    for (const Triangle& t : mesh.Triangles) keys.push_back(Welded_Key(spot, t));
+    const std::vector<bool> repeated = Repeated_Triangles(keys, spot.size());
     std::vector<Triangle> kept;
     kept.reserve(mesh.Triangles.size());
-    for (Triangle t : mesh.Triangles) {
-        const Welded_Triangle key = Welded_Key(spot, t);
-        if (key.Degenerate()) continue;
-        if (!seen.Insert(key)) continue;  // the same corners, the same way round
+    for (std::size_t i = 0; i < mesh.Triangles.size(); ++i) {
+        Triangle t = mesh.Triangles[i];
+        if (keys[i].Degenerate() || repeated[i]) continue;  // repeated: the same corners, the same way round
         if (!Turn_To_Accepted(mesh, t)) continue;
         kept.push_back(t);
     }

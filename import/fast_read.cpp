@@ -55,13 +55,16 @@ std::uint8_t Channel(float c) {
 
 }  // namespace
 
-void Add_Vertex(Import_Mesh& mesh, const Read_Corner& corner) {
-    Vertex v;
-    const float* p = corner.Position;
+Vec3 Read_Position(const float* p) {
     // The general reader's identity transform, term by term: -0 comes out as 0 there too.
-    v.Position = {double{p[0]} * 1 + double{p[1]} * 0 + double{p[2]} * 0 + 0,
-                  double{p[0]} * 0 + double{p[1]} * 1 + double{p[2]} * 0 + 0,
-                  double{p[0]} * 0 + double{p[1]} * 0 + double{p[2]} * 1 + 0};
+    return {double{p[0]} * 1 + double{p[1]} * 0 + double{p[2]} * 0 + 0,
+            double{p[0]} * 0 + double{p[1]} * 1 + double{p[2]} * 0 + 0,
+            double{p[0]} * 0 + double{p[1]} * 0 + double{p[2]} * 1 + 0};
+}
+
+Vertex Make_Vertex(const Read_Corner& corner) {
+    Vertex v;
+    v.Position = Read_Position(corner.Position);
     if (corner.Normal != nullptr) {
         const float* n = corner.Normal;
         v.Normal = Unit(Vec3{double{n[0]} * 1 + double{n[1]} * 0 + double{n[2]} * 0,
@@ -82,7 +85,11 @@ void Add_Vertex(Import_Mesh& mesh, const Read_Corner& corner) {
         v.Color = c(0) << 16 | c(1) << 8 | c(2);
         v.Flags |= Has_Color;
     }
-    mesh.Vertices.push_back(v);
+    return v;
+}
+
+void Add_Vertex(Import_Mesh& mesh, const Read_Corner& corner) {
+    mesh.Vertices.push_back(Make_Vertex(corner));
 }
 
 void Add_Triangle(Import_Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c) {

@@ -33,7 +33,9 @@ struct Read_Corner {
     const float* Uv = nullptr;      // (u, v) with the origin at the bottom, as the files store it
     const unsigned char* Rgb = nullptr;
 };
-void Add_Vertex(Import_Mesh& mesh, const Read_Corner& corner);
+Vertex Make_Vertex(const Read_Corner& corner);
+void Add_Vertex(Import_Mesh& mesh, const Read_Corner& corner);  // Make_Vertex, appended
+Vec3 Read_Position(const float* xyz);                          // Make_Vertex's position alone
 // Appends a triangle of three vertices already added; raises the triangle limit.
 void Add_Triangle(Import_Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c);
 // A read's frame and its one material, around what a reader put into its geometry: the general

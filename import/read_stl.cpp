@@ -45,10 +45,14 @@ std::optional<Read_Result> Read_Binary_Stl(std::string_view bytes) {
         std::memcpy(v, record, sizeof v);
         if (!All_Finite(v, 12)) return std::nullopt;
         const auto base = static_cast<std::uint32_t>(mesh.Vertices.size());
-        for (int k = 0; k < 3; ++k) {
-            Read_Corner corner{{v[3 + 3 * k], v[4 + 3 * k], v[5 + 3 * k]}};
-            corner.Normal = v;
-            Add_Vertex(mesh, corner);
+        // The facet's normal made into a vertex once, for its three corners.
+        Read_Corner first{{v[3], v[4], v[5]}};
+        first.Normal = v;
+        Vertex corner = Make_Vertex(first);
+        mesh.Vertices.push_back(corner);
+        for (int k = 1; k < 3; ++k) {
+            corner.Position = Read_Position(v + 3 + 3 * k);
+            mesh.Vertices.push_back(corner);
         }
         Add_Triangle(mesh, base, base + 1, base + 2);
     }
