@@ -95,6 +95,7 @@ void Silence_Output() {
     } catch (const Import_Error& e) {
         Send(fd, 'E', e.what());
     } catch (const std::bad_alloc&) {
+        Release_Memory_Reserve();  // room for the message, whatever the conversion left taken
         Send(fd, 'E', Too_Large_Text(limits));
     } catch (const std::exception& e) {
         Send(fd, 'E', std::string("the reader failed: ") + e.what());
@@ -196,21 +197,9 @@ bool Commit(QSaveFile& target, std::string& error) {
     return false;
 }
 
-// A finished file on the same file system as its place: flushed to disk where it lies and
-// renamed into place, without the copy (a million-triangle mesh is some 80 MB). False when it
-// cannot be, elsewhere or not: the copy below then does it.
-bool Rename_Into_Place(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool flushed = ::fdatasync(fd) == 0;
-    ::close(fd);
-    return flushed && ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-// Moves a finished file to its place in OUTDIR: renamed there, or copied through a temporary file
-// beside the target, flushed to disk and renamed over it, so a failure never leaves half a file.
+// Copies a finished file to its place in OUTDIR through a temporary file beside the target,
+// flushed to disk and renamed over it, so a failure never leaves half a file.
 bool Move_Into_Place(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error) {
-    if (Rename_Into_Place(from, to)) return true;
     QFile source(QString::fromStdString(from.string()));
     if (!source.open(QIODevice::ReadOnly)) {
         error = source.errorString().toStdString();

@@ -2,9 +2,6 @@
 // naming what could not be written, status 1, and the earlier model in OUTDIR exactly as it was,
 // with no temporary file beside it. The disk is played by a file size limit, which the importer
 // inherits (its reading child raises its own limit and writes its private folder in full).
-// OUTDIR is on another file system than the importer's private folder (the temporary folder), so
-// the files are copied into it, as they are to a cache on another disk; on the same one they are
-// renamed into place and take no room to move.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +13,7 @@
 namespace {
 
 TEST(Import_Full_Disk, TheEarlierModelIsKept) {
-    Scratch_Dir out({"Models", "Textures"}, "/dev/shm");
+    Scratch_Dir out{"Models", "Textures"};
     out.Write("Models/Model.def", "the earlier model");
     out.Write("Textures/Model.png", "the earlier texture");
     Run_Result r;
