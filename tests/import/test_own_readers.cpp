@@ -167,6 +167,8 @@ const Same_Case Same_Cases[] = {
                                  "vn 0 0 1\r\nf 1/1/1 2/2/1 3/3/1\r\nf 1/1/1 3/2/1 2/3/1\r\n");
      },
      0},
+    {"committed obj with degenerate and repeated triangles",
+     [](const Scratch_Dir&) { return Fixture("degenerate.obj"); }, 0},
     {"generated obj", [](const Scratch_Dir& d) {
          Write_Sphere_Obj(d / "ball.obj", 20, 24);
          return d / "ball.obj";
@@ -249,6 +251,8 @@ TEST(Own_Reader_Leaves, FilesItDoesNotUnderstandWhole) {
          "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\nf 1 3 2\n"},
         {"obj with a word that is not a number", "obj", "v 0 0 zero\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"},
         {"obj with no triangles", "obj", "v 0 0 0\nv 1 0 0\n"},
+        {"committed obj of quads", "obj", File_Bytes(Fixture("bump.obj"))},
+        {"committed ply that makes the general reader loop", "ply", File_Bytes(Fixture("reader-loops.ply"))},
     };
     for (const Left_Case& c : cases)
         EXPECT_FALSE(Read_Own_Format_Bytes(c.Bytes, c.Extension).has_value()) << c.Label;
