@@ -12,6 +12,7 @@
 //   Opened_Entry_Chosen(form, index)     Combo_Object's choice of an entry after the four
 //   Shipped_Entry_Shown(form, index)     a shipped entry's model is on screen now
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,7 @@ struct Model_Opener {
     QString Cache_Dir;                // where imports are kept
     QStringList Opened;               // Combo_Object entry Shipped_Entry_Count + i opened Opened[i]
     QStringList Waiting;              // absolute paths still to open, first first
+    QHash<QString, QString> Up_Axes;  // by path: the axis the user stood the file on (up_axis_menu.h)
     std::unique_ptr<Import_Run> Run;  // the import under way, if any
     QString Importing;                // its file
     QPointer<QProgressDialog> Progress;

@@ -1,41 +1,48 @@
-// Importing generated models of about a million triangles each (a sphere with normals and texture
-// coordinates as OBJ, ASCII PLY and binary PLY; an ellipsoid with facet normals as binary STL),
-// the conversion beside its parts and beside reading the file's bytes, all in the same run:
+// Importing generated models: a 1M-triangle OBJ (a sphere with normals and texture coordinates)
+// and a 200k-triangle binary STL, each in its three parts beside the whole conversion and
+// beside reading the file's bytes, all in the same run:
 //   BM_Read_Bytes/F        the baseline: the file's bytes into memory
-//   BM_Convert_Mesh/F      the whole conversion to a mesh file with every triangle (the default)
-//   BM_Read/F              reading the file (node transforms applied), as the conversion reads it
-//   BM_Read_General/F      the same file through the general-purpose reader
-//   BM_Full/F              placement, cleaning and the normals of every triangle
-//   BM_Write_Mesh/F        the texture, the welding and vertex order, the mesh file and its check
 //   BM_Convert/F           the whole conversion to a model file of 330 faces (--faces 330)
-// F: 0 OBJ, 1 binary STL, 2 ASCII PLY, 3 binary PLY. Quote the parts as shares of BM_Convert_Mesh
-// and the readers as multiples of BM_Read_Bytes. Files are made once per run in a temporary folder.
+//   BM_Convert_Mesh/F/L    the whole conversion to a mesh file with every triangle (the default),
+//                          with its simplified levels (L = 1, the default) or without (L = 0)
+//   BM_Read/F              the general-purpose reader, node transforms applied
+//   BM_Simplify/F          placement, cleaning, simplification to 330 faces and the normals
+//   BM_Write/F             the texture, the two files and the check that they load
+//   BM_Mesh_Levels/F       the simplified levels alone (Add_Levels), on the welded, ordered mesh
+//                          BM_Convert_Mesh makes; on a second thread in the conversion, so
+//                          BM_Convert_Mesh/F/1 over BM_Convert_Mesh/F/0 is what they add
+//   BM_First_Level/F/M     the first level alone (a quarter of the triangles), M = 0 with the
+//                          careful simplifier Add_Levels tries first, M = 1 with the sloppy one
+//   BM_Mesh_Resident/F     the mesh file of F loaded in a fresh child process: the resident
+//                          bytes it adds per triangle, its levels included (counters)
+// F is 0 for the OBJ, 1 for the STL and 2 for a 4M-triangle binary STL (made only when a
+// benchmark asks for it). Quote the parts as shares of BM_Convert and the reader as a multiple
+// of BM_Read_Bytes. Files are made once per run in a temporary folder.
 #include <benchmark/benchmark.h>
+#include <meshoptimizer.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "import/child_memory.h"
 #include "import/import.h"
 #include "import/mesh.h"
+#include "mesh/mesh_file.h"
 #include "tests/import/generated_meshes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
-constexpr int Side = 708;  // 2 * 708 * 708 - 2 * 708 = 1 001 112 triangles
-
 struct Inputs {
     Scratch_Dir Dir;
-    std::string Files[4] = {Dir / "sphere-1m.obj", Dir / "ellipsoid-1m.stl", Dir / "sphere-1m-ascii.ply",
-                            Dir / "sphere-1m-binary.ply"};
+    std::string Files[3] = {Dir / "sphere-1m.obj", Dir / "ellipsoid-200k.stl", Dir / "ellipsoid-4m.stl"};
     Inputs() {
-        Keep_Freed_Memory();  // as the importer's child does
-        Write_Sphere_Obj(Files[0], Side, Side);
-        Write_Ellipsoid_Stl(Files[1], Side, Side, {1, 1.5, 1});
-        Write_Sphere_Ply(Files[2], Side, Side, false);
-        Write_Sphere_Ply(Files[3], Side, Side, true);
+        Write_Sphere_Obj(Files[0], 708, 708);                  // 1 001 112 triangles
+        Write_Ellipsoid_Stl(Files[1], 317, 317, {1, 1.5, 1});  // 200 344 triangles
     }
 };
 
@@ -44,9 +51,16 @@ const Inputs& The_Inputs() {
     return inputs;
 }
 
-Import_Options Options(Output_Format format = Output_Format::Mesh) {
+const std::string& Input(int f) {
+    const Inputs& inputs = The_Inputs();
+    if (f == 2 && !std::filesystem::exists(inputs.Files[2]))
+        Write_Ellipsoid_Stl(inputs.Files[2], 1415, 1415, {1, 1.5, 1});  // 4 001 620 triangles
+    return inputs.Files[f];
+}
+
+Import_Options Options() {
     Import_Options o;
-    o.Format = format;
+    o.Format = Output_Format::Definition;
     o.Name = "bench";
     return o;
 }
@@ -55,12 +69,8 @@ std::string Out_Dir() {
     return The_Inputs().Dir / "out";
 }
 
-const std::string& File_Of(const benchmark::State& state) {
-    return The_Inputs().Files[state.range(0)];
-}
-
 void BM_Read_Bytes(benchmark::State& state) {
-    const std::string& file = File_Of(state);  // the files are made here, before the clock runs
+    const std::string& file = Input(int(state.range(0)));
     for (auto _ : state) {
         std::ifstream in(file, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -68,22 +78,25 @@ void BM_Read_Bytes(benchmark::State& state) {
     }
 }
 
-void BM_Convert_Mesh(benchmark::State& state) {
-    const std::string& file = File_Of(state);
+void BM_Convert(benchmark::State& state) {
+    const std::string& file = Input(int(state.range(0)));
     Import_Report report;
     for (auto _ : state) report = Convert_Model(file, Options(), Out_Dir());
     state.SetLabel(Summary_Line(report));
 }
 
-void BM_Convert(benchmark::State& state) {
+void BM_Convert_Mesh(benchmark::State& state) {
+    const std::string& file = Input(int(state.range(0)));
+    Import_Options options = Options();
+    options.Format = Output_Format::Mesh;
+    options.Levels = state.range(1) != 0;
     Import_Report report;
-    const std::string& file = File_Of(state);
-    for (auto _ : state) report = Convert_Model(file, Options(Output_Format::Definition), Out_Dir());
+    for (auto _ : state) report = Convert_Model(file, options, Out_Dir());
     state.SetLabel(Summary_Line(report));
 }
 
 void BM_Read(benchmark::State& state) {
-    const std::string& file = File_Of(state);
+    const std::string& file = Input(int(state.range(0)));
     for (auto _ : state) {
         Import_Report report;
         Read_Result read = Read_Stage(file, Options(), report);
@@ -91,45 +104,171 @@ void BM_Read(benchmark::State& state) {
     }
 }
 
-void BM_Read_General(benchmark::State& state) {
-    const std::string& file = File_Of(state);
-    for (auto _ : state) {
-        Read_Result read = Read_With_General_Reader(file, Up_Axis::From_File);
-        benchmark::DoNotOptimize(read.Geometry.Triangles.data());
-    }
-}
-
-void BM_Full(benchmark::State& state) {
+void BM_Simplify(benchmark::State& state) {
+    const std::string& file = Input(int(state.range(0)));
     Import_Report report;
-    const Read_Result read = Read_Stage(File_Of(state), Options(), report);
+    const Read_Result read = Read_Stage(file, Options(), report);
     for (auto _ : state) {
         state.PauseTiming();
         Read_Result copy = read;
         state.ResumeTiming();
-        Reduction faces = Full_Stage(copy, Options(), report);
-        benchmark::DoNotOptimize(faces.Faces.data());
+        Reduction r = Reduce_Stage(copy, Options(), report);
+        benchmark::DoNotOptimize(r.Faces.data());
     }
 }
 
-void BM_Write_Mesh(benchmark::State& state) {
+void BM_Write(benchmark::State& state) {
+    const std::string& file = Input(int(state.range(0)));
     Import_Report report;
-    Read_Result read = Read_Stage(File_Of(state), Options(), report);
-    const Reduction all = Full_Stage(read, Options(), report);
+    Read_Result read = Read_Stage(file, Options(), report);
+    const Reduction reduced = Reduce_Stage(read, Options(), report);
+    for (auto _ : state) {
+        Reduction r = reduced;
+        Write_Stage(read.Geometry, r, file, Options(), Out_Dir(), report);
+    }
+}
+
+// The welded, ordered mesh the default conversion writes, without its levels.
+Mesh Ordered_Mesh(const std::string& file) {
+    Import_Options options = Options();
+    options.Format = Output_Format::Mesh;
+    Import_Report report;
+    Read_Result read = Read_Stage(file, options, report);
+    Reduction faces = Full_Stage(read, options, report);
+    Build_Texture(read.Geometry, file, faces);
+    return Weld_Mesh(read.Geometry, faces, "bench.png");
+}
+
+void BM_Mesh_Levels(benchmark::State& state) {
+    const Mesh ordered = Ordered_Mesh(Input(int(state.range(0))));
     for (auto _ : state) {
         state.PauseTiming();
-        Reduction faces = all;
+        Mesh mesh = ordered;
         state.ResumeTiming();
-        Write_Mesh_Stage(read.Geometry, faces, File_Of(state), Options(), Out_Dir(), report);
+        Add_Levels(mesh);
+        benchmark::DoNotOptimize(mesh.Levels.data());
+        state.counters["levels"] = double(Level_Count(mesh));
+        state.counters["coarsest_triangles"] = double(Level_Triangle_Count(mesh, Level_Count(mesh)));
     }
+}
+
+void BM_First_Level(benchmark::State& state) {
+    const Mesh mesh = Ordered_Mesh(Input(int(state.range(0))));
+    const bool sloppy = state.range(1) != 0;
+    std::vector<std::uint32_t> out(mesh.Indices.size());
+    const std::size_t target = mesh.Indices.size() / 4;
+    std::size_t n = 0;
+    float error = 0;
+    for (auto _ : state) {
+        n = sloppy ? meshopt_simplifySloppy(out.data(), mesh.Indices.data(), mesh.Indices.size(), mesh.Positions.data(),
+                                            Vertex_Count(mesh), 12, target, 1.0f, &error)
+                   : meshopt_simplify(out.data(), mesh.Indices.data(), mesh.Indices.size(), mesh.Positions.data(),
+                                      Vertex_Count(mesh), 12, target, 1.0f, 0, &error);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["triangles"] = double(n / 3);
+    state.counters["error"] = error;
+}
+
+long Resident_Kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// Run as a fresh process (the benchmark starts itself again with DUOMIRA_BENCH_LOAD_MESH set),
+// so that the growth of its resident size is the mesh's alone, with no memory the import freed
+// to reuse: what the window holds once the model is open, before its own drawing state.
+const bool Load_Only = [] {
+    const char* path = std::getenv("DUOMIRA_BENCH_LOAD_MESH");
+    if (path == nullptr) return false;
+    const long before = Resident_Kb();
+    Mesh mesh;
+    std::string error;
+    if (!Load_Mesh_File(path, mesh, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::_Exit(1);
+    }
+    std::printf("%ld %ld\n", Resident_Kb() - before, Resident_Kb());
+    std::fflush(stdout);
+    std::_Exit(0);
+}();
+
+struct Load_Growth {
+    long Growth_Kb = -1, Resident_Kb = -1;
+};
+
+Load_Growth Load_In_Fresh_Process(const std::string& path) {
+    Load_Growth out;
+    int fd[2];
+    if (::pipe(fd) != 0) return out;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string env = "DUOMIRA_BENCH_LOAD_MESH=" + path;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(fd[1], 1);
+        ::close(fd[0]);
+        char* const argv[] = {const_cast<char*>(self.c_str()), nullptr};
+        char* const envp[] = {const_cast<char*>(env.c_str()), nullptr};
+        ::execve(self.c_str(), argv, envp);
+        ::_exit(127);
+    }
+    ::close(fd[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fd[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+    ::close(fd[0]);
+    int status = 1;
+    if (child > 0) ::waitpid(child, &status, 0);
+    if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+        std::sscanf(text.c_str(), "%ld %ld", &out.Growth_Kb, &out.Resident_Kb) != 2)
+        out.Growth_Kb = -1;
+    if (child <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) out.Growth_Kb = -1;
+    return out;
+}
+
+void BM_Mesh_Resident(benchmark::State& state) {
+    const std::string& file = Input(int(state.range(0)));
+    Import_Options options = Options();
+    options.Format = Output_Format::Mesh;
+    const Import_Report report = Convert_Model(file, options, Out_Dir());
+    const std::string path = Out_Dir() + "/Models/bench.dmesh";
+    Mesh mesh;
+    std::string error;
+    if (!Load_Mesh_File(path, mesh, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Load_Growth growth;
+    for (auto _ : state) growth = Load_In_Fresh_Process(path);
+    if (growth.Growth_Kb < 0) {
+        state.SkipWithError("the child could not load the mesh");
+        return;
+    }
+    const double t = double(Triangle_Count(mesh));
+    std::uint64_t level_triangles = 0;
+    for (std::size_t l = 1; l <= Level_Count(mesh); ++l) level_triangles += Level_Triangle_Count(mesh, l);
+    state.counters["triangles"] = t;
+    state.counters["vertices_per_triangle"] = double(Vertex_Count(mesh)) / t;
+    state.counters["levels"] = double(Level_Count(mesh));
+    state.counters["level_bytes_per_triangle"] = double(level_triangles * 12) / t;
+    state.counters["resident_bytes_per_triangle"] = double(growth.Growth_Kb) * 1024.0 / t;
+    state.counters["process_bytes_per_triangle"] = double(growth.Resident_Kb) * 1024.0 / t;
+    state.SetLabel(Summary_Line(report));
 }
 
 }  // namespace
 
-#define ALL_FILES ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_Read_Bytes) ALL_FILES;
-BENCHMARK(BM_Convert_Mesh) ALL_FILES;
-BENCHMARK(BM_Read) ALL_FILES;
-BENCHMARK(BM_Read_General) ALL_FILES;
-BENCHMARK(BM_Full) ALL_FILES;
-BENCHMARK(BM_Write_Mesh) ALL_FILES;
+BENCHMARK(BM_Read_Bytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert_Mesh)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert_Mesh)->ArgsProduct({{2}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Read)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Simplify)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mesh_Levels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mesh_Levels)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_First_Level)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mesh_Resident)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
