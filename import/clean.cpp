@@ -50,6 +50,7 @@ std::vector<bool> Repeated_Triangles(const std::vector<Welded_Triangle>& keys, s
         if (!keys[t].Degenerate()) order[fill[keys[t].Spot[0]]++] = t;
     std::vector<bool> repeated(keys.size(), false);
     for (std::size_t s = 0; s + 1 < start.size(); ++s) {
+        if (start[s + 1] - start[s] < 2) continue;  // nothing to compare (and no step past the end)
         const auto first = order.begin() + start[s], last = order.begin() + start[s + 1];
         if (last - first > 8) {
             // A fan about one corner (a cone's tip, a disc's centre) is one large group: sorted,

@@ -44,4 +44,12 @@ TEST(Clean_Triangles, RepeatsDroppedFirstKeptInSmallAndLargeGroups) {
     }
 }
 
+// Found by fuzzing: with every triangle degenerate the duplicate test has no groups at all.
+TEST(Clean_Triangles, OnlyDegenerateTrianglesAllDropped) {
+    Import_Mesh m = Fan(3);
+    m.Triangles = {{{0, 1, 1}, 0}, {{2, 2, 2}, 0}};
+    EXPECT_EQ(Clean_Triangles(m), 2u);
+    EXPECT_TRUE(m.Triangles.empty());
+}
+
 }  // namespace
