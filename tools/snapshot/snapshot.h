@@ -22,6 +22,7 @@ struct Snapshot_Options {
     bool Reference_Device = false;  // draw with the reference device rather than the fast one
     std::string Output;             // OUT; several pictures go to OUT-000.png, OUT-001.png...
     std::string Save_Settings;      // --save-settings FILE: the settings in effect, written there
+    bool Publish_Imports = true;    // false: the import cache is only read (see Import_Request)
 };
 
 // The four numbers of the window's Information panel.
