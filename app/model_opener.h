@@ -11,12 +11,17 @@
 //   Dropped_Model_Files(mime)            the local files of a drag, for dragEnter and drop
 //   Opened_Entry_Chosen(form, index)     Combo_Object's choice of an entry after the four
 //   Shipped_Entry_Shown(form, index)     a shipped entry's model is on screen now
+//   Load_Opened_Model(form, location, keep_turn)   the trial load on a copy of the Scene
+// A file on screen is watched and read again when it changes (app/model_watch.h); each file
+// opened goes to the top of Open Recent (app/recent_files.h).
 
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
 
+#include "app/model_watch.h"
 #include "open_model/open_model.h"
 
 class DuomiraForm;
@@ -39,7 +44,20 @@ struct Model_Opener {
     // One file dialog for the window's life: a dialog made and destroyed for every open left
     // about 20 KB behind each time, which a long session adds up.
     QPointer<QFileDialog> File_Dialog;
+    std::unique_ptr<Model_Watch> Watch;  // made when the first file of the user's is shown
 };
+
+// What a trial load gives: empty Error when the model and its texture are on screen, and the
+// texture file it read.
+struct Trial_Load {
+    std::string Error;
+    QString Texture_File;
+};
+// The model at `location` read into a copy of the Scene and its texture loaded; only when both
+// succeed does the copy become the Scene, so a failure leaves the model on screen as it was.
+// With keep_turn the copy is first turned by the drags since the model was chosen, as the one on
+// screen is: a reload keeps the view.
+Trial_Load Load_Opened_Model(DuomiraForm& form, const Model_Location& location, bool keep_turn);
 
 void Prepare_Model_Opener(DuomiraForm& form);
 void Open_Model_Files(DuomiraForm& form, const QStringList& paths);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -28,6 +29,10 @@ inline Duomira_Application& Test_App() {
             qputenv("QT_QPA_PLATFORM",
                     "offscreen:configfile=" DUOMIRA_SOURCE_DIR "/tests/app/offscreen_screens.json");
         QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+        // The user's settings (Open Recent) go to a folder of this test program's own, never to
+        // the settings of whoever runs the tests.
+        static QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         static int argc = 1;
         static char name[] = "app_tests";
         static char* argv[] = {name, nullptr};

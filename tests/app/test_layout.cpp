@@ -157,7 +157,7 @@ TEST_F(Layout_Test, MenuBarHasItsCommandsAccessKeysAndSeparator) {
 
     // Opening a model and the frame rate, then the picture commands, then Exit, which stays last.
     QList<QAction*> application = bar[0]->menu()->actions();
-    ASSERT_EQ(application.size(), 8);
+    ASSERT_EQ(application.size(), 9);
     const struct {
         QAction* action;
         const char* name;
@@ -165,6 +165,7 @@ TEST_F(Layout_Test, MenuBarHasItsCommandsAccessKeysAndSeparator) {
         QKeySequence keys;
     } items[] = {
         {form->Menu_Application_Open, "Menu_Application_Open", "&Open Model...", QKeySequence("Ctrl+O")},
+        {form->Menu_Application_Recent->menuAction(), "Menu_Application_Recent", "Open &Recent", {}},
         {form->Menu_Application_Limit_Frame_Rate,
          "Menu_Application_Limit_Frame_Rate",
          "&Limit Frame Rate",
@@ -178,7 +179,7 @@ TEST_F(Layout_Test, MenuBarHasItsCommandsAccessKeysAndSeparator) {
         {nullptr, "Menu_Application_separator2", "", {}},
         {form->Menu_Application_Exit, "Menu_Application_Exit", "&Exit", {}},
     };
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(items[i].name);
         EXPECT_EQ(application[i]->objectName(), items[i].name);
         EXPECT_EQ(application[i]->isSeparator(), items[i].action == nullptr);
