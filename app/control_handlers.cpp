@@ -11,11 +11,13 @@
 
 #include "app/about_form.h"
 #include "app/comfort_window.h"
+#include "app/controls_layout.h"
 #include "app/frame_loop.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/model_opener.h"
 #include "app/picture_output.h"
+#include "app/qt_host.h"
 #include "model/host.h"
 #include "model/model_file.h"
 #include "render/renderer.h"
@@ -59,7 +61,7 @@ void Connect_Switches(DuomiraForm& form) {
     QObject::connect(form.Option_Gouraud_Shading, &QRadioButton::toggled, &form,
                      [&form](bool selected) { form.scene->Gouraud_Selected = selected; });
     QObject::connect(form.Command_View_Default, &QPushButton::clicked, &form,
-                     [&form] { Set_Default_View(form); });
+                     [&form] { Command_View_Default_Click(form); });
 }
 
 void Connect_Model_List(DuomiraForm& form) {
@@ -103,7 +105,7 @@ void HScroll_Depth_Change(DuomiraForm& form) {
 
 void HScroll_FOV_Change(DuomiraForm& form) {
     const int value = form.HScroll_FOV->value();
-    FOV_Changed(*form.scene, value, form.Picture_Inner_Width());
+    FOV_Changed(*form.scene, value, Picture_Inner_Width(form));
     Echo(form.Text_FOV, value);
 }
 
@@ -129,7 +131,21 @@ void Combo_Object_Click(DuomiraForm& form, int index) {
         Load_Texture(form.renderer, root, texture_name);
     });
     Shipped_Entry_Shown(form, index);
-    Model_Chosen(form, form.Combo_Object->itemText(index).toStdString());  // a fresh orientation
+    Model_Chosen(form.History, form.Combo_Object->itemText(index).toStdString());  // a fresh orientation
+}
+
+QScrollBar* Scroll_Bar_Of(DuomiraForm& form, Slider slider) {
+    switch (slider) {
+        case Slider::Img_Sep: return form.HScroll_Img_Sep;
+        case Slider::Depth: return form.HScroll_Depth;
+        case Slider::FOV: return form.HScroll_FOV;
+        case Slider::Scale: break;
+    }
+    return form.HScroll_Scale;
+}
+
+void Command_View_Default_Click(DuomiraForm& form) {
+    Move_To_Default_View([&form](Slider slider, int value) { Scroll_Bar_Of(form, slider)->setValue(value); });
 }
 
 void Connect_Handlers(DuomiraForm& form) {

@@ -167,3 +167,14 @@ void Build_Controls(DuomiraForm& form) {
     Bind_Controls(form);
     form.Option_Flat_Shading->setChecked(true);  // exactly one shading option is always selected
 }
+
+// The device draws at the screen's resolution: at a device pixel ratio of 2 the 673 x 281 of the
+// layout are 1346 x 562 pixels. The ratio is the drawing window's own, the one its back buffer is
+// sized by; QSize * ratio rounds as the backing store sizes its image.
+QSize Picture_Inner_Size(const DuomiraForm& form) {
+    return form.Picture1->contentsRect().size() * form.Picture_Window->devicePixelRatio();
+}
+
+int Picture_Inner_Width(const DuomiraForm& form) {
+    return Picture_Inner_Size(form).width();
+}

@@ -6,6 +6,7 @@
 //   Build_Menu(form)       Application > Open Model..., Limit Frame Rate, separator, Save Picture,
 //                          Copy Pair, Stereo Comfort, separator, Exit; Help > Help, separator, About
 //   Build_Controls(form)   Picture1 and the three panels, every control under its own name
+//   Picture_Inner_Size(form)   Picture1's inside in physical pixels, as the device draws it
 // The client area below the menu bar is 674 x 457 pixels; its top-left corner is at 26,150
 // on the screen.
 
@@ -15,6 +16,7 @@
 
 class DuomiraForm;
 class QFont;
+class QSize;
 
 inline constexpr int Twips_Per_Pixel = 15;
 
@@ -45,6 +47,11 @@ extern const std::array<Control_Layout, Control_Count> Control_Table;
 void Build_Window(DuomiraForm& form);
 void Build_Menu(DuomiraForm& form);
 void Build_Controls(DuomiraForm& form);
+
+// The inner size and width of Picture1 in physical pixels: what start-up measures, the FOV
+// handler projects onto and a saved picture's settings record.
+QSize Picture_Inner_Size(const DuomiraForm& form);
+int Picture_Inner_Width(const DuomiraForm& form);
 
 // The nearest sans-serif the font system has at the given size, regular weight.
 QFont Sans_Serif_Font(double points);

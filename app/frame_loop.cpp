@@ -37,7 +37,7 @@ void Drag_Step(DuomiraForm& form) {
     const auto dy = Narrow<std::int16_t>(std::int64_t{loop.Drag_Reference.y} - scene.Cursor_Now.y);
     if (dx != 0 || dy != 0) {
         Turn_By_Drag(scene, dx, dy);
-        Record_Drag(form, dx, dy);
+        Record_Drag(form.History, dx, dy);
     }
     loop.Services.Set_Cursor_Pos(scene.Drag_Anchor.x, scene.Drag_Anchor.y);
     if (!loop.Pin_Holds) {
@@ -104,6 +104,7 @@ void Frame_Pass(DuomiraForm& form, Frame_Counters& counters) {
     Cull_Faces(scene);
     Project_Faces(scene);
     Draw_Scene(scene, form.renderer);
+    Take_Asked_Picture(form);  // a save asked during the events takes the frame just drawn
     counters.Frames = Add<std::int32_t>(counters.Frames, 1);
     const Frame_Services& services = form.Frame->Services;
     if (Statistics_Due(services.Clock(), counters.Next_Refresh)) {

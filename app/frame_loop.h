@@ -2,11 +2,13 @@
 // The program's only loop and the mouse drag that turns the model.
 //   Frame_Loop(form)                    pass after pass until the process ends
 //   Frame_Pass(form, counters)          one pass: events, drag, Cull_Faces, Project_Faces,
-//                                       Draw_Scene, then the statistics once a clock second,
-//                                       then, under Limit Frame Rate, the wait for the refresh
+//                                       Draw_Scene, a picture a save asked for, then the
+//                                       statistics once a clock second, then, under Limit
+//                                       Frame Rate, the wait for the refresh
 //   Picture_Mouse_Down / _Up(form)      start and end a drag over Picture1
 //   Statistics_Due(now, next_refresh)   the once-a-second rule, wrap of the clock included
-// The loop catches nothing: a fault in a pass goes up to the program's top level.
+// The loop catches nothing: a fault in a pass goes up to the program's top level. Only Draw_Scene
+// skips a listed face number outside the tables, which Cull_Faces never lists (model/numeric.h).
 
 #include <chrono>
 #include <cstdint>

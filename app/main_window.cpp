@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
-#include <QScrollBar>
 #include <QTextBrowser>
 #include <QWindow>
 
@@ -12,9 +11,8 @@
 #include "app/frame_loop.h"
 #include "app/help_window.h"
 #include "app/model_opener.h"
+#include "app/qt_host.h"
 #include "app/view_keys.h"
-#include "model/host.h"
-#include "view/view.h"
 
 DuomiraForm::DuomiraForm()
     : Frame(std::make_unique<Frame_Loop_State>()), Opener(std::make_unique<Model_Opener>()) {
@@ -29,17 +27,6 @@ DuomiraForm::DuomiraForm()
 }
 
 DuomiraForm::~DuomiraForm() = default;
-
-// The device draws at the screen's resolution: at a device pixel ratio of 2 the 673 x 281 of the
-// layout are 1346 x 562 pixels. The ratio is the drawing window's own, the one its back buffer is
-// sized by; QSize * ratio rounds as the backing store sizes its image.
-QSize DuomiraForm::Picture_Inner_Size() const {
-    return Picture1->contentsRect().size() * Picture_Window->devicePixelRatio();
-}
-
-int DuomiraForm::Picture_Inner_Width() const {
-    return Picture_Inner_Size().width();
-}
 
 void DuomiraForm::closeEvent(QCloseEvent* event) {
     event->accept();
@@ -78,22 +65,4 @@ void DuomiraForm::dropEvent(QDropEvent* event) {
     if (files.isEmpty()) return;
     event->acceptProposedAction();
     Open_Model_Files(*this, files);
-}
-
-void Form_Unload() {
-    End_Process(0);
-}  // the device and everything else go with the process
-
-QScrollBar* Scroll_Bar_Of(DuomiraForm& form, Slider slider) {
-    switch (slider) {
-        case Slider::Img_Sep: return form.HScroll_Img_Sep;
-        case Slider::Depth: return form.HScroll_Depth;
-        case Slider::FOV: return form.HScroll_FOV;
-        case Slider::Scale: break;
-    }
-    return form.HScroll_Scale;
-}
-
-void Set_Default_View(DuomiraForm& form) {
-    Move_To_Default_View([&form](Slider slider, int value) { Scroll_Bar_Of(form, slider)->setValue(value); });
 }

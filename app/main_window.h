@@ -5,6 +5,12 @@
 //   Frame_Loop(form)         step 12: one Frame_Pass after another, never returns (frame_loop.h)
 // Handlers only set Scene fields and echo values; drawing happens in the frame pass alone.
 // Every control carries its name as objectName, so tests find them by name too.
+// Errors in app/: a failure the user can act on (a file that cannot be opened or saved, a
+// picture that is not shown) is one message box through the host's Show_Message with the
+// lower room's message, and the window goes on. A Fault from any room is caught only at the
+// top (Duomira_Application::notify for handlers, main for start-up and the loop; fault_report.h):
+// one message box, then the end of the process. The command line alone answers on stderr with
+// an exit status (command_line.h), before any window.
 
 #include <QMainWindow>
 #include <QString>
@@ -15,6 +21,7 @@
 #include "app/control_table.h"
 #include "model/scene.h"
 #include "render/renderer.h"
+#include "settings/settings.h"
 #include "stereo/stereo.h"
 #include "view/view.h"
 
@@ -44,12 +51,12 @@ public:
     // The files the user opened, and the one being opened (app/model_opener.h).
     const std::unique_ptr<Model_Opener> Opener;
 
-    // The drags since the model was chosen, in order, so that a saved settings file turns the
-    // model the same way again. Its room is taken once; a drag beyond it is not recorded and
-    // Drag_Log_Full says so.
-    std::vector<Drag_Motion> Drag_Log;
-    bool Drag_Log_Full = false;
-    std::string Model_Name;  // the entry last chosen, as the settings file names it
+    // The model last chosen and the drags since, for the settings a save writes.
+    View_History History;
+    // Save Picture only asks; the next frame pass captures the pair right after drawing it,
+    // with the settings of that frame (picture_output.h).
+    bool Save_Picture_Asked = false;
+    QString Last_Picture_Path;  // the save dialog's file name, the last one saved; empty before the first
     // The screen the comfort figures are for; the comfort window's fields change it.
     Screen_Geometry Screen{};
     std::unique_ptr<QWidget> Comfort_Window;  // made on the first Stereo Comfort...
@@ -72,11 +79,6 @@ public:
             *Menu_Application_Copy_Pair = nullptr, *Menu_Application_Stereo_Comfort = nullptr;
     QAction *Menu_Application_Exit = nullptr, *Menu_Help_Help = nullptr, *Menu_Help_About = nullptr;
 
-    // The inner size and width of Picture1 in physical pixels: what start-up measures and the FOV
-    // handler projects onto.
-    QSize Picture_Inner_Size() const;
-    int Picture_Inner_Width() const;
-
 protected:
     void closeEvent(QCloseEvent* event) override;                // closing by any means ends the process
     bool eventFilter(QObject* watched, QEvent* event) override;  // F1 anywhere; Picture1's buttons, keys
@@ -84,13 +86,3 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;        // files dropped on the window open
     void dropEvent(QDropEvent* event) override;
 };
-
-// Ends the process at once, saving nothing and asking nothing: the window's close and Exit.
-[[noreturn]] void Form_Unload();
-
-// The scroll bar that stands for a slider of view/view.h.
-QScrollBar* Scroll_Bar_Of(DuomiraForm& form, Slider slider);
-
-// Scale 100, Image Separation 325, Depth 55, FOV 20, in this order, through the scroll bars:
-// each fires its handler only when its value changes.
-void Set_Default_View(DuomiraForm& form);

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "app/main_window.h"
-#include "app/picture_output.h"
 #include "app/recent_files.h"
+#include "app/trial_load.h"
 #include "model/host.h"
 #include "model/model_file.h"
 #include "render/renderer.h"
@@ -54,7 +54,7 @@ void Show_Opened_Model(DuomiraForm& form, const QString& path, const Model_Locat
     const Trial_Load load = Load_Opened_Model(form, location, false);
     if (!load.Error.empty()) return Report_Failure(form, path, QString::fromStdString(load.Error));
     Show_Entry(form, Entry_For(form, path));
-    Model_Chosen(form, path.toStdString());  // a saved settings file names the file itself
+    Model_Chosen(form.History, path.toStdString());  // a saved settings file names the file itself
     if (!load.Texture_File.isEmpty() && Is_Definition_File(path)) side_files.append(load.Texture_File);
     Watch_Opened_Model(form, path, side_files);
     Remember_Opened_File(form, path);
@@ -200,24 +200,4 @@ void Opened_Entry_Chosen(DuomiraForm& form, int index) {
 void Shipped_Entry_Shown(DuomiraForm& form, int index) {
     Show_Entry(form, index);
     Stop_Watching(form);  // the program's own files do not change under it
-}
-
-// The trial runs on a copy of the scene, so that a file that fails leaves the model on screen
-// exactly as it was (a short face keeps corners of the model before it, as in any load). The
-// texture is read before anything changes; only when both succeed does the copy become the scene.
-Trial_Load Load_Opened_Model(DuomiraForm& form, const Model_Location& location, bool keep_turn) {
-    if (location.File_Name.empty()) return {Load_Error_Message, {}};
-    auto trial = std::make_unique<Scene>(*form.scene);
-    std::string texture_name;
-    std::string error = Try_Load_Model(*trial, location.Root, location.File_Name,
-                                       [&texture_name](const std::string& name) { texture_name = name; });
-    if (!error.empty()) return {std::move(error), {}};
-    const QString texture_file =
-        QString::fromStdString(location.Texture_Root + "/Textures/" + texture_name);
-    if (keep_turn)
-        for (const Drag_Motion& d : form.Drag_Log) Turn_By_Drag(*trial, d.Dx, d.Dy);
-    const std::int32_t code = Try_Load_Texture(form.renderer, location.Texture_Root, texture_name);
-    if (code != D3D_OK) return {Texture_Failure_Message(code), texture_file};
-    *form.scene = *trial;
-    return {{}, texture_file};
 }

@@ -11,15 +11,15 @@
 //   Dropped_Model_Files(mime)            the local files of a drag, for dragEnter and drop
 //   Opened_Entry_Chosen(form, index)     Combo_Object's choice of an entry after the four
 //   Shipped_Entry_Shown(form, index)     a shipped entry's model is on screen now
-//   Load_Opened_Model(form, location, keep_turn)   the trial load on a copy of the Scene
-// A file on screen is watched and read again when it changes (app/model_watch.h); each file
-// opened goes to the top of Open Recent (app/recent_files.h).
+// Models are read through a trial load on a copy of the Scene (app/trial_load.h). A file on
+// screen is watched and read again when it changes (app/model_watch.h); each file opened goes to
+// the top of Open Recent (app/recent_files.h).
 
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <memory>
-#include <string>
 
 #include "app/model_watch.h"
 #include "open_model/open_model.h"
@@ -29,7 +29,9 @@ class QFileDialog;
 class QMimeData;
 class QProgressDialog;
 
-inline constexpr int Shipped_Entry_Count = 4;  // Cube, Sphere, BoxFrame, Doughnut
+// The entries shipped beside the program, in the list's order (each NAME.def in Models/).
+inline constexpr std::array<const char*, 4> Shipped_Models{"Cube", "Sphere", "BoxFrame", "Doughnut"};
+inline constexpr int Shipped_Entry_Count = static_cast<int>(Shipped_Models.size());
 
 struct Model_Opener {
     QString Importer;                 // duomira-import beside the program; tests put a stand-in here
@@ -46,18 +48,6 @@ struct Model_Opener {
     QPointer<QFileDialog> File_Dialog;
     std::unique_ptr<Model_Watch> Watch;  // made when the first file of the user's is shown
 };
-
-// What a trial load gives: empty Error when the model and its texture are on screen, and the
-// texture file it read.
-struct Trial_Load {
-    std::string Error;
-    QString Texture_File;
-};
-// The model at `location` read into a copy of the Scene and its texture loaded; only when both
-// succeed does the copy become the Scene, so a failure leaves the model on screen as it was.
-// With keep_turn the copy is first turned by the drags since the model was chosen, as the one on
-// screen is: a reload keeps the view.
-Trial_Load Load_Opened_Model(DuomiraForm& form, const Model_Location& location, bool keep_turn);
 
 void Prepare_Model_Opener(DuomiraForm& form);
 void Open_Model_Files(DuomiraForm& form, const QStringList& paths);

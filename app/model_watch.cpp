@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "app/model_opener.h"
+#include "app/trial_load.h"
 #include "model/host.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 
 #include "app/comfort_window.h"
+#include "app/controls_layout.h"
 #include "app/main_window.h"
 #include "model/host.h"
 #include "render/renderer.h"
@@ -117,24 +118,9 @@ Lighting_Mode Lighting_Of(const DuomiraForm& form) {
 
 }  // namespace
 
-void Record_Drag(DuomiraForm& form, std::int16_t dx, std::int16_t dy) {
-    if (form.Drag_Log.size() == Drag_Log_Capacity) {
-        form.Drag_Log_Full = true;
-        return;
-    }
-    if (form.Drag_Log.capacity() < Drag_Log_Capacity) form.Drag_Log.reserve(Drag_Log_Capacity);
-    form.Drag_Log.push_back({dx, dy});
-}
-
-void Model_Chosen(DuomiraForm& form, const std::string& model_name) {
-    form.Model_Name = model_name;
-    form.Drag_Log.clear();  // keeps its room
-    form.Drag_Log_Full = false;
-}
-
 Picture_Settings Window_Settings(const DuomiraForm& form) {
     Picture_Settings s;
-    s.Model = form.Model_Name;
+    s.Model = form.History.Model_Name;
     s.Separation = form.HScroll_Img_Sep->value();
     s.Depth = form.HScroll_Depth->value();
     s.FOV = form.HScroll_FOV->value();
@@ -142,14 +128,12 @@ Picture_Settings Window_Settings(const DuomiraForm& form) {
     s.Cross = form.Check_Cross->isChecked();
     s.Texture = form.Check_Texture->isChecked();
     s.Lighting = Lighting_Of(form);
-    s.Drag = form.Drag_Log;
+    s.Drag = form.History.Drag_Log;
     s.Screen_Width = Screen_Pixels_Across(form);
-    const QSize surface = form.Picture_Inner_Size();  // physical pixels, as the device draws
+    const QSize surface = Picture_Inner_Size(form);  // physical pixels, as the device draws
     s.Surface_Width = surface.width();
     s.Surface_Height = surface.height();
-    s.Dpi = form.Screen.Dpi;
-    s.Eye_Mm = form.Screen.Eye_Mm;
-    s.Viewing_Mm = form.Screen.Viewing_Mm;
+    s.Screen = form.Screen;
     return s;
 }
 
@@ -178,20 +162,27 @@ bool Save_Picture_Files(const Stereo_Frames& frames, const Picture_Settings& set
 }
 
 void Save_Picture_Click(DuomiraForm& form) {
+    form.Save_Picture_Asked = true;  // Take_Asked_Picture, in the next frame pass, does the work
+}
+
+void Take_Asked_Picture(DuomiraForm& form) {
+    if (!form.Save_Picture_Asked) return;
+    form.Save_Picture_Asked = false;
     Stereo_Frames frames;
     if (!Capture_Frames(*form.scene, form.renderer, frames)) {
         Show_Message("The picture cannot be saved while it is not shown.");  // no device, or a lost one
         return;
     }
     Picture_Settings settings = Window_Settings(form);  // of the same moment as the frames
-    const bool drag_log_full = form.Drag_Log_Full;
-    static QString last_path = QDir::current().filePath(QStringLiteral("duomira-pair.png"));
-    Save_Picture_Dialog dialog(&form, last_path);
+    const bool drag_log_full = form.History.Drag_Log_Full;
+    if (form.Last_Picture_Path.isEmpty())
+        form.Last_Picture_Path = QDir::current().filePath(QStringLiteral("duomira-pair.png"));
+    Save_Picture_Dialog dialog(&form, form.Last_Picture_Path);
     if (dialog.exec() != QDialog::Accepted || dialog.Typed_Path().isEmpty()) return;
     settings.Format = dialog.Choice().Format;
     settings.Anaglyph = dialog.Anaglyph();
     const QString path = Picture_Path(dialog.Typed_Path(), settings.Format);
-    last_path = path;
+    form.Last_Picture_Path = path;
     QString settings_path;
     if (dialog.Settings_Wanted()) {
         if (drag_log_full) {

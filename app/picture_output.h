@@ -1,26 +1,21 @@
 #pragma once
 // Keeping what the window shows: Application > Save Picture... (Ctrl+S) and Copy Pair (Ctrl+C).
-//   Record_Drag / Model_Chosen(form)     the drag log that lets a settings file turn the model again
+//   Save_Picture_Click(form)             asks for a save; draws nothing (a handler)
+//   Take_Asked_Picture(form)             the frame pass, right after Draw_Scene: when a save was
+//                                        asked, captures that frame, asks where and how, writes it
 //   Window_Settings(form)                the settings of the view on screen
-//   Save_Picture_Click(form)             takes the frame on screen, asks where and how, writes it
 //   Save_Picture_Files(frames, ...)      the writing alone, for the dialog and for tests
 //   Copy_Pair_Click(form)                the pair, as Picture1 shows it, onto the clipboard
-// The frame saved is the one on screen: the pair is read back from the device as last drawn, and
-// each eye is drawn alone from the same corners, before the dialog opens.
+// The frame saved is the one just drawn: the pair is read back from the device, each eye is
+// drawn alone from the same corners, and the settings are read before any event can move a
+// control, so they are those of that frame's projection.
 
 #include <QString>
-#include <cstdint>
-#include <string>
 
+#include "settings/settings.h"
 #include "stereo/stereo.h"
 
 class DuomiraForm;
-
-// Room for this many drag steps a model; far more than minutes of dragging take.
-inline constexpr std::size_t Drag_Log_Capacity = 1 << 16;
-
-void Record_Drag(DuomiraForm& form, std::int16_t dx, std::int16_t dy);
-void Model_Chosen(DuomiraForm& form, const std::string& model_name);
 
 Picture_Settings Window_Settings(const DuomiraForm& form);
 
@@ -36,4 +31,5 @@ QString Eye_Path(const QString& picture_path, int eye);
 QString Settings_Path(const QString& picture_path);
 
 void Save_Picture_Click(DuomiraForm& form);
+void Take_Asked_Picture(DuomiraForm& form);
 void Copy_Pair_Click(DuomiraForm& form);

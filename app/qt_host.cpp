@@ -32,3 +32,7 @@ void Install_Qt_Host() {
     host.Message_Box = Qt_Message_Box;
     // The end hook stays the host's own: flush the standard streams, then std::_Exit.
 }
+
+void Form_Unload() {
+    End_Process(0);
+}  // the device and everything else go with the process

@@ -7,7 +7,9 @@
 //   Recent_File_Chosen(form, path)              opens it; a file that is gone is removed, with a message
 //   Last_Opened_Folder()                        where the file dialog starts; empty before any
 //   With_Recent_File(list, path)                the list with path on top, once, at most ten
+//   Recent_Files() / Store_Recent_Files(files)  the list as the settings keep it
 // Only opening a file writes the settings; start-up reads the list for the menu and nothing else.
+// recent_files.cpp keeps the list, recent_menu.cpp is the submenu (the one that opens files).
 
 #include <QString>
 #include <QStringList>
@@ -22,4 +24,5 @@ void Remember_Opened_File(DuomiraForm& form, const QString& path);
 void Recent_File_Chosen(DuomiraForm& form, const QString& path);
 QString Last_Opened_Folder();
 QStringList Recent_Files();
+void Store_Recent_Files(const QStringList& files);
 QStringList With_Recent_File(QStringList list, const QString& path);

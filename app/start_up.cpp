@@ -5,7 +5,10 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include "app/control_handlers.h"
+#include "app/controls_layout.h"
 #include "app/main_window.h"
+#include "app/model_opener.h"
 #include "model/host.h"
 #include "pipeline/pipeline.h"
 #include "render/renderer.h"
@@ -25,7 +28,7 @@ void Set_Application_Title_And_Help(DuomiraForm& form) {
 }
 
 void Measure_Picture(DuomiraForm& form) {
-    const QSize inner = form.Picture_Inner_Size();
+    const QSize inner = Picture_Inner_Size(form);
     Measure_Surface(*form.scene, inner.width(), inner.height());
 }
 
@@ -38,7 +41,7 @@ int Screen_Width_Pixels(const DuomiraForm& form) {
 
 void Set_Range(QScrollBar* slider, const Slider_Range& range) {
     // The slider holds 0 until now: raising the minimum above it moves the value there and
-    // fires its change handler, whose result Set_Default_View then overwrites.
+    // fires its change handler, whose result the default view then overwrites.
     slider->setMinimum(range.Min);
     slider->setMaximum(range.Max);
     slider->setSingleStep(range.Small_Step);
@@ -52,7 +55,7 @@ void Set_Scroll_Bar_Ranges(DuomiraForm& form) {
 }
 
 void Fill_Model_List(DuomiraForm& form) {
-    form.Combo_Object->addItems({"Cube", "Sphere", "BoxFrame", "Doughnut"});
+    for (const char* name : Shipped_Models) form.Combo_Object->addItem(QString::fromUtf8(name));
     form.Combo_Object->setCurrentIndex(-1);  // nothing chosen, so nothing loaded yet
 }
 
@@ -67,7 +70,7 @@ void Start_Up(DuomiraForm& form) {
     Measure_Picture(form);                                               // 5
     scene.Screen_Factor = Screen_Factor_For(Screen_Width_Pixels(form));  // 6
     Set_Scroll_Bar_Ranges(form);                                         // 7
-    Set_Default_View(form);                                              // 8
+    Command_View_Default_Click(form);                                    // 8
     Fill_Model_List(form);                                               // 9
     Init_Direct3D(form.renderer, form.Picture_Window);                   // 10
     Init_Light(scene);                                                   // 11

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "app/main_window.h"
-#include "app/picture_output.h"
 #include "view/view.h"
 
 namespace {
@@ -14,7 +13,7 @@ namespace {
 // moving it down by n pixels is dy = -n.
 void Turn(DuomiraForm& form, std::int16_t dx, std::int16_t dy) {
     Turn_By_Drag(*form.scene, dx, dy);
-    Record_Drag(form, dx, dy);
+    Record_Drag(form.History, dx, dy);
 }
 
 void Step(QScrollBar* slider, QAbstractSlider::SliderAction action) {

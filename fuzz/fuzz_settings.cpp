@@ -7,7 +7,7 @@
 #include <string>
 
 #include "harness_support.h"
-#include "stereo/stereo.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ bool Same(const Picture_Settings& a, const Picture_Settings& b) {
     return a.Model == b.Model && a.Separation == b.Separation && a.Depth == b.Depth && a.FOV == b.FOV &&
            a.Scale == b.Scale && a.Cross == b.Cross && a.Texture == b.Texture && a.Lighting == b.Lighting &&
            a.Turntable == b.Turntable && a.Format == b.Format && a.Anaglyph == b.Anaglyph &&
-           a.Zoom == b.Zoom && a.Screen_Width == b.Screen_Width && Same_Bits(a.Dpi, b.Dpi) &&
-           Same_Bits(a.Eye_Mm, b.Eye_Mm) && Same_Bits(a.Viewing_Mm, b.Viewing_Mm);
+           a.Zoom == b.Zoom && a.Screen_Width == b.Screen_Width && Same_Bits(a.Screen.Dpi, b.Screen.Dpi) &&
+           Same_Bits(a.Screen.Eye_Mm, b.Screen.Eye_Mm) && Same_Bits(a.Screen.Viewing_Mm, b.Screen.Viewing_Mm);
 }
 
 }  // namespace

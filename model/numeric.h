@@ -23,8 +23,10 @@ enum class Fault_Kind {
     Subscript_Out_Of_Range,
 };
 
-// The one exception type of the system's arithmetic and indexing faults. Nothing in the
-// frame catches it: the program's top level reports what() and ends the process.
+// The one exception type of the system's arithmetic and indexing faults. The program's top
+// level reports what() and ends the process. One place catches it on the way: Draw_Scene skips
+// a listed face whose number lies outside the tables (render/frame.cpp), which the pipeline's
+// own Draw_List never holds, so in the program that catch cannot fire.
 class Fault : public std::runtime_error {
 public:
     explicit Fault(Fault_Kind kind);

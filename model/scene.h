@@ -6,6 +6,10 @@
 //   Lit_Vertex       the 32-byte screen-space corner handed to the graphics device
 // Faces and the draw list are numbered from 1; element 0 is never used. Every index into
 // Faces, Draw_List and Lit_Vertices is range-checked (see numeric.h).
+// Errors in model/: an arithmetic or indexing fault is a thrown Fault (numeric.h), left to the
+// program's top level. The loader's own failures end the process through the host (Fail:
+// one message box, then End_Process), and its Try_ forms return that message as a
+// std::string instead ("" when it loaded); Field_Error never leaves the loader.
 
 #include <cstddef>
 #include <cstdint>

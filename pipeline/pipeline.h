@@ -6,7 +6,8 @@
 //                           lighting is on, then Sort_Faces(1, Visible_Count)
 //   Shade_Flat / Shade_Gouraud(scene)   lit corner colours of the listed faces
 //   Sort_Faces(scene, lo, hi)           Draw_List[lo..hi] farthest first
-// Every stored value follows numeric.h: a fault raises and nothing here catches it.
+// Errors: none of its own. Every stored value follows numeric.h: a fault is a thrown Fault and
+// nothing here catches it.
 
 #include <cstdint>
 

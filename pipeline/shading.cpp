@@ -31,19 +31,6 @@ std::int32_t Scale_Bytes(std::int32_t c, double I) {
     return Add(Add(Mul(green, 256), Mul(red, 65536)), blue);
 }
 
-std::int32_t Scale_Color(std::int32_t c, float I) {
-    if (Within_Bytes(c, I)) return Scale_Bytes(c, I);
-    // floor(c / 65536) with its remainder, then floor(rest / 256) with its remainder, exactly:
-    // an arithmetic shift is a floor division by a power of two, and the mask keeps the rest.
-    const std::int32_t R = c >> 16;  // with any bits above red, and the sign
-    const std::int32_t rest = c & 0xFFFF;
-    const std::int32_t G = rest >> 8;
-    const std::int32_t B = rest & 0xFF;
-    const std::int32_t green = Mul(Scaled_Component(G, I), 256);
-    const std::int32_t red = Mul(Scaled_Component(R, I), 65536);
-    return Add(Add(green, red), Scaled_Component(B, I));
-}
-
 // Light_Dir widened to double once per pass.
 struct Light {
     double x, y, z;
@@ -92,14 +79,23 @@ float Intensity(const Scene& scene, const Vector3& n) {
 }
 
 std::int32_t Scaled_Color(std::int32_t c, float I) {
-    return Scale_Color(c, I);
+    if (Within_Bytes(c, I)) return Scale_Bytes(c, I);
+    // floor(c / 65536) with its remainder, then floor(rest / 256) with its remainder, exactly:
+    // an arithmetic shift is a floor division by a power of two, and the mask keeps the rest.
+    const std::int32_t R = c >> 16;  // with any bits above red, and the sign
+    const std::int32_t rest = c & 0xFFFF;
+    const std::int32_t G = rest >> 8;
+    const std::int32_t B = rest & 0xFF;
+    const std::int32_t green = Mul(Scaled_Component(G, I), 256);
+    const std::int32_t red = Mul(Scaled_Component(R, I), 65536);
+    return Add(Add(green, red), Scaled_Component(B, I));
 }
 
 // One colour per face, from its face normal.
 void Shade_Flat(Scene& scene) {
     const Light light = Light_Of(scene);
     Color_Listed_Faces(scene, [&light](const Face_Record& face) {
-        const std::int32_t color = Scale_Color(face.Color, Intensity_Of(light, face.Normal));
+        const std::int32_t color = Scaled_Color(face.Color, Intensity_Of(light, face.Normal));
         return Corner_Colors{color, color, color, color};
     });
 }
@@ -110,7 +106,7 @@ void Shade_Gouraud(Scene& scene) {
     Color_Listed_Faces(scene, [&light](const Face_Record& face) {
         Corner_Colors colors;
         for (int j = 0; j < Corner_Count; ++j)
-            colors[j] = Scale_Color(face.Color, Intensity_Of(light, face.Vertex_Normal[j]));
+            colors[j] = Scaled_Color(face.Color, Intensity_Of(light, face.Vertex_Normal[j]));
         return colors;
     });
 }

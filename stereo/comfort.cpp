@@ -55,10 +55,6 @@ std::string Number(double value, int decimals) {
 
 }  // namespace
 
-Screen_Geometry Screen_Of(const Picture_Settings& settings) {
-    return {settings.Dpi, settings.Eye_Mm, settings.Viewing_Mm};
-}
-
 Comfort_Figures Measure_Comfort(const Scene& scene, bool cross, const Screen_Geometry& screen) {
     Comfort_Figures c{};
     const double mm_per_px = Div(Mm_Per_Inch, screen.Dpi);

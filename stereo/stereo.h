@@ -1,12 +1,14 @@
 #pragma once
 // Stereo output without a window: the pair and each eye's image as pictures, the stereo file
-// formats, the settings file that remakes a picture, and the comfort figures of a view.
+// formats, and the comfort figures of a view (the settings file is settings/settings.h).
 //   Capture_Frames(scene, renderer, out)   after Draw_Scene: the pair, then each eye drawn alone
 //   Compose_Picture(frames, settings)      the chosen format's image(s): pair, JPS/PNS, anaglyph...
 //   Write_Picture / Write_Text_File        every file through a temporary file and a rename
-//   Parse_Settings / Settings_Text         the key=value settings file, read and written
 //   Measure_Comfort(scene, cross, screen)  centre distance, parallax, per-eye counts, verdicts
 // Only Qt Gui and Core here, never Qt Widgets: the window and the snapshot tool share it all.
+// Errors: a step that can fail returns false; the file writers then give a message naming the
+// path and the reason in a QString, and Capture_Frames none (the device is lost or missing).
+// The figures' arithmetic follows numeric.h: a fault is a thrown Fault, not caught here.
 
 #include <QImage>
 #include <QString>
@@ -66,17 +68,7 @@ const char* Picture_Suffix(Picture_Format format);
 bool Write_Picture(const QImage& image, const QString& path, const char* format, QString& error);
 bool Write_Text_File(const std::string& text, const QString& path, QString& error);
 
-// ---- Settings --------------------------------------------------------------------------------
-
-enum class Lighting_Mode { Off, Flat, Gouraud };
-
-struct Rotation {
-    float X, Y;  // radians, about x then y, applied to the model as loaded
-};
-// One frame's mouse motion during a drag, pixels, as the window turns the model by it.
-struct Drag_Motion {
-    std::int16_t Dx, Dy;
-};
+// ---- Comfort ---------------------------------------------------------------------------------
 
 // What the screen figures may be, wherever they are set: the settings file, the snapshot tool's
 // options and the comfort window's fields.
@@ -87,53 +79,6 @@ inline constexpr Real_Range Dpi_Range{10, 2000};          // screen pixels per i
 inline constexpr Real_Range Eye_Mm_Range{10, 200};        // between the viewer's eyes
 inline constexpr Real_Range Viewing_Mm_Range{50, 10000};  // from the eyes to the screen
 inline constexpr double Mm_Per_Inch = 25.4;
-
-// Everything that decides a picture; defaults are the window's at start-up.
-struct Picture_Settings {
-    std::string Model;  // an entry name ("Sphere") or a path to a .def file
-    int Separation = Img_Sep_Range.Default, Depth = Depth_Range.Default, FOV = FOV_Range.Default,
-        Scale = Scale_Range.Default;
-    bool Cross = false, Texture = false;
-    Lighting_Mode Lighting = Lighting_Mode::Off;
-    std::vector<Drag_Motion> Drag;    // the window's drags since the model was chosen, in order
-    std::vector<Rotation> Rotations;  // one picture per rotation; none: one in the file's orientation
-    int Turntable = 0;                // N > 0: N pictures a full turn about y instead
-    Picture_Format Format = Picture_Format::Pair;
-    Anaglyph_Mode Anaglyph = Anaglyph_Mode::Dubois;
-    // The drawing surface, pixels: Picture1's inner size, in physical pixels (twice 673 x 281 on a
-    // screen of device pixel ratio 2).
-    int Surface_Width = Window_Surface.Picture_Width, Surface_Height = Window_Surface.Picture_Height;
-    int Zoom = 1;                               // 1..8: the picture that many times wider and higher
-    int Screen_Width = Reference_Screen_Width;  // pixels: Screen_Factor = Screen_Width / 1152
-    double Dpi = 96;                            // screen pixels per inch, for the figures in millimetres
-    double Eye_Mm = 63;                         // distance between the viewer's eyes
-    double Viewing_Mm = 600;                    // from the eyes to the screen
-};
-
-// Sets one setting from its text, as the file and the command line give it. Keys are the
-// command line's option names without "--". False with a message for an unknown key or a bad value.
-bool Set_Picture_Setting(const std::string& key, const std::string& value, Picture_Settings& settings,
-                         std::string& error);
-bool Is_Picture_Setting(const std::string& key);
-// "cross" and "texture" are switches: bare on a command line, true|false in a file.
-bool Is_Flag_Setting(const std::string& key);
-// Every key in the file's order, with what a usage line shows for its value (nullptr: a switch).
-struct Setting_Usage {
-    const char* Name;
-    const char* Value;
-    bool Repeatable;
-};
-std::vector<Setting_Usage> Picture_Setting_Usage();
-
-// The settings file: one key=value a line; blank lines and lines starting with '#' are skipped,
-// blanks around keys and values too. "rotate" may come several times (one picture each); any
-// other key once. Applies the file over `settings`; false with "line N: ..." on the first error.
-bool Parse_Settings(const std::string& text, Picture_Settings& settings, std::string& error);
-// Every setting in effect, in a form Parse_Settings reads back to the same values; floats are
-// written with as many digits as they need to come back bit for bit.
-std::string Settings_Text(const Picture_Settings& settings);
-
-// ---- Comfort ---------------------------------------------------------------------------------
 
 struct Screen_Geometry {
     double Dpi = 96;          // pixels per inch of the screen the pair is looked at on
@@ -163,9 +108,6 @@ struct Comfort_Figures {
     double Convergence_Deg, Convergence_Limit_Deg;
     bool Too_Converged;
 };
-
-// The screen a picture's settings are for.
-Screen_Geometry Screen_Of(const Picture_Settings& settings);
 
 // From the corners the last Project_Faces wrote. `cross` is the Cross Eyed Viewing box, which the
 // Scene does not keep.

@@ -1,5 +1,6 @@
 // The start-up of the view values, written once: the headless path runs it through the
 // controls' mirror, and the window's Start_Up takes the two orders from here for its scroll bars.
+// It drives the mirror's setters (view_adjust.cpp); they call nothing back here.
 #include <cmath>
 
 #include "model/numeric.h"
@@ -31,6 +32,19 @@ void Set_Slider_Ranges(Scene& scene, const Range_Setter& set_range) {
 void Move_To_Default_View(const Value_Setter& set_value) {
     for (Slider slider : {Slider::Scale, Slider::Img_Sep, Slider::Depth, Slider::FOV})
         set_value(slider, Range_Of(slider).Default);
+}
+
+// A slider given its range keeps its value inside it: the setter's clamp moves a 0 up to the
+// new minimum and fires the handler, as a scroll bar does.
+void Start_Up_Ranges(Scene& scene, View_Controls& controls) {
+    controls.Img_Sep = controls.Depth = controls.FOV = controls.Scale = 0;
+    Set_Slider_Ranges(scene, [&](Slider slider, const Slider_Range&) {
+        Set_Slider(scene, controls, slider, Slider_Value(controls, slider));
+    });
+}
+
+void Set_Default_View(Scene& scene, View_Controls& controls) {
+    Move_To_Default_View([&](Slider slider, int value) { Set_Slider(scene, controls, slider, value); });
 }
 
 // Start-up steps 2 and 5 to 8, then 11; the window's steps in between (caption, help file,

@@ -7,6 +7,8 @@
 //   Count_Statistics(scene)              the Information panel's four counts
 // The window runs the same handlers from its own scroll bars and check boxes, and takes the
 // order of start-up's ranges and of the defaults from Set_Slider_Ranges and Move_To_Default_View.
+// Errors: none of its own; a slider value is clamped to its range, not refused. The arithmetic
+// follows numeric.h, so an overflow or a NaN is a thrown Fault that nothing here catches.
 
 #include <cstdint>
 #include <functional>
@@ -136,6 +138,11 @@ struct Panel_Statistics {
 Panel_Statistics Count_Statistics(const Scene& scene);
 
 // ---- Turning by a drag ----------------------------------------------------------------------
+
+// One frame's mouse motion during a drag, pixels, as the window turns the model by it.
+struct Drag_Motion {
+    std::int16_t Dx, Dy;
+};
 
 // One frame's mouse motion during a drag, dx = anchor x - pointer x and dy likewise, pixels,
 // turned into a rotation of the model's data; a replay of the same steps in the same order gives

@@ -115,16 +115,3 @@ int Slider_Value(const View_Controls& controls, Slider slider) {
     }
     return controls.Scale;
 }
-
-// A slider given its range keeps its value inside it: the setter's clamp moves a 0 up to the
-// new minimum and fires the handler, as a scroll bar does.
-void Start_Up_Ranges(Scene& scene, View_Controls& controls) {
-    controls.Img_Sep = controls.Depth = controls.FOV = controls.Scale = 0;
-    Set_Slider_Ranges(scene, [&](Slider slider, const Slider_Range&) {
-        Set_Slider(scene, controls, slider, Slider_Value(controls, slider));
-    });
-}
-
-void Set_Default_View(Scene& scene, View_Controls& controls) {
-    Move_To_Default_View([&](Slider slider, int value) { Set_Slider(scene, controls, slider, value); });
-}

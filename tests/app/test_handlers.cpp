@@ -142,11 +142,11 @@ TEST_F(Handler_Test, ArrowKeysTurnAsADragWould) {
                 EXPECT_EQ(f.scene->Faces[1].Vertex[k].y, expected->Faces[1].Vertex[k].y);
                 EXPECT_EQ(f.scene->Faces[1].Vertex[k].z, expected->Faces[1].Vertex[k].z);
             }
-            ASSERT_FALSE(f.Drag_Log.empty());
-            EXPECT_EQ(f.Drag_Log.back().Dx, c.Dx);
-            EXPECT_EQ(f.Drag_Log.back().Dy, c.Dy);
+            ASSERT_FALSE(f.History.Drag_Log.empty());
+            EXPECT_EQ(f.History.Drag_Log.back().Dx, c.Dx);
+            EXPECT_EQ(f.History.Drag_Log.back().Dy, c.Dy);
         }
-    EXPECT_EQ(f.Drag_Log.size(), 8u);
+    EXPECT_EQ(f.History.Drag_Log.size(), 8u);
 }
 
 // + and - step Scale, Page Up and Page Down step Depth, each by its large step as a click beside

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/controls_layout.h"
 #include "app/picture_output.h"
 #include "app_test_support.h"
 #include "model/model_file.h"
@@ -63,7 +64,7 @@ TEST_F(High_Dpi_Test, StartUpMeasuresThePictureAndTheScreenInPhysicalPixels) {
     DuomiraForm& f = Started_On_Double_Screen();
     EXPECT_EQ(f.size() * f.devicePixelRatio(), QSize(1348, 2 * f.height()));
     EXPECT_EQ(f.Picture1->contentsRect().size(), QSize(673, 281));  // the layout's units
-    EXPECT_EQ(f.Picture_Inner_Size(), QSize(1346, 562));
+    EXPECT_EQ(Picture_Inner_Size(f), QSize(1346, 562));
 
     Scene expected{};
     Start_Up_View(expected, Double_Surface);

@@ -9,8 +9,13 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/comfort_window.h"
@@ -85,6 +90,42 @@ TEST_F(Picture_Output_Test, ASaveWritesTheFrameOnScreen) {
     EXPECT_TRUE(read.Drag.empty());
 }
 
+// Save Picture only asks; the pass that follows draws, then captures what it drew, with the
+// settings of that frame. A slider moved before the save (in the same batch of events) is in
+// the picture and in its settings alike.
+TEST_F(Picture_Output_Test, ASaveTakesTheFrameThePassDrawsNext) {
+    Choose("Sphere");
+    Pass();
+    const QImage before = On_Screen();
+    const QString path = dir.filePath("asked.png");
+    // Answers the dialog whenever it opens, typing the file name and pressing Save.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != "Save_Picture_Form") return;
+        answer.stop();
+        dialog->findChild<QLineEdit*>("Text_Picture_File")->setText(path);
+        dialog->accept();
+    });
+    answer.start(5);
+    form->HScroll_Depth->setValue(120);
+    form->Menu_Application_Save_Picture->trigger();
+    EXPECT_TRUE(form->Save_Picture_Asked);
+    EXPECT_FALSE(QFile::exists(path));  // nothing is taken before the pass
+    Pass();
+    EXPECT_FALSE(form->Save_Picture_Asked);
+    const QImage shown = On_Screen();
+    ASSERT_NE(shown, before);
+    EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), shown);
+    QFile file(Settings_Path(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Picture_Settings read;
+    std::string error;
+    ASSERT_TRUE(Parse_Settings(file.readAll().toStdString(), read, error)) << error;
+    EXPECT_EQ(read.Depth, 120);
+    EXPECT_EQ(form->Last_Picture_Path, path);  // the next save offers the same file
+}
+
 // The drags since the model was chosen are kept in order, exactly as they turned it: replaying
 // them on the model as loaded gives the same corners. Choosing a model starts a new log.
 TEST_F(Picture_Output_Test, TheDragLogRemakesTheTurnedModel) {
@@ -92,9 +133,9 @@ TEST_F(Picture_Output_Test, TheDragLogRemakesTheTurnedModel) {
     Drag(12, -5);
     Drag(0, 7);
     Drag(0, 0);  // no motion: nothing turned, nothing recorded
-    ASSERT_EQ(form->Drag_Log.size(), 2u);
-    EXPECT_EQ(form->Drag_Log[0].Dx, -12);  // anchor minus pointer
-    EXPECT_EQ(form->Drag_Log[0].Dy, 5);
+    ASSERT_EQ(form->History.Drag_Log.size(), 2u);
+    EXPECT_EQ(form->History.Drag_Log[0].Dx, -12);  // anchor minus pointer
+    EXPECT_EQ(form->History.Drag_Log[0].Dy, 5);
     auto replay = std::make_unique<Scene>();
     Load_Model(*replay, DUOMIRA_PROGRAM_DIR, "Cube.def", [](const std::string&) {});
     for (const Drag_Motion& d : Window_Settings(*form).Drag) Turn_By_Drag(*replay, d.Dx, d.Dy);
@@ -103,11 +144,11 @@ TEST_F(Picture_Output_Test, TheDragLogRemakesTheTurnedModel) {
         EXPECT_EQ(replay->Faces[3].Vertex[j].z, form->scene->Faces[3].Vertex[j].z);
     }
     Choose("Cube");
-    EXPECT_TRUE(form->Drag_Log.empty());
-    form->Drag_Log.assign(Drag_Log_Capacity, Drag_Motion{1, 1});
-    Record_Drag(*form, 2, 2);
-    EXPECT_TRUE(form->Drag_Log_Full);
-    EXPECT_EQ(form->Drag_Log.size(), Drag_Log_Capacity);
+    EXPECT_TRUE(form->History.Drag_Log.empty());
+    form->History.Drag_Log.assign(Drag_Log_Capacity, Drag_Motion{1, 1});
+    Record_Drag(form->History, 2, 2);
+    EXPECT_TRUE(form->History.Drag_Log_Full);
+    EXPECT_EQ(form->History.Drag_Log.size(), Drag_Log_Capacity);
 }
 
 TEST_F(Picture_Output_Test, CopyPairPutsTheFrameOnTheClipboard) {

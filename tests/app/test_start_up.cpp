@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/controls_layout.h"
 #include "app_test_support.h"
 #include "view/view.h"
 
@@ -121,7 +122,7 @@ TEST_F(Start_Up_Test, LeavesTheSameSceneAsTheHeadlessStartUp) {
         EXPECT_EQ(form->HScroll_Depth->value(), controls.Depth);
         EXPECT_EQ(form->HScroll_FOV->value(), controls.FOV);
         EXPECT_EQ(form->HScroll_Scale->value(), controls.Scale);
-        EXPECT_EQ(form->Picture_Inner_Width(), controls.Picture_Width);
+        EXPECT_EQ(Picture_Inner_Width(*form), controls.Picture_Width);
     }
 }
 

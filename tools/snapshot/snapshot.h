@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/settings.h"
 #include "stereo/stereo.h"
 #include "view/view.h"
 

@@ -113,7 +113,7 @@ bool Render_Pictures(const Snapshot_Options& options,
     for (const Drag_Motion& d : s.Drag) Turn_By_Drag(*scene, d.Dx, d.Dy);
     // Each view turns the model from here, not from the previous view.
     const auto start = std::make_unique<decltype(Scene::Faces)>(scene->Faces);
-    const Screen_Geometry screen = Screen_Of(s);
+    const Screen_Geometry screen = s.Screen;
     const int count = View_Count(s);
     for (int i = 0; i < count; ++i) {
         scene->Faces = *start;

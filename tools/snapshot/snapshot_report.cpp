@@ -100,7 +100,7 @@ std::string Json_Report(const Picture_Settings& settings, const std::vector<Snap
                       {"triangles", p.Stats.Triangles},
                       {"visible_faces", p.Stats.Visible_Faces},
                       {"visible_triangles", p.Stats.Visible_Triangles},
-                      {"verdict", QString::fromStdString(Comfort_Verdict(p.Comfort, Screen_Of(settings)))}};
+                      {"verdict", QString::fromStdString(Comfort_Verdict(p.Comfort, settings.Screen))}};
         for (const std::vector<Figure>& line : Figure_Lines(p, settings))
             for (const Figure& f : line)
                 o[f.Key] = f.Is == Figure::Number ? QJsonValue(f.Value)

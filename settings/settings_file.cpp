@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "stereo.h"
+#include "settings.h"
 
 namespace {
 
@@ -185,13 +185,13 @@ const Key Keys[] = {
     {"screen-width", "PX", false,
      [](const std::string& v, S& s) { return Parse_Int(v, 1, 65536, s.Screen_Width); },
      [](const S& s) { return Values{std::to_string(s.Screen_Width)}; }},
-    {"dpi", "N", false, [](const std::string& v, S& s) { return Parse_Real(v, Dpi_Range, s.Dpi); },
-     [](const S& s) { return Values{Exact(s.Dpi)}; }},
-    {"eye-mm", "MM", false, [](const std::string& v, S& s) { return Parse_Real(v, Eye_Mm_Range, s.Eye_Mm); },
-     [](const S& s) { return Values{Exact(s.Eye_Mm)}; }},
+    {"dpi", "N", false, [](const std::string& v, S& s) { return Parse_Real(v, Dpi_Range, s.Screen.Dpi); },
+     [](const S& s) { return Values{Exact(s.Screen.Dpi)}; }},
+    {"eye-mm", "MM", false, [](const std::string& v, S& s) { return Parse_Real(v, Eye_Mm_Range, s.Screen.Eye_Mm); },
+     [](const S& s) { return Values{Exact(s.Screen.Eye_Mm)}; }},
     {"viewing-mm", "MM", false,
-     [](const std::string& v, S& s) { return Parse_Real(v, Viewing_Mm_Range, s.Viewing_Mm); },
-     [](const S& s) { return Values{Exact(s.Viewing_Mm)}; }},
+     [](const std::string& v, S& s) { return Parse_Real(v, Viewing_Mm_Range, s.Screen.Viewing_Mm); },
+     [](const S& s) { return Values{Exact(s.Screen.Viewing_Mm)}; }},
 };
 
 const Key* Find_Key(const std::string& name) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "stereo/stereo.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -29,9 +29,9 @@ TEST(Settings, RoundTripKeepsEveryValue) {
     s.Surface_Width = 1346;
     s.Surface_Height = 562;
     s.Screen_Width = 1920;
-    s.Dpi = 91.79;
-    s.Eye_Mm = 58.5;
-    s.Viewing_Mm = 450;
+    s.Screen.Dpi = 91.79;
+    s.Screen.Eye_Mm = 58.5;
+    s.Screen.Viewing_Mm = 450;
     Picture_Settings back;
     std::string error;
     ASSERT_TRUE(Parse_Settings(Settings_Text(s), back, error)) << error;
@@ -43,7 +43,7 @@ TEST(Settings, RoundTripKeepsEveryValue) {
         EXPECT_EQ(back.Rotations[i].X, s.Rotations[i].X);
         EXPECT_EQ(back.Rotations[i].Y, s.Rotations[i].Y);
     }
-    EXPECT_EQ(back.Dpi, s.Dpi);
+    EXPECT_EQ(back.Screen.Dpi, s.Screen.Dpi);
     EXPECT_EQ(back.Surface_Height, 562);
     EXPECT_TRUE(Same(back, s)) << Settings_Text(back);
     // The defaults come back as the defaults, and a turntable too.
