@@ -126,7 +126,7 @@ void Start_Import(DuomiraForm& form, const QString& path) {
     opener.Importing = path;
     Show_Progress(form, path);
     opener.Run = std::make_unique<Import_Run>(
-        Import_Request{path, opener.Importer, opener.Cache_Dir, {}},
+        Import_Request{path, opener.Importer, opener.Cache_Dir, Definition_Import_Options()},
         [&form](const Import_Result& result) { Import_Done(form, result); },
         [&form](const QString& line) {
             if (form.Opener->Progress) form.Opener->Progress->setLabelText(line);

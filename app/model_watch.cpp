@@ -71,7 +71,7 @@ void Reload(DuomiraForm& form) {
     if (Is_Definition_File(watch.File))
         return Show_Reloaded(form, Definition_Location(watch.File, The_Host().Program_Dir), {});
     watch.Run = std::make_unique<Import_Run>(
-        Import_Request{watch.File, form.Opener->Importer, form.Opener->Cache_Dir, {}},
+        Import_Request{watch.File, form.Opener->Importer, form.Opener->Cache_Dir, Definition_Import_Options()},
         [&form](const Import_Result& result) {
             // Called from the run's own signal: it goes once that has returned.
             Import_Run* finished = Watch_Of(form).Run.release();

@@ -2,7 +2,8 @@
 // and a 200k-triangle binary STL, each in its three parts beside the whole conversion and
 // beside reading the file's bytes, all in the same run:
 //   BM_Read_Bytes/F        the baseline: the file's bytes into memory
-//   BM_Convert/F           the whole conversion, as the program runs it in its child process
+//   BM_Convert/F           the whole conversion to a model file of 330 faces (--faces 330)
+//   BM_Convert_Mesh/F      the whole conversion to a mesh file with every triangle (the default)
 //   BM_Read/F              the general-purpose reader, node transforms applied
 //   BM_Simplify/F          placement, cleaning, simplification to 330 faces and the normals
 //   BM_Write/F             the texture, the two files and the check that they load
@@ -37,6 +38,7 @@ const Inputs& The_Inputs() {
 
 Import_Options Options() {
     Import_Options o;
+    o.Format = Output_Format::Definition;
     o.Name = "bench";
     return o;
 }
@@ -58,6 +60,15 @@ void BM_Convert(benchmark::State& state) {
     const std::string& file = The_Inputs().Files[state.range(0)];
     Import_Report report;
     for (auto _ : state) report = Convert_Model(file, Options(), Out_Dir());
+    state.SetLabel(Summary_Line(report));
+}
+
+void BM_Convert_Mesh(benchmark::State& state) {
+    const std::string& file = The_Inputs().Files[state.range(0)];
+    Import_Options options = Options();
+    options.Format = Output_Format::Mesh;
+    Import_Report report;
+    for (auto _ : state) report = Convert_Model(file, options, Out_Dir());
     state.SetLabel(Summary_Line(report));
 }
 
@@ -98,6 +109,7 @@ void BM_Write(benchmark::State& state) {
 
 BENCHMARK(BM_Read_Bytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert_Mesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Simplify)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -8,7 +8,8 @@
 // coverage.
 // A file that converts must also come back whole: the model file it wrote, read by the viewer's
 // loader, holds exactly the faces, corners, normals, texture coordinates and colours the importer
-// meant to write, and writing them again gives the same text.
+// meant to write, and writing them again gives the same text. The same read also goes through
+// the whole-mesh stages, whose mesh file must load back as written.
 //
 // Findings are crashes, sanitizer reports, allocations beyond libFuzzer's limit, exceptions other
 // than the importer's own Import_Error (and running out of memory), an Import_Error that says the
@@ -68,7 +69,7 @@ bool Same(float a, double meant) {
 }
 
 // The written model, read back by the viewer's loader, against what the importer meant.
-void Check_Round_Trip(const std::string& root, const Mesh& mesh, const Reduction& reduction) {
+void Check_Round_Trip(const std::string& root, const Import_Mesh& mesh, const Reduction& reduction) {
     static Scene* scene = new Scene;
     *scene = Scene{};
     Fake_Host host(root);
@@ -112,12 +113,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string root = dir / "out";
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
+    std::filesystem::remove_all(dir / "out-mesh", ignored);
 
     Import_Options options;
     options.Name = Name;
     Import_Report report;
     Read_Result read;
     if (!Read_Isolated(input, read)) return 0;
+    try {
+        // The whole mesh first, from a copy: the simplifying stages below change the geometry.
+        Read_Result whole = read;
+        Import_Options mesh_options = options;
+        mesh_options.Format = Output_Format::Mesh;
+        Import_Report mesh_report;
+        Reduction faces = Full_Stage(whole, mesh_options, mesh_report);
+        Write_Mesh_Stage(whole.Geometry, faces, input, mesh_options, dir / "out-mesh", mesh_report);
+        Require(mesh_report.Triangles_Out >= 1 && mesh_report.Vertices >= 1, "an empty mesh written");
+    } catch (const Import_Error& e) {
+        Require(std::strncmp(e.what(), "the written", 11) != 0, "the importer wrote a mesh that does not load");
+    } catch (const std::bad_alloc&) {
+    }
     try {
         Reduction reduction = Reduce_Stage(read, options, report);
         Write_Stage(read.Geometry, reduction, input, options, root, report);

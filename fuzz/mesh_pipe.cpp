@@ -17,7 +17,7 @@ QDataStream& operator>>(QDataStream& in, Vec3& v) {
 QByteArray Pack(const Read_Result& read) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    const Mesh& m = read.Geometry;
+    const Import_Mesh& m = read.Geometry;
     out << quint32(read.Frame) << QByteArray::fromStdString(m.Up_Declared) << quint64(m.Vertices.size());
     for (const Vertex& v : m.Vertices)
         out << v.Position << v.Normal << v.Uv.u << v.Uv.v << v.Color << v.Material << v.Flags;
@@ -32,7 +32,7 @@ QByteArray Pack(const Read_Result& read) {
 
 bool Unpack(const QByteArray& bytes, Read_Result& read) {
     QDataStream in(bytes);
-    Mesh& m = read.Geometry;
+    Import_Mesh& m = read.Geometry;
     quint32 frame = 0;
     QByteArray up;
     quint64 n = 0;

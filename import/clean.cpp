@@ -24,7 +24,7 @@ bool Loader_Accepts(const Vec3& a, const Vec3& b, const Vec3& c) {
 }
 
 // Turns t so that its corners 0-2 in that order pass the loader; false when no order does.
-bool Turn_To_Accepted(const Mesh& mesh, Triangle& t) {
+bool Turn_To_Accepted(const Import_Mesh& mesh, Triangle& t) {
     for (int turn = 0; turn < 3; ++turn) {
         if (Loader_Accepts(mesh.Vertices[t.V[0]].Position, mesh.Vertices[t.V[1]].Position,
                            mesh.Vertices[t.V[2]].Position))
@@ -34,7 +34,7 @@ bool Turn_To_Accepted(const Mesh& mesh, Triangle& t) {
     return false;
 }
 
-std::size_t Clean_Triangles(Mesh& mesh) {
+std::size_t Clean_Triangles(Import_Mesh& mesh) {
     mesh.Spot = Weld_Positions(mesh);
     const std::vector<std::uint32_t>& spot = mesh.Spot;
     std::unordered_set<Welded_Triangle, Welded_Triangle_Hash> seen;
@@ -55,7 +55,7 @@ std::size_t Clean_Triangles(Mesh& mesh) {
 
 namespace {
 
-Vec3 Triangle_Cross(const Mesh& mesh, const Triangle& t) {
+Vec3 Triangle_Cross(const Import_Mesh& mesh, const Triangle& t) {
     const Vec3 a = mesh.Vertices[t.V[0]].Position, b = mesh.Vertices[t.V[1]].Position,
                c = mesh.Vertices[t.V[2]].Position;
     return Cross(b - a, c - b);
@@ -67,7 +67,7 @@ void Reverse(Triangle& t) {
 
 }  // namespace
 
-void Orient_Outward(Mesh& mesh) {
+void Orient_Outward(Import_Mesh& mesh) {
     // Where the file gives normals, a triangle wound against all of them is wound wrongly.
     for (Triangle& t : mesh.Triangles) {
         Vec3 sum;

@@ -10,7 +10,10 @@
 #include <map>
 #include <set>
 
+#include <unistd.h>
+
 #include "import.h"
+#include "mesh/mesh_file.h"
 
 namespace {
 
@@ -106,6 +109,7 @@ bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& 
                 error = "--faces takes a whole number from 1 to " + std::to_string(Max_Import_Faces);
                 return false;
             }
+            command.Options.Format = Output_Format::Definition;
         } else if (a == "--name") {
             const char* v = Option_Value(args, i);
             if (v == nullptr || !Is_Plain_Name(v)) {
@@ -148,12 +152,20 @@ bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& 
     return true;
 }
 
+std::string Model_File_Name(const Import_Options& options) {
+    return options.Name + (options.Format == Output_Format::Mesh ? ".dmesh" : ".def");
+}
+
 std::string Summary_Line(const Import_Report& r) {
     char error[32];
     std::snprintf(error, sizeof error, "%.1f", r.Error_Percent);
-    std::string line = "triangles " + std::to_string(r.Triangles_In) + " -> " +
-                       std::to_string(r.Triangles_Out) + " in " + std::to_string(r.Faces) +
-                       (r.Faces == 1 ? " face" : " faces") + ", error " + error + "% of radius, ";
+    std::string line = "triangles " + std::to_string(r.Triangles_In) + " -> " + std::to_string(r.Triangles_Out);
+    if (r.Faces == 0)
+        line += " in a mesh of " + std::to_string(r.Vertices) + (r.Vertices == 1 ? " vertex, " : " vertices, ") +
+                (r.Two_Sided ? "open (both sides drawn), " : "closed, ");
+    else
+        line += " in " + std::to_string(r.Faces) + (r.Faces == 1 ? " face" : " faces") + ", error " + error +
+                "% of radius, ";
     if (r.Texture_Materials == 0) return line + "no texture";
     return line + "texture " + std::to_string(r.Texture_Width) + "x" + std::to_string(r.Texture_Height) +
            " from " + std::to_string(r.Texture_Materials) +
@@ -190,6 +202,32 @@ Import_Limits Default_Limits() {
     return {120, 120, std::size_t{4} << 30, std::size_t{256} << 20};
 }
 
+Import_Limits Limits_For_Input(std::uint64_t input_bytes, std::uint64_t memory_bytes) {
+    Import_Limits l = Default_Limits();
+    // Bounded before the arithmetic: no input size can make the sums below wrap.
+    const std::uint64_t input = std::min<std::uint64_t>(input_bytes, std::uint64_t{1} << 40);
+    const std::uint64_t cap = std::max<std::uint64_t>(l.Memory_Bytes, memory_bytes / 4 * 3);
+    l.Memory_Bytes = static_cast<std::size_t>(std::min<std::uint64_t>(l.Memory_Bytes + 48 * input, cap));
+    const int extra_seconds = static_cast<int>(std::min<std::uint64_t>(input >> 21, 3600));
+    l.Wall_Seconds += extra_seconds;
+    l.Cpu_Seconds += extra_seconds;
+    l.File_Bytes = std::max<std::size_t>(l.File_Bytes, static_cast<std::size_t>(Max_Mesh_File_Bytes + (1 << 20)));
+    return l;
+}
+
+Import_Limits Sized_Limits(const std::string& input) {
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(input, ec);
+    const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+    const std::uint64_t memory = pages > 0 && page > 0 ? std::uint64_t(pages) * std::uint64_t(page) : 0;
+    return Limits_For_Input(ec ? 0 : bytes, memory);
+}
+
+std::string Too_Large_Text(const Import_Limits& l) {
+    return "the model is too large: it needs more than the " + std::to_string(l.Memory_Bytes >> 20) +
+           " MiB of memory the import may use on this machine";
+}
+
 std::string Limits_Text(const Import_Limits& l) {
     return "The file is read in a child process that may take " + std::to_string(l.Wall_Seconds) +
            " s of wall-clock time and " + std::to_string(l.Cpu_Seconds) + " s of CPU time, " +
@@ -202,9 +240,10 @@ namespace {
 void Print_Help(const Import_Limits& limits) {
     std::printf(
         "%s\n"
-        "Converts a 3D file (duomira-import --formats lists the formats) into OUTDIR/Models/NAME.def and\n"
-        "OUTDIR/Textures/NAME.png, the layout of the program's directory.\n"
-        "  --faces N   at most N faces, 1 to %d (default %d)\n"
+        "Converts a 3D file (duomira-import --formats lists the formats) into OUTDIR/Models/NAME.dmesh, a\n"
+        "mesh file with every triangle, and OUTDIR/Textures/NAME.png, the layout of the program's directory.\n"
+        "  --faces N   write a model definition file OUTDIR/Models/NAME.def instead, simplified to at most\n"
+        "              N faces, 1 to %d\n"
         "  --name NAME the output's name (default: the input's name without extension)\n"
         "  --up y|z    the file's up axis (default: what the file declares, else z for STL, AMF and 3MF\n"
         "              and y for the others; 3DS files are z up and read as such)\n"
@@ -213,13 +252,20 @@ void Print_Help(const Import_Limits& limits) {
         "              when inside it; '%%', spaces and bytes outside printable ASCII written %%XX\n"
         "  --formats   list the formats, one per line: extension, tab, description\n"
         "%s\n"
+        "The address space and the times grow with the input's size (48 bytes and a second per 2 MiB\n"
+        "for each byte of input), the address space up to three quarters of the machine's memory.\n"
         "Exit status: 0 written, 1 the file could not be imported (nothing written), 2 bad options.\n",
-        Import_Usage, Max_Import_Faces, Max_Import_Faces, Limits_Text(limits).c_str());
+        Import_Usage, Max_Import_Faces, Limits_Text(limits).c_str());
 }
 
 }  // namespace
 
 int Import_Main(const std::vector<std::string>& args, const Converter& convert, const Import_Limits& limits) {
+    return Import_Main(args, convert, [&limits](const std::string&) { return limits; });
+}
+
+int Import_Main(const std::vector<std::string>& args, const Converter& convert,
+                const std::function<Import_Limits(const std::string& input)>& limits_for) {
     Import_Command command;
     std::string error;
     if (!Parse_Import_Command(args, command, error)) {
@@ -227,7 +273,7 @@ int Import_Main(const std::vector<std::string>& args, const Converter& convert, 
         return 2;
     }
     if (command.Help) {
-        Print_Help(limits);
+        Print_Help(limits_for(""));
         return 0;
     }
     if (command.List_Formats) {
@@ -235,5 +281,5 @@ int Import_Main(const std::vector<std::string>& args, const Converter& convert, 
             std::printf("%s\t%s\n", f.Extension.c_str(), f.Description.c_str());
         return 0;
     }
-    return Run_Isolated(command, convert, limits);
+    return Run_Isolated(command, convert, limits_for(command.Input));
 }

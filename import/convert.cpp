@@ -1,4 +1,5 @@
-// The conversion's steps in order, and the check that the viewer loads what was written.
+// The conversion's steps in order, for either output, and the check that the viewer loads what
+// was written.
 
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "mesh.h"
+#include "mesh/mesh_file.h"
 #include "model/model_file.h"
 #include "render/renderer.h"
 
@@ -34,7 +36,72 @@ void Check_Loads(const std::string& root, const std::string& name, int faces) {
     if (scene->Face_Count != faces) throw Import_Error("the written model does not load back as written");
 }
 
+// The mesh file and its texture loaded back as the viewer loads them.
+void Check_Mesh_Loads(const std::string& root, const std::string& file_name, const Mesh& written) {
+    Mesh mesh;
+    std::string error;
+    const std::string path = (std::filesystem::path(root) / "Models" / file_name).string();
+    if (!Load_Mesh_File(path, mesh, error)) throw Import_Error("the written mesh does not load: " + error);
+    if (mesh.Indices != written.Indices || mesh.Positions != written.Positions)
+        throw Import_Error("the written mesh does not load back as written");
+    Renderer renderer{};
+    Init_Direct3D_Offscreen(renderer, 64, 64);
+    const std::int32_t texture_result = Try_Load_Texture(renderer, root, mesh.Texture_Name);
+    if (texture_result != D3D_OK)
+        throw Import_Error("the written texture does not load (" + std::to_string(texture_result) + ")");
+}
+
+void Write_Texture(const Texture_Result& texture, const std::string& root, const std::string& name,
+                   Import_Report& report) {
+    const std::filesystem::path textures = std::filesystem::path(root) / "Textures";
+    std::filesystem::create_directories(textures);
+    const std::filesystem::path png = textures / (name + ".png");
+    if (!texture.Image.save(QString::fromStdString(png.string()), "PNG"))
+        throw Import_Error("cannot write " + png.string());
+    report.Texture_Width = texture.Image.width();
+    report.Texture_Height = texture.Image.height();
+    report.Texture_Materials = texture.Materials;
+    report.Warnings.insert(report.Warnings.end(), texture.Warnings.begin(), texture.Warnings.end());
+    report.Sources.insert(report.Sources.end(), texture.Sources.begin(), texture.Sources.end());
+}
+
+// Placed, wound outward and rid of the triangles the viewer would refuse: what both outputs start from.
+void Place_And_Clean(Read_Result& read, const Import_Options& options, Import_Report& report) {
+    Map_To_Model_Space(read, options.Up);
+    Import_Mesh& mesh = read.Geometry;
+    Orient_Outward(mesh);
+    const std::size_t dropped = Clean_Triangles(mesh);
+    if (mesh.Triangles.empty()) throw Import_Error("no triangles with an area");
+    if (dropped > 0)
+        report.Warnings.push_back("left out " + std::to_string(dropped) +
+                                  " degenerate or repeated triangles");
+}
+
 }  // namespace
+
+Reduction Full_Stage(Read_Result& read, const Import_Options& options, Import_Report& report) {
+    Place_And_Clean(read, options, report);
+    Reduction faces = All_Triangles(read.Geometry);
+    Corner_Normals(read.Geometry, faces);
+    report.Triangles_Out = faces.Triangles;
+    return faces;
+}
+
+void Write_Mesh_Stage(const Import_Mesh& geometry, Reduction& faces, const std::string& input,
+                      const Import_Options& options, const std::string& root, Import_Report& report) {
+    const Texture_Result texture = Build_Texture(geometry, input, faces);
+    Mesh mesh = Weld_Mesh(geometry, faces, options.Name + ".png");
+    Reduction().Faces.swap(faces.Faces);  // no longer needed: room for the file's check
+    mesh.Two_Sided = Has_Open_Edge(geometry);
+    Write_Texture(texture, root, options.Name, report);
+    const std::filesystem::path models = std::filesystem::path(root) / "Models";
+    std::filesystem::create_directories(models);
+    std::string error;
+    if (!Write_Mesh_File((models / Model_File_Name(options)).string(), mesh, error)) throw Import_Error(error);
+    Check_Mesh_Loads(root, Model_File_Name(options), mesh);
+    report.Vertices = Vertex_Count(mesh);
+    report.Two_Sided = mesh.Two_Sided;
+}
 
 Read_Result Read_Stage(const std::string& input, const Import_Options& options, Import_Report& report) {
     Read_Result read = Read_Scene_File(input, options.Up);
@@ -44,14 +111,8 @@ Read_Result Read_Stage(const std::string& input, const Import_Options& options, 
 }
 
 Reduction Reduce_Stage(Read_Result& read, const Import_Options& options, Import_Report& report) {
-    Map_To_Model_Space(read, options.Up);
-    Mesh& mesh = read.Geometry;
-    Orient_Outward(mesh);
-    const std::size_t dropped = Clean_Triangles(mesh);
-    if (mesh.Triangles.empty()) throw Import_Error("no triangles with an area");
-    if (dropped > 0)
-        report.Warnings.push_back("left out " + std::to_string(dropped) +
-                                  " degenerate or repeated triangles");
+    Place_And_Clean(read, options, report);
+    Import_Mesh& mesh = read.Geometry;
     Reduction reduction = Reduce_To_Faces(mesh, options.Faces);
     Corner_Normals(mesh, reduction);
     report.Triangles_Out = reduction.Triangles;
@@ -60,24 +121,15 @@ Reduction Reduce_Stage(Read_Result& read, const Import_Options& options, Import_
     return reduction;
 }
 
-void Write_Stage(const Mesh& mesh, Reduction& reduction, const std::string& input,
+void Write_Stage(const Import_Mesh& mesh, Reduction& reduction, const std::string& input,
                  const Import_Options& options, const std::string& root, Import_Report& report) {
     Texture_Result texture = Build_Texture(mesh, input, reduction);
     const std::string def = Def_File_Text(mesh, reduction, options.Name + ".png");
-    const std::filesystem::path models = std::filesystem::path(root) / "Models",
-                                textures = std::filesystem::path(root) / "Textures";
+    const std::filesystem::path models = std::filesystem::path(root) / "Models";
     std::filesystem::create_directories(models);
-    std::filesystem::create_directories(textures);
-    const std::filesystem::path png = textures / (options.Name + ".png");
-    if (!texture.Image.save(QString::fromStdString(png.string()), "PNG"))
-        throw Import_Error("cannot write " + png.string());
+    Write_Texture(texture, root, options.Name, report);
     Write_File(models / (options.Name + ".def"), def);
     Check_Loads(root, options.Name, static_cast<int>(reduction.Faces.size()));
-    report.Texture_Width = texture.Image.width();
-    report.Texture_Height = texture.Image.height();
-    report.Texture_Materials = texture.Materials;
-    report.Warnings.insert(report.Warnings.end(), texture.Warnings.begin(), texture.Warnings.end());
-    report.Sources.insert(report.Sources.end(), texture.Sources.begin(), texture.Sources.end());
 }
 
 Import_Report Convert_Model(const std::string& input, const Import_Options& options, const std::string& root,
@@ -85,6 +137,13 @@ Import_Report Convert_Model(const std::string& input, const Import_Options& opti
     Import_Report report;
     if (progress) progress("reading");
     Read_Result read = Read_Stage(input, options, report);
+    if (options.Format == Output_Format::Mesh) {
+        if (progress) progress("welding");
+        Reduction faces = Full_Stage(read, options, report);
+        if (progress) progress("writing");
+        Write_Mesh_Stage(read.Geometry, faces, input, options, root, report);
+        return report;
+    }
     if (progress) progress("simplifying");
     Reduction reduction = Reduce_Stage(read, options, report);
     if (progress) progress("writing");

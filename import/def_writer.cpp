@@ -8,7 +8,7 @@
 namespace {
 
 // Vertex colours, when the face's corners have them, say more than one colour per material.
-std::uint32_t Face_Color(const Mesh& mesh, const Face& f) {
+std::uint32_t Face_Color(const Import_Mesh& mesh, const Face& f) {
     unsigned sum[3] = {0, 0, 0}, n = 0;
     for (std::uint32_t v : f.V) {
         const Vertex& vx = mesh.Vertices[v];
@@ -27,7 +27,7 @@ void Append(std::string& out, double value) {
 
 }  // namespace
 
-std::string Def_File_Text(const Mesh& mesh, const Reduction& reduction, const std::string& texture_name) {
+std::string Def_File_Text(const Import_Mesh& mesh, const Reduction& reduction, const std::string& texture_name) {
     std::string out = "\"" + texture_name + "\"\n" + std::to_string(reduction.Faces.size()) + "\n";
     for (const Face& f : reduction.Faces) {
         const std::uint32_t color = Face_Color(mesh, f) & 0xFFFFFF;

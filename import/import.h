@@ -1,14 +1,18 @@
 #pragma once
-// Turning a 3D file of any common format into a model definition file and its texture.
+// Turning a 3D file of any common format into a mesh file (every triangle) or, with --faces, a
+// simplified model definition file, and its texture.
 //   Import_Formats()                          the extensions it reads, for --formats and file dialogs
 //   Parse_Import_Command(args, command, err)  duomira-import's command line
-//   Convert_Model(input, options, root)       read, place, simplify, write <root>/Models/NAME.def and
-//                                             <root>/Textures/NAME.png, load them back; raises Import_Error
+//   Convert_Model(input, options, root)       read, place, write <root>/Models/NAME.dmesh (or, simplified,
+//                                             NAME.def) and <root>/Textures/NAME.png, load them back;
+//                                             raises Import_Error
+//   Limits_For_Input(input_bytes, memory)     the child's limits, grown with the input and the machine
 //   Run_Isolated(command, convert, limits)    the conversion in a child process under limits, then the
 //                                             two files moved into OUTDIR; the program's exit status
-// duomira-import's main is Run_Isolated with Convert_Model and Default_Limits().
+// duomira-import's main is Import_Main with Convert_Model and Sized_Limits.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -28,8 +32,13 @@ enum class Up_Axis { From_File, Y, Z };
 
 inline constexpr int Max_Import_Faces = 330;  // the model file's capacity
 
+// What the import writes: the whole mesh (the default), or a model definition file of at most
+// Faces faces, simplified (--faces N).
+enum class Output_Format { Mesh, Definition };
+
 struct Import_Options {
-    int Faces = Max_Import_Faces;  // 1..330
+    Output_Format Format = Output_Format::Mesh;
+    int Faces = Max_Import_Faces;  // 1..330, for Output_Format::Definition
     std::string Name;              // a plain file name, without extension
     Up_Axis Up = Up_Axis::From_File;
 };
@@ -58,9 +67,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The model file the import writes in Models/: NAME.dmesh or NAME.def.
+std::string Model_File_Name(const Import_Options& options);
+
 struct Import_Report {
     std::size_t Triangles_In = 0, Triangles_Out = 0;
-    int Faces = 0;
+    int Faces = 0;                // the model definition file's; 0 for a mesh
+    std::size_t Vertices = 0;     // the mesh's, once welded; 0 for a model definition file
+    bool Two_Sided = false;       // the mesh has an edge not shared by exactly two triangles
     double Error_Percent = 0;  // simplification error, percent of the bounding radius
     int Texture_Width = 0, Texture_Height = 0;
     int Texture_Materials = 0;          // materials whose images went into the texture
@@ -75,14 +89,15 @@ struct Import_Report {
 // written %XX, so a line break in a name cannot split its line.
 std::string Sources_Text(const std::string& input, const std::vector<std::string>& sources);
 
-// "triangles 69451 -> 658 in 330 faces, error 0.6% of radius, texture 1024x1024 from 2 materials"
+// "triangles 69451 -> 658 in 330 faces, error 0.6% of radius, texture 1024x1024 from 2 materials",
+// or for a mesh "triangles 69451 -> 69451 in a mesh of 35210 vertices, closed, no texture"
 std::string Summary_Line(const Import_Report& report);
 
 // Stages of a conversion, for progress reports on long inputs.
 using Progress = std::function<void(const std::string& stage)>;
 
-// Reads `input` and writes <root>/Models/<Name>.def and <root>/Textures/<Name>.png, creating the
-// folders; then loads them back with the viewer's loader and texture loader. Raises Import_Error.
+// Reads `input` and writes <root>/Models/<Model_File_Name> and <root>/Textures/<Name>.png, creating
+// the folders; then loads them back with the viewer's loaders. Raises Import_Error.
 Import_Report Convert_Model(const std::string& input, const Import_Options& options, const std::string& root,
                             const Progress& progress = {});
 
@@ -98,7 +113,16 @@ struct Import_Limits {
 };
 
 Import_Limits Default_Limits();  // 120 s wall, 120 s CPU, 4 GiB address space, 256 MiB files
+// For an input of `input_bytes` on a machine with `memory_bytes` of memory: the defaults, plus
+// 48 bytes of address space and a second of time per 2 MiB for each byte of input, the address
+// space at most three quarters of the machine's memory (never below the default); files as large
+// as the largest mesh file.
+Import_Limits Limits_For_Input(std::uint64_t input_bytes, std::uint64_t memory_bytes);
+// Limits_For_Input for the file at `input` on this machine; the defaults when it cannot be read.
+Import_Limits Sized_Limits(const std::string& input);
 std::string Limits_Text(const Import_Limits& limits);  // for --help
+// What a conversion that ran out of memory reports: the model is too large for the limit.
+std::string Too_Large_Text(const Import_Limits& limits);
 
 // Converts into a private temporary folder in a child process, then moves the two files into
 // OUTDIR (each written to a temporary name beside its target and renamed). Prints the summary on
@@ -108,3 +132,6 @@ int Run_Isolated(const Import_Command& command, const Converter& convert, const 
 // The whole program: options, --formats, --help, the isolated conversion. Exit status 0, 1, or 2
 // for bad options.
 int Import_Main(const std::vector<std::string>& args, const Converter& convert, const Import_Limits& limits);
+// The same with the limits made for the input (Sized_Limits).
+int Import_Main(const std::vector<std::string>& args, const Converter& convert,
+                const std::function<Import_Limits(const std::string& input)>& limits_for);

@@ -1,6 +1,6 @@
 // The conversion in a child process: a hostile or broken file can crash it, loop or allocate
 // without end, and the parent still answers with one line. The child writes only into a private
-// temporary folder; the parent moves the two files into OUTDIR once the child has succeeded.
+// temporary folder; the parent moves the model file and its texture into OUTDIR once the child has succeeded.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -93,7 +93,7 @@ void Silence_Output() {
     } catch (const Import_Error& e) {
         Send(fd, 'E', e.what());
     } catch (const std::bad_alloc&) {
-        Send(fd, 'E', "the reader ran out of memory");
+        Send(fd, 'E', Too_Large_Text(limits));
     } catch (const std::exception& e) {
         Send(fd, 'E', std::string("the reader failed: ") + e.what());
     } catch (...) {
@@ -216,7 +216,7 @@ int Report_Failure(const std::string& input, const std::string& reason) {
 int Install_Output(const Import_Command& command, const std::string& staging, const std::string& sources) {
     namespace fs = std::filesystem;
     const fs::path out = command.Out_Dir;
-    const std::string def = command.Options.Name + ".def", png = command.Options.Name + ".png";
+    const std::string model = Model_File_Name(command.Options), png = command.Options.Name + ".png";
     std::error_code ec;
     fs::create_directories(out / "Models", ec);
     if (!ec) fs::create_directories(out / "Textures", ec);
@@ -228,7 +228,7 @@ int Install_Output(const Import_Command& command, const std::string& staging, co
     // The texture first: a model file never names an image that is not there yet.
     const std::pair<fs::path, fs::path> moves[] = {
         {fs::path(staging) / "Textures" / png, out / "Textures" / png},
-        {fs::path(staging) / "Models" / def, out / "Models" / def}};
+        {fs::path(staging) / "Models" / model, out / "Models" / model}};
     const auto cannot_write = [](const std::string& path, const std::string& error) {
         std::fprintf(stderr, "duomira-import: cannot write %s (%s)\n", path.c_str(), error.c_str());
         return 1;

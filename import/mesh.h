@@ -10,6 +10,10 @@
 //   Corner_Normals       unit normal per corner: the file's own, else smoothed with a crease
 //   Build_Texture        the one texture image and the corners' texture coordinates in it
 //   Def_File_Text        the model definition file
+// or, for the whole mesh, instead of Reduce_To_Faces and Def_File_Text:
+//   All_Triangles        every triangle a face of its own, for the normals and the texture
+//   Weld_Mesh            the mesh record: corners welded, vertex order for the cache and fetching
+//   Has_Open_Edge        whether its back faces are to be drawn
 
 #include <QByteArray>
 #include <QImage>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "import.h"
+#include "mesh/mesh.h"
 
 struct Vec3 {
     double x = 0, y = 0, z = 0;
@@ -69,7 +74,7 @@ struct Material {
     QImage Embedded_Pixels;  // or an embedded image already decoded
 };
 
-struct Mesh {
+struct Import_Mesh {
     std::vector<Vertex> Vertices;
     std::vector<Triangle> Triangles;
     std::vector<Material> Materials;
@@ -87,7 +92,7 @@ enum class File_Frame {
 };
 
 struct Read_Result {
-    Mesh Geometry;
+    Import_Mesh Geometry;
     File_Frame Frame = File_Frame::Y_Up;
     std::vector<std::string> Sources;  // other files the reader looked for, absolute
 };
@@ -108,11 +113,11 @@ bool Loader_Accepts(const Vec3& a, const Vec3& b, const Vec3& c);
 // Drops triangles whose corners the loader could not turn into a normal in any order and those
 // that repeat another with the same winding; turns a usable one so that its corners 0-2 pass.
 // Returns how many were dropped.
-std::size_t Clean_Triangles(Mesh& mesh);
+std::size_t Clean_Triangles(Import_Mesh& mesh);
 
 // Turns triangles whose file normals face the other way, then the whole mesh if it encloses a
 // negative volume (an inside-out solid).
-void Orient_Outward(Mesh& mesh);
+void Orient_Outward(Import_Mesh& mesh);
 
 // One face of the model file: corners 0-3 as the device fans them, (0,1,2) and (0,2,3). A lone
 // triangle repeats its corner 2 as corner 3, so its second fan triangle has no area.
@@ -132,9 +137,9 @@ struct Reduction {
 
 // At most max_faces faces, from at most 2 * max_faces triangles; raises Import_Error when the
 // mesh cannot be brought within the budget.
-Reduction Reduce_To_Faces(Mesh& mesh, int max_faces);
+Reduction Reduce_To_Faces(Import_Mesh& mesh, int max_faces);
 
-void Corner_Normals(const Mesh& mesh, Reduction& reduction);
+void Corner_Normals(const Import_Mesh& mesh, Reduction& reduction);
 
 struct Texture_Result {
     QImage Image;       // at most 1024 on a side; a small white image when the model has none
@@ -145,15 +150,27 @@ struct Texture_Result {
 
 // Finds and decodes the images of the materials the faces use, keeps one or packs several into
 // an atlas, and sets every face's texture coordinates for it.
-Texture_Result Build_Texture(const Mesh& mesh, const std::string& input_path, Reduction& reduction);
+Texture_Result Build_Texture(const Import_Mesh& mesh, const std::string& input_path, Reduction& reduction);
 
 inline constexpr std::uint32_t No_Color = 0xC0C0C0;  // light grey for faces with no colour
 
-std::string Def_File_Text(const Mesh& mesh, const Reduction& reduction, const std::string& texture_name);
+std::string Def_File_Text(const Import_Mesh& mesh, const Reduction& reduction, const std::string& texture_name);
+
+// Each triangle as a lone-triangle face (corner 3 repeats corner 2), nothing simplified.
+Reduction All_Triangles(const Import_Mesh& mesh);
+// The faces of All_Triangles, with their normals and texture coordinates set, as a mesh.
+Mesh Weld_Mesh(const Import_Mesh& mesh, const Reduction& faces, const std::string& texture_name);
+// Some edge is not shared by exactly two triangles running along it in opposite directions.
+bool Has_Open_Edge(const Import_Mesh& mesh);
 
 // Convert_Model in its three timed parts: reading the file; placing, cleaning, simplifying and
 // the normals; the texture, the two files and the check that they load.
 Read_Result Read_Stage(const std::string& input, const Import_Options& options, Import_Report& report);
 Reduction Reduce_Stage(Read_Result& read, const Import_Options& options, Import_Report& report);
-void Write_Stage(const Mesh& mesh, Reduction& reduction, const std::string& input,
+void Write_Stage(const Import_Mesh& mesh, Reduction& reduction, const std::string& input,
                  const Import_Options& options, const std::string& root, Import_Report& report);
+// The whole mesh instead of the last two: placing, cleaning and the normals of every triangle;
+// then the texture, the mesh file and the check that both load.
+Reduction Full_Stage(Read_Result& read, const Import_Options& options, Import_Report& report);
+void Write_Mesh_Stage(const Import_Mesh& geometry, Reduction& faces, const std::string& input,
+                      const Import_Options& options, const std::string& root, Import_Report& report);

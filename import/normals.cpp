@@ -17,7 +17,7 @@ struct Fan_Triangle {
     Vec3 Cross;  // twice the area along the normal: the weight of its normal in the mean
 };
 
-std::vector<Fan_Triangle> Fan_Triangles(const Mesh& mesh, const Face& f) {
+std::vector<Fan_Triangle> Fan_Triangles(const Import_Mesh& mesh, const Face& f) {
     std::vector<Fan_Triangle> out;
     const auto add = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         const Vec3 pa = mesh.Vertices[a].Position, pb = mesh.Vertices[b].Position,
@@ -60,7 +60,7 @@ Vec3 Smoothed(const std::vector<Fan_Triangle>& tris, const Incidence& inc, std::
 
 }  // namespace
 
-void Corner_Normals(const Mesh& mesh, Reduction& reduction) {
+void Corner_Normals(const Import_Mesh& mesh, Reduction& reduction) {
     std::vector<std::uint32_t> own_spot;
     const std::vector<std::uint32_t>& spot = Welded_Positions(mesh, own_spot);
     std::vector<Fan_Triangle> tris;

@@ -29,7 +29,7 @@ Turn Turn_Needed(File_Frame frame, Up_Axis up) {
     return Turn::None;
 }
 
-std::vector<bool> Used_Vertices(const Mesh& mesh) {
+std::vector<bool> Used_Vertices(const Import_Mesh& mesh) {
     std::vector<bool> used(mesh.Vertices.size(), false);
     for (const Triangle& t : mesh.Triangles)
         for (std::uint32_t v : t.V) used[v] = true;
@@ -43,7 +43,7 @@ struct Sphere {
 
 // Ritter's bounding sphere: start from two far-apart points, grow to take in every point. It is
 // within a few percent of the smallest sphere, and every point ends up inside it.
-Sphere Bounding_Sphere(const Mesh& mesh, const std::vector<bool>& used) {
+Sphere Bounding_Sphere(const Import_Mesh& mesh, const std::vector<bool>& used) {
     std::size_t first = 0;
     while (!used[first]) ++first;
     const auto farthest = [&](const Vec3& from) {
@@ -88,7 +88,7 @@ Vec3 Unit(Vec3 a) {
 }
 
 void Map_To_Model_Space(Read_Result& read, Up_Axis up) {
-    Mesh& mesh = read.Geometry;
+    Import_Mesh& mesh = read.Geometry;
     const Turn turn = Turn_Needed(read.Frame, up);
     for (Vertex& v : mesh.Vertices) {
         for (Vec3* p : {&v.Position, &v.Normal}) {

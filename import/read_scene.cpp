@@ -13,14 +13,16 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <utility>
 
 #include "mesh.h"
+#include "mesh/mesh_file.h"
 
 namespace {
 
 // Bounds on what a file may make the reader hold, well inside the child's address space limit.
-constexpr std::size_t Max_Triangles = 20'000'000;
+constexpr std::size_t Max_Triangles = Max_Mesh_Triangles;  // the mesh file's limit
 constexpr std::size_t Max_Nodes = 1'000'000;
 constexpr unsigned Max_Embedded_Side = 16384;  // texels
 
@@ -155,7 +157,7 @@ Material Read_Material(const aiScene& scene, const aiMaterial& m) {
 
 // Appends one placement of a mesh: its vertices through the node's transform, its triangles
 // (points and lines dropped), wound the other way when the transform mirrors.
-void Append_Mesh(const aiMesh& in, const Affine& transform, std::uint32_t material, Mesh& out) {
+void Append_Mesh(const aiMesh& in, const Affine& transform, std::uint32_t material, Import_Mesh& out) {
     const double det = Determinant(transform);
     const double det_sign = det < 0 ? -1 : 1;
     const auto base = static_cast<std::uint32_t>(out.Vertices.size());
@@ -190,7 +192,8 @@ void Append_Mesh(const aiMesh& in, const Affine& transform, std::uint32_t materi
         if (a >= in.mNumVertices || b >= in.mNumVertices || c >= in.mNumVertices) continue;
         if (!usable[a] || !usable[b] || !usable[c]) continue;
         if (out.Triangles.size() >= Max_Triangles)
-            throw Import_Error("more than " + std::to_string(Max_Triangles) + " triangles");
+            throw Import_Error("the model is too large: it has more than " + std::to_string(Max_Triangles) +
+                               " triangles, the limit");
         Triangle t{{base + a, base + b, base + c}, material};
         if (det < 0) std::swap(t.V[1], t.V[2]);
         out.Triangles.push_back(t);
@@ -199,7 +202,7 @@ void Append_Mesh(const aiMesh& in, const Affine& transform, std::uint32_t materi
 
 // Every node's meshes with the node's accumulated transform, walked without recursion so that
 // a deep hierarchy cannot exhaust the stack.
-void Collect_Meshes(const aiScene& scene, const Affine& root_transform, Mesh& out) {
+void Collect_Meshes(const aiScene& scene, const Affine& root_transform, Import_Mesh& out) {
     std::vector<std::pair<const aiNode*, Affine>> pending{{scene.mRootNode, root_transform}};
     std::size_t visited = 0;
     while (!pending.empty()) {
@@ -289,10 +292,16 @@ Read_Result Read_Scene_File(const std::string& path, Up_Axis up) {
     const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType |
                                                        aiProcess_JoinIdenticalVertices | aiProcess_FlipUVs |
                                                        aiProcess_ValidateDataStructure);
-    if (scene == nullptr) throw Import_Error(One_Line(importer.GetErrorString()));
+    if (scene == nullptr) {
+        // The reader turns an allocation that failed into its own complaint; it is the model's
+        // size against the memory limit, which the caller words with the limit.
+        const std::string complaint = importer.GetErrorString();
+        if (complaint.find("bad_alloc") != std::string::npos) throw std::bad_alloc();
+        throw Import_Error(One_Line(complaint));
+    }
     if (scene->mRootNode == nullptr) throw Import_Error("no triangles");
 
-    Mesh& mesh = result.Geometry;
+    Import_Mesh& mesh = result.Geometry;
     for (unsigned i = 0; i < scene->mNumMaterials; ++i)
         mesh.Materials.push_back(Read_Material(*scene, *scene->mMaterials[i]));
     if (mesh.Materials.empty()) mesh.Materials.emplace_back();

@@ -23,22 +23,22 @@ constexpr float Unlimited_Error = 1.0f;
 
 using Indices = std::vector<std::uint32_t>;
 
-Vec3 Position(const Mesh& mesh, std::uint32_t v) {
+Vec3 Position(const Import_Mesh& mesh, std::uint32_t v) {
     return mesh.Vertices[v].Position;
 }
 
-Vec3 Unit_Normal(const Mesh& mesh, const std::array<std::uint32_t, 3>& t) {
+Vec3 Unit_Normal(const Import_Mesh& mesh, const std::array<std::uint32_t, 3>& t) {
     const Vec3 a = Position(mesh, t[0]), b = Position(mesh, t[1]), c = Position(mesh, t[2]);
     return Unit(Cross(b - a, c - b));
 }
 
-bool Accepts(const Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+bool Accepts(const Import_Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     return Loader_Accepts(Position(mesh, a), Position(mesh, b), Position(mesh, c));
 }
 
 // Triangles as the simplifier left them, each turned so that its corners 0-2 pass the loader;
 // any that no order makes pass (slivers from a collapse) are left out.
-std::vector<std::array<std::uint32_t, 3>> Usable_Triangles(const Mesh& mesh, const Indices& indices,
+std::vector<std::array<std::uint32_t, 3>> Usable_Triangles(const Import_Mesh& mesh, const Indices& indices,
                                                            const std::vector<std::uint32_t>& spot) {
     std::vector<std::array<std::uint32_t, 3>> out;
     out.reserve(indices.size() / 3);
@@ -69,7 +69,7 @@ struct Candidate {
     std::uint8_t K1, K2;
 };
 
-std::vector<Candidate> Pair_Candidates(const Mesh& mesh,
+std::vector<Candidate> Pair_Candidates(const Import_Mesh& mesh,
                                        const std::vector<std::array<std::uint32_t, 3>>& tris,
                                        const std::vector<std::uint32_t>& attr) {
     std::vector<Edge_Use> edges;
@@ -102,7 +102,7 @@ std::vector<Candidate> Pair_Candidates(const Mesh& mesh,
 // T1 = (q, r, p) and T2 = (r, q, s) around their shared edge q-r give the face (r, p, q, s),
 // whose fan (r, p, q), (r, q, s) is the two triangles again; or, when the loader refuses
 // (r, p, q) as corners 0-2, the face (q, s, r, p).
-bool Make_Quad(const Mesh& mesh, const std::array<std::uint32_t, 3>& t1, int k1,
+bool Make_Quad(const Import_Mesh& mesh, const std::array<std::uint32_t, 3>& t1, int k1,
                const std::array<std::uint32_t, 3>& t2, int k2, std::array<std::uint32_t, 4>& quad) {
     const std::uint32_t q = t1[k1], r = t1[(k1 + 1) % 3], p = t1[(k1 + 2) % 3], s = t2[(k2 + 2) % 3];
     if (Accepts(mesh, r, p, q)) {
@@ -121,7 +121,7 @@ struct Pairing {
     std::size_t Triangles = 0;
 };
 
-Pairing Pair_Triangles(const Mesh& mesh, const Indices& indices, const std::vector<std::uint32_t>& spot,
+Pairing Pair_Triangles(const Import_Mesh& mesh, const Indices& indices, const std::vector<std::uint32_t>& spot,
                        const std::vector<std::uint32_t>& attr) {
     const auto tris = Usable_Triangles(mesh, indices, spot);
     std::vector<bool> taken(tris.size(), false);
@@ -196,7 +196,7 @@ Pass Simplify(Method method, const Indices& indices, const std::vector<float>& p
     return pass;
 }
 
-Indices All_Indices(const Mesh& mesh) {
+Indices All_Indices(const Import_Mesh& mesh) {
     Indices out;
     out.reserve(mesh.Triangles.size() * 3);
     for (const Triangle& t : mesh.Triangles) out.insert(out.end(), t.V.begin(), t.V.end());
@@ -216,7 +216,7 @@ Pass Simplify_To(Method& method, const Indices& from, const std::vector<float>& 
     }
 }
 
-std::vector<float> Float_Positions(const Mesh& mesh) {
+std::vector<float> Float_Positions(const Import_Mesh& mesh) {
     std::vector<float> positions;
     positions.reserve(mesh.Vertices.size() * 3);
     for (const Vertex& v : mesh.Vertices)
@@ -227,7 +227,7 @@ std::vector<float> Float_Positions(const Mesh& mesh) {
 
 }  // namespace
 
-Reduction Reduce_To_Faces(Mesh& mesh, int max_faces) {
+Reduction Reduce_To_Faces(Import_Mesh& mesh, int max_faces) {
     const std::size_t budget = static_cast<std::size_t>(std::max(1, max_faces));
     std::vector<std::uint32_t> own_spot;
     const std::vector<std::uint32_t>& spot = Welded_Positions(mesh, own_spot);

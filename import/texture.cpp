@@ -126,7 +126,7 @@ QImage Fit(const QImage& image, int max_side) {
     return image.scaled(max_side, max_side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-Vec2 Corner_Uv(const Mesh& mesh, std::uint32_t v) {
+Vec2 Corner_Uv(const Import_Mesh& mesh, std::uint32_t v) {
     const Vertex& vx = mesh.Vertices[v];
     return (vx.Flags & Has_Uv) ? vx.Uv : Vec2{};
 }
@@ -145,7 +145,7 @@ struct Usage {
     bool All_Have_Uv = true;
 };
 
-std::map<std::uint32_t, Usage> Material_Usage(const Mesh& mesh, const Reduction& reduction) {
+std::map<std::uint32_t, Usage> Material_Usage(const Import_Mesh& mesh, const Reduction& reduction) {
     std::map<std::uint32_t, Usage> use;
     for (const Face& f : reduction.Faces) {
         Usage& u = use[f.Material];
@@ -158,7 +158,7 @@ std::map<std::uint32_t, Usage> Material_Usage(const Mesh& mesh, const Reduction&
     return use;
 }
 
-void Set_Uvs(const Mesh& mesh, Reduction& reduction, const auto& map) {
+void Set_Uvs(const Import_Mesh& mesh, Reduction& reduction, const auto& map) {
     for (Face& f : reduction.Faces)
         for (int j = 0; j < 4; ++j) f.Uv[j] = map(f.Material, Corner_Uv(mesh, f.V[j]));
 }
@@ -172,7 +172,7 @@ int Power_Of_Two_At_Most(int x) {
 // Square cells in a grid, one per image and a white one for faces without an image. Each image
 // is stretched to its cell: the coordinates are fractions of the image, so nothing is distorted
 // on the model. Coordinates keep half a texel from the cell's edge so that no neighbour shows.
-Texture_Result Pack_Atlas(const Mesh& mesh, Reduction& reduction,
+Texture_Result Pack_Atlas(const Import_Mesh& mesh, Reduction& reduction,
                           const std::map<std::uint32_t, QImage>& images, bool white_cell) {
     const int cells = static_cast<int>(images.size()) + (white_cell ? 1 : 0);
     const int cols = static_cast<int>(std::ceil(std::sqrt(double(cells))));
@@ -208,7 +208,7 @@ Texture_Result Pack_Atlas(const Mesh& mesh, Reduction& reduction,
     return out;
 }
 
-Texture_Result Blank_Texture(const Mesh& mesh, Reduction& reduction) {
+Texture_Result Blank_Texture(const Import_Mesh& mesh, Reduction& reduction) {
     Texture_Result out;
     out.Image = QImage(Blank_Side, Blank_Side, QImage::Format_RGB32);
     out.Image.fill(Qt::white);
@@ -218,7 +218,7 @@ Texture_Result Blank_Texture(const Mesh& mesh, Reduction& reduction) {
 
 }  // namespace
 
-Texture_Result Build_Texture(const Mesh& mesh, const std::string& input_path, Reduction& reduction) {
+Texture_Result Build_Texture(const Import_Mesh& mesh, const std::string& input_path, Reduction& reduction) {
     const std::map<std::uint32_t, Usage> use = Material_Usage(mesh, reduction);
     std::vector<std::string> warnings, out_sources;
     std::map<std::uint32_t, QImage> images;  // of the materials in use that have one

@@ -23,7 +23,7 @@ struct Vertex_Key_Hash {
 };
 
 template <class Make_Key>
-std::vector<std::uint32_t> Weld(const Mesh& mesh, Make_Key make_key) {
+std::vector<std::uint32_t> Weld(const Import_Mesh& mesh, Make_Key make_key) {
     std::unordered_map<Vertex_Key, std::uint32_t, Vertex_Key_Hash> first;
     first.reserve(mesh.Vertices.size());
     std::vector<std::uint32_t> spot(mesh.Vertices.size());
@@ -42,16 +42,16 @@ Vertex_Key Position_Key(const Vertex& v) {
 
 }  // namespace
 
-bool Is_Textured(const Mesh& mesh, std::uint32_t material) {
+bool Is_Textured(const Import_Mesh& mesh, std::uint32_t material) {
     const Material& m = mesh.Materials[material];
     return !m.Texture.empty();
 }
 
-std::vector<std::uint32_t> Weld_Positions(const Mesh& mesh) {
+std::vector<std::uint32_t> Weld_Positions(const Import_Mesh& mesh) {
     return Weld(mesh, Position_Key);
 }
 
-std::vector<std::uint32_t> Weld_Attributes(const Mesh& mesh) {
+std::vector<std::uint32_t> Weld_Attributes(const Import_Mesh& mesh) {
     return Weld(mesh, [&](const Vertex& v) {
         Vertex_Key k = Position_Key(v);
         if ((v.Flags & Has_Uv) && Is_Textured(mesh, v.Material)) {

@@ -15,15 +15,15 @@
 
 #include "mesh.h"
 
-std::vector<std::uint32_t> Weld_Positions(const Mesh& mesh);
-// The stages after welding read the table the mesh keeps (Mesh::Spot) without a copy of it.
-inline const std::vector<std::uint32_t>& Welded_Positions(const Mesh& mesh, std::vector<std::uint32_t>& own) {
+std::vector<std::uint32_t> Weld_Positions(const Import_Mesh& mesh);
+// The stages after welding read the table the mesh keeps (Import_Mesh::Spot) without a copy of it.
+inline const std::vector<std::uint32_t>& Welded_Positions(const Import_Mesh& mesh, std::vector<std::uint32_t>& own) {
     if (mesh.Spot.size() == mesh.Vertices.size()) return mesh.Spot;
     own = Weld_Positions(mesh);
     return own;
 }
-std::vector<std::uint32_t> Weld_Attributes(const Mesh& mesh);
-bool Is_Textured(const Mesh& mesh, std::uint32_t material);  // names a diffuse image
+std::vector<std::uint32_t> Weld_Attributes(const Import_Mesh& mesh);
+bool Is_Textured(const Import_Mesh& mesh, std::uint32_t material);  // names a diffuse image
 
 struct Welded_Triangle {
     std::array<std::uint32_t, 3> Spot;

@@ -15,7 +15,7 @@
 struct Mesh {
     std::vector<float> Positions;        // x, y, z per vertex, model units
     std::vector<float> Normals;          // x, y, z per vertex, unit length
-    std::vector<float> Tex_Coords;       // u, v per vertex, 0..1 across the texture
+    std::vector<float> Tex_Coords;       // u, v per vertex, 0..1 across the texture (repeating beyond)
     std::vector<std::uint32_t> Colors;   // one per vertex, 0x00RRGGBB as a model file's faces
     std::vector<std::uint32_t> Indices;  // three per triangle, front faces wound as a model file's
     std::string Texture_Name;            // in the Textures folder, as a model file names it; "" none

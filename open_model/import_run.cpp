@@ -66,10 +66,16 @@ QString Side_Path(const QString& input, const QByteArray& listed) {
     return name.startsWith('/') ? name : QFileInfo(input).absolutePath() + '/' + name;
 }
 
+// The model file an entry holds: the mesh when there is one, else the model definition file.
+QString Entry_Model(const QString& folder) {
+    const QString name = QString::fromLatin1(Imported_Name);
+    const QString mesh = folder + "/Models/" + name + ".dmesh";
+    return QFileInfo(mesh).isFile() ? mesh : folder + "/Models/" + name + ".def";
+}
+
 bool Entry_Complete(const QString& folder) {
     const QString name = QString::fromLatin1(Imported_Name);
-    return QFileInfo(folder + "/Models/" + name + ".def").isFile() &&
-           QFileInfo(folder + "/Textures/" + name + ".png").isFile();
+    return QFileInfo(Entry_Model(folder)).isFile() && QFileInfo(folder + "/Textures/" + name + ".png").isFile();
 }
 
 // An entry that lost a file after it was published (to a cache cleaner, say) would stand in the
@@ -153,12 +159,22 @@ QStringList Side_Paths(const QString& input, const QList<QByteArray>& listed) {
 Import_Result Opened(const QString& folder, bool from_cache) {
     Import_Result result;
     result.Result = Import_Result::Outcome::Opened;
-    result.Location = {folder.toStdString(), std::string(Imported_Name) + ".def", folder.toStdString()};
+    const QString model = Entry_Model(folder);
+    if (Is_Mesh_File(model))
+        result.Location = {folder.toStdString(), std::string(Imported_Name) + ".dmesh",
+                           folder.toStdString(), Model_Kind::Mesh, model.toStdString()};
+    else
+        result.Location = {folder.toStdString(), std::string(Imported_Name) + ".def", folder.toStdString(),
+                           Model_Kind::Definition, {}};
     result.From_Cache = from_cache;
     return result;
 }
 
 }  // namespace
+
+QStringList Definition_Import_Options() {
+    return {QStringLiteral("--faces"), QStringLiteral("330")};
+}
 
 QString Default_Importer(const std::string& program_dir) {
     return QString::fromStdString(program_dir) + "/duomira-import";

@@ -42,10 +42,10 @@ QString Patterns(const QString& extension) {
 }  // namespace
 
 QString Model_Files_Filter(const QList<Model_Format>& formats) {
-    QStringList all{Patterns("def")};
-    QStringList each{"Model definition files (" + Patterns("def") + ")"};
+    QStringList all{Patterns("def"), Patterns("dmesh")};
+    QStringList each{"Model definition files (" + Patterns("def") + ")", "Mesh files (" + Patterns("dmesh") + ")"};
     for (const Model_Format& f : formats) {
-        if (f.Extension == "def") continue;
+        if (f.Extension == "def" || f.Extension == "dmesh") continue;
         all.append(Patterns(f.Extension));
         each.append(f.Description + " (" + Patterns(f.Extension) + ")");
     }

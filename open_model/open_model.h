@@ -1,8 +1,11 @@
 #pragma once
-// Opening a model file of the user's: a model definition file is read where it lies; any other
-// file is converted by duomira-import into a cache folder first, and read from there.
+// Opening a model file of the user's: a model definition file or a mesh file is read where it
+// lies; any other file is converted by duomira-import into a cache folder first, and read from there.
 //   Is_Definition_File(path)                  .def: read in place, nothing to import
 //   Definition_Location(path, program_dir)    where the loader finds a .def and its textures
+//   Is_Mesh_File(path), Mesh_Location(path)   .dmesh: read in place with Load_Mesh_File
+//   Location.Kind                             what an opened file or an import gave: a model
+//                                             definition file or a mesh file
 //   Import_Run run(request, done); run.Start()  the import, driven by the caller's event loop:
 //        the file's SHA-256 in time-boxed slices, the cache lookup (with the files beside it that
 //        an earlier import read, hashed the same way), duomira-import as a child process, the
@@ -25,12 +28,19 @@
 #include <memory>
 #include <string>
 
-// What the loader and the texture loader take: the model is <Root>/Models/<File_Name>, its
-// texture <Texture_Root>/Textures/<the name the model gives>.
+enum class Model_Kind { Definition, Mesh };
+
+// What the loaders take. A model definition file (Kind Definition) is <Root>/Models/<File_Name>
+// for Try_Load_Model; a mesh file (Kind Mesh) is Mesh_Path, an absolute path, for Load_Mesh_File
+// (mesh/mesh_file.h), with File_Name its name and Root the folder above its own (a cache entry,
+// or the folder that holds its Models folder). Either way the texture is
+// <Texture_Root>/Textures/<the name the model gives>, for Try_Load_Texture.
 struct Model_Location {
     std::string Root;
     std::string File_Name;
     std::string Texture_Root;
+    Model_Kind Kind = Model_Kind::Definition;
+    std::string Mesh_Path;  // Kind Mesh only
 };
 
 bool Is_Definition_File(const QString& path);
@@ -39,6 +49,11 @@ bool Is_Definition_File(const QString& path);
 // the file's own folder: <dir>/Models/X.def goes with <dir>/Textures/ as in the program's
 // directory. File_Name is empty when there is no such file.
 Model_Location Definition_Location(const QString& path, const std::string& program_dir);
+
+bool Is_Mesh_File(const QString& path);  // .dmesh, any case
+// A mesh file anywhere, read by its absolute path; its texture comes from the Textures folder
+// beside the file's own folder, as for a .def. Mesh_Path is empty when there is no such file.
+Model_Location Mesh_Location(const QString& path);
 
 struct Import_Request {
     QString Input;        // the file to import, as given; passed on as an absolute path
@@ -51,6 +66,11 @@ struct Import_Request {
     bool Publish = true;
 };
 
+// The importer's options for a model definition file of the design's size (--faces 330) rather
+// than the whole mesh it writes by default: what a caller passes that draws model definition
+// files only.
+QStringList Definition_Import_Options();
+
 // <program dir>/duomira-import, and the user's cache: $XDG_CACHE_HOME/duomira/imports.
 QString Default_Importer(const std::string& program_dir);
 QString Default_Cache_Dir();
@@ -58,7 +78,7 @@ QString Default_Cache_Dir();
 struct Import_Result {
     enum class Outcome { Opened, Failed, Cancelled };
     Outcome Result = Outcome::Failed;
-    Model_Location Location;  // Opened: the cache entry
+    Model_Location Location;  // Opened: the cache entry, a mesh or a model definition file by Kind
     QString Reason;           // Failed: why, in a few words ("unknown format")
     bool From_Cache = false;  // Opened without running the importer
     // Opened: the other files the import read (an .mtl, a .bin, textures), absolute paths, so
@@ -67,8 +87,9 @@ struct Import_Result {
     std::shared_ptr<QTemporaryDir> Private_Entry;  // Opened unpublished: the folder Location names
 };
 
-// The file name every import writes: <entry>/Models/Model.def naming Model.png. The entry's
-// folder name (the key) is what tells imports apart, never a name taken from the input.
+// The file name every import writes: <entry>/Models/Model.dmesh (or, with --faces, Model.def)
+// naming Model.png. The entry's folder name (the key) is what tells imports apart, never a name
+// taken from the input.
 inline constexpr const char* Imported_Name = "Model";
 
 // What the cache key is made of: the input's content, the options and the importer itself
@@ -100,7 +121,8 @@ struct Model_Format {
 };
 // What `importer --formats` lists (one "ext<TAB>description" a line); empty when it cannot run.
 QList<Model_Format> Importable_Formats(const QString& importer);
-// "All models (...);;Model definition files (*.def *.DEF);;<each format>;;All files (*)".
+// "All models (...);;Model definition files (*.def *.DEF);;Mesh files (*.dmesh *.DMESH);;<each
+// format>;;All files (*)".
 QString Model_Files_Filter(const QList<Model_Format>& formats);
 
 class Import_Run {

@@ -98,9 +98,9 @@ shift 4
 for mode in "$@"; do
   case $mode in
     loop) check_bad_reader loop loop "$out/triangle.obj" "the reader took too long" ;;
-    allocate) check_bad_reader allocate allocate "$out/triangle.obj" "the reader ran out of memory" ;;
+    allocate) check_bad_reader allocate allocate "$out/triangle.obj" "the model is too large: it needs more than the 256 MiB of memory the import may use on this machine" ;;
     real-loop) check_bad_reader real-loop real-quick "$fixtures/reader-loops.ply" "the reader took too long" ;;
-    real-allocate) check_bad_reader real-allocate real "$out/billion.ply" "std::bad_alloc" ;;
+    real-allocate) check_bad_reader real-allocate real "$out/billion.ply" "the model is too large: it needs more than the 256 MiB of memory the import may use on this machine" ;;
     *) fail "no reader mode $mode" ;;
   esac
 done

@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "import/import.h"
+#include "mesh/mesh_file.h"
 #include "import_test_support.h"
 
 namespace {
@@ -62,7 +63,8 @@ const Bad_Input Bad_Inputs[] = {
      "the reader took too long", "real-quick"},
 #if !defined(__SANITIZE_ADDRESS__)  // the address space limit is not set under AddressSanitizer
     {"reader allocates without end", [](const Scratch_Dir&) { return Fixture("cube.obj"); },
-     "the reader ran out of memory", "allocate"},
+     "the model is too large: it needs more than the 256 MiB of memory the import may use on this machine",
+     "allocate"},
     {"a ply declaring a billion vertices",
      [](const Scratch_Dir& d) {
          return d.Write("billion.ply",
@@ -70,7 +72,7 @@ const Bad_Input Bad_Inputs[] = {
                         "property float y\nproperty float z\nend_header\n" +
                             std::string(65536, '\0'));
      },
-     "std::bad_alloc"},
+     "the model is too large: it needs more than the 256 MiB of memory the import may use on this machine"},
 #endif
 };
 
@@ -144,18 +146,39 @@ TEST(Import_Program, KillingTheProgramKillsItsReader) {
 }
 
 // Success: the summary alone on stdout, the two files in a folder made for them, no temporary
-// file left beside them.
+// file left beside them; the whole mesh by default, the simplified model definition file with
+// --faces.
 TEST(Import_Program, WritesTheTwoFilesAndOneSummaryLine) {
-    Scratch_Dir out;
-    const std::string dir = out / "new/imports";
-    const Run_Result r = Run_Program(Program, {Fixture("cube.obj"), dir});
-    EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Out, "triangles 12 -> 12 in 6 faces, error 0.0% of radius, texture 16x16 from 1 material\n");
-    EXPECT_EQ(r.Err, "");
-    std::vector<std::string> files = Files_In(dir);
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"Models/cube.def", "Textures/cube.png"}));
-    EXPECT_EQ(Load_Output(dir, "cube").Failure, "");
+    const struct {
+        std::vector<std::string> Options;
+        const char* Summary;
+        const char* Model;
+    } cases[] = {
+        {{}, "triangles 12 -> 12 in a mesh of 24 vertices, closed, texture 16x16 from 1 material\n",
+         "Models/cube.dmesh"},
+        {{"--faces", "330"}, "triangles 12 -> 12 in 6 faces, error 0.0% of radius, texture 16x16 from 1 material\n",
+         "Models/cube.def"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Model);
+        Scratch_Dir out;
+        const std::string dir = out / "new/imports";
+        std::vector<std::string> args = c.Options;
+        args.insert(args.end(), {Fixture("cube.obj"), dir});
+        const Run_Result r = Run_Program(Program, args);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Out, c.Summary);
+        EXPECT_EQ(r.Err, "");
+        std::vector<std::string> files = Files_In(dir);
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{c.Model, "Textures/cube.png"}));
+        Mesh mesh;
+        std::string error;
+        if (c.Options.empty())
+            EXPECT_TRUE(Load_Mesh_File(dir + "/" + c.Model, mesh, error)) << error;
+        else
+            EXPECT_EQ(Load_Output(dir, "cube").Failure, "");
+    }
 }
 
 // A missing image is only a warning: the model is written with a white texture.
@@ -164,7 +187,7 @@ TEST(Import_Program, MissingTextureIsAWarning) {
     in.Write("q.mtl", "newmtl m\nKd 1 0 0\nmap_Kd gone.png\n");
     in.Write("q.obj",
              "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nusemtl m\nf 1/1 2/2 3/3\n");
-    const Run_Result r = Run_Program(Program, {in / "q.obj", out.Path.string()});
+    const Run_Result r = Run_Program(Program, {"--faces", "330", in / "q.obj", out.Path.string()});
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out, "triangles 1 -> 1 in 1 face, error 0.0% of radius, no texture\n");
     EXPECT_EQ(r.Err, "duomira-import: warning: texture gone.png not found\n");
@@ -280,3 +303,28 @@ TEST(Import_Program, DefaultNameIsThePlainBaseName) {
 }
 
 }  // namespace
+
+// The child's limits grow with the input, the address space up to three quarters of the
+// machine's memory but never below the default, and no input size makes them wrap.
+TEST(Import_Limits, SizedFromTheInputAndTheMachine) {
+    constexpr std::uint64_t MiB = 1 << 20, GiB = MiB << 10;
+    const struct {
+        std::uint64_t Input, Memory;
+        std::uint64_t Address_Space;
+        int Seconds;
+    } cases[] = {
+        {0, 24 * GiB, 4 * GiB, 120},
+        {10 * MiB, 24 * GiB, 4 * GiB + 480 * MiB, 125},
+        {500 * MiB, 24 * GiB, 18 * GiB, 370},            // a 10 M-triangle binary STL
+        {500 * MiB, 2 * GiB, 4 * GiB, 370},              // a small machine keeps the default
+        {~std::uint64_t{0}, 64 * GiB, 48 * GiB, 3720},   // capped, not wrapped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Input);
+        const Import_Limits l = Limits_For_Input(c.Input, c.Memory);
+        EXPECT_EQ(l.Memory_Bytes, c.Address_Space);
+        EXPECT_EQ(l.Wall_Seconds, c.Seconds);
+        EXPECT_EQ(l.Cpu_Seconds, c.Seconds);
+        EXPECT_GT(l.File_Bytes, Max_Mesh_File_Bytes) << "the largest mesh file must fit";
+    }
+}

@@ -70,6 +70,7 @@ TEST_P(Import_Fixture, LoadsFitsFacesOutwardAndShows) {
     const Fixture_Case& c = GetParam();
     Scratch_Dir in, out;
     Import_Options options;
+    options.Format = Output_Format::Definition;  // the simplified model definition file
     options.Faces = c.Faces;
     options.Name = "result";
     const Import_Report report = Convert_Model(c.Make_Input(in), options, out.Path.string());
@@ -140,6 +141,7 @@ TEST(Import_Axes, FileRightStaysOnTheRightAndMirroringNodesMirror) {
     for (const auto& c : cases) {
         Scratch_Dir out;
         Import_Options options;
+        options.Format = Output_Format::Definition;  // the simplified model definition file
         options.Name = "bump";
         Convert_Model(Fixture(c.File), options, out.Path.string());
         const QImage frame = Render_Default_View(out.Path, "bump");
@@ -187,6 +189,7 @@ TEST(Import_Axes, UpAxisPerFormatAndOverride) {
     for (const auto& c : cases) {
         Scratch_Dir out;
         Import_Options options;
+        options.Format = Output_Format::Definition;  // the simplified model definition file
         options.Name = "egg";
         options.Up = c.Up;
         const std::string file = c.File[0] == 'z' ? Fixture(c.File) : in / c.File;
@@ -249,6 +252,7 @@ std::vector<Face_Look> Face_Looks(const Loaded_Model& m) {
 Import_Report Import_Three_Material_Cube(int uv_max, const Scratch_Dir& out) {
     Scratch_Dir in;
     Import_Options options;
+    options.Format = Output_Format::Definition;  // the simplified model definition file
     options.Name = "cube";
     return Convert_Model(Write_Three_Material_Cube(in, uv_max), options, out.Path.string());
 }
@@ -297,6 +301,7 @@ TEST(Import_Texture, LargeImagesAreScaledDown) {
              "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
              "usemtl m\nf 1/1 2/2 3/3 4/4\n");
     Import_Options options;
+    options.Format = Output_Format::Definition;  // the simplified model definition file
     options.Name = "q";
     const Import_Report report = Convert_Model(in / "q.obj", options, out.Path.string());
     EXPECT_EQ(report.Texture_Width, 1024);
@@ -324,6 +329,7 @@ TEST(Import_Color, MaterialVertexOrGrey) {
     for (const auto& c : cases) {
         Scratch_Dir out;
         Import_Options options;
+        options.Format = Output_Format::Definition;  // the simplified model definition file
         options.Name = "q";
         Convert_Model(in / c.File, options, out.Path.string());
         const Loaded_Model m = Load_Output(out.Path, "q");
@@ -341,6 +347,7 @@ TEST(Import_Normals, CubeWithoutNormalsStaysFaceted) {
              "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
              "f 5 6 7 8\nf 2 1 4 3\nf 6 2 3 7\nf 1 5 8 4\nf 8 7 3 4\nf 1 2 6 5\n");
     Import_Options options;
+    options.Format = Output_Format::Definition;  // the simplified model definition file
     options.Name = "cube";
     Convert_Model(in / "cube.obj", options, out.Path.string());
     const Loaded_Model m = Load_Output(out.Path, "cube");

@@ -14,7 +14,7 @@ namespace {
 
 Read_Result Square_With(Vec3 extra, bool extra_used) {
     Read_Result read;
-    Mesh& m = read.Geometry;
+    Import_Mesh& m = read.Geometry;
     for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 1, 0}, Vec3{0, 1, 0}, extra}) {
         Vertex v;
         v.Position = p;
@@ -52,6 +52,7 @@ TEST(Import_Non_Finite, AUsedCornerThatIsNoNumberIsTheFilesFault) {
 TEST(Import_Non_Finite, TheFuzzedGlbWithANanVertexImports) {
     Scratch_Dir out;
     Import_Options options;
+    options.Format = Output_Format::Definition;  // the simplified model definition file
     options.Name = "Model";
     const Import_Report report = Convert_Model(Fixture("unused-nan-vertex.glb"), options, out.Path.string());
     EXPECT_GT(report.Faces, 0);

@@ -58,10 +58,61 @@ TEST_F(Cache_Safety, EntriesAreNamedByTheKeyNeverByTheInput) {
     EXPECT_EQ(QFileInfo(entry).path(), dir.filePath("cache"));
     const QString key = QFileInfo(entry).fileName();
     EXPECT_EQ(key, Import_Key(File_Sha256(hostile), {}, File_Sha256(QStringLiteral(DUOMIRA_IMPORT))));
-    EXPECT_EQ(r.Location.File_Name, "Model.def");
+    EXPECT_EQ(r.Location.File_Name, "Model.dmesh");
+    EXPECT_EQ(r.Location.Kind, Model_Kind::Mesh);
+    EXPECT_EQ(QString::fromStdString(r.Location.Mesh_Path), entry + "/Models/Model.dmesh");
     std::vector<QString> names;
     for (const auto& [path, content] : Cache_Files(dir.filePath("cache"))) names.push_back(path);
-    EXPECT_EQ(names, (std::vector<QString>{key + "/Models/Model.def", key + "/Textures/Model.png"}));
+    EXPECT_EQ(names, (std::vector<QString>{key + "/Models/Model.dmesh", key + "/Textures/Model.png"}));
+}
+
+// The whole mesh by default, a model definition file with the design-size options: two entries
+// under two keys, each told apart by its Kind, each served again from the cache as what it is.
+TEST_F(Cache_Safety, MeshAndDefinitionEntriesAreToldApart) {
+    const QString input = Write(dir.filePath("cube.obj"), Cube_Obj);
+    const struct {
+        QStringList Options;
+        Model_Kind Kind;
+        const char* File_Name;
+    } cases[] = {
+        {{}, Model_Kind::Mesh, "Model.dmesh"},
+        {Definition_Import_Options(), Model_Kind::Definition, "Model.def"},
+    };
+    QStringList entries;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File_Name);
+        Import_Request request = Request(input);
+        request.Options = c.Options;
+        for (const bool cached : {false, true}) {
+            const Import_Result r = Import_Model_Now(request);
+            ASSERT_EQ(r.Result, Import_Result::Outcome::Opened) << r.Reason.toStdString();
+            EXPECT_EQ(r.From_Cache, cached);
+            EXPECT_EQ(r.Location.Kind, c.Kind);
+            EXPECT_EQ(r.Location.File_Name, c.File_Name);
+            EXPECT_EQ(r.Location.Texture_Root, r.Location.Root);
+            const QString model = QString::fromStdString(r.Location.Root) + "/Models/" + c.File_Name;
+            EXPECT_TRUE(QFileInfo(model).isFile());
+            EXPECT_EQ(QString::fromStdString(r.Location.Mesh_Path), c.Kind == Model_Kind::Mesh ? model : QString());
+            if (!cached) entries.append(QString::fromStdString(r.Location.Root));
+        }
+    }
+    EXPECT_NE(entries[0], entries[1]);
+}
+
+// A mesh file is read where it lies, by its whole path; its texture comes from the Textures
+// folder beside its own folder, as a .def's does.
+TEST(Mesh_Location, WhereItLiesWithTheTexturesBesideItsFolder) {
+    QTemporaryDir dir;
+    const QString path = Write(dir.filePath("models/Models/Ship.DMESH"), "any bytes: read later");
+    EXPECT_TRUE(Is_Mesh_File(path));
+    EXPECT_FALSE(Is_Mesh_File(dir.filePath("Ship.def")));
+    const Model_Location at = Mesh_Location(path);
+    EXPECT_EQ(at.Kind, Model_Kind::Mesh);
+    EXPECT_EQ(QString::fromStdString(at.Mesh_Path), QFileInfo(path).canonicalFilePath());
+    EXPECT_EQ(at.File_Name, "Ship.DMESH");
+    EXPECT_EQ(QString::fromStdString(at.Texture_Root), QFileInfo(dir.filePath("models")).canonicalFilePath());
+    EXPECT_EQ(Mesh_Location(dir.filePath("none.dmesh")).Mesh_Path, "");
+    EXPECT_EQ(Mesh_Location(dir.filePath("models")).Mesh_Path, "") << "a folder is no mesh file";
 }
 
 TEST_F(Cache_Safety, AFullDiskLeavesTheCacheAsItWas) {

@@ -378,8 +378,8 @@ TEST(Model_Formats, ListedByTheImporterMakeTheDialogFilter) {
     EXPECT_EQ(formats[1].Description, "Stereolithography ascii or binary");  // no ';' to split the filter
     EXPECT_EQ(formats[2].Description, "GLB");
     EXPECT_EQ(Model_Files_Filter(formats),
-              "All models (*.def *.DEF *.obj *.OBJ *.stl *.STL *.glb *.GLB);;"
-              "Model definition files (*.def *.DEF);;Wavefront Object (*.obj *.OBJ);;"
+              "All models (*.def *.DEF *.dmesh *.DMESH *.obj *.OBJ *.stl *.STL *.glb *.GLB);;"
+              "Model definition files (*.def *.DEF);;Mesh files (*.dmesh *.DMESH);;Wavefront Object (*.obj *.OBJ);;"
               "Stereolithography ascii or binary (*.stl *.STL);;GLB (*.glb *.GLB);;All files (*)");
     EXPECT_TRUE(Importable_Formats("/nonexistent/duomira-import").isEmpty());
 }

@@ -92,7 +92,8 @@ for type in "${types[@]}"; do
   grep -qx "$type" "$mime/types" || fail "the desktop entry claims $type, which no MIME definition names"
 done
 grep -qx '50:model/x-duomira:\*\.def' "$mime/globs2" || fail "*.def is not a Duomira model in the MIME database"
-echo "ok: ${#types[@]} MIME types, all defined; *.def is model/x-duomira"
+grep -qx '50:model/x-duomira-mesh:\*\.dmesh' "$mime/globs2" || fail "*.dmesh is not a Duomira mesh in the MIME database"
+echo "ok: ${#types[@]} MIME types, all defined; *.def is model/x-duomira, *.dmesh model/x-duomira-mesh"
 
 # Run from the unpacked package, from elsewhere, through the link: the data is found beside it.
 cd /
@@ -102,7 +103,7 @@ stats=$("$usr/bin/duomira-snapshot" --stats Sphere "$scratch/sphere.png")
 [[ $("$usr/bin/duomira" --version) == "duomira "* ]] || fail "the packaged duomira does not start"
 # An OBJ through the packaged importer, then drawn by the packaged snapshot tool: the importer's own
 # libraries come with the package's Depends.
-"$usr/bin/duomira-import" "$fixture" "$scratch/imports" >/dev/null || fail "the packaged importer failed"
+"$usr/bin/duomira-import" --faces 330 "$fixture" "$scratch/imports" >/dev/null || fail "the packaged importer failed"
 stats=$("$usr/bin/duomira-snapshot" --stats "$scratch/imports/Models/cube.def" "$scratch/cube.png")
 [[ $stats == "faces=6 "* ]] || fail "the imported cube does not draw: $stats"
 echo "ok: the packaged programs run from $root"

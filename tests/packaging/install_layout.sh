@@ -27,5 +27,5 @@ stats=$("$prefix/bin/duomira-snapshot" --stats Cube "$prefix/cube.png")
 # The importer through its link: a fixture into a folder laid out like the program's directory.
 fixture=$(cd "$(dirname "$0")/../import/fixtures" && pwd)/cube.obj
 "$prefix/bin/duomira-import" "$fixture" "$prefix/imports" >/dev/null || fail "the linked importer failed"
-[[ -s $prefix/imports/Models/cube.def && -s $prefix/imports/Textures/cube.png ]] || fail "no import written"
+[[ -s $prefix/imports/Models/cube.dmesh && -s $prefix/imports/Textures/cube.png ]] || fail "no import written"
 echo "ok: installed layout under $prefix"

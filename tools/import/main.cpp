@@ -1,4 +1,5 @@
-// duomira-import: a 3D file of any common format into a model definition file and its texture.
+// duomira-import: a 3D file of any common format into a mesh file (or a model definition file)
+// and its texture.
 // Exit status: 0 written; 1 a file it could not import (one line on stderr, nothing written);
 // 2 bad options.
 
@@ -8,5 +9,5 @@
 #include "import/import.h"
 
 int main(int argc, char** argv) {
-    return Import_Main(std::vector<std::string>(argv + 1, argv + argc), Convert_Model, Default_Limits());
+    return Import_Main(std::vector<std::string>(argv + 1, argv + argc), Convert_Model, Sized_Limits);
 }

@@ -52,13 +52,14 @@ bool Is_Path(const std::string& model) {
 void Load(Scene& scene, Renderer& renderer, const std::string& model, bool publish) {
     const std::string& program_dir = The_Host().Program_Dir;
     const QString path = QString::fromStdString(model);
-    Model_Location location{program_dir, model + ".def", program_dir};
+    Model_Location location{program_dir, model + ".def", program_dir, Model_Kind::Definition, {}};
     Import_Result imported;  // an unpublished import's folder lives until the model is read
     if (Is_Definition_File(path)) {
         location = Definition_Location(path, program_dir);
         if (location.File_Name.empty()) Fail(Load_Error_Message);
     } else if (Is_Path(model)) {
-        imported = Import_Model_Now({path, Default_Importer(program_dir), Default_Cache_Dir(), {}, publish});
+        imported = Import_Model_Now(
+            {path, Default_Importer(program_dir), Default_Cache_Dir(), Definition_Import_Options(), publish});
         if (imported.Result != Import_Result::Outcome::Opened)
             Fail(Open_Failure_Message(path, imported.Reason).toStdString());
         location = imported.Location;

@@ -1,0 +1,80 @@
+// The mesh's one check: everything the drawing loops and the mesh file rely on, in one pass per
+// array, so nothing after it tests an element again.
+
+#include "mesh.h"
+
+#include <cmath>
+#include <string>
+
+#include "mesh_file.h"
+
+namespace {
+
+bool Fail(std::string& error, std::string reason) {
+    error = std::move(reason);
+    return false;
+}
+
+bool Plain_Texture_Name(const std::string& name) {
+    if (name.size() > Max_Mesh_Texture_Name_Bytes || (!name.empty() && name[0] == '.')) return false;
+    for (const unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
+    return true;
+}
+
+bool Sizes_Agree(const Mesh& mesh, std::string& error) {
+    const std::uint64_t v = Vertex_Count(mesh), t = Triangle_Count(mesh);
+    if (mesh.Positions.size() % 3 != 0 || mesh.Indices.size() % 3 != 0)
+        return Fail(error, "the positions or indices do not come in threes");
+    if (mesh.Normals.size() != 3 * v || mesh.Tex_Coords.size() != 2 * v || mesh.Colors.size() != v)
+        return Fail(error, "the vertex arrays differ in length");
+    if (t == 0) return Fail(error, "no triangles");
+    if (t > Max_Mesh_Triangles)
+        return Fail(error, "the model has " + std::to_string(t) + " triangles, more than the limit of " +
+                               std::to_string(Max_Mesh_Triangles));
+    if (v > Max_Mesh_Vertices)
+        return Fail(error, "the model has " + std::to_string(v) + " vertices, more than the limit of " +
+                               std::to_string(Max_Mesh_Vertices));
+    if (!Plain_Texture_Name(mesh.Texture_Name))
+        return Fail(error, "the texture name is not a plain file name of at most " +
+                               std::to_string(Max_Mesh_Texture_Name_Bytes) + " bytes");
+    return true;
+}
+
+bool Indices_In_Range(const Mesh& mesh, std::string& error) {
+    const std::uint64_t v = Vertex_Count(mesh);
+    for (std::size_t i = 0; i < mesh.Indices.size(); ++i)
+        if (mesh.Indices[i] >= v)
+            return Fail(error, "triangle " + std::to_string(i / 3) + " names vertex " +
+                                   std::to_string(mesh.Indices[i]) + ", beyond the " + std::to_string(v) +
+                                   " vertices");
+    return true;
+}
+
+bool Vertices_In_Range(const Mesh& mesh, std::string& error) {
+    const std::uint64_t v = Vertex_Count(mesh);
+    for (std::uint64_t i = 0; i < v; ++i) {
+        const float* p = &mesh.Positions[3 * i];
+        const float* n = &mesh.Normals[3 * i];
+        const float* uv = &mesh.Tex_Coords[2 * i];
+        const std::string which = "vertex " + std::to_string(i);
+        for (int k = 0; k < 3; ++k)  // !(a <= b) also catches NaN
+            if (!(std::fabs(p[k]) <= Max_Mesh_Coordinate))
+                return Fail(error, which + " has a position that is not a finite number within " +
+                                       std::to_string(static_cast<long>(Max_Mesh_Coordinate)) + " units");
+        const float length2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+        if (!(std::fabs(length2 - 1.0f) <= 2e-3f)) return Fail(error, which + " has a normal that is not a unit vector");
+        for (int k = 0; k < 2; ++k)
+            if (!(std::fabs(uv[k]) <= Max_Mesh_Tex_Coord))
+                return Fail(error, which + " has a texture coordinate that is not a finite number within " +
+                                       std::to_string(static_cast<long>(Max_Mesh_Tex_Coord)));
+        if (mesh.Colors[i] > 0xFFFFFFu) return Fail(error, which + " has a colour beyond 0xFFFFFF");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Check_Mesh(const Mesh& mesh, std::string& error) {
+    return Sizes_Agree(mesh, error) && Indices_In_Range(mesh, error) && Vertices_In_Range(mesh, error);
+}

@@ -1,0 +1,201 @@
+// The mesh file: what is written loads back bit for bit, and every kind of bad file is refused
+// with its reason in words before anything is drawn from it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <limits>
+
+#include "mesh/mesh_file.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+// Two triangles sharing an edge: an open square, so drawn from both sides.
+Mesh Square() {
+    Mesh m;
+    m.Positions = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+    m.Normals = {0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1};
+    m.Tex_Coords = {0, 1, 1, 1, 1, 0, 0, 0};
+    m.Colors = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    m.Indices = {0, 2, 1, 0, 3, 2};
+    m.Texture_Name = "Square.png";  // 10 bytes: the name's padding is exercised
+    m.Two_Sided = true;
+    return m;
+}
+
+std::string Written(const Scratch_Dir& dir, const Mesh& mesh) {
+    std::string error;
+    const std::string path = dir / "good.dmesh";
+    if (!Write_Mesh_File(path, mesh, error)) throw std::runtime_error(error);
+    return File_Bytes(path);
+}
+
+// Where the arrays start in a file of Square(): header, name padded to 12, then the arrays.
+constexpr std::size_t Positions_At = 40 + 12;
+constexpr std::size_t Indices_At = Positions_At + 4 * (3 + 3 + 2 + 1) * 4;
+
+void Put_U32(std::string& bytes, std::size_t at, std::uint32_t v) {
+    std::memcpy(bytes.data() + at, &v, 4);
+}
+void Put_U64(std::string& bytes, std::size_t at, std::uint64_t v) {
+    std::memcpy(bytes.data() + at, &v, 8);
+}
+void Put_F32(std::string& bytes, std::size_t at, float v) {
+    std::memcpy(bytes.data() + at, &v, 4);
+}
+
+TEST(Mesh_File, WrittenMeshLoadsBackBitForBit) {
+    Scratch_Dir dir;
+    const Mesh square = Square();
+    const std::string bytes = Written(dir, square);
+    EXPECT_EQ(bytes.size(), Mesh_File_Bytes(4, 2, 10));
+    EXPECT_EQ(bytes.substr(0, 8), std::string(Mesh_File_Magic, 8));
+    EXPECT_FALSE(std::filesystem::exists(dir / "good.dmesh.part"));
+    Mesh loaded;
+    std::string error;
+    ASSERT_TRUE(Load_Mesh_File(dir / "good.dmesh", loaded, error)) << error;
+    EXPECT_EQ(loaded.Positions, square.Positions);
+    EXPECT_EQ(loaded.Normals, square.Normals);
+    EXPECT_EQ(loaded.Tex_Coords, square.Tex_Coords);
+    EXPECT_EQ(loaded.Colors, square.Colors);
+    EXPECT_EQ(loaded.Indices, square.Indices);
+    EXPECT_EQ(loaded.Texture_Name, "Square.png");
+    EXPECT_TRUE(loaded.Two_Sided);
+
+    // A closed mesh without a texture keeps its flag clear and its name empty.
+    Mesh plain = square;
+    plain.Two_Sided = false;
+    plain.Texture_Name.clear();
+    Written(dir, plain);
+    ASSERT_TRUE(Load_Mesh_File(dir / "good.dmesh", loaded, error)) << error;
+    EXPECT_FALSE(loaded.Two_Sided);
+    EXPECT_EQ(loaded.Texture_Name, "");
+}
+
+struct Bad_File {
+    const char* Label;
+    std::function<void(std::string&)> Damage;  // applied to the bytes of Square()'s file
+    const char* Reason;                        // a part of the reason
+};
+
+const float Nan = std::numeric_limits<float>::quiet_NaN();
+const float Inf = std::numeric_limits<float>::infinity();
+
+const Bad_File Bad_Files[] = {
+    {"empty", [](std::string& b) { b.clear(); }, "the file ends inside its header (truncated)"},
+    {"cut inside the header", [](std::string& b) { b.resize(30); }, "the file ends inside its header"},
+    {"cut inside the indices", [](std::string& b) { b.resize(b.size() - 1); },
+     "the file ends before the data its counts give (truncated): 220 bytes needed, 219 held"},
+    {"vertex count beyond the size", [](std::string& b) { Put_U64(b, 16, 1'000'000); },
+     "the file ends before the data its counts give"},
+    {"triangle count beyond the size, within the limit",
+     [](std::string& b) { Put_U64(b, 24, Max_Mesh_Triangles); }, "the file ends before the data its counts give"},
+    {"triangles beyond the limit", [](std::string& b) { Put_U64(b, 24, Max_Mesh_Triangles + 1); },
+     "the model has 20000001 triangles, more than the limit of 20000000"},
+    {"vertices beyond the limit", [](std::string& b) { Put_U64(b, 16, ~std::uint64_t{0}); },
+     "the vertex count 18446744073709551615 is not between 1 and 60000000"},
+    {"no triangles", [](std::string& b) { Put_U64(b, 24, 0); }, "no triangles"},
+    {"bytes after the indices", [](std::string& b) { b += "tail"; },
+     "the file holds 4 bytes after the data its counts give"},
+    {"wrong magic", [](std::string& b) { b[0] = 'X'; }, "not a mesh file"},
+    {"text-mode copy", [](std::string& b) { b.replace(5, 2, "\n"); }, "not a mesh file"},
+    {"wrong version", [](std::string& b) { Put_U32(b, 8, 2); },
+     "mesh file version 2, this program reads version 1"},
+    {"unknown flag", [](std::string& b) { Put_U32(b, 12, 3); }, "flags or reserved fields"},
+    {"index out of range", [](std::string& b) { Put_U32(b, Indices_At + 4 * 4, 4); },
+     "triangle 1 names vertex 4, beyond the 4 vertices"},
+    {"NaN position", [](std::string& b) { Put_F32(b, Positions_At + 4 * 4, Nan); },
+     "vertex 1 has a position that is not a finite number within 1000000 units"},
+    {"infinite position", [](std::string& b) { Put_F32(b, Positions_At + 11 * 4, -Inf); },
+     "vertex 3 has a position that is not a finite number"},
+    {"position beyond the bound", [](std::string& b) { Put_F32(b, Positions_At, 2e6f); },
+     "vertex 0 has a position that is not a finite number within"},
+    {"normal not of unit length", [](std::string& b) { Put_F32(b, Positions_At + 12 * 4 + 2 * 4, -0.5f); },
+     "vertex 0 has a normal that is not a unit vector"},
+    {"NaN texture coordinate", [](std::string& b) { Put_F32(b, Positions_At + 24 * 4 + 4, Nan); },
+     "vertex 0 has a texture coordinate that is not a finite number"},
+    {"colour beyond 24 bits", [](std::string& b) { Put_U32(b, Positions_At + 32 * 4, 0x01000000); },
+     "vertex 0 has a colour beyond 0xFFFFFF"},
+    {"texture name climbing out", [](std::string& b) { b.replace(40, 10, "../sq.png\0", 10); },
+     "the texture name is not a plain file name"},
+    {"texture name's padding", [](std::string& b) { b[51] = 'x'; }, "the texture name's padding is not zero"},
+};
+
+class Mesh_Bad_File : public ::testing::TestWithParam<Bad_File> {};
+
+TEST_P(Mesh_Bad_File, RefusedWithItsReasonAndNothingKept) {
+    const Bad_File& c = GetParam();
+    Scratch_Dir dir;
+    std::string bytes = Written(dir, Square());
+    c.Damage(bytes);
+    const std::string path = dir.Write("bad.dmesh", bytes);
+    Mesh mesh = Square();  // whatever it held before goes
+    std::string error;
+    EXPECT_FALSE(Load_Mesh_File(path, mesh, error));
+    EXPECT_NE(error.find(c.Reason), std::string::npos) << error;
+    EXPECT_EQ(Triangle_Count(mesh), 0u);
+    EXPECT_EQ(Vertex_Count(mesh), 0u);
+    EXPECT_EQ(Mesh_File_Message(path, error), "Could not open " + path + " (" + error + ")");
+}
+
+void PrintTo(const Bad_File& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Mesh_Bad_File, ::testing::ValuesIn(Bad_Files),
+                         [](const ::testing::TestParamInfo<Bad_File>& info) {
+                             std::string name = info.param.Label;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+TEST(Mesh_File, MissingOrAFolder) {
+    Scratch_Dir dir({"sub"});
+    Mesh mesh;
+    std::string error;
+    EXPECT_FALSE(Load_Mesh_File(dir / "none.dmesh", mesh, error));
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_FALSE(Load_Mesh_File(dir / "sub", mesh, error));
+    EXPECT_EQ(error, "it is a folder");
+}
+
+// The writer checks first: a mesh the reader would refuse never reaches the disk, and an earlier
+// file of the same name stays as it was.
+TEST(Mesh_File, WriterRefusesWhatTheReaderWouldRefuse) {
+    const struct {
+        const char* Label;
+        std::function<void(Mesh&)> Damage;
+        const char* Reason;
+    } cases[] = {
+        {"index out of range", [](Mesh& m) { m.Indices[5] = 9; }, "triangle 1 names vertex 9"},
+        {"NaN normal", [](Mesh& m) { m.Normals[4] = Nan; }, "vertex 1 has a normal"},
+        {"arrays of different lengths", [](Mesh& m) { m.Colors.pop_back(); }, "the vertex arrays differ"},
+        {"indices not in threes", [](Mesh& m) { m.Indices.pop_back(); }, "do not come in threes"},
+        {"no triangles", [](Mesh& m) { m.Indices.clear(); }, "no triangles"},
+        {"texture name with a folder", [](Mesh& m) { m.Texture_Name = "a/b.png"; }, "plain file name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Scratch_Dir dir;
+        const std::string path = dir.Write("m.dmesh", "earlier");
+        Mesh mesh = Square();
+        c.Damage(mesh);
+        std::string error;
+        EXPECT_FALSE(Write_Mesh_File(path, mesh, error));
+        EXPECT_NE(error.find(c.Reason), std::string::npos) << error;
+        EXPECT_EQ(File_Bytes(path), "earlier");
+        EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    }
+}
+
+TEST(Mesh_File, SuffixInAnyCase) {
+    for (const char* yes : {"a.dmesh", "/x/B.DMESH", ".dmesh"}) EXPECT_TRUE(Is_Mesh_File_Name(yes)) << yes;
+    for (const char* no : {"a.def", "dmesh", "a.dmesh.png", ""}) EXPECT_FALSE(Is_Mesh_File_Name(no)) << no;
+}
+
+}  // namespace
