@@ -1,4 +1,4 @@
-// duomira-import's command line, its format list and its summary line.
+// duomira-import's command line, its format list, its help and its main.
 
 #include <assimp/importerdesc.h>
 #include <algorithm>
@@ -43,6 +43,59 @@ bool Parse_Faces(const std::string& text, int& faces) {
 
 const char* Option_Value(const std::vector<std::string>& args, std::size_t& i) {
     return i + 1 < args.size() ? args[++i].c_str() : nullptr;
+}
+
+// What a parse has gathered so far: the command, and whether NAME was given or comes from INPUT.
+struct Parsed {
+    Import_Command& Command;
+    bool Name_Given = false;
+};
+
+bool Set_Name(const char* value, Parsed& p) {
+    if (!Is_Plain_Name(value)) return false;
+    p.Command.Options.Name = value;
+    return p.Name_Given = true;
+}
+
+bool Set_Sources(const char* value, Parsed& p) {
+    if (*value == '\0') return false;
+    p.Command.Sources = value;
+    return true;
+}
+
+bool Set_Up(const char* value, Parsed& p) {
+    const std::string up = value;
+    if (up != "y" && up != "z") return false;
+    p.Command.Options.Up = up == "y" ? Up_Axis::Y : Up_Axis::Z;
+    return true;
+}
+
+struct Import_Option {
+    const char* Name;
+    const char* Other_Name;  // a second spelling, or nullptr
+    bool Takes_Value;
+    std::string Wants;  // what the value must be, for the usage error "--up takes y or z"
+    bool (*Apply)(const char* value, Parsed& p);  // false when it refuses the value; a switch gets ""
+};
+
+const Import_Option Option_Table[] = {
+    {"--formats", nullptr, false, "", [](const char*, Parsed& p) { return p.Command.List_Formats = true; }},
+    {"--help", "-h", false, "", [](const char*, Parsed& p) { return p.Command.Help = true; }},
+    {"--faces", nullptr, true, "a whole number from 1 to " + std::to_string(Max_Import_Faces),
+     [](const char* value, Parsed& p) {
+         p.Command.Options.Format = Output_Format::Definition;
+         return Parse_Faces(value, p.Command.Options.Faces);
+     }},
+    {"--name", nullptr, true, "a plain file name (no '/', '\\', quotes, control characters or leading '.')",
+     Set_Name},
+    {"--sources", nullptr, true, "a file name", Set_Sources},
+    {"--up", nullptr, true, "y or z", Set_Up},
+};
+
+const Import_Option* Find_Import_Option(const std::string& arg) {
+    for (const Import_Option& option : Option_Table)
+        if (arg == option.Name || (option.Other_Name && arg == option.Other_Name)) return &option;
+    return nullptr;
 }
 
 }  // namespace
@@ -90,7 +143,8 @@ std::string Plain_Name_From(const std::string& text) {
 
 bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& command, std::string& error) {
     std::vector<std::string> files;
-    bool name_given = false, options_done = false;
+    Parsed parsed{command};
+    bool options_done = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (options_done || a.empty() || a[0] != '-' || a == "-") {
@@ -99,44 +153,16 @@ bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& 
         }
         if (a == "--") {
             options_done = true;
-        } else if (a == "--formats") {
-            command.List_Formats = true;
-        } else if (a == "--help" || a == "-h") {
-            command.Help = true;
-        } else if (a == "--faces") {
-            const char* v = Option_Value(args, i);
-            if (v == nullptr || !Parse_Faces(v, command.Options.Faces)) {
-                error = "--faces takes a whole number from 1 to " + std::to_string(Max_Import_Faces);
-                return false;
-            }
-            command.Options.Format = Output_Format::Definition;
-        } else if (a == "--name") {
-            const char* v = Option_Value(args, i);
-            if (v == nullptr || !Is_Plain_Name(v)) {
-                error =
-                    "--name takes a plain file name (no '/', '\\', quotes, control characters or leading "
-                    "'.')";
-                return false;
-            }
-            command.Options.Name = v;
-            name_given = true;
-        } else if (a == "--sources") {
-            const char* v = Option_Value(args, i);
-            if (v == nullptr || *v == '\0') {
-                error = "--sources takes a file name";
-                return false;
-            }
-            command.Sources = v;
-        } else if (a == "--up") {
-            const char* v = Option_Value(args, i);
-            const std::string up = v == nullptr ? "" : v;
-            if (up != "y" && up != "z") {
-                error = "--up takes y or z";
-                return false;
-            }
-            command.Options.Up = up == "y" ? Up_Axis::Y : Up_Axis::Z;
-        } else {
+            continue;
+        }
+        const Import_Option* option = Find_Import_Option(a);
+        if (option == nullptr) {
             error = "unknown option " + a;
+            return false;
+        }
+        const char* value = option->Takes_Value ? Option_Value(args, i) : "";
+        if (value == nullptr || !option->Apply(value, parsed)) {
+            error = option->Name + (" takes " + option->Wants);
             return false;
         }
     }
@@ -147,55 +173,9 @@ bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& 
     }
     command.Input = files[0];
     command.Out_Dir = files[1];
-    if (!name_given)
+    if (!parsed.Name_Given)
         command.Options.Name = Plain_Name_From(std::filesystem::path(command.Input).stem().string());
     return true;
-}
-
-std::string Model_File_Name(const Import_Options& options) {
-    return options.Name + (options.Format == Output_Format::Mesh ? ".dmesh" : ".def");
-}
-
-std::string Summary_Line(const Import_Report& r) {
-    char error[32];
-    std::snprintf(error, sizeof error, "%.1f", r.Error_Percent);
-    std::string line = "triangles " + std::to_string(r.Triangles_In) + " -> " + std::to_string(r.Triangles_Out);
-    if (r.Faces == 0)
-        line += " in a mesh of " + std::to_string(r.Vertices) + (r.Vertices == 1 ? " vertex, " : " vertices, ") +
-                (r.Two_Sided ? "open (both sides drawn), " : "closed, ");
-    else
-        line += " in " + std::to_string(r.Faces) + (r.Faces == 1 ? " face" : " faces") + ", error " + error +
-                "% of radius, ";
-    if (r.Texture_Materials == 0) return line + "no texture";
-    return line + "texture " + std::to_string(r.Texture_Width) + "x" + std::to_string(r.Texture_Height) +
-           " from " + std::to_string(r.Texture_Materials) +
-           (r.Texture_Materials == 1 ? " material" : " materials");
-}
-
-std::string Sources_Text(const std::string& input, const std::vector<std::string>& sources) {
-    namespace fs = std::filesystem;
-    const fs::path self = fs::absolute(input).lexically_normal(), folder = self.parent_path();
-    std::set<std::string> lines;
-    for (const std::string& source : sources) {
-        const fs::path path = fs::absolute(source).lexically_normal();
-        if (path == self) continue;
-        const fs::path relative = path.lexically_relative(folder);
-        const bool inside = !relative.empty() && *relative.begin() != "..";
-        std::string line;
-        for (const unsigned char c : inside ? relative.string() : path.string()) {
-            if (c > 0x20 && c < 0x7F && c != '%') {
-                line += char(c);
-            } else {
-                char escaped[4];
-                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-                line += escaped;
-            }
-        }
-        lines.insert(line);
-    }
-    std::string text;
-    for (const std::string& line : lines) text += line + '\n';
-    return text;
 }
 
 Import_Limits Default_Limits() {
@@ -221,11 +201,6 @@ Import_Limits Sized_Limits(const std::string& input) {
     const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
     const std::uint64_t memory = pages > 0 && page > 0 ? std::uint64_t(pages) * std::uint64_t(page) : 0;
     return Limits_For_Input(ec ? 0 : bytes, memory);
-}
-
-std::string Too_Large_Text(const Import_Limits& l) {
-    return "the model is too large: it needs more than the " + std::to_string(l.Memory_Bytes >> 20) +
-           " MiB of memory the import may use on this machine";
 }
 
 std::string Limits_Text(const Import_Limits& l) {

@@ -7,10 +7,10 @@
 #include <memory>
 #include <utility>
 
+#include "image/image.h"
 #include "mesh.h"
 #include "mesh/mesh_file.h"
 #include "model/model_file.h"
-#include "render/renderer.h"
 
 namespace {
 
@@ -21,17 +21,17 @@ void Write_File(const std::filesystem::path& path, const std::string& bytes) {
     if (!file) throw Import_Error("cannot write " + path.string());
 }
 
-// The viewer's own loader and texture loader on the written files, on a device without a window.
+// The viewer's own loader and texture reader on the written files; the texture is read as the
+// device reads it, without a device.
 void Check_Loads(const std::string& root, const std::string& name, int faces) {
     auto scene = std::make_unique<Scene>();
-    Renderer renderer{};
-    Init_Direct3D_Offscreen(renderer, 64, 64);
-    std::int32_t texture_result = D3D_OK;
+    std::int32_t texture_result = Image_Ok;
     const std::string failure = Try_Load_Model(*scene, root, name + ".def", [&](const std::string& texture) {
-        texture_result = Try_Load_Texture(renderer, root, texture);
+        QImage image;
+        texture_result = Read_Texture_Image(root, texture, image);
     });
     if (!failure.empty()) throw Import_Error("the written model does not load: " + failure);
-    if (texture_result != D3D_OK)
+    if (texture_result != Image_Ok)
         throw Import_Error("the written texture does not load (" + std::to_string(texture_result) + ")");
     if (scene->Face_Count != faces) throw Import_Error("the written model does not load back as written");
 }
@@ -44,10 +44,9 @@ void Check_Mesh_Loads(const std::string& root, const std::string& file_name, con
     if (!Load_Mesh_File(path, mesh, error)) throw Import_Error("the written mesh does not load: " + error);
     if (mesh.Indices != written.Indices || mesh.Positions != written.Positions)
         throw Import_Error("the written mesh does not load back as written");
-    Renderer renderer{};
-    Init_Direct3D_Offscreen(renderer, 64, 64);
-    const std::int32_t texture_result = Try_Load_Texture(renderer, root, mesh.Texture_Name);
-    if (texture_result != D3D_OK)
+    QImage image;
+    const std::int32_t texture_result = Read_Texture_Image(root, mesh.Texture_Name, image);
+    if (texture_result != Image_Ok)
         throw Import_Error("the written texture does not load (" + std::to_string(texture_result) + ")");
 }
 

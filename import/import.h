@@ -10,6 +10,14 @@
 //   Run_Isolated(command, convert, limits)    the conversion in a child process under limits, then the
 //                                             two files moved into OUTDIR; the program's exit status
 // duomira-import's main is Import_Main with Convert_Model and Sized_Limits.
+//
+// Errors: a file that cannot be imported is a thrown Import_Error whose what() is the reason in a
+// few words. Only the conversion throws; Run_Isolated catches it in the child (with the reader's
+// own exceptions and running out of memory, each given a reason of its own) and the program
+// prints one line, "duomira-import: could not read FILE (reason)", with exit status 1. What fails
+// outside the child (OUTDIR, the moves into it) is one such line of its own, status 1 too. Bad
+// options are the command line's to report: Parse_Import_Command returns false with the reason in
+// `error`, printed with the usage line, exit status 2.
 
 #include <cstddef>
 #include <cstdint>

@@ -203,6 +203,9 @@ Import_Run::Import_Run(Import_Request request, Done done, Progress progress)
     Request_.Input = QFileInfo(Request_.Input).absoluteFilePath();  // never read as an option
     Slice_Timer_.setInterval(0);
     QObject::connect(&Slice_Timer_, &QTimer::timeout, [this] { Hash_Slice(); });
+    First_Turn_.setSingleShot(true);
+    First_Turn_.setInterval(0);
+    QObject::connect(&First_Turn_, &QTimer::timeout, [this] { First_Step_(); });
 }
 
 Import_Run::~Import_Run() {
@@ -219,21 +222,26 @@ void Import_Run::Start() {
     Stamp_ = Settled_Stamp(Request_.Input);
     const QByteArray known = Remembered_Sha256(Request_.Input, Stamp_);
     Hash_.reset();
-    // A refusal is reported from the event loop too, like every other outcome.
-    if (!refused.isEmpty())
-        QTimer::singleShot(0, &Slice_Timer_, [this, refused] { Fail(refused); });
-    else if (!known.isEmpty())
-        QTimer::singleShot(0, &Slice_Timer_, [this, known] {
+    // A refusal and a remembered hash go on from the event loop too, like every other outcome,
+    // on a timer of the run's own: a Cancel before that turn stops it with the slices.
+    if (!refused.isEmpty()) {
+        First_Step_ = [this, refused] { Fail(refused); };
+        First_Turn_.start();
+    } else if (!known.isEmpty()) {
+        First_Step_ = [this, known] {
             Hashed_File_.close();
             Look_Up(known);
-        });
-    else
+        };
+        First_Turn_.start();
+    } else {
         Slice_Timer_.start();
+    }
 }
 
 void Import_Run::Stop() {
     Running_ = false;
     Slice_Timer_.stop();
+    First_Turn_.stop();
     Hashed_File_.close();
     if (Child_) QObject::disconnect(Child_.get(), nullptr, nullptr, nullptr);
 }

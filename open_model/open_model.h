@@ -14,6 +14,13 @@
 //   Open_Failure_Message(path, reason)        the one message a file that cannot be opened gets
 //   Model_Files_Filter(Importable_Formats(importer))   the open dialog's filter
 // Qt Core only: the window and the snapshot tool share all of it.
+//
+// Errors: a result with a QString reason. An import that fails reports Import_Result::Failed
+// with Reason in a few lower-case words ("it is a folder", "the importer failed", or the
+// importer's own reason from its last line), and the caller shows Open_Failure_Message(path,
+// reason). Nothing is thrown and nothing ends the process; a failure leaves no cache entry. A
+// lookup that finds nothing is empty: File_Sha256 and Importable_Formats when the file or the
+// importer cannot be read, Definition_Location's File_Name when there is no such file.
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -176,6 +183,8 @@ private:
     QList<QByteArray> Listed_;  // the side files, as the manifest or the importer lists them
     QList<Side_File> Sides_;    // those hashed so far
     QTimer Slice_Timer_;
+    QTimer First_Turn_;                 // Start's next step when no slice is needed
+    std::function<void()> First_Step_;  // a refusal, or the lookup of a remembered hash
     std::unique_ptr<QTemporaryDir> Staging_;
     std::unique_ptr<QProcess> Child_;
     QByteArray Standard_Error_, Pending_Line_;

@@ -114,12 +114,6 @@ std::int32_t Make_Device(std::int32_t device_type, QWindow* window, D3DPRESENT_P
 
 IDirect3DDevice8::~IDirect3DDevice8() = default;
 
-// The back buffer is only ever changed through the device calls; what is recorded belongs to it
-// already, so drawing it now changes nothing that a caller holding a const device could see.
-void Finish_Drawing(const IDirect3DDevice8& device) {
-    if (device.Queue) Flush(*device.Queue, const_cast<Back_Buffer&>(device.Target));
-}
-
 void Set_Draw_Threads(IDirect3DDevice8& device, int threads) {
     if (!device.Queue) return;
     Finish_Drawing(device);
@@ -136,16 +130,6 @@ void Default_Render_States(IDirect3DDevice8& device) {
     device.Render_States[D3DRS_LIGHTING] = 1;
     device.Render_States[D3DRS_SRCBLEND] = D3DBLEND_ONE;
     device.Render_States[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-}
-
-// Picture1's window is a native child: hiding or minimising the main window leaves the child
-// mapped, so the top-level window is asked too.
-bool Device_Exposed(const IDirect3DDevice8& device) {
-    if (device.Forced_Lost) return false;
-    if (device.Window == nullptr) return true;
-    const QWindow* top = device.Window;
-    while (top->parent() != nullptr) top = top->parent();
-    return device.Window->isExposed() && top->isExposed() && !(top->windowStates() & Qt::WindowMinimized);
 }
 
 std::int32_t Direct3DCreate8(std::unique_ptr<IDirect3D8>& d3d) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "render/device.h"
+#include "render/raster_setup.h"
 #include "render/rasterizer_fast.h"
 
 namespace {
@@ -23,28 +24,31 @@ constexpr int Spin_Rounds = 4000;       // pause instructions (tens of microseco
 constexpr std::uint32_t Opaque = 0xFF000000u;
 constexpr std::size_t Split_Parts = 16;  // parts of one frame with a split of their own
 
+// A clear, or a draw's triangles already set up: the set-up is done once, when the draw is
+// recorded, into the queue's list of set-up triangles, and each band only fills its rows of them.
 struct Command {
     bool Is_Clear;
-    std::uint32_t Color;               // a clear's
-    const IDirect3DTexture8* Texture;  // a triangle's, nullptr for none
-    Lit_Vertex Corners[3];
+    std::uint32_t Color;      // a clear's
+    std::uint32_t Triangles;  // a draw's: the next this many of the set-up triangles, in order
 };
 
 struct Band {
     std::int32_t First, Last;  // rows
 };
 
-void Replay(const Command* commands, std::size_t count, Back_Buffer& target, Band band) {
+void Replay(const Command* commands, std::size_t count, const raster::Triangle* triangles,
+            Back_Buffer& target, Band band) {
     if (band.First > band.Last) return;
     const std::size_t width = std::size_t(target.Width);
     for (std::size_t i = 0; i < count; ++i) {
         const Command& c = commands[i];
-        if (c.Is_Clear)
+        if (c.Is_Clear) {
             std::fill(target.Pixels.begin() + std::ptrdiff_t(band.First * width),
                       target.Pixels.begin() + std::ptrdiff_t((band.Last + 1) * width), c.Color | Opaque);
-        else
-            Draw_Triangle_Fast_In_Rows(target, c.Texture, c.Corners[0], c.Corners[1], c.Corners[2],
-                                       band.First, band.Last);
+            continue;
+        }
+        for (std::uint32_t j = 0; j < c.Triangles; ++j, ++triangles)
+            Fill_Triangle_In_Rows(target, *triangles, band.First, band.Last);
     }
 }
 
@@ -81,6 +85,8 @@ void Wait_For(const std::atomic<std::uint32_t>& word, std::uint32_t seen, Done d
 struct Draw_Queue {
     std::vector<Command> Commands = std::vector<Command>(Capacity);
     std::size_t Count = 0;
+    std::vector<raster::Triangle> Set_Up = std::vector<raster::Triangle>(Capacity);
+    std::size_t Set_Up_Count = 0;
     bool Has_Triangles = false;
 
     // The flush in progress, as the second thread reads it once Posted has moved.
@@ -106,7 +112,7 @@ struct Draw_Queue {
             seen = Posted.load(std::memory_order_acquire);
             if (Stop.load(std::memory_order_acquire)) return;
             const Clock::time_point start = Clock::now();
-            Replay(Commands.data(), Count, *Target, Second_Band);
+            Replay(Commands.data(), Count, Set_Up.data(), *Target, Second_Band);
             Second_Seconds = std::chrono::duration<double>(Clock::now() - start).count();
             Finished.store(seen, std::memory_order_release);
             Finished.notify_one();
@@ -140,7 +146,7 @@ namespace {
 void Draw_Recorded(Draw_Queue& queue, Back_Buffer& target) {
     if (queue.Count == 0) return;
     if (!queue.Second.joinable() || target.Height < 2) {
-        Replay(queue.Commands.data(), queue.Count, target, Band{0, target.Height - 1});
+        Replay(queue.Commands.data(), queue.Count, queue.Set_Up.data(), target, Band{0, target.Height - 1});
     } else {
         if (queue.Split_Height != target.Height) {
             queue.Splits.fill(target.Height / 2);
@@ -153,13 +159,14 @@ void Draw_Recorded(Draw_Queue& queue, Back_Buffer& target) {
         const std::uint32_t posted = queue.Posted.fetch_add(1, std::memory_order_release) + 1;
         queue.Posted.notify_one();
         const Clock::time_point start = Clock::now();
-        Replay(queue.Commands.data(), queue.Count, target, Band{0, split - 1});
+        Replay(queue.Commands.data(), queue.Count, queue.Set_Up.data(), target, Band{0, split - 1});
         const double top_seconds = std::chrono::duration<double>(Clock::now() - start).count();
         Wait_For(queue.Finished, posted - 1,
                  [&] { return queue.Finished.load(std::memory_order_acquire) == posted; });
         split_of_part = Next_Split(split, target.Height, top_seconds, queue.Second_Seconds);
     }
     queue.Count = 0;
+    queue.Set_Up_Count = 0;
     queue.Has_Triangles = false;
 }
 
@@ -171,8 +178,14 @@ void Draw_Part(Draw_Queue& queue, Back_Buffer& target) {
 
 }  // namespace
 
+// Room for one more command and a draw's set-up triangles, else the part so far is drawn.
+void Make_Room(Draw_Queue& queue, Back_Buffer& target) {
+    if (queue.Count == Capacity || queue.Set_Up_Count + raster::Max_Set_Up > Capacity)
+        Draw_Part(queue, target);
+}
+
 void Queue_Clear(Draw_Queue& queue, Back_Buffer& target, std::uint32_t color) {
-    if (queue.Count == Capacity) Draw_Part(queue, target);
+    Make_Room(queue, target);
     Command& c = queue.Commands[queue.Count++];
     c.Is_Clear = true;
     c.Color = color;
@@ -180,11 +193,13 @@ void Queue_Clear(Draw_Queue& queue, Back_Buffer& target, std::uint32_t color) {
 
 void Queue_Triangle(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
                     const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c) {
-    if (queue.Count == Capacity) Draw_Part(queue, target);
+    Make_Room(queue, target);
+    const int n = raster::Setup_Triangle(target, texture, a, b, c, &queue.Set_Up[queue.Set_Up_Count]);
+    if (n == 0) return;  // nothing of it is drawn
+    queue.Set_Up_Count += std::size_t(n);
     Command& command = queue.Commands[queue.Count++];
     command.Is_Clear = false;
-    command.Texture = texture;
-    command.Corners[0] = a, command.Corners[1] = b, command.Corners[2] = c;
+    command.Triangles = std::uint32_t(n);
     queue.Has_Triangles = true;
 }
 

@@ -10,8 +10,9 @@
 //
 // Each band (the top rows of the surface on the calling thread, the others on the queue's own
 // thread, split where the last frame's work would have been halved) replays every command in the
-// order recorded, each triangle clipped to its rows; a pixel belongs to one band, so it receives
-// exactly the writes, in exactly the order, that one thread drawing the whole surface would give it.
+// order recorded, each triangle (set up once, when it was recorded) clipped to its rows; a pixel
+// belongs to one band, so it receives exactly the writes, in exactly the order, that one thread
+// drawing the whole surface would give it.
 
 #include <cstdint>
 #include <memory>

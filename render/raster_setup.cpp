@@ -75,6 +75,7 @@ bool Off_Surface(const Back_Buffer& t, const Lit_Vertex& a, const Lit_Vertex& b,
 // ---- Guard-band clipping ---------------------------------------------------------------------
 
 constexpr int Max_Clipped = 3 + 4;  // each of the four guard planes adds at most one corner
+static_assert(Max_Set_Up == Max_Clipped - 2);
 
 Corner Lerp(const Corner& a, const Corner& b, double t) {
     const auto mix = [t](float p, float q) { return static_cast<float>(p + (q - p) * t); };
@@ -227,6 +228,8 @@ void Pixel_Range(std::int64_t lo, std::int64_t hi, std::int32_t size, std::int32
 
 // Sorts the three edges into left bounds, right bounds and limits on the rows. False when no row
 // is left.
+// Edges of a clockwise triangle of non-zero area run up and down, never all three one way, so at
+// most two land on each side.
 bool Setup_Edges(Triangle& t, const Edge (&edges)[3]) {
     std::int64_t k_first = 0, k_last = t.Y_Last - t.Y_First;
     for (const Edge& e : edges) {
@@ -250,23 +253,24 @@ bool Setup_Edges(Triangle& t, const Edge (&edges)[3]) {
     return true;
 }
 
-void Rasterise(Back_Buffer& target, const IDirect3DTexture8* texture, const Corner& c0, const Corner& c1,
-               const Corner& c2, Fill_Triangle fill, void* context) {
+// Sets up one snapped, guard-band-clipped triangle into t; false when it covers no pixel centre.
+bool Set_Up(const Back_Buffer& target, const IDirect3DTexture8* texture, const Corner& c0, const Corner& c1,
+            const Corner& c2, Triangle& t) {
     const std::int64_t x0 = Snap(c0.x), y0 = Snap(c0.y), x1 = Snap(c1.x), y1 = Snap(c1.y);
     const std::int64_t x2 = Snap(c2.x), y2 = Snap(c2.y);
     const std::int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
-    if (area <= 0) return;  // counter-clockwise on screen (culled) or degenerate: not drawn
+    if (area <= 0) return false;  // counter-clockwise on screen (culled) or degenerate: not drawn
 
-    Triangle t;  // filled below as needed: zeroing all of it costs more than a small triangle
+    // t is filled below as needed: zeroing all of it costs more than a small triangle.
     t.Left_Count = t.Right_Count = 0;
     Pixel_Range(std::min({x0, x1, x2}), std::max({x0, x1, x2}), target.Width, t.X_First, t.X_Last);
     Pixel_Range(std::min({y0, y1, y2}), std::max({y0, y1, y2}), target.Height, t.Y_First, t.Y_Last);
-    if (t.X_First > t.X_Last || t.Y_First > t.Y_Last) return;  // entirely off the surface
+    if (t.X_First > t.X_Last || t.Y_First > t.Y_Last) return false;  // entirely off the surface
 
     const std::int64_t px = std::int64_t(t.X_First) << Sub_Bits, py = std::int64_t(t.Y_First) << Sub_Bits;
     const Edge edges[3] = {Setup_Edge(x1, y1, x2, y2, px, py), Setup_Edge(x2, y2, x0, y0, px, py),
                            Setup_Edge(x0, y0, x1, y1, px, py)};
-    if (!Setup_Edges(t, edges)) return;
+    if (!Setup_Edges(t, edges)) return false;
 
     // Attribute planes relative to corner 0, their values taken at the first pixel visited.
     const double ox = double(x0) / Sub_Scale, oy = double(y0) / Sub_Scale;
@@ -285,30 +289,27 @@ void Rasterise(Back_Buffer& target, const IDirect3DTexture8* texture, const Corn
         t.Color = Setup_Color(rgb, sx, sy, texture == nullptr ? 128.0 : 0.0);
     }
     t.Flat = 0xFF000000u | std::uint32_t(c0.r) << 16 | std::uint32_t(c0.g) << 8 | std::uint32_t(c0.b);
-    t.Texture = nullptr;
-    if (texture == nullptr) {
-        fill(target, t, context);
-        return;
-    }
+    t.Textured = texture != nullptr;
+    if (!t.Textured) return true;
     // For a power-of-two texture the coordinates are taken in texels right away: scaling by a
     // power of two is exact, so this changes no sample, it only saves a step per pixel.
-    const Texture_View view = View_Of(*texture);
-    const float su = view.Power_Of_Two ? view.Width : 1.0f, sv = view.Power_Of_Two ? view.Height : 1.0f;
+    t.Texture = View_Of(*texture);
+    const float su = t.Texture.Power_Of_Two ? t.Texture.Width : 1.0f;
+    const float sv = t.Texture.Power_Of_Two ? t.Texture.Height : 1.0f;
     t.Q = Float_Plane(plane(c0.q, c1.q, c2.q), sx, sy);
     t.Uq = Float_Plane(plane(c0.uq * su, c1.uq * su, c2.uq * su), sx, sy);
     t.Vq = Float_Plane(plane(c0.vq * sv, c1.vq * sv, c2.vq * sv), sx, sy);
-    t.Texture = &view;
-    fill(target, t, context);
+    return true;
 }
 
 }  // namespace
 
-void Draw_Triangle_Via(Back_Buffer& target, const IDirect3DTexture8* texture, const Lit_Vertex& a,
-                       const Lit_Vertex& b, const Lit_Vertex& c, Fill_Triangle fill, void* context) {
+int Setup_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, const Lit_Vertex& a,
+                   const Lit_Vertex& b, const Lit_Vertex& c, Triangle* out) {
     const bool textured = texture != nullptr;
     if (!Drawable(a, textured) || !Drawable(b, textured) || !Drawable(c, textured))
-        return;  // behind the camera
-    if (Off_Surface(target, a, b, c)) return;
+        return 0;  // behind the camera
+    if (Off_Surface(target, a, b, c)) return 0;
     const double max_rhw = std::max({a.rhw, b.rhw, c.rhw});
     // Whole repeats off the texture coordinates, so that the smallest is in 0..1.
     const double shift_u = textured ? std::floor(double(std::min({a.tu, b.tu, c.tu}))) : 0.0;
@@ -316,12 +317,13 @@ void Draw_Triangle_Via(Back_Buffer& target, const IDirect3DTexture8* texture, co
     Corner poly[Max_Clipped] = {Make_Corner(a, max_rhw, shift_u, shift_v),
                                 Make_Corner(b, max_rhw, shift_u, shift_v),
                                 Make_Corner(c, max_rhw, shift_u, shift_v)};
-    if (Inside_Guard_Band(poly[0]) && Inside_Guard_Band(poly[1]) && Inside_Guard_Band(poly[2])) {
-        Rasterise(target, texture, poly[0], poly[1], poly[2], fill, context);
-        return;
-    }
+    if (Inside_Guard_Band(poly[0]) && Inside_Guard_Band(poly[1]) && Inside_Guard_Band(poly[2]))
+        return Set_Up(target, texture, poly[0], poly[1], poly[2], out[0]) ? 1 : 0;
     const int n = Clip_To_Guard_Band(poly, 3);
-    for (int i = 1; i + 1 < n; ++i) Rasterise(target, texture, poly[0], poly[i], poly[i + 1], fill, context);
+    int count = 0;
+    for (int i = 1; i + 1 < n; ++i)
+        count += Set_Up(target, texture, poly[0], poly[i], poly[i + 1], out[count]);
+    return count;
 }
 
 }  // namespace raster

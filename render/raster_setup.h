@@ -1,10 +1,13 @@
 #pragma once
 // Inside the device layer: what both rasterisers share, so that they paint the same pixels.
-//   Draw_Triangle_Via(target, texture, a, b, c, fill, context)
-// validates the corners, clips to the guard band, snaps, sets up the edges and attribute planes of
-// each triangle left, and hands each to `fill`, which only walks the rows and shades the pixels.
-// Every value a fill reads is computed here once, in one way; a fill that reproduces the
-// reference's per-pixel arithmetic on them reproduces its pixels bit for bit.
+//   Triangle set_up[Max_Set_Up];
+//   n = Setup_Triangle(target, texture, a, b, c, set_up)
+// validates the corners, clips to the guard band, snaps, and sets up the edges and attribute
+// planes of each triangle left (none, one, or a few when the guard band cut it); a fill then only
+// walks the rows of a set-up triangle and shades its pixels, as often as it likes (the fast device
+// fills each band of rows from the same set-up triangle). Every value a fill reads is computed
+// here once, in one way; a fill that reproduces the reference's per-pixel arithmetic on them
+// reproduces its pixels bit for bit.
 
 #include <cstdint>
 
@@ -63,23 +66,27 @@ inline constexpr float Max_Coordinate = 1073741824.0f;  // 2^30
 // The colour lanes are started again from the float plane every Anchor_Pixels of a run.
 inline constexpr std::int32_t Anchor_Pixels = 64;  // a multiple of eight
 
+// A triangle ready for a fill. It holds everything the fill reads, the texture's view included,
+// so it stays valid after the set-up returns, for as long as the texture it was set up with.
 struct Triangle {
     std::int32_t X_First, X_Last, Y_First, Y_Last;  // pixels to visit, inside the surface
-    Row_Bound Left[3], Right[3];                    // one or two on each side
+    Row_Bound Left[2], Right[2];                    // one or two on each side
     int Left_Count, Right_Count;
-    bool Gouraud;                 // else Flat everywhere
-    std::uint32_t Flat;           // 0xFFRRGGBB of corner 0
-    Color_Plane Color;            // when Gouraud
-    Plane Q, Uq, Vq;              // when textured: rhw, tu * rhw, tv * rhw (scaled)
-    const Texture_View* Texture;  // nullptr when not textured
+    bool Gouraud;          // else Flat everywhere
+    bool Textured;         // else Q, Uq, Vq and Texture are unset
+    std::uint32_t Flat;    // 0xFFRRGGBB of corner 0
+    Color_Plane Color;     // when Gouraud
+    Plane Q, Uq, Vq;       // when textured: rhw, tu * rhw, tv * rhw (scaled)
+    Texture_View Texture;  // when textured
 };
 
-// Paints one set-up triangle into the target.
-using Fill_Triangle = void (*)(Back_Buffer& target, Triangle& t, void* context);
+// A triangle cut by the guard band becomes a fan of at most this many.
+inline constexpr int Max_Set_Up = 5;
 
-// Draws triangle (a, b, c) through `fill` when its screen corners run clockwise, with the rules
-// of Draw_Triangle (render/rasterizer.h).
-void Draw_Triangle_Via(Back_Buffer& target, const IDirect3DTexture8* texture, const Lit_Vertex& a,
-                       const Lit_Vertex& b, const Lit_Vertex& c, Fill_Triangle fill, void* context);
+// Sets up triangle (a, b, c) with the rules of Draw_Triangle (render/rasterizer.h) and returns
+// how many set-up triangles it wrote to `out`: 0 when nothing of it is drawn (counter-clockwise,
+// degenerate, refused corners, off the surface), else 1 to Max_Set_Up.
+int Setup_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, const Lit_Vertex& a,
+                   const Lit_Vertex& b, const Lit_Vertex& c, Triangle* out);
 
 }  // namespace raster

@@ -44,13 +44,11 @@ inline __m128 At_Offset(const Plane& p, __m128 offset) {
     return _mm_add_ps(p.row, _mm_mul_ps(offset, _mm_set1_ps(p.step1)));
 }
 
+// The fill's lanes of a set-up triangle, the values it steps row by row; everything else it
+// reads from the triangle itself.
 struct Setup {
-    std::int32_t x_first, x_last, y_first, y_last;  // pixels to visit, inside the surface
-    Row_Bound left[3], right[3];
-    int left_count, right_count;
     Plane q, uq, vq;
     Color_Plane color;
-    std::uint32_t flat;  // 0xFFRRGGBB when the colour is the same at every corner
 };
 
 // ---- Pixels, four at a time --------------------------------------------------------------------
@@ -147,15 +145,15 @@ inline void Store_Part(std::uint32_t* at, std::int32_t n, __m128i pixels) {
 }
 
 template <bool Textured, bool Gouraud>
-inline __m128i Shade(const Lanes& l, const Setup& s, const Texture_View& tex) {
+inline __m128i Shade(const Lanes& l, const raster::Triangle& t) {
     if constexpr (Textured) {
-        if constexpr (Gouraud) return Modulate(Sample(tex, l), l.color_lo, l.color_hi);
+        if constexpr (Gouraud) return Modulate(Sample(t.Texture, l), l.color_lo, l.color_hi);
         const __m128i flat =
-            _mm_slli_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int(s.flat)), _mm_setzero_si128()), 8);
-        return Modulate(Sample(tex, l), flat, flat);
+            _mm_slli_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int(t.Flat)), _mm_setzero_si128()), 8);
+        return Modulate(Sample(t.Texture, l), flat, flat);
     }
     if constexpr (Gouraud) return Pack_Color(l);
-    return _mm_set1_epi32(int(s.flat));
+    return _mm_set1_epi32(int(t.Flat));
 }
 
 template <bool Textured, bool Gouraud>
@@ -175,7 +173,7 @@ inline void Advance(Lanes& l, const Setup& s) {
 // reload the attribute planes around every one.
 template <bool Textured, bool Gouraud>
 [[gnu::always_inline]] inline void Fill_Run(std::uint32_t* row, std::int32_t first, std::int32_t last,
-                                            std::int32_t offset, const Setup& s, const Texture_View& tex) {
+                                            std::int32_t offset, const Setup& s, const raster::Triangle& t) {
     const __m128 o = _mm_set1_ps(float(offset));
     Lanes l{};
     if constexpr (Textured) l.q = At_Offset(s.q, o), l.uq = At_Offset(s.uq, o), l.vq = At_Offset(s.vq, o);
@@ -184,11 +182,11 @@ template <bool Textured, bool Gouraud>
         if constexpr (Gouraud) Start_Color(l, s.color, offset + (x - first));
         const std::int32_t end = Gouraud ? std::min(last, x + Anchor_Pixels - 1) : last;
         for (; x + 3 <= end; x += 4) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), Shade<Textured, Gouraud>(l, s, tex));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), Shade<Textured, Gouraud>(l, t));
             Advance<Textured, Gouraud>(l, s);
         }
         if (end < last) continue;  // a whole anchor span done: x == end + 1
-        if (x <= last) Store_Part(row + x, last - x + 1, Shade<Textured, Gouraud>(l, s, tex));
+        if (x <= last) Store_Part(row + x, last - x + 1, Shade<Textured, Gouraud>(l, t));
         return;
     }
 }
@@ -203,54 +201,50 @@ inline void Next_Row(Plane& p) {
 // A triangle has one or two slanted edges on each side, three in all: Lefts and Rights are
 // those counts, fixed per instantiation so the bounds stay in registers across the rows.
 template <bool Textured, bool Gouraud, int Lefts, int Rights>
-void Fill(Back_Buffer& target, Setup& s, const Texture_View& tex) {
-    const std::int64_t last_index = s.x_last - s.x_first;
+void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t) {
+    const std::int64_t last_index = t.X_Last - t.X_First;
     Row_Bound left[Lefts], right[Rights];
-    std::copy_n(s.left, Lefts, left);
-    std::copy_n(s.right, Rights, right);
-    std::uint32_t* row = target.Pixels.data() + std::size_t(s.y_first) * std::size_t(target.Width);
-    for (std::int32_t y = s.y_first; y <= s.y_last; ++y, row += target.Width) {
+    std::copy_n(t.Left, Lefts, left);
+    std::copy_n(t.Right, Rights, right);
+    std::uint32_t* row = target.Pixels.data() + std::size_t(t.Y_First) * std::size_t(target.Width);
+    for (std::int32_t y = t.Y_First; y <= t.Y_Last; ++y, row += target.Width) {
         std::int64_t lo = 0, hi = last_index;
         for (Row_Bound& b : left) lo = std::max(lo, -b.q), b.Next_Row();
         for (Row_Bound& b : right) hi = std::min(hi, b.q), b.Next_Row();
         if (lo <= hi)
-            Fill_Run<Textured, Gouraud>(row, s.x_first + std::int32_t(lo), s.x_first + std::int32_t(hi),
-                                        std::int32_t(lo), s, tex);
+            Fill_Run<Textured, Gouraud>(row, t.X_First + std::int32_t(lo), t.X_First + std::int32_t(hi),
+                                        std::int32_t(lo), s, t);
         if constexpr (Textured) Next_Row(s.q), Next_Row(s.uq), Next_Row(s.vq);
         if constexpr (Gouraud) s.color.row = _mm_add_ps(s.color.row, s.color.down);
     }
 }
 
 template <bool Textured, bool Gouraud>
-void Fill(Back_Buffer& target, Setup& s, const Texture_View& tex) {
-    if (s.left_count == 2)
-        Fill<Textured, Gouraud, 2, 1>(target, s, tex);
-    else if (s.right_count == 2)
-        Fill<Textured, Gouraud, 1, 2>(target, s, tex);
+void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t) {
+    if (t.Left_Count == 2)
+        Fill<Textured, Gouraud, 2, 1>(target, s, t);
+    else if (t.Right_Count == 2)
+        Fill<Textured, Gouraud, 1, 2>(target, s, t);
     else
-        Fill<Textured, Gouraud, 1, 1>(target, s, tex);
+        Fill<Textured, Gouraud, 1, 1>(target, s, t);
 }
 
-void Fill_Triangle(Back_Buffer& target, raster::Triangle& t, void*) {
+void Fill_Triangle(Back_Buffer& target, const raster::Triangle& t) {
     Setup s;
-    s.x_first = t.X_First, s.x_last = t.X_Last, s.y_first = t.Y_First, s.y_last = t.Y_Last;
-    std::copy_n(t.Left, t.Left_Count, s.left);
-    std::copy_n(t.Right, t.Right_Count, s.right);
-    s.left_count = t.Left_Count, s.right_count = t.Right_Count;
-    s.flat = t.Flat;
-    if (t.Gouraud) s.color = raster::Color_Lanes_Of(t.Color);
-    if (t.Texture == nullptr) {
-        const Texture_View none{};
-        t.Gouraud ? Fill<false, true>(target, s, none) : Fill<false, false>(target, s, none);
+    s.color = t.Gouraud ? raster::Color_Lanes_Of(t.Color) : Color_Plane{};
+    if (!t.Textured) {
+        t.Gouraud ? Fill<false, true>(target, s, t) : Fill<false, false>(target, s, t);
         return;
     }
     s.q = Lanes_Of(t.Q), s.uq = Lanes_Of(t.Uq), s.vq = Lanes_Of(t.Vq);
-    t.Gouraud ? Fill<true, true>(target, s, *t.Texture) : Fill<true, false>(target, s, *t.Texture);
+    t.Gouraud ? Fill<true, true>(target, s, t) : Fill<true, false>(target, s, t);
 }
 
 }  // namespace
 
 void Draw_Triangle(Back_Buffer& target, const IDirect3DTexture8* texture, const Lit_Vertex& a,
                    const Lit_Vertex& b, const Lit_Vertex& c) {
-    raster::Draw_Triangle_Via(target, texture, a, b, c, Fill_Triangle, nullptr);
+    raster::Triangle set_up[raster::Max_Set_Up];
+    const int n = raster::Setup_Triangle(target, texture, a, b, c, set_up);
+    for (int i = 0; i < n; ++i) Fill_Triangle(target, set_up[i]);
 }

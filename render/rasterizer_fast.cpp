@@ -78,14 +78,13 @@ Color_Plane Lanes_Of(const raster::Color_Plane& p) {
     return c;
 }
 
+// The fill's lanes of a set-up triangle, the values it steps row by row and the triangle's
+// constants widened to eight lanes; everything else it reads from the triangle itself.
 struct Setup {
-    std::int32_t x_first, x_last, y_first, y_last;
-    std::int32_t width;  // of the surface, pixels
     Plane q, uq, vq;
     Color_Plane color;
     __m256i flat;        // 0xFFRRGGBB on every lane
     __m256i flat_color;  // the flat colour as modulation lanes (c * 256 per 16-bit channel)
-    Texture_View tex;
     __m256i mask_u, mask_v;
 };
 
@@ -131,22 +130,22 @@ inline __m256 Wrapped_Texel(__m256 t, float size) {
     return _mm256_cvtepi32_ps(_mm256_cvttps_epi32(scaled));
 }
 
-inline __m256i Sample(const Setup& s, const Lanes& l) {
+inline __m256i Sample(const Setup& s, const Texture_View& tex, const Lanes& l) {
     const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), l.q);
     const __m256 u = _mm256_mul_ps(l.uq, inv), v = _mm256_mul_ps(l.vq, inv);
     __m256i index;
-    if (s.tex.Power_Of_Two) {
+    if (tex.Power_Of_Two) {
         const __m256i column = _mm256_and_si256(_mm256_cvttps_epi32(u), s.mask_u);
         const __m256i row = _mm256_and_si256(_mm256_cvttps_epi32(v), s.mask_v);
-        index = _mm256_or_si256(_mm256_slli_epi32(row, s.tex.Width_Shift), column);
+        index = _mm256_or_si256(_mm256_slli_epi32(row, tex.Width_Shift), column);
     } else {
-        const __m256 column = Wrapped_Texel(u, s.tex.Width), row = Wrapped_Texel(v, s.tex.Height);
-        index = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(row, _mm256_set1_ps(s.tex.Width)), column));
+        const __m256 column = Wrapped_Texel(u, tex.Width), row = Wrapped_Texel(v, tex.Height);
+        index = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(row, _mm256_set1_ps(tex.Width)), column));
     }
     // Eight loads rather than a gather instruction, which is slower on some processors.
     alignas(32) std::int32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    const std::uint32_t* texels = s.tex.Texels;
+    const std::uint32_t* texels = tex.Texels;
     return _mm256_setr_epi32(int(texels[at[0]]), int(texels[at[1]]), int(texels[at[2]]), int(texels[at[3]]),
                              int(texels[at[4]]), int(texels[at[5]]), int(texels[at[6]]), int(texels[at[7]]));
 }
@@ -165,10 +164,10 @@ inline __m256i Modulate(__m256i texels, __m256i color_lo, __m256i color_hi) {
 }
 
 template <bool Textured, bool Gouraud>
-inline __m256i Shade(const Lanes& l, const Setup& s) {
+inline __m256i Shade(const Lanes& l, const Setup& s, const raster::Triangle& t) {
     if constexpr (Textured) {
-        if constexpr (Gouraud) return Modulate(Sample(s, l), l.color_lo, l.color_hi);
-        return Modulate(Sample(s, l), s.flat_color, s.flat_color);
+        if constexpr (Gouraud) return Modulate(Sample(s, t.Texture, l), l.color_lo, l.color_hi);
+        return Modulate(Sample(s, t.Texture, l), s.flat_color, s.flat_color);
     }
     if constexpr (Gouraud) return Pack_Color(l);
     return s.flat;
@@ -214,7 +213,8 @@ inline void Store_Tail(std::uint32_t* row, std::int32_t x, std::int32_t n, std::
 
 template <bool Textured, bool Gouraud>
 [[gnu::always_inline]] inline void Fill_Run(std::uint32_t* row, std::int32_t first, std::int32_t last,
-                                            std::int32_t offset, const Setup& s) {
+                                            std::int32_t offset, const Setup& s, const raster::Triangle& t,
+                                            std::int32_t width) {
     Lanes l;
     if constexpr (Textured) {
         const __m128 o = _mm_set1_ps(float(offset));
@@ -225,11 +225,11 @@ template <bool Textured, bool Gouraud>
         if constexpr (Gouraud) Start_Color(l, s.color, offset + (x - first));
         const std::int32_t end = Gouraud ? std::min(last, x + Anchor_Pixels - 1) : last;
         for (; x + 7 <= end; x += 8) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), Shade<Textured, Gouraud>(l, s));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), Shade<Textured, Gouraud>(l, s, t));
             Advance<Textured, Gouraud>(l, s);
         }
         if (end < last) continue;  // a whole anchor span done: x == end + 1
-        if (x <= last) Store_Tail(row, x, last - x + 1, s.width, Shade<Textured, Gouraud>(l, s));
+        if (x <= last) Store_Tail(row, x, last - x + 1, width, Shade<Textured, Gouraud>(l, s, t));
         return;
     }
 }
@@ -293,10 +293,10 @@ inline void Next_Row(Setup& s) {
 template <bool Textured, bool Gouraud, int Lefts, int Rights>
 [[gnu::noinline]] void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, std::int32_t band_first,
                             std::int32_t band_last) {
-    const std::int64_t last_index = s.x_last - s.x_first;
+    const std::int64_t last_index = t.X_Last - t.X_First;
     Bounds bounds = Bounds_Of<Lefts, Rights>(t);
-    const std::int32_t y_stop = std::min(s.y_last, band_last);
-    std::int32_t y = s.y_first;
+    const std::int32_t y_stop = std::min(t.Y_Last, band_last);
+    std::int32_t y = t.Y_First;
     for (; y < band_first && y <= y_stop; ++y) bounds.Next_Row(), Next_Row<Textured, Gouraud>(s);
     std::uint32_t* row = target.Pixels.data() + std::size_t(y) * std::size_t(target.Width);
     for (; y <= y_stop; ++y, row += target.Width) {
@@ -304,8 +304,8 @@ template <bool Textured, bool Gouraud, int Lefts, int Rights>
         Run_Of<Lefts, Rights>(bounds, last_index, lo, hi);
         bounds.Next_Row();
         if (lo <= hi)
-            Fill_Run<Textured, Gouraud>(row, s.x_first + std::int32_t(lo), s.x_first + std::int32_t(hi),
-                                        std::int32_t(lo), s);
+            Fill_Run<Textured, Gouraud>(row, t.X_First + std::int32_t(lo), t.X_First + std::int32_t(hi),
+                                        std::int32_t(lo), s, t, target.Width);
         Next_Row<Textured, Gouraud>(s);
     }
 }
@@ -321,43 +321,24 @@ void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, std::int32_t
         Fill<Textured, Gouraud, 1, 1>(target, s, t, band_first, band_last);
 }
 
-struct Rows {
-    std::int32_t first, last;
-};
-
-void Fill_Triangle(Back_Buffer& target, raster::Triangle& t, void* context) {
-    const Rows rows = *static_cast<const Rows*>(context);
-    if (t.Y_First > rows.last || t.Y_Last < rows.first) return;  // no row of this band
-    Setup s;
-    s.x_first = t.X_First, s.x_last = t.X_Last, s.y_first = t.Y_First, s.y_last = t.Y_Last;
-    s.width = target.Width;
-    s.flat = _mm256_set1_epi32(int(t.Flat));
-    s.color = t.Gouraud ? Lanes_Of(t.Color) : Color_Plane{};
-    if (t.Texture == nullptr) {
-        t.Gouraud ? Fill<false, true>(target, s, t, rows.first, rows.last)
-                  : Fill<false, false>(target, s, t, rows.first, rows.last);
-        return;
-    }
-    s.tex = *t.Texture;
-    s.mask_u = _mm256_set1_epi32(s.tex.Mask_U), s.mask_v = _mm256_set1_epi32(s.tex.Mask_V);
-    s.flat_color = _mm256_slli_epi16(_mm256_unpacklo_epi8(s.flat, _mm256_setzero_si256()), 8);
-    s.q = Lanes_Of(t.Q), s.uq = Lanes_Of(t.Uq), s.vq = Lanes_Of(t.Vq);
-    t.Gouraud ? Fill<true, true>(target, s, t, rows.first, rows.last)
-              : Fill<true, false>(target, s, t, rows.first, rows.last);
-}
-
 }  // namespace
 
-void Draw_Triangle_Fast_In_Rows(Back_Buffer& target, const IDirect3DTexture8* texture, const Lit_Vertex& a,
-                                const Lit_Vertex& b, const Lit_Vertex& c, std::int32_t first_row,
-                                std::int32_t last_row) {
-    // A corner moves by at most 1/512 pixel when it snaps, so no pixel centre in the band can be
-    // covered when every corner lies a pixel beyond it. (NaN passes on to be refused as usual.)
-    const float above = float(first_row) - 1.0f, below = float(last_row) + 1.0f;
-    if ((a.sy < above && b.sy < above && c.sy < above) || (a.sy > below && b.sy > below && c.sy > below))
+void Fill_Triangle_In_Rows(Back_Buffer& target, const raster::Triangle& t, std::int32_t first_row,
+                           std::int32_t last_row) {
+    if (t.Y_First > last_row || t.Y_Last < first_row) return;  // no row of this band
+    Setup s;
+    s.flat = _mm256_set1_epi32(int(t.Flat));
+    s.color = t.Gouraud ? Lanes_Of(t.Color) : Color_Plane{};
+    if (!t.Textured) {
+        t.Gouraud ? Fill<false, true>(target, s, t, first_row, last_row)
+                  : Fill<false, false>(target, s, t, first_row, last_row);
         return;
-    Rows rows{first_row, last_row};
-    raster::Draw_Triangle_Via(target, texture, a, b, c, Fill_Triangle, &rows);
+    }
+    s.mask_u = _mm256_set1_epi32(t.Texture.Mask_U), s.mask_v = _mm256_set1_epi32(t.Texture.Mask_V);
+    s.flat_color = _mm256_slli_epi16(_mm256_unpacklo_epi8(s.flat, _mm256_setzero_si256()), 8);
+    s.q = Lanes_Of(t.Q), s.uq = Lanes_Of(t.Uq), s.vq = Lanes_Of(t.Vq);
+    t.Gouraud ? Fill<true, true>(target, s, t, first_row, last_row)
+              : Fill<true, false>(target, s, t, first_row, last_row);
 }
 
 #if defined(__clang__)

@@ -12,13 +12,21 @@
 //   Back_Buffer_Image(*renderer.Device)           the last frame as a QImage
 //
 // Below them, the device layer: a software rasteriser of our own behind the device calls the rest
-// of the program makes. Every call returns an int32 result code: 0 on success, otherwise a
-// negative code of the 0x8876xxxx family, shown to the user as a signed decimal number.
+// of the program makes.
+//
+// Errors: int32 result codes. Every device call returns one: 0 on success, otherwise a negative
+// code of the 0x8876xxxx family (the image reader's codes among them), shown to the user as a
+// signed decimal number. The program's calls above keep the last one in Renderer::Current_Error;
+// where a failure is fatal (Init_Direct3D, Init_Device, Load_Texture) they show its one message
+// through the host's Fail, which ends the process. Try_Load_Texture returns the code instead.
+// Nothing here throws but the numeric rules' Fault (model/numeric.h): Draw_Eye for an eye that
+// does not exist, and a face number out of range, which the frame skips.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "image/image.h"
 #include "model/scene.h"
 
 class QImage;
@@ -36,13 +44,9 @@ inline constexpr std::int32_t D3DERR_DEVICENOTRESET = static_cast<std::int32_t>(
 inline constexpr std::int32_t D3DERR_NOTAVAILABLE = static_cast<std::int32_t>(0x8876086Au);
 // Arguments, or a moment (a draw outside BeginScene/EndScene...), that the device does not accept.
 inline constexpr std::int32_t D3DERR_INVALIDCALL = static_cast<std::int32_t>(0x8876086Cu);
-// Our own codes, same family:
-inline constexpr std::int32_t Err_Out_Of_Memory =
-    static_cast<std::int32_t>(0x8876086Du);  // surface too large
-inline constexpr std::int32_t Err_File_Not_Found = static_cast<std::int32_t>(0x88760B50u);  // texture missing
-inline constexpr std::int32_t Err_Name_Refused =
-    static_cast<std::int32_t>(0x88760B51u);  // name leaves Textures/
-inline constexpr std::int32_t Err_Invalid_Data = static_cast<std::int32_t>(0x88760B52u);  // image unusable
+// Our own codes, same family, are the image reader's (image/image.h): Err_Out_Of_Memory (a
+// surface or texture too large), Err_File_Not_Found, Err_Name_Refused, Err_Invalid_Data.
+static_assert(D3D_OK == Image_Ok);
 
 // ---- Constants of the calls ----------------------------------------------------------------
 
@@ -68,10 +72,9 @@ inline constexpr std::int32_t D3DX_DEFAULT = -1;
 inline constexpr std::uint32_t D3DX_FILTER_NONE = 1;
 inline constexpr std::uint32_t D3DX_FILTER_POINT = 2;
 
-// Largest back buffer side, pixels, and texture side, texels; larger requests fail with
-// Err_Out_Of_Memory. (A texture then has at most 2^24 texels: its texel index is exact in float.)
+// Largest back buffer side, pixels; larger requests fail with Err_Out_Of_Memory. The texture side
+// is the image reader's Max_Texture_Side.
 inline constexpr std::int32_t Max_Surface_Side = 8192;
-inline constexpr std::int32_t Max_Texture_Side = 4096;
 
 struct D3DDISPLAYMODE {
     std::uint32_t Width, Height;  // pixels of the primary screen, 0 when there is none

@@ -2,26 +2,11 @@
 
 #include <string>
 
+#include "image/image.h"
 #include "model/host.h"
 #include "render/device.h"
 
 namespace {
-
-// The name comes from a data file: keep it inside the Textures folder. '\' separates folders as
-// in files written on other systems; an empty name, an absolute one or a ".." component is refused.
-bool Safe_Texture_Name(const std::string& name, std::string& relative) {
-    relative = name;
-    for (char& c : relative)
-        if (c == '\\') c = '/';
-    if (relative.empty() || relative.front() == '/') return false;
-    std::size_t start = 0;
-    while (start <= relative.size()) {
-        const std::size_t end = std::min(relative.find('/', start), relative.size());
-        if (relative.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 // The device must never be left pointing at a texture that is gone.
 void Release_Texture(Renderer& renderer) {
@@ -33,10 +18,9 @@ void Release_Texture(Renderer& renderer) {
 // <root>/Textures/<name> into `texture`: D3D_OK, or the code of what failed.
 std::int32_t Read_Texture(Renderer& renderer, const std::string& root, const std::string& texture_name,
                           std::unique_ptr<IDirect3DTexture8>& texture) {
-    std::string relative;
-    if (!Safe_Texture_Name(texture_name, relative)) return Err_Name_Refused;
+    std::string path;
+    if (const std::int32_t r = Texture_Path(root, texture_name, path); r != D3D_OK) return r;
     if (!renderer.Device) return D3DERR_INVALIDCALL;
-    const std::string path = root + "/Textures/" + relative;
     return D3DXCreateTextureFromFileEx(*renderer.Device, path, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
                                        D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_POINT,
                                        0, nullptr, nullptr, texture);

@@ -1,22 +1,21 @@
 #include "import_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
+#include "image/image.h"
 #include "model/model_file.h"
-#include "render/renderer.h"
-#include "snapshot.h"
-#include "support/fake_host.h"
 
 Loaded_Model Load_Output(const std::filesystem::path& root, const std::string& name) {
     Loaded_Model m;
     m.Model = std::make_unique<Scene>();
-    Renderer renderer{};
-    Init_Direct3D_Offscreen(renderer, 64, 64);
-    std::int32_t texture_result = D3D_OK;
+    std::int32_t texture_result = Image_Ok;
     m.Failure = Try_Load_Model(*m.Model, root.string(), name + ".def", [&](const std::string& texture) {
-        texture_result = Try_Load_Texture(renderer, root.string(), texture);
+        QImage image;
+        texture_result = Read_Texture_Image(root.string(), texture, image);
     });
-    if (m.Failure.empty() && texture_result != D3D_OK)
+    if (m.Failure.empty() && texture_result != Image_Ok)
         m.Failure = "texture " + std::to_string(texture_result);
     m.Texture = QImage(QString::fromStdString((root / "Textures" / (name + ".png")).string()));
     return m;
@@ -53,13 +52,18 @@ int Faces_Facing_In(const Scene& scene) {
     return in;
 }
 
+// Drawn by duomira-snapshot, run as a program like the importer: the importer's tests link
+// nothing of the device.
 QImage Render_Default_View(const std::filesystem::path& root, const std::string& name, bool textured) {
-    Fake_Host host(root.string());
-    Snapshot_Options options;
-    options.Picture.Model = name;
-    options.Picture.Texture = textured;
-    Snapshot_Stats stats{};
-    return Render_Snapshot(options, stats);
+    Scratch_Dir out;
+    const std::string picture = out / "view.png";
+    std::vector<std::string> args;
+    if (textured) args.push_back("--texture");
+    args.push_back((root / "Models" / (name + ".def")).string());
+    args.push_back(picture);
+    const Run_Result r = Run_Program(std::string(DUOMIRA_SNAPSHOT), args);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    return QImage(QString::fromStdString(picture));
 }
 
 int Lit_Pixels(const QImage& frame) {

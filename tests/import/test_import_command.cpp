@@ -265,6 +265,55 @@ TEST(Import_Program, BadOptionsGiveStatusTwo) {
     }
 }
 
+// The reason each bad option gives, word for word, and every option applied where it belongs.
+TEST(Import_Command, OptionsAndTheirReasons) {
+    const std::string faces = "--faces takes a whole number from 1 to 330";
+    const std::string name =
+        "--name takes a plain file name (no '/', '\\', quotes, control characters or leading '.')";
+    const std::pair<std::vector<std::string>, std::string> bad[] = {
+        {{"--faces", "0", "a.obj", "out"}, faces},
+        {{"--faces", "12x", "a.obj", "out"}, faces},
+        {{"a.obj", "out", "--faces"}, faces},
+        {{"--name", ".x", "a.obj", "out"}, name},
+        {{"--name"}, name},
+        {{"--up", "Y", "a.obj", "out"}, "--up takes y or z"},
+        {{"--up"}, "--up takes y or z"},
+        {{"--sources", "", "a.obj", "out"}, "--sources takes a file name"},
+        {{"-x", "a.obj", "out"}, "unknown option -x"},
+        {{"--format", "a.obj", "out"}, "unknown option --format"},
+        {{"a.obj"}, "INPUT and OUTDIR are needed"},
+        {{"a", "b", "c"}, "too many arguments"},
+    };
+    for (const auto& [args, reason] : bad) {
+        Import_Command command;
+        std::string error;
+        EXPECT_FALSE(Parse_Import_Command(args, command, error)) << args[0];
+        EXPECT_EQ(error, reason);
+    }
+
+    Import_Command c;
+    std::string error;
+    ASSERT_TRUE(Parse_Import_Command(
+        {"--faces", "40", "--up", "y", "--name", "n", "--sources", "s.txt", "--", "-in.obj", "-"}, c, error))
+        << error;
+    EXPECT_EQ(c.Options.Faces, 40);
+    EXPECT_EQ(c.Options.Up, Up_Axis::Y);
+    EXPECT_EQ(c.Options.Name, "n");
+    EXPECT_EQ(c.Sources, "s.txt");
+    EXPECT_EQ(c.Input, "-in.obj");
+    EXPECT_EQ(c.Out_Dir, "-");
+    EXPECT_FALSE(c.Help || c.List_Formats);
+    for (const char* help : {"-h", "--help"}) {
+        Import_Command h;
+        EXPECT_TRUE(Parse_Import_Command({help}, h, error));
+        EXPECT_TRUE(h.Help);
+    }
+    Import_Command f;
+    EXPECT_TRUE(Parse_Import_Command({"--up", "z", "--formats"}, f, error));
+    EXPECT_TRUE(f.List_Formats);
+    EXPECT_EQ(f.Options.Up, Up_Axis::Z);
+}
+
 TEST(Import_Program, FormatsListsExtensionTabDescription) {
     const Run_Result r = Run_Program(Program, {"--formats"});
     EXPECT_EQ(r.Status, 0);

@@ -349,6 +349,64 @@ TEST_F(Import_Runner, CancelKillsTheImporterAndLeavesNothing) {
     EXPECT_FALSE(done_called);
 }
 
+// A cancel that comes before the run's first turn on the event loop stops it there, whatever
+// that turn was to do: hash the first slice, look up a hash kept from an earlier open, or report
+// a refusal. Nothing runs, nothing is written, done never fires, a second Cancel changes
+// nothing, and the same run started again reports once.
+TEST_F(Import_Runner, CancelBeforeTheFirstTurnRunsNothing) {
+    struct Case {
+        const char* Name;
+        std::function<QString()> Input;
+        Import_Result::Outcome Restarted;
+    };
+    const Case cases[] = {
+        {"hash not yet known", [&] { return Input("fresh.obj", "ok\n"); }, Import_Result::Outcome::Opened},
+        {"hash remembered",
+         [&] {
+             const QString input = Input("kept.obj", "ok\n");
+             // Only a file unchanged for a second or more has its hash kept.
+             QElapsedTimer waited;
+             waited.start();
+             while (waited.elapsed() < 2100) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+             EXPECT_EQ(Import_Model_Now(Request(input)).Result, Import_Result::Outcome::Opened);
+             EXPECT_TRUE(QDir(Cache()).removeRecursively());
+             EXPECT_TRUE(QFile::remove(Log()));
+             return input;
+         },
+         Import_Result::Outcome::Opened},
+        {"input refused", [&] { return dir.path(); }, Import_Result::Outcome::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int done_calls = 0;
+        Import_Result last;
+        Import_Run run(Request(c.Input()), [&](const Import_Result& r) {
+            ++done_calls;
+            last = r;
+        });
+        run.Start();
+        run.Cancel();
+        EXPECT_FALSE(run.Running());
+        run.Cancel();
+        EXPECT_FALSE(run.Running());
+        QElapsedTimer later;
+        later.start();
+        while (later.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(Read_Lines(Log()).isEmpty())
+            << "the importer ran: " << Read_Lines(Log()).join(' ').toStdString();
+        EXPECT_TRUE(Cache_Contents().isEmpty()) << Cache_Contents().join(' ').toStdString();
+        EXPECT_EQ(done_calls, 0);
+
+        run.Start();
+        EXPECT_TRUE(Wait_For([&] { return done_calls > 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(done_calls, 1);
+        EXPECT_EQ(last.Result, c.Restarted) << last.Reason.toStdString();
+        EXPECT_TRUE(QDir(Cache()).removeRecursively());
+        QFile::remove(Log());
+    }
+}
+
 TEST(Importer_Failure_Reason, TakesTheReasonFromTheLastLine) {
     struct Case {
         QByteArray Standard_Error;

@@ -1,4 +1,4 @@
-// Golden snapshots: every case of golden/cases.txt rendered in-process exactly as
+// Golden snapshots: every case of tests/render/golden/cases.txt rendered in-process exactly as
 // duomira-snapshot renders it, compared pixel for pixel with the committed image. After an
 // intended change: tests/render/regenerate_golden.sh, look at the images, commit them.
 
