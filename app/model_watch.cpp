@@ -84,8 +84,8 @@ void Reload(DuomiraForm& form) {
     watch.Run->Start();
 }
 
-// A change is read only once two looks Settle_Ms apart find the files as they are: a file
-// written in several steps is read when it is whole.
+// A change is read only once the files stand as they stood at the last change seen, Settle_Ms
+// before: a file written in several steps is read when it is whole.
 void Check_Files(DuomiraForm& form) {
     Model_Watch& watch = Watch_Of(form);
     if (watch.File.isEmpty()) return;
@@ -106,7 +106,11 @@ void Check_Files(DuomiraForm& form) {
 void Connect_Watch(DuomiraForm& form) {
     Model_Watch& watch = Watch_Of(form);
     watch.Settle.setSingleShot(true);
-    const auto changed = [&form] { Watch_Of(form).Settle.start(Settle_Ms); };
+    const auto changed = [&form] {
+        Model_Watch& w = Watch_Of(form);
+        w.Pending = Stamps(w.Files);
+        w.Settle.start(Settle_Ms);
+    };
     QObject::connect(&watch.Watcher, &QFileSystemWatcher::fileChanged, &form, changed);
     QObject::connect(&watch.Watcher, &QFileSystemWatcher::directoryChanged, &form, changed);
     QObject::connect(&watch.Settle, &QTimer::timeout, &form, [&form] { Check_Files(form); });

@@ -22,7 +22,7 @@
 
 class DuomiraForm;
 
-inline constexpr int Settle_Ms = 200;  // a change is read once the files have not moved for this long
+inline constexpr int Settle_Ms = 250;  // a change is read once the files have not moved for this long
 
 struct Model_Watch {
     QFileSystemWatcher Watcher;
@@ -30,7 +30,7 @@ struct Model_Watch {
     QString File;                  // the file on screen; empty while nothing is watched
     QStringList Files;             // it first, then the side files
     QList<QByteArray> Read;        // how each stood when the model on screen was read
-    QList<QByteArray> Pending;     // how they stood at the last look, while they still moved
+    QList<QByteArray> Pending;     // how they stood at the last change seen, or the last look since
     bool Failure_Shown = false;    // the version on disk does not open and the user has been told
     std::unique_ptr<Import_Run> Run;  // the import of a changed file, if one is under way
 };
