@@ -12,8 +12,6 @@
 
 namespace {
 
-void Check_Files(DuomiraForm& form);
-
 Model_Watch& Watch_Of(DuomiraForm& form) {
     return *form.Opener->Watch;
 }

@@ -6,7 +6,7 @@
 #    same turn, pixel for pixel what duomira-snapshot draws for that file with the same drags;
 #  - its material edited: the picture follows the new colour;
 #  - a bad save: one message box, the picture stays; a second bad save: no further message; a good
-#    save after it is shown again.
+#    save after it is shown again, and so is a write in place into the file that rename put there.
 # Usage: reload_xvfb.sh <duomira> <duomira-snapshot> <output dir> <the importer's fixtures>
 set -euo pipefail
 
@@ -94,3 +94,8 @@ save_as model.obj "$out/variants/blue/model.obj"
 wait_for 20 shows "$out/blue-turned.png" || fail "a good save after the bad ones is not shown"
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
 echo "ok: bad saves keep the picture with one message; the next good save is shown"
+
+# The file put there by the last rename is watched too: written in place, it is read again.
+cat "$out/variants/bump/model.obj" >"$models/model.obj"
+wait_for 20 shows "$out/bump-turned.png" || fail "a write in place after a rename is not shown"
+echo "ok: a write in place after a rename is shown"
