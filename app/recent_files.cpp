@@ -16,7 +16,7 @@ constexpr const char* Folder_Key = "recent/folder";
 }  // namespace
 
 void Store_Recent_Files(const QStringList& files) {
-    User_Settings()->setValue(Files_Key, files);
+    User_Settings().setValue(Files_Key, files);
 }
 
 QStringList With_Recent_File(QStringList list, const QString& path) {
@@ -27,7 +27,7 @@ QStringList With_Recent_File(QStringList list, const QString& path) {
 }
 
 QStringList Recent_Files() {
-    QStringList files = User_Settings()->value(Files_Key).toStringList();
+    QStringList files = User_Settings().value(Files_Key).toStringList();
     // A hand-edited file may hold anything: only absolute paths, once each, ten at most.
     QStringList kept;
     for (const QString& file : files)
@@ -36,11 +36,11 @@ QStringList Recent_Files() {
 }
 
 QString Last_Opened_Folder() {
-    return User_Settings()->value(Folder_Key).toString();
+    return User_Settings().value(Folder_Key).toString();
 }
 
 void Remember_Opened_File(DuomiraForm& form, const QString& path) {
     Store_Recent_Files(With_Recent_File(Recent_Files(), path));
-    User_Settings()->setValue(Folder_Key, QFileInfo(path).absolutePath());
+    User_Settings().setValue(Folder_Key, QFileInfo(path).absolutePath());
     form.Menu_Application_Recent->setEnabled(true);
 }

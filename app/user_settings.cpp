@@ -1,8 +1,10 @@
 #include "user_settings.h"
 
-std::unique_ptr<QSettings> User_Settings() {
-    // On Linux the native format is an INI text file under the XDG config location, named by the
-    // organisation (the folder) and the application (the file).
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("duomira"),
-                                       QStringLiteral("duomira"));
+#include <QStandardPaths>
+
+// Named by path, looked up at each call: a test (or a user) that points XDG_CONFIG_HOME elsewhere
+// gets that folder's file. Written back when the returned object goes.
+QSettings User_Settings() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QSettings(folder + "/duomira/duomira.conf", QSettings::IniFormat);
 }

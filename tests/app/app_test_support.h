@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -31,10 +30,9 @@ inline Duomira_Application& Test_App() {
                     "offscreen:configfile=" DUOMIRA_SOURCE_DIR "/tests/app/offscreen_screens.json");
         QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
         // The user's settings (Open Recent) go to a folder of this test program's own, never to
-        // the settings of whoever runs the tests. Only QSettings is pointed there: the rest of the
-        // XDG config location (fontconfig's, say) stays as it is.
+        // the settings of whoever runs the tests.
         static QTemporaryDir config;
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         static int argc = 1;
         static char name[] = "app_tests";
         static char* argv[] = {name, nullptr};

@@ -330,12 +330,12 @@ TEST(Recent_Files, NewestFirstOnceEachAtMostTen) {
 // Files opened go to the list, the latest first, and the folder of the last one is kept; the
 // menu lists them; choosing one opens it, and one that is gone is removed with a message.
 TEST_F(Opener_Test, OpenRecentListsOpenedFilesAndDropsOnesThatAreGone) {
-    User_Settings()->clear();
+    User_Settings().clear();
     const QString a = Def_File("A.def"), b = Def_File("B.def");
     Open_Model_Files(*form, {a, b});
     EXPECT_EQ(Recent_Files(), (QStringList{b, a}));
     EXPECT_EQ(Last_Opened_Folder(), dir.filePath("mine/Models"));
-    EXPECT_EQ(User_Settings()->value("recent/files").toStringList(), (QStringList{b, a}));
+    EXPECT_EQ(User_Settings().value("recent/files").toStringList(), (QStringList{b, a}));
 
     QMenu* menu = form->Menu_Application_Recent;
     ASSERT_TRUE(menu->isEnabled());
