@@ -30,7 +30,8 @@ inline constexpr std::int32_t Max_Texture_Side = 4096;
 
 // The file a model's texture name stands for: root is the folder the model was read from, no
 // trailing '/'. A '\' in the name separates folders; an empty or absolute name, or one with a ".."
-// component, is Err_Name_Refused, so the name never leaves Textures/.
+// component, is Err_Name_Refused, and so is a name that reaches out of Textures/ through a
+// symbolic link inside it: the name never leaves Textures/.
 std::int32_t Texture_Path(const std::string& root, const std::string& texture_name, std::string& path);
 
 // Reads an image (PNG, JPEG, BMP, GIF... whatever QImageReader decodes) in the format it decodes

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -23,13 +24,26 @@ bool Safe_Texture_Name(const std::string& name, std::string& relative) {
     return true;
 }
 
+// The name alone cannot tell where a symbolic link inside the folder leads: the file it reaches
+// must be inside the folder as well. A name that reaches nothing is left to the reading, which
+// reports it missing.
+bool Stays_In_Folder(const std::string& folder, const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return true;
+    const fs::path real = fs::weakly_canonical(path, ec), real_folder = fs::weakly_canonical(folder, ec);
+    if (ec) return false;
+    const fs::path relative = real.lexically_relative(real_folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
 }  // namespace
 
 std::int32_t Texture_Path(const std::string& root, const std::string& texture_name, std::string& path) {
     std::string relative;
     if (!Safe_Texture_Name(texture_name, relative)) return Err_Name_Refused;
     path = root + "/Textures/" + relative;
-    return Image_Ok;
+    return Stays_In_Folder(root + "/Textures", path) ? Image_Ok : Err_Name_Refused;
 }
 
 std::int32_t Read_Texture_Image(const std::string& root, const std::string& texture_name, QImage& image) {

@@ -86,7 +86,9 @@ const Import_Option Option_Table[] = {
          p.Command.Options.Format = Output_Format::Definition;
          return Parse_Faces(value, p.Command.Options.Faces);
      }},
-    {"--name", nullptr, true, "a plain file name (no '/', '\\', quotes, control characters or leading '.')",
+    {"--name", nullptr, true,
+     "a plain file name of at most " + std::to_string(Max_Name_Bytes) +
+         " bytes (no '/', '\\', quotes, control characters or leading '.')",
      Set_Name},
     {"--sources", nullptr, true, "a file name", Set_Sources},
     {"--up", nullptr, true, "y or z", Set_Up},
@@ -191,7 +193,8 @@ Import_Limits Limits_For_Input(std::uint64_t input_bytes, std::uint64_t memory_b
     const int extra_seconds = static_cast<int>(std::min<std::uint64_t>(input >> 21, 3600));
     l.Wall_Seconds += extra_seconds;
     l.Cpu_Seconds += extra_seconds;
-    l.File_Bytes = std::max<std::size_t>(l.File_Bytes, static_cast<std::size_t>(Max_Mesh_File_Bytes + (1 << 20)));
+    l.File_Bytes =
+        std::max<std::size_t>(l.File_Bytes, static_cast<std::size_t>(Max_Mesh_File_Bytes + (1 << 20)));
     return l;
 }
 
@@ -216,7 +219,8 @@ void Print_Help(const Import_Limits& limits) {
     std::printf(
         "%s\n"
         "Converts a 3D file (duomira-import --formats lists the formats) into OUTDIR/Models/NAME.dmesh, a\n"
-        "mesh file with every triangle, and OUTDIR/Textures/NAME.png, the layout of the program's directory.\n"
+        "mesh file with every triangle, and OUTDIR/Textures/NAME.png, the layout of the program's "
+        "directory.\n"
         "  --faces N   write a model definition file OUTDIR/Models/NAME.def instead, simplified to at most\n"
         "              N faces, 1 to %d\n"
         "  --name NAME the output's name (default: the input's name without extension)\n"

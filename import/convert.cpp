@@ -1,6 +1,7 @@
 // The conversion's steps in order, for either output, and the check that the viewer loads what
 // was written.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -93,10 +94,14 @@ void Write_Mesh_Stage(const Import_Mesh& geometry, Reduction& faces, const std::
     Reduction().Faces.swap(faces.Faces);  // no longer needed: room for the file's check
     mesh.Two_Sided = Has_Open_Edge(geometry);
     Write_Texture(texture, root, options.Name, report);
+    if (texture.Materials == 0 &&
+        std::all_of(mesh.Colors.begin(), mesh.Colors.end(), [](std::uint32_t c) { return c == 0; }))
+        report.Warnings.push_back(All_Black_Notice);
     const std::filesystem::path models = std::filesystem::path(root) / "Models";
     std::filesystem::create_directories(models);
     std::string error;
-    if (!Write_Mesh_File((models / Model_File_Name(options)).string(), mesh, error)) throw Import_Error(error);
+    if (!Write_Mesh_File((models / Model_File_Name(options)).string(), mesh, error))
+        throw Import_Error(error);
     Check_Mesh_Loads(root, Model_File_Name(options), mesh);
     report.Vertices = Vertex_Count(mesh);
     report.Two_Sided = mesh.Two_Sided;
@@ -129,6 +134,8 @@ void Write_Stage(const Import_Mesh& mesh, Reduction& reduction, const std::strin
     Write_Texture(texture, root, options.Name, report);
     Write_File(models / (options.Name + ".def"), def);
     Check_Loads(root, options.Name, static_cast<int>(reduction.Faces.size()));
+    if (texture.Materials == 0 && All_Faces_Black(mesh, reduction))
+        report.Warnings.push_back(All_Black_Notice);
 }
 
 Import_Report Convert_Model(const std::string& input, const Import_Options& options, const std::string& root,

@@ -27,7 +27,14 @@ void Append(std::string& out, double value) {
 
 }  // namespace
 
-std::string Def_File_Text(const Import_Mesh& mesh, const Reduction& reduction, const std::string& texture_name) {
+bool All_Faces_Black(const Import_Mesh& mesh, const Reduction& reduction) {
+    for (const Face& f : reduction.Faces)
+        if ((Face_Color(mesh, f) & 0xFFFFFF) != 0) return false;
+    return true;
+}
+
+std::string Def_File_Text(const Import_Mesh& mesh, const Reduction& reduction,
+                          const std::string& texture_name) {
     std::string out = "\"" + texture_name + "\"\n" + std::to_string(reduction.Faces.size()) + "\n";
     for (const Face& f : reduction.Faces) {
         const std::uint32_t color = Face_Color(mesh, f) & 0xFFFFFF;

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,14 @@ struct Read_Result {
 // Raises Import_Error ("unknown format", "no triangles", the reader's own complaint...).
 Read_Result Read_Scene_File(const std::string& path, Up_Axis up);
 
+// A model's other files (material libraries, buffers, images) come from the input's folder or
+// below it: `path` must lie there both as written and once links are followed. `folder` is
+// absolute and normal.
+bool Within_Model_Folder(const std::filesystem::path& folder, const std::string& path);
+// The reason an import gives for a side file outside the folder: the file it reaches, named
+// relative to the folder.
+std::string Outside_Folder_Message(const std::filesystem::path& folder, const std::string& path);
+
 // Rotates z up to y up where needed, mirrors x so that the model is not mirrored in the viewer's
 // left-handed space (and reverses each triangle to keep its outside), then moves and scales it
 // onto a sphere of radius 100 about the origin, every coordinate rounded to float32.
@@ -154,7 +163,13 @@ Texture_Result Build_Texture(const Import_Mesh& mesh, const std::string& input_p
 
 inline constexpr std::uint32_t No_Color = 0xC0C0C0;  // light grey for faces with no colour
 
-std::string Def_File_Text(const Import_Mesh& mesh, const Reduction& reduction, const std::string& texture_name);
+std::string Def_File_Text(const Import_Mesh& mesh, const Reduction& reduction,
+                          const std::string& texture_name);
+// Every face written with colour 0: on the viewer's black background such a model shows nothing
+// but its texture.
+bool All_Faces_Black(const Import_Mesh& mesh, const Reduction& reduction);
+inline constexpr const char* All_Black_Notice =
+    "every face is black, the colour of the background: without a texture the model will not show";
 
 // Each triangle as a lone-triangle face (corner 3 repeats corner 2), nothing simplified.
 Reduction All_Triangles(const Import_Mesh& mesh);

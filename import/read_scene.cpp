@@ -8,6 +8,7 @@
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/IOStream.hpp>
 #include <assimp/Importer.hpp>
 #include <cerrno>
 #include <cmath>
@@ -25,6 +26,16 @@ namespace {
 constexpr std::size_t Max_Triangles = Max_Mesh_Triangles;  // the mesh file's limit
 constexpr std::size_t Max_Nodes = 1'000'000;
 constexpr unsigned Max_Embedded_Side = 16384;  // texels
+// A model file holds at most 330 faces, so more materials than this can never show; the reader
+// spends kilobytes on each, and a library of a million would fill the address space.
+constexpr std::size_t Max_Materials = 16384;
+
+// What the reader's file access met besides the files it read.
+struct Side_File_Log {
+    std::vector<std::string>& Sources;  // every path asked about or opened, absolute
+    std::string Outside;  // the reason for the first existing file asked for outside the input's folder
+    bool Too_Many_Materials = false;  // a material library defined more than Max_Materials
+};
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -136,13 +147,18 @@ void Read_Embedded(const aiTexture& t, Material& out) {
 
 Material Read_Material(const aiScene& scene, const aiMaterial& m) {
     Material out;
-    aiColor4D c;
     aiString name;
     // The reader's stand-in for a file without materials has a colour nobody chose.
     const bool stand_in =
         m.Get(AI_MATKEY_NAME, name) == aiReturn_SUCCESS && name == aiString(AI_DEFAULT_MATERIAL_NAME);
-    if (!stand_in && (m.Get(AI_MATKEY_COLOR_DIFFUSE, c) == aiReturn_SUCCESS ||
-                      m.Get(AI_MATKEY_BASE_COLOR, c) == aiReturn_SUCCESS)) {
+    aiColor4D diffuse, base;
+    const bool has_diffuse = m.Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == aiReturn_SUCCESS,
+               has_base = m.Get(AI_MATKEY_BASE_COLOR, base) == aiReturn_SUCCESS;
+    // A material of the metal-and-roughness kind may carry a black diffuse colour beside its
+    // real one, the base colour: black says nothing when the base colour says more.
+    const bool take_base = has_base && (!has_diffuse || Rgb(diffuse.r, diffuse.g, diffuse.b) == 0);
+    if (!stand_in && (has_diffuse || has_base)) {
+        const aiColor4D& c = take_base ? base : diffuse;
         out.Color = Rgb(c.r, c.g, c.b);
         out.Has_Color = true;
     }
@@ -155,9 +171,21 @@ Material Read_Material(const aiScene& scene, const aiMaterial& m) {
     return out;
 }
 
+// A colour set in which every vertex is black: what a reader leaves when a file declares a colour
+// layer it never fills (the allocation's zeros), and what an exporter writes for an unpainted one.
+bool All_Black(const aiMesh& in) {
+    for (unsigned i = 0; i < in.mNumVertices; ++i)
+        if (Rgb(in.mColors[0][i].r, in.mColors[0][i].g, in.mColors[0][i].b) != 0) return false;
+    return true;
+}
+
 // Appends one placement of a mesh: its vertices through the node's transform, its triangles
-// (points and lines dropped), wound the other way when the transform mirrors.
+// (points and lines dropped), wound the other way when the transform mirrors. Vertex colours
+// count unless they are all black while the material has a colour of its own: such a layer
+// would paint a grey or coloured model black.
 void Append_Mesh(const aiMesh& in, const Affine& transform, std::uint32_t material, Import_Mesh& out) {
+    const Material& m = out.Materials[material];
+    const bool vertex_colors = in.mColors[0] != nullptr && !(m.Has_Color && m.Color != 0 && All_Black(in));
     const double det = Determinant(transform);
     const double det_sign = det < 0 ? -1 : 1;
     const auto base = static_cast<std::uint32_t>(out.Vertices.size());
@@ -178,7 +206,7 @@ void Append_Mesh(const aiMesh& in, const Affine& transform, std::uint32_t materi
                 v.Flags |= Has_Uv;
             }
         }
-        if (in.mColors[0] != nullptr) {
+        if (vertex_colors) {
             const aiColor4D& c = in.mColors[0][i];
             v.Color = Rgb(c.r, c.g, c.b);
             v.Flags |= Has_Color;
@@ -253,38 +281,119 @@ File_Frame Frame_Of(const std::string& importer, const std::string& extension) {
     return File_Frame::Y_Up;
 }
 
-// The reader's own file access, noting every path it asks about or opens for reading, whether
+// Counts "newmtl" at the starts of lines, a block at a time: the count is known before the reader
+// builds a single material, and a library line may be of any length.
+std::size_t Library_Materials(Assimp::IOStream& stream) {
+    static constexpr char Key[] = "newmtl";
+    std::size_t count = 0, matched = 0;
+    bool line_start = true;
+    char block[1 << 16];
+    for (std::size_t got; (got = stream.Read(block, 1, sizeof block)) > 0;)
+        for (std::size_t i = 0; i < got; ++i) {
+            const char c = block[i];
+            if (c == '\n') {
+                line_start = true, matched = 0;
+            } else if (line_start && matched < 6 && c == Key[matched]) {
+                if (++matched == 6) ++count, line_start = false;
+            } else if (!(line_start && matched == 0 && (c == ' ' || c == '\t'))) {
+                line_start = false;
+            }
+        }
+    stream.Seek(0, aiOrigin_SET);
+    return count;
+}
+
+// The reader's own file access. It notes every path it asks about or opens for reading, whether
 // the file is there or not: an .mtl, a .bin or a missing one that may appear later decides the
-// result as much as the input does.
+// result as much as the input does. It opens only regular files inside the input's folder (a
+// pipe or a device would never finish reading, and a buffer named "../../etc/passwd" would turn
+// a system file into vertices), and a material library only when it defines few enough
+// materials for the reader to hold.
 class Recording_IO_System : public Assimp::DefaultIOSystem {
 public:
-    explicit Recording_IO_System(std::vector<std::string>& paths) : Paths_(paths) {}
+    Recording_IO_System(const std::string& input, Side_File_Log& log)
+        : Input_(std::filesystem::absolute(input).lexically_normal()),
+          Folder_(Input_.parent_path()),
+          Log_(log) {}
     using Assimp::DefaultIOSystem::Exists;
     using Assimp::DefaultIOSystem::Open;
     bool Exists(const char* file) const override {
         Note(file);
-        return Assimp::DefaultIOSystem::Exists(file);
+        return file != nullptr && Allowed(file) && Regular_File(file);
     }
     Assimp::IOStream* Open(const char* file, const char* mode) override {
-        if (mode != nullptr && std::strchr(mode, 'r') != nullptr) Note(file);
-        return Assimp::DefaultIOSystem::Open(file, mode);
+        const bool reading = mode != nullptr && std::strchr(mode, 'r') != nullptr;
+        if (!reading) return Assimp::DefaultIOSystem::Open(file, mode);
+        Note(file);
+        if (file == nullptr) return nullptr;
+        if (!Allowed(file)) {
+            std::error_code ec;
+            if (Log_.Outside.empty() && std::filesystem::exists(file, ec))
+                Log_.Outside = Outside_Folder_Message(Folder_, file);
+            return nullptr;
+        }
+        if (!Regular_File(file)) return nullptr;
+        Assimp::IOStream* stream = Assimp::DefaultIOSystem::Open(file, mode);
+        if (stream != nullptr && Extension_Of(file) == "mtl" && Library_Materials(*stream) > Max_Materials) {
+            Log_.Too_Many_Materials = true;
+            Close(stream);
+            return nullptr;
+        }
+        return stream;
     }
 
 private:
+    // Asked by its type, never by opening it (the base class's Exists opens the file, and opening
+    // a pipe waits for a writer).
+    static bool Regular_File(const char* file) {
+        struct stat st {};
+        return ::stat(file, &st) == 0 && S_ISREG(st.st_mode);
+    }
     void Note(const char* file) const {
         if (file != nullptr && *file != '\0')
-            Paths_.push_back(std::filesystem::absolute(file).lexically_normal().string());
+            Log_.Sources.push_back(std::filesystem::absolute(file).lexically_normal().string());
     }
-    std::vector<std::string>& Paths_;
+    // The input itself may be a link to a file elsewhere; its other files go by its folder.
+    bool Allowed(const char* file) const {
+        std::error_code ec;
+        return std::filesystem::absolute(file, ec).lexically_normal() == Input_ ||
+               Within_Model_Folder(Folder_, file);
+    }
+    std::filesystem::path Input_, Folder_;
+    Side_File_Log& Log_;
 };
 
 }  // namespace
 
+bool Within_Model_Folder(const std::filesystem::path& folder, const std::string& path) {
+    namespace fs = std::filesystem;
+    const auto below = [](const fs::path& base, const fs::path& p) {
+        const fs::path relative = p.lexically_relative(base);
+        return !relative.empty() && *relative.begin() != "..";
+    };
+    std::error_code ec;
+    const fs::path written = fs::absolute(path, ec).lexically_normal();
+    if (ec || !below(folder, written)) return false;
+    // A link inside the folder may still lead out of it: the file it reaches counts.
+    const fs::path real = fs::weakly_canonical(written, ec), real_folder = fs::weakly_canonical(folder, ec);
+    return !ec && below(real_folder, real);
+}
+
+std::string Outside_Folder_Message(const std::filesystem::path& folder, const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    const fs::path relative = real.lexically_relative(fs::weakly_canonical(folder, ec));
+    return (relative.empty() ? real : relative).string() +
+           " is outside the model's folder; only files in that folder and below it are read";
+}
+
 Read_Result Read_Scene_File(const std::string& path, Up_Axis up) {
     Check_File(path);
     Read_Result result;
+    Side_File_Log log{result.Sources, {}, false};
     Assimp::Importer importer;
-    importer.SetIOHandler(new Recording_IO_System(result.Sources));  // the importer owns it
+    importer.SetIOHandler(new Recording_IO_System(path, log));  // the importer owns it
     const std::string extension = Extension_Of(path);
     if (extension.empty() || !importer.IsExtensionSupported("." + extension))
         throw Import_Error("unknown format");
@@ -292,6 +401,9 @@ Read_Result Read_Scene_File(const std::string& path, Up_Axis up) {
     const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType |
                                                        aiProcess_JoinIdenticalVertices | aiProcess_FlipUVs |
                                                        aiProcess_ValidateDataStructure);
+    if (!log.Outside.empty()) throw Import_Error(log.Outside);
+    if (log.Too_Many_Materials || (scene != nullptr && scene->mNumMaterials > Max_Materials))
+        throw Import_Error("more than " + std::to_string(Max_Materials) + " materials");
     if (scene == nullptr) {
         // The reader turns an allocation that failed into its own complaint; it is the model's
         // size against the memory limit, which the caller words with the limit.

@@ -57,24 +57,37 @@ std::optional<QString> Find_Ignoring_Case(const QDir& dir, const QString& relati
     return Is_Regular_File(at) ? std::optional<QString>(at) : std::nullopt;
 }
 
+std::string Absolute(const QString& path) {
+    return std::filesystem::absolute(path.toStdString()).lexically_normal().string();
+}
+
+// An image inside the input's folder, or nothing; for one that exists outside it the reason is
+// noted (the first), for the import to refuse if nothing inside the folder stands in for it.
+std::optional<QString> Inside(const QDir& dir, std::optional<QString> found, std::string& outside) {
+    if (!found) return found;
+    const std::filesystem::path folder = Absolute(dir.absolutePath());
+    if (Within_Model_Folder(folder, found->toStdString())) return found;
+    if (outside.empty()) outside = Outside_Folder_Message(folder, found->toStdString());
+    return std::nullopt;
+}
+
 // The image a material names: relative to the input's folder with '\' read as '/', or, for a
-// path from the author's own machine, by its last name in the input's folder.
-std::optional<QString> Locate_Image(const std::string& input_path, const std::string& reference) {
+// path from the author's own machine, by its last name in the input's folder. Only what lies in
+// that folder or below it is taken.
+std::optional<QString> Locate_Image(const std::string& input_path, const std::string& reference,
+                                    std::string& outside) {
     QString ref = Q(reference).replace('\\', '/');
     if (ref.startsWith("file://")) ref = ref.mid(7);
     const QDir dir = QFileInfo(Q(input_path)).absoluteDir();
     const bool absolute = ref.startsWith('/') || (ref.size() > 1 && ref[1] == ':');
-    if (absolute && Is_Regular_File(ref)) return ref;
+    if (absolute && Is_Regular_File(ref))
+        if (auto found = Inside(dir, ref, outside)) return found;
     if (!absolute)
-        if (auto found = Find_Ignoring_Case(dir, ref)) return found;
+        if (auto found = Inside(dir, Find_Ignoring_Case(dir, ref), outside)) return found;
     const QString last = ref.section('/', -1);
     if (!last.isEmpty() && last != ref)
-        if (auto found = Find_Ignoring_Case(dir, last)) return found;
+        if (auto found = Inside(dir, Find_Ignoring_Case(dir, last), outside)) return found;
     return std::nullopt;
-}
-
-std::string Absolute(const QString& path) {
-    return std::filesystem::absolute(path.toStdString()).lexically_normal().string();
 }
 
 // The path a material's reference names when taken as it is written.
@@ -94,7 +107,8 @@ QImage Decode(QIODevice& device) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-// Decodes a material's image; empty with a warning when it cannot be had.
+// Decodes a material's image; empty with a warning when it cannot be had. Raises Import_Error
+// when the image it names lies outside the input's folder and nothing inside stands in for it.
 QImage Material_Image(const Material& m, const std::string& input_path, std::vector<std::string>& warnings,
                       std::vector<std::string>& sources) {
     if (!m.Embedded_Pixels.isNull()) return m.Embedded_Pixels.convertToFormat(QImage::Format_RGB32);
@@ -106,7 +120,9 @@ QImage Material_Image(const Material& m, const std::string& input_path, std::vec
         if (image.isNull()) warnings.push_back("the embedded image " + m.Texture + " cannot be decoded");
         return image;
     }
-    const std::optional<QString> path = Locate_Image(input_path, m.Texture);
+    std::string outside;
+    const std::optional<QString> path = Locate_Image(input_path, m.Texture, outside);
+    if (!path && !outside.empty()) throw Import_Error(outside);
     // The file read, or where the image would be first looked for: putting it there later
     // changes the result.
     sources.push_back(path ? Absolute(*path) : Expected_Place(input_path, m.Texture));

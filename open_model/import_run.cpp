@@ -13,13 +13,15 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
 
 #include "open_model.h"
 
@@ -97,19 +99,30 @@ void Remove_Stale_Staging(const QString& cache_dir) {
 }
 
 // Which file a path names and how it stood (device, inode, size, change times in ns), or empty
-// when its hash must not be kept: it cannot be read, or it changed less than a second ago. File
-// times come from a coarse clock, so a file written twice within one tick, same size, would
-// carry the same stamp; a second's wait rules that out.
-QByteArray Settled_Stamp(const QString& path) {
-    struct stat s {};
+// when it cannot be stated.
+QByteArray File_Stamp(const QString& path, struct stat& s) {
     if (::stat(QFile::encodeName(path).constData(), &s) != 0) return {};
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    if (now.tv_sec - s.st_mtim.tv_sec < 2 || now.tv_sec - s.st_ctim.tv_sec < 2) return {};
     return QByteArray::number(quint64(s.st_dev)) + ' ' + QByteArray::number(quint64(s.st_ino)) + ' ' +
            QByteArray::number(qint64(s.st_size)) + ' ' + QByteArray::number(qint64(s.st_mtim.tv_sec)) + '.' +
            QByteArray::number(qint64(s.st_mtim.tv_nsec)) + ' ' +
            QByteArray::number(qint64(s.st_ctim.tv_sec)) + '.' + QByteArray::number(qint64(s.st_ctim.tv_nsec));
+}
+
+QByteArray File_Stamp(const QString& path) {
+    struct stat s {};
+    return File_Stamp(path, s);
+}
+
+// The stamp, or empty when its hash must not be kept: the file cannot be read, or it changed
+// less than a second ago. File times come from a coarse clock, so a file written twice within
+// one tick, same size, would carry the same stamp; a second's wait rules that out.
+QByteArray Settled_Stamp(const QString& path) {
+    struct stat s {};
+    const QByteArray stamp = File_Stamp(path, s);
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (stamp.isEmpty() || now.tv_sec - s.st_mtim.tv_sec < 2 || now.tv_sec - s.st_ctim.tv_sec < 2) return {};
+    return stamp;
 }
 
 // The SHA-256s this process has worked out, by path, each with the stamp the file had then:
@@ -181,7 +194,20 @@ QString Default_Importer(const std::string& program_dir) {
 }
 
 QString Default_Cache_Dir() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/duomira/imports";
+    const QString cache_home = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache_home.startsWith('/')) return cache_home + "/duomira/imports";
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.startsWith('/') && QFileInfo(home).isDir()) return home + "/.cache/duomira/imports";
+    // No home to keep a cache in: the imports of this run go to a folder of its own, removed when
+    // it ends, rather than into /.cache or a tree made up from a bad HOME.
+    static const QTemporaryDir run_cache(QDir::tempPath() + "/duomira-imports-XXXXXX");
+    static const bool told = [] {
+        std::fprintf(stderr, "%s: no usable home folder, so imports are kept in %s for this run only\n",
+                     qPrintable(QCoreApplication::applicationName()), qPrintable(run_cache.path()));
+        return true;
+    }();
+    (void)told;
+    return run_cache.isValid() ? run_cache.path() + "/imports" : QString();
 }
 
 QString Importer_Failure_Reason(const QString& input, const QByteArray& standard_error) {
@@ -220,6 +246,8 @@ void Import_Run::Start() {
     const QString refused = Refusal(QFileInfo(Request_.Input), Hashed_File_);
     // Taken before the first byte is read: a change during the hash gives the file a new stamp.
     Stamp_ = Settled_Stamp(Request_.Input);
+    Input_Stamp_ = File_Stamp(Request_.Input);
+    Input_Settled_ = !Stamp_.isEmpty();
     const QByteArray known = Remembered_Sha256(Request_.Input, Stamp_);
     Hash_.reset();
     // A refusal and a remembered hash go on from the event loop too, like every other outcome,
@@ -273,7 +301,8 @@ void Import_Run::Hash_Slice() {
         const qint64 got = Hashed_File_.read(Buffer_.data(), Buffer_.size());
         if (got <= 0) {
             Slice_Timer_.stop();
-            if (got < 0 && Hashing_ == Hashing::Input) return Fail(Hashed_File_.errorString().toLower());
+            if (got < 0 && (Hashing_ == Hashing::Input || Hashing_ == Hashing::Input_Again))
+                return Fail(Hashed_File_.errorString().toLower());
             Hashed_File_.close();
             if (got < 0) return Hashed({});
             const QByteArray sha256 = Hash_.result().toHex();
@@ -287,6 +316,8 @@ void Import_Run::Hash_Slice() {
 // The end of one file's hash; empty for a side file that could not be read to its end.
 void Import_Run::Hashed(const QByteArray& sha256) {
     if (Hashing_ == Hashing::Input) return Look_Up(sha256);
+    if (Hashing_ == Hashing::Input_Again)
+        return sha256 == Content_Sha256_ ? Imported() : Fail(Changed_Reason());
     Sides_.append({Listed_[Sides_.size()], sha256.isEmpty() ? QByteArray("unreadable") : "sha256 " + sha256});
     Next_Side();
 }
@@ -295,6 +326,7 @@ void Import_Run::Look_Up(const QByteArray& content_sha256) {
     const QByteArray importer_sha256 = Importer_Sha256(Request_.Importer);
     if (importer_sha256.isEmpty())
         return Fail(QStringLiteral("cannot run the importer ") + Request_.Importer);
+    Content_Sha256_ = content_sha256;
     Key_ = Import_Key(content_sha256, Request_.Options, importer_sha256);
     const QString entry = Entry_Folder(Request_, Key_);
     if (Entry_Complete(entry)) return Finish(Opened(entry, true));
@@ -420,6 +452,27 @@ void Import_Run::Importer_Finished(int exit_code, QProcess::ExitStatus status) {
     if (status != QProcess::NormalExit) return Fail(QStringLiteral("the importer failed"));
     if (exit_code != 0) return Fail(Importer_Failure_Reason(Request_.Input, Standard_Error_));
     if (!Entry_Complete(Staging_->path())) return Fail(QStringLiteral("the importer wrote no model"));
+    // The key names the bytes hashed, but the importer read the path again: what it read must be
+    // those bytes, or its model would stand in the cache for a file it was not made from. A file
+    // replaced or rewritten since has a new stamp; one that changed just before the hash began
+    // might keep its stamp through a rewrite within the clock's tick, so it is hashed again.
+    if (File_Stamp(Request_.Input) != Input_Stamp_) return Fail(Changed_Reason());
+    if (!Input_Settled_) {
+        Hashing_ = Hashing::Input_Again;
+        Stamp_.clear();  // an unsettled file's hash is not kept
+        Hashed_File_.setFileName(Request_.Input);
+        if (!Hashed_File_.open(QIODevice::ReadOnly)) return Fail(Hashed_File_.errorString().toLower());
+        Hash_.reset();
+        return Slice_Timer_.start();
+    }
+    Imported();
+}
+
+QString Import_Run::Changed_Reason() {
+    return QStringLiteral("the file changed while it was imported");
+}
+
+void Import_Run::Imported() {
     // Without its list of the other files it read, the entry could not tell when it is stale.
     QList<QByteArray> listed;
     if (!Read_List(Sources_Path(Staging_->path()), listed) || !QFile::remove(Sources_Path(Staging_->path())))

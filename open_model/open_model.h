@@ -78,7 +78,9 @@ struct Import_Request {
 // files only.
 QStringList Definition_Import_Options();
 
-// <program dir>/duomira-import, and the user's cache: $XDG_CACHE_HOME/duomira/imports.
+// <program dir>/duomira-import, and the user's cache: $XDG_CACHE_HOME/duomira/imports when that
+// is an absolute path (a relative one is ignored), else $HOME/.cache/duomira/imports when HOME
+// is an existing folder, else a private folder for the run, named once on stderr.
 QString Default_Importer(const std::string& program_dir);
 QString Default_Cache_Dir();
 
@@ -149,9 +151,10 @@ public:
     bool Running() const { return Running_; }
 
 private:
-    // What the file being hashed is for: the input's key, or the side files of a lookup or of
-    // the import just finished.
-    enum class Hashing { Input, Sides_To_Look_Up, Sides_To_Publish };
+    // What the file being hashed is for: the input's key, the input once more after an import
+    // (to see that the importer read the bytes the key names), or the side files of a lookup or
+    // of the import just finished.
+    enum class Hashing { Input, Input_Again, Sides_To_Look_Up, Sides_To_Publish };
 
     void Hash_Slice();
     void Hashed(const QByteArray& sha256);
@@ -164,6 +167,8 @@ private:
     void Keep_Private(QList<QByteArray> listed);
     Import_Result With_Sides(Import_Result result) const;
     void Importer_Finished(int exit_code, QProcess::ExitStatus status);
+    void Imported();  // the importer's model is of the bytes hashed
+    static QString Changed_Reason();
     void Publish(const QString& key);
     void Importer_Output();
     void Stop();  // no more slices, the input closed, nothing more heard from the child
@@ -179,9 +184,12 @@ private:
     QFile Hashed_File_;  // the input, then each side file in turn
     QCryptographicHash Hash_{QCryptographicHash::Sha256};
     QByteArray Buffer_;         // one slice of the file
-    QByteArray Stamp_;          // how the file stood when its hash began
+    QByteArray Stamp_;          // how the file stood when its hash began, if settled by then
     QList<QByteArray> Listed_;  // the side files, as the manifest or the importer lists them
     QList<Side_File> Sides_;    // those hashed so far
+    // The input as its hash began, settled or not, and its content's hash as the key has it.
+    QByteArray Input_Stamp_, Content_Sha256_;
+    bool Input_Settled_ = false;
     QTimer Slice_Timer_;
     QTimer First_Turn_;                 // Start's next step when no slice is needed
     std::function<void()> First_Step_;  // a refusal, or the lookup of a remembered hash

@@ -24,6 +24,9 @@ struct Rotation {
     float X, Y;  // radians, about x then y, applied to the model as loaded
 };
 
+// The most pictures one run makes, however they are asked for (a turntable, rotate lines).
+inline constexpr int Max_Views = 3600;
+
 // Everything that decides a picture; defaults are the window's at start-up.
 struct Picture_Settings {
     std::string Model;  // an entry name ("Sphere") or a path to a .def file
@@ -60,8 +63,10 @@ struct Setting_Usage {
 std::vector<Setting_Usage> Picture_Setting_Usage();
 
 // The settings file: one key=value a line; blank lines and lines starting with '#' are skipped,
-// blanks around keys and values too. "rotate" may come several times (one picture each); any
-// other key once. Applies the file over `settings`; false with "line N: ..." on the first error.
+// blanks around keys and values too, and a UTF-8 byte-order mark before the first line. "rotate"
+// may come several times (one picture each); any other key once. A line may be 1 MiB long.
+// Applies the file over `settings`; false with "line N: ..." on the first error, which quotes at
+// most the first 60 bytes of a value or a line.
 bool Parse_Settings(const std::string& text, Picture_Settings& settings, std::string& error);
 // Every setting in effect, in a form Parse_Settings reads back to the same values; floats are
 // written with as many digits as they need to come back bit for bit.

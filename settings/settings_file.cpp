@@ -167,7 +167,8 @@ const Key Keys[] = {
          for (const Rotation& r : s.Rotations) values.push_back(Exact(r.X) + "," + Exact(r.Y));
          return values;
      }},
-    {"turntable", "N", false, [](const std::string& v, S& s) { return Parse_Int(v, 1, 3600, s.Turntable); },
+    {"turntable", "N", false,
+     [](const std::string& v, S& s) { return Parse_Int(v, 1, Max_Views, s.Turntable); },
      [](const S& s) { return s.Turntable > 0 ? Values{std::to_string(s.Turntable)} : Values{}; }},
     {"format", "pair|jps|anaglyph|left|right|pns", false,
      [](const std::string& v, S& s) { return Parse_Name(v, Format_Names, s.Format); },
@@ -187,7 +188,8 @@ const Key Keys[] = {
      [](const S& s) { return Values{std::to_string(s.Screen_Width)}; }},
     {"dpi", "N", false, [](const std::string& v, S& s) { return Parse_Real(v, Dpi_Range, s.Screen.Dpi); },
      [](const S& s) { return Values{Exact(s.Screen.Dpi)}; }},
-    {"eye-mm", "MM", false, [](const std::string& v, S& s) { return Parse_Real(v, Eye_Mm_Range, s.Screen.Eye_Mm); },
+    {"eye-mm", "MM", false,
+     [](const std::string& v, S& s) { return Parse_Real(v, Eye_Mm_Range, s.Screen.Eye_Mm); },
      [](const S& s) { return Values{Exact(s.Screen.Eye_Mm)}; }},
     {"viewing-mm", "MM", false,
      [](const std::string& v, S& s) { return Parse_Real(v, Viewing_Mm_Range, s.Screen.Viewing_Mm); },
@@ -198,6 +200,36 @@ const Key* Find_Key(const std::string& name) {
     for (const Key& k : Keys)
         if (name == k.Name) return &k;
     return nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The longest line a file may hold: the drag line of a full drag log (65536 steps of at most 14
+// characters) fits, with room to spare.
+constexpr std::size_t Max_Line_Bytes = std::size_t{1} << 20;
+// What a message quotes of a value or a line, at most.
+constexpr std::size_t Max_Quoted_Bytes = 60;
+
+// A value or a line as a message quotes it: whole when short, else its start and "...", cut
+// between characters, never inside one.
+std::string Quoted(const std::string& text) {
+    std::size_t cut = text.size();
+    if (cut > Max_Quoted_Bytes) {
+        cut = Max_Quoted_Bytes - 3;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    }
+    std::string quoted(1, '\'');
+    quoted.append(text, 0, cut);
+    if (cut < text.size()) quoted.append("...");
+    quoted.push_back('\'');
+    return quoted;
+}
+
+// Editors on some systems start a UTF-8 file with a byte-order mark, which the user never sees.
+std::size_t After_Byte_Order_Mark(const std::string& text) {
+    return text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
 }
 
 }  // namespace
@@ -221,11 +253,11 @@ bool Set_Picture_Setting(const std::string& key, const std::string& value, Pictu
                          std::string& error) {
     const Key* k = Find_Key(key);
     if (!k) {
-        error = "unknown key '" + key + "'";
+        error = "unknown key " + Quoted(key);
         return false;
     }
     if (!k->Set(value, settings)) {
-        error = "bad value for " + key + ": '" + value + "'";
+        error = "bad value for " + key + ": " + Quoted(value);
         return false;
     }
     return true;
@@ -233,16 +265,20 @@ bool Set_Picture_Setting(const std::string& key, const std::string& value, Pictu
 
 bool Parse_Settings(const std::string& text, Picture_Settings& settings, std::string& error) {
     std::set<std::string> seen;
-    std::size_t start = 0;
+    std::size_t start = After_Byte_Order_Mark(text);
     for (int line_number = 1; start < text.size(); ++line_number) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string where = "line " + std::to_string(line_number) + ": ";
+        if (end - start > Max_Line_Bytes) {
+            error = where + "longer than " + std::to_string(Max_Line_Bytes) + " characters";
+            return false;
+        }
         const std::string line = Trimmed(text.substr(start, end - start));
         start = end + 1;
         if (line.empty() || line[0] == '#') continue;
-        const std::string where = "line " + std::to_string(line_number) + ": ";
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            error = where + "expected key=value, found '" + line + "'";
+            error = where + "expected key=value, found " + Quoted(line);
             return false;
         }
         const std::string key = Trimmed(line.substr(0, equals));

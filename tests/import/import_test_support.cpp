@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <stdexcept>
 
 #include "image/image.h"
 #include "model/model_file.h"
@@ -84,4 +87,49 @@ std::vector<std::string> Files_In(const std::filesystem::path& dir) {
 
 std::string Fixture(const std::string& name) {
     return std::string(DUOMIRA_SOURCE_DIR) + "/tests/import/fixtures/" + name;
+}
+
+namespace {
+
+std::uint32_t Crc32(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void Put(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += char(value >> (8 * i) & 0xFF);
+}
+
+}  // namespace
+
+void Write_Stored_Zip(const std::filesystem::path& path,
+                      const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string body, directory;
+    for (const auto& [name, bytes] : entries) {
+        const auto offset = static_cast<std::uint32_t>(body.size());
+        const std::uint32_t crc = Crc32(bytes), size = static_cast<std::uint32_t>(bytes.size());
+        const auto name_size = static_cast<std::uint32_t>(name.size());
+        // Version 2.0, no flags, stored, no time, then the sizes and the name.
+        Put(body, 0x04034b50, 4), Put(body, 20, 2), Put(body, 0, 2), Put(body, 0, 2), Put(body, 0, 4);
+        Put(body, crc, 4), Put(body, size, 4), Put(body, size, 4), Put(body, name_size, 2), Put(body, 0, 2);
+        body += name + bytes;
+        Put(directory, 0x02014b50, 4), Put(directory, 20, 2), Put(directory, 20, 2), Put(directory, 0, 2);
+        Put(directory, 0, 2), Put(directory, 0, 4), Put(directory, crc, 4), Put(directory, size, 4);
+        Put(directory, size, 4), Put(directory, name_size, 2), Put(directory, 0, 2), Put(directory, 0, 2);
+        Put(directory, 0, 2), Put(directory, 0, 2), Put(directory, 0, 4), Put(directory, offset, 4);
+        directory += name;
+    }
+    const auto count = static_cast<std::uint32_t>(entries.size());
+    std::string end;
+    Put(end, 0x06054b50, 4), Put(end, 0, 2), Put(end, 0, 2), Put(end, count, 2), Put(end, count, 2);
+    Put(end, static_cast<std::uint32_t>(directory.size()), 4),
+        Put(end, static_cast<std::uint32_t>(body.size()), 4);
+    Put(end, 0, 2);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << body << directory << end;
+    if (!file) throw std::runtime_error("cannot write " + path.string());
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/scene.h"
@@ -37,3 +38,7 @@ int Lit_Pixels(const QImage& frame);
 std::vector<std::string> Files_In(const std::filesystem::path& dir);
 
 std::string Fixture(const std::string& name);  // path of a committed fixture
+
+// A zip archive of the given (name, bytes) entries, stored without compression.
+void Write_Stored_Zip(const std::filesystem::path& path,
+                      const std::vector<std::pair<std::string, std::string>>& entries);

@@ -3,21 +3,49 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QProcess>
 #include <QThread>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
 
 #include "import/import.h"
-#include "mesh/mesh_file.h"
 #include "import_test_support.h"
+#include "mesh/mesh_file.h"
 
 namespace {
 
 const std::string Program = DUOMIRA_IMPORT;
 const std::string Driver = DUOMIRA_IMPORT_DRIVER;
+
+// One triangle using material m, with texture coordinates, after an mtllib line naming `library`.
+std::string Textured_Obj(const std::string& library, const std::string& extra) {
+    return "mtllib " + library + "\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nusemtl m\n" +
+           "f 1/1 2/2 3/3\n" + extra;
+}
+
+// One triangle whose vertex buffer the file names by `uri`.
+std::string Gltf_With_Buffer(const std::string& uri) {
+    return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],
+"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],
+"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]}],
+"bufferViews":[{"buffer":0,"byteLength":36}],"buffers":[{"byteLength":36,"uri":")" +
+           uri + R"("}]})";
+}
+
+// The input two folders down, m/sub/NAME, with files above the model's folder that a side file
+// might reach: secret.bin (three corners' worth of bytes), secret.mtl and secret.png.
+std::string In_Sub_Folder(const Scratch_Dir& d, const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(d.Path / "m/sub");
+    d.Write("secret.bin", std::string(36, '\x3f'));
+    d.Write("secret.mtl", "newmtl m\nKd 1 0 0\n");
+    d.Copy_In(Fixture("Textures/Cube_Tex.png"), "secret.png");
+    return d.Write("m/sub/" + name, text);
+}
 
 struct Bad_Input {
     const char* Label;
@@ -61,6 +89,46 @@ const Bad_Input Bad_Inputs[] = {
      "the reader failed"},
     {"a ply that makes the reader loop", [](const Scratch_Dir&) { return Fixture("reader-loops.ply"); },
      "the reader took too long", "real-quick"},
+    // Side files come from the model's folder and below it, never from above it: a buffer, a
+    // material library or an image that climbs out with "..", an absolute image path, a link.
+    {"a gltf buffer above the model's folder",
+     [](const Scratch_Dir& d) { return In_Sub_Folder(d, "up.gltf", Gltf_With_Buffer("../../secret.bin")); },
+     "../../secret.bin is outside the model's folder; only files in that folder and below it are read"},
+    {"an mtllib above the model's folder",
+     [](const Scratch_Dir& d) { return In_Sub_Folder(d, "up.obj", Textured_Obj("../../secret.mtl", "")); },
+     "../../secret.mtl is outside the model's folder; only files in that folder and below it are read"},
+    {"a texture above the model's folder",
+     [](const Scratch_Dir& d) {
+         const std::string input = In_Sub_Folder(d, "up.obj", Textured_Obj("t.mtl", ""));
+         d.Write("m/sub/t.mtl", "newmtl m\nmap_Kd ../../secret.png\n");
+         return input;
+     },
+     "../../secret.png is outside the model's folder; only files in that folder and below it are read"},
+    {"an absolute texture path outside the model's folder",
+     [](const Scratch_Dir& d) {
+         const std::string input = In_Sub_Folder(d, "up.obj", Textured_Obj("t.mtl", ""));
+         d.Write("m/sub/t.mtl", "newmtl m\nmap_Kd " + (d / "secret.png") + "\n");
+         return input;
+     },
+     "../../secret.png is outside the model's folder; only files in that folder and below it are read"},
+    {"a texture linked out of the model's folder",
+     [](const Scratch_Dir& d) {
+         const std::string input = In_Sub_Folder(d, "up.obj", Textured_Obj("t.mtl", ""));
+         d.Write("m/sub/t.mtl", "newmtl m\nmap_Kd link.png\n");
+         std::filesystem::create_symlink(d / "secret.png", d / "m/sub/link.png");
+         return input;
+     },
+     "../../secret.png is outside the model's folder; only files in that folder and below it are read"},
+    // A library of a million materials is refused from a count of its names, before the reader
+    // builds them (it used to run up to the address space limit, 4 GB, for five seconds).
+    {"a material library of a million materials",
+     [](const Scratch_Dir& d) {
+         std::string mtl;
+         for (int i = 0; i < 1'000'000; ++i) mtl += "newmtl m" + std::to_string(i) + "\nKd 1 0 0\n";
+         d.Write("many.mtl", mtl);
+         return d.Write("many.obj", Textured_Obj("many.mtl", ""));
+     },
+     "more than 16384 materials"},
 #if !defined(__SANITIZE_ADDRESS__)  // the address space limit is not set under AddressSanitizer
     {"reader allocates without end", [](const Scratch_Dir&) { return Fixture("cube.obj"); },
      "the model is too large: it needs more than the 256 MiB of memory the import may use on this machine",
@@ -154,9 +222,11 @@ TEST(Import_Program, WritesTheTwoFilesAndOneSummaryLine) {
         const char* Summary;
         const char* Model;
     } cases[] = {
-        {{}, "triangles 12 -> 12 in a mesh of 24 vertices, closed, texture 16x16 from 1 material\n",
+        {{},
+         "triangles 12 -> 12 in a mesh of 24 vertices, closed, texture 16x16 from 1 material\n",
          "Models/cube.dmesh"},
-        {{"--faces", "330"}, "triangles 12 -> 12 in 6 faces, error 0.0% of radius, texture 16x16 from 1 material\n",
+        {{"--faces", "330"},
+         "triangles 12 -> 12 in 6 faces, error 0.0% of radius, texture 16x16 from 1 material\n",
          "Models/cube.def"},
     };
     for (const auto& c : cases) {
@@ -194,6 +264,57 @@ TEST(Import_Program, MissingTextureIsAWarning) {
     const Loaded_Model m = Load_Output(out.Path, "q");
     EXPECT_EQ(m.Failure, "");
     EXPECT_EQ(m.Texture.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+// A model whose every face comes out black, on the black background, is imported with a notice,
+// as a mesh and as a model definition file alike.
+TEST(Import_Program, AllBlackModelGetsANotice) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--faces", "330"}}) {
+        SCOPED_TRACE(options.size());
+        Scratch_Dir in, out;
+        in.Write("b.mtl", "newmtl m\nKd 0 0 0\n");
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {in.Write("b.obj", Textured_Obj("b.mtl", "")), out.Path.string()});
+        const Run_Result r = Run_Program(Program, args);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Err,
+                  "duomira-import: warning: every face is black, the colour of the background: without "
+                  "a texture the model will not show\n");
+        in.Write("b.mtl", "newmtl m\nKd 0.1 0 0\n");
+        EXPECT_EQ(Run_Program(Program, args).Err, "");
+    }
+}
+
+// A side file that is a pipe is not opened: opening one waits for a writer that never comes, and
+// the import used to hang until its time limit. The OBJ imports without its materials; the glTF,
+// whose geometry is in the buffer, fails at once.
+TEST(Import_Program, SideFilesThatAreNotRegularFilesAreNotOpened) {
+    const struct {
+        const char* Input;
+        std::string Text;
+        int Status;
+    } cases[] = {
+        {"p.obj", Textured_Obj("pipe", ""), 0},
+        {"p.gltf", Gltf_With_Buffer("pipe"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Input);
+        Scratch_Dir in, out;
+        ASSERT_EQ(::mkfifo((in / "pipe").c_str(), 0600), 0);
+        const auto start = std::chrono::steady_clock::now();
+        const Run_Result r = Run_Program(Program, {in.Write(c.Input, c.Text), out.Path.string()});
+        EXPECT_EQ(r.Status, c.Status) << r.Err;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    }
+}
+
+// The input itself may be a link to a file elsewhere: only its other files must lie in its folder.
+TEST(Import_Program, AModelFileThatIsALinkImports) {
+    Scratch_Dir in{"real", "view"}, out;
+    in.Write("real/t.obj", Textured_Obj("none.mtl", ""));
+    std::filesystem::create_symlink("../real/t.obj", in / "view/t.obj");
+    const Run_Result r = Run_Program(Program, {in / "view/t.obj", out.Path.string()});
+    EXPECT_EQ(r.Status, 0) << r.Err;
 }
 
 // --sources lists every other file the import read or looked for, found or missing, beside the
@@ -268,14 +389,17 @@ TEST(Import_Program, BadOptionsGiveStatusTwo) {
 // The reason each bad option gives, word for word, and every option applied where it belongs.
 TEST(Import_Command, OptionsAndTheirReasons) {
     const std::string faces = "--faces takes a whole number from 1 to 330";
+    // The name's length is part of the reason: a name too long is refused for that alone.
     const std::string name =
-        "--name takes a plain file name (no '/', '\\', quotes, control characters or leading '.')";
+        "--name takes a plain file name of at most 200 bytes (no '/', '\\', quotes, control characters or "
+        "leading '.')";
     const std::pair<std::vector<std::string>, std::string> bad[] = {
         {{"--faces", "0", "a.obj", "out"}, faces},
         {{"--faces", "12x", "a.obj", "out"}, faces},
         {{"a.obj", "out", "--faces"}, faces},
         {{"--name", ".x", "a.obj", "out"}, name},
         {{"--name"}, name},
+        {{"--name", std::string(201, 'n'), "a.obj", "out"}, name},
         {{"--up", "Y", "a.obj", "out"}, "--up takes y or z"},
         {{"--up"}, "--up takes y or z"},
         {{"--sources", "", "a.obj", "out"}, "--sources takes a file name"},
@@ -312,6 +436,8 @@ TEST(Import_Command, OptionsAndTheirReasons) {
     EXPECT_TRUE(Parse_Import_Command({"--up", "z", "--formats"}, f, error));
     EXPECT_TRUE(f.List_Formats);
     EXPECT_EQ(f.Options.Up, Up_Axis::Z);
+    Import_Command at_limit;
+    EXPECT_TRUE(Parse_Import_Command({"--name", std::string(200, 'n'), "a.obj", "out"}, at_limit, error));
 }
 
 TEST(Import_Program, FormatsListsExtensionTabDescription) {
@@ -364,9 +490,9 @@ TEST(Import_Limits, SizedFromTheInputAndTheMachine) {
     } cases[] = {
         {0, 24 * GiB, 4 * GiB, 120},
         {10 * MiB, 24 * GiB, 4 * GiB + 480 * MiB, 125},
-        {500 * MiB, 24 * GiB, 18 * GiB, 370},            // a 10 M-triangle binary STL
-        {500 * MiB, 2 * GiB, 4 * GiB, 370},              // a small machine keeps the default
-        {~std::uint64_t{0}, 64 * GiB, 48 * GiB, 3720},   // capped, not wrapped
+        {500 * MiB, 24 * GiB, 18 * GiB, 370},           // a 10 M-triangle binary STL
+        {500 * MiB, 2 * GiB, 4 * GiB, 370},             // a small machine keeps the default
+        {~std::uint64_t{0}, 64 * GiB, 48 * GiB, 3720},  // capped, not wrapped
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Input);

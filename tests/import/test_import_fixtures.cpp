@@ -32,6 +32,16 @@ std::string Committed(const char* name) {
 const Fixture_Case Cases[] = {
     {"obj cube with mtl and texture", [](const Scratch_Dir&) { return Committed("cube.obj"); }, 330, true, 1,
      false},
+    // An image named by a path on the author's machine, found by its last name beside the model:
+    // inside the model's folder, so it is read although the path it was given is not.
+    {"obj whose image path is from another machine",
+     [](const Scratch_Dir& d) {
+         d.Copy_In(Committed("cube.obj"), "cube.obj");
+         d.Copy_In(Committed("Textures/Cube_Tex.png"), "Cube_Tex.png");
+         d.Write("cube.mtl", "newmtl stone\nKd 0.8 0.6 0.4\nmap_Kd /home/author/textures/Cube_Tex.png\n");
+         return d / "cube.obj";
+     },
+     330, true, 1, false},
     {"binary stl",
      [](const Scratch_Dir& d) {
          Write_Ellipsoid_Stl(d / "egg.stl", 12, 16, {1, 2, 1});
@@ -44,6 +54,22 @@ const Fixture_Case Cases[] = {
      false, 0, false},
     {"dae declaring z up", [](const Scratch_Dir&) { return Committed("zup.dae"); }, 330, true, 0, false},
     {"fbx declaring z up", [](const Scratch_Dir&) { return Committed("zup.fbx"); }, 330, true, 0, false},
+    // A grey material whose colour the file also gives in a form that says nothing: a vertex colour
+    // layer left black, a black diffuse factor beside the grey base colour. Either painted the
+    // whole model black, unseen on the black background.
+    {"grey material under black vertex colours",
+     [](const Scratch_Dir& d) {
+         d.Write("vc.mtl", "newmtl grey\nKd 0.6 0.6 0.6\n");
+         std::string obj = "mtllib vc.mtl\n";
+         for (int i = 0; i < 8; ++i)
+             obj += "v " + std::to_string(i & 1 ? 1 : -1) + " " + std::to_string(i & 2 ? 1 : -1) + " " +
+                    std::to_string(i & 4 ? 1 : -1) + " 0 0 0\n";
+         obj += "usemtl grey\nf 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
+         return d.Write("vc.obj", obj);
+     },
+     330, true, 0, false},
+    {"black diffuse beside a grey base colour",
+     [](const Scratch_Dir&) { return Committed("black_diffuse_grey_base.gltf"); }, 330, true, 0, false},
     {"degenerate and repeated triangles", [](const Scratch_Dir&) { return Committed("degenerate.obj"); }, 330,
      true, 0, false},
     {"20k triangles",
@@ -182,8 +208,13 @@ TEST(Import_Axes, UpAxisPerFormatAndOverride) {
         {"zup.dae", Up_Axis::Y, 'z'},
         {"zup.fbx", Up_Axis::From_File, 'y'},  // declared z up
         {"zup.fbx", Up_Axis::Y, 'z'},
+        {"zup.zae", Up_Axis::From_File, 'y'},  // the same file zipped, found through its manifest
+        {"zup.zae", Up_Axis::Y, 'z'},
     };
     Scratch_Dir in;
+    Write_Stored_Zip(in / "zup.zae",
+                     {{"manifest.xml", "<?xml version=\"1.0\"?><dae_root>./models/zup.dae</dae_root>"},
+                      {"models/zup.dae", File_Bytes(Fixture("zup.dae"))}});
     Write_Ellipsoid_Stl(in / "egg.stl", 12, 16, {1, 2, 1});  // tall along z
     Write_Sphere_Obj(in / "egg.obj", 12, 16, {1, 2, 1});     // tall along y
     for (const auto& c : cases) {
@@ -192,7 +223,8 @@ TEST(Import_Axes, UpAxisPerFormatAndOverride) {
         options.Format = Output_Format::Definition;  // the simplified model definition file
         options.Name = "egg";
         options.Up = c.Up;
-        const std::string file = c.File[0] == 'z' ? Fixture(c.File) : in / c.File;
+        const std::string file =
+            c.File[0] == 'z' && !std::string(c.File).ends_with(".zae") ? Fixture(c.File) : in / c.File;
         Convert_Model(file, options, out.Path.string());
         const Loaded_Model m = Load_Output(out.Path, "egg");
         ASSERT_EQ(m.Failure, "");

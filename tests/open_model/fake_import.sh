@@ -8,6 +8,8 @@
 #   fail     the importer's one-line message on stderr, status 1
 #   crash    part of the output, then dies of SIGSEGV
 #   empty    status 0 without writing anything
+#   replace  puts another file (an "ok" one) in INPUT's place by a rename, then writes the model
+#   rewrite  rewrites INPUT where it is as an "ok" file, then writes the model
 #   hang     makes a working folder under $TMPDIR (named in INPUT.tmp-folder), as the importer
 #            does, starts writing, starts a helper of its own that writes later, puts its pid in
 #            INPUT.pid (whole, by a rename), then waits until killed
@@ -39,6 +41,8 @@ case $mode in
   fail) echo "duomira-import: could not read $input (no triangles)" >&2; exit 1 ;;
   crash) mkdir -p "$out/Models"; echo partial >"$out/Models/$name.def"; kill -SEGV $$ ;;
   empty) ;;
+  replace) printf 'ok\n# another file\n' >"$input.new" && mv "$input.new" "$input"; write_model ;;
+  rewrite) printf 'ok\n# rewritten\n' >"$input"; write_model ;;
   hang)
     mktemp -d -t duomira-import-XXXXXX >"$input.tmp-folder"
     mkdir -p "$out/Models"

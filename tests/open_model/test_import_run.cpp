@@ -293,6 +293,24 @@ TEST_F(Import_Runner, FailureLeavesNothingInTheCache) {
     }
 }
 
+// The key is made of the bytes hashed, but the importer reads the file again: a file replaced or
+// rewritten in between would leave the new file's model under the old file's key for good. The
+// open fails instead, and the next one imports the file as it now is.
+TEST_F(Import_Runner, FileChangedDuringTheImportIsNotCached) {
+    for (const char* mode : {"replace", "rewrite"}) {
+        SCOPED_TRACE(mode);
+        const QString input = Input(QString("%1.obj").arg(mode), QByteArray(mode) + "\n");
+        const Import_Result r = Import_Model_Now(Request(input));
+        EXPECT_EQ(r.Result, Import_Result::Outcome::Failed);
+        EXPECT_EQ(r.Reason, "the file changed while it was imported");
+        EXPECT_EQ(Cache_Contents(), QStringList{});
+        const Import_Result again = Import_Model_Now(Request(input));
+        EXPECT_EQ(again.Result, Import_Result::Outcome::Opened);
+        EXPECT_FALSE(again.From_Cache);
+        QDir(Cache()).removeRecursively();
+    }
+}
+
 TEST_F(Import_Runner, UnreadableInputOrImporterIsAReason) {
     Import_Result r = Import_Model_Now(Request(dir.filePath("missing.obj")));
     EXPECT_EQ(r.Result, Import_Result::Outcome::Failed);

@@ -184,6 +184,10 @@ TEST_F(Textures, UnusableFilesEndWithTheTextureMessage) {
     outside.open(QIODevice::WriteOnly);
     outside.write(png);
     outside.close();
+    // Links inside Textures/: the file each reaches decides, not the name.
+    QFile::link("junk.png", dir.path() + "/Textures/in-link.png");
+    QFile::link("../outside.png", dir.path() + "/Textures/out-link.png");
+    QFile::link("..", dir.path() + "/Textures/up");
     struct Case {
         std::string name;
         std::int32_t code;
@@ -216,6 +220,9 @@ TEST_F(Textures, UnusableFilesEndWithTheTextureMessage) {
         {"sub/..x", Err_File_Not_Found},  // only a whole ".." component climbs
         {(dir.path() + "/outside.png").toStdString(), Err_Name_Refused},
         {"\\outside.png", Err_Name_Refused},
+        {"in-link.png", Err_Invalid_Data},
+        {"out-link.png", Err_Name_Refused},
+        {"up/outside.png", Err_Name_Refused},
     };
     for (const Case& k : cases) EXPECT_EQ(Failing_Load(k.name), k.code) << k.name;
 }

@@ -94,6 +94,18 @@ TEST(Settings, ErrorsNameTheirLine) {
         {"dpi=inf", "line 1: bad value for dpi: 'inf'"},
         {"eye-mm=0", "line 1: bad value for eye-mm: '0'"},
         {"model=", "line 1: bad value for model: ''"},
+        // A message quotes a short excerpt, never a whole long value or line.
+        {"depth=12345678901234567890123456789012345678901234567890123456789012345",
+         "line 1: bad value for depth: '123456789012345678901234567890123456789012345678901234567...'"},
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+         "\xc3\xa9\xc3\xa9\xc3\xa9"
+         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+         "\xc3\xa9\xc3\xa9\xc3\xa9x",
+         "line 1: expected key=value, found "
+         "'\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+         "\xc3\xa9\xc3\xa9"
+         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+         "\xc3\xa9\xc3\xa9...'"},
     };
     for (const Case& c : cases) {
         Picture_Settings s;
@@ -101,6 +113,33 @@ TEST(Settings, ErrorsNameTheirLine) {
         EXPECT_FALSE(Parse_Settings(c.text, s, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+    // A line beyond 1 MiB is refused by its length, whatever it holds; the drag line of a full
+    // drag log, the longest a saved file has, is not.
+    Picture_Settings s;
+    std::string error;
+    EXPECT_FALSE(Parse_Settings("depth=5\n" + std::string((1 << 20) + 1, 'x') + "\n", s, error));
+    EXPECT_EQ(error, "line 2: longer than 1048576 characters");
+    std::string drag = "drag=";
+    for (std::size_t i = 0; i < Drag_Log_Capacity; ++i) drag += i == 0 ? "-32768,-32768" : ";-32768,-32768";
+    EXPECT_TRUE(Parse_Settings(drag, s, error)) << error;
+    EXPECT_EQ(s.Drag.size(), Drag_Log_Capacity);
+}
+
+// A UTF-8 byte-order mark, which editors may put first and the user never sees, is skipped;
+// anywhere else it is part of the text.
+TEST(Settings, ByteOrderMarkIsSkipped) {
+    Picture_Settings s;
+    std::string error;
+    EXPECT_TRUE(Parse_Settings("\xEF\xBB\xBFmodel=Cube\ndepth=80\n", s, error)) << error;
+    EXPECT_EQ(s.Model, "Cube");
+    EXPECT_EQ(s.Depth, 80);
+    EXPECT_FALSE(
+        Parse_Settings("depth=8\n\xEF\xBB\xBF"
+                       "fov=30\n",
+                       s, error));
+    EXPECT_EQ(error,
+              "line 2: unknown key '\xEF\xBB\xBF"
+              "fov'");
 }
 
 // A model name with a line break cannot be written without starting another key: it is left out.

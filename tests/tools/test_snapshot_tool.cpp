@@ -2,6 +2,8 @@
 // exit codes and messages of bad input. Each case runs the real program.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +81,47 @@ TEST_F(Snapshot_Tool, ImportsAnyModelFileThroughTheCache) {
     qunsetenv("XDG_CACHE_HOME");
 }
 
+// Where imports are cached: XDG_CACHE_HOME when absolute (a relative one is ignored, not taken
+// from the current folder), else HOME/.cache for a HOME that exists; with no usable home, a
+// folder of the run's own, said in one line, and nothing made where HOME pointed.
+TEST_F(Snapshot_Tool, CacheFolderFollowsTheXdgRule) {
+    const QString cube = QStringLiteral(DUOMIRA_SOURCE_DIR "/tests/import/fixtures/cube.obj");
+    const QByteArray saved_home = qgetenv("HOME"), saved_cache = qgetenv("XDG_CACHE_HOME");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("home")));
+    const struct {
+        const char* Label;
+        QByteArray Home, Cache;  // "-": unset
+        QString Entries;         // where the import lands; empty: a folder of the run's own
+    } cases[] = {
+        {"absolute XDG_CACHE_HOME", "-", dir.filePath("xdg").toUtf8(), dir.filePath("xdg/duomira/imports")},
+        {"relative XDG_CACHE_HOME", dir.filePath("home").toUtf8(), "rel-cache",
+         dir.filePath("home/.cache/duomira/imports")},
+        {"HOME unset", "-", "-", ""},
+        {"HOME missing", dir.filePath("missing/x").toUtf8(), "-", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        for (const auto& [name, value] : {std::pair{"HOME", c.Home}, std::pair{"XDG_CACHE_HOME", c.Cache}})
+            value == "-" ? qunsetenv(name) : qputenv(name, value);
+        const Run_Result r = Snapshot({cube, Out()});
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        if (c.Entries.isEmpty()) {
+            EXPECT_TRUE(
+                QString::fromStdString(r.Err).startsWith("duomira-snapshot: no usable home folder, so "
+                                                         "imports are kept in "))
+                << r.Err;
+            EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+        } else {
+            EXPECT_EQ(r.Err, "");
+            EXPECT_EQ(QDir(c.Entries).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists("rel-cache"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
+    qputenv("HOME", saved_home);
+    saved_cache.isNull() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", saved_cache);
+}
+
 TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
     ASSERT_TRUE(Copy_File(program + "/Models/Cube.def", dir.filePath("no-textures/Models/Cube.def")));
     QFile bad(dir.filePath("bad.def"));
@@ -132,15 +175,59 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
          {"--save-settings", dir.filePath("no/such/dir/s.txt"), "Cube", Out()},
          1,
          "cannot write"},
+        // A settings file is read only from a regular file of at most 2 MiB: a device never ends,
+        // a pipe may never deliver.
+        {"settings from a device",
+         {"--settings", "/dev/zero", "Cube", Out()},
+         2,
+         "cannot read /dev/zero: not a regular file"},
+        {"settings from a pipe",
+         {"--settings", dir.filePath("pipe"), "Cube", Out()},
+         2,
+         "not a regular file"},
+        {"settings file beyond 2 MiB",
+         {"--settings", dir.filePath("huge.txt"), "Cube", Out()},
+         2,
+         "huge.txt: larger than 2 MiB"},
+        // One cap on the pictures of a run, the turntable's, however the views are asked for.
+        {"rotate lines beyond the cap",
+         {"--settings", dir.filePath("turns.txt"), "Cube", Out()},
+         2,
+         "more than 3600 views in one run"},
+        {"settings saved over the picture",
+         {"--save-settings", Out(), "Cube", Out()},
+         2,
+         "--save-settings names a file a picture goes to"},
+        {"settings saved over one of the pictures",
+         {"--turntable", "3", "--save-settings", dir.filePath("out-002.png"), "Cube", Out()},
+         2,
+         "--save-settings names a file a picture goes to"},
+        {"an output suffix the tool does not write",
+         {"Cube", dir.filePath("out.bmp")},
+         2,
+         "OUT must end in .png, .jpg, .jpeg, .jps or .pns"},
     };
     QFile settings(dir.filePath("bad.txt"));
     settings.open(QIODevice::WriteOnly);
     settings.write("depth=3\ncolour=red\n");
     settings.close();
+    ASSERT_EQ(::mkfifo(dir.filePath("pipe").toLocal8Bit().constData(), 0600), 0);
+    QFile huge(dir.filePath("huge.txt"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write("# " + QByteArray((2 << 20) - 2, 'x'));
+    huge.write("\n");
+    huge.close();
+    QFile turns(dir.filePath("turns.txt"));
+    ASSERT_TRUE(turns.open(QIODevice::WriteOnly));
+    for (int i = 0; i <= Max_Views; ++i) turns.write("rotate=0," + QByteArray::number(i) + "\n");
+    turns.close();
     for (const Case& k : cases) {
         const Run_Result r = Snapshot(k.args);
         EXPECT_EQ(r.Status, k.Status) << k.name << "\n" << r.Err;
         EXPECT_NE(r.Err.find(k.message), std::string::npos) << k.name << "\n" << r.Err;
+        if (k.Status == 2) {
+            EXPECT_FALSE(QFileInfo::exists(Out())) << k.name;
+        }
     }
     const Run_Result help = Snapshot({"--help"});
     EXPECT_EQ(help.Status, 0);
@@ -190,6 +277,29 @@ TEST_F(Snapshot_Tool, SeveralViewsInOneRun) {
               dir.filePath("half-turn.pns")});  // pi as float32
     EXPECT_EQ(QImage(dir.filePath("t-002.pns")), QImage(dir.filePath("half-turn.pns")));
     EXPECT_EQ(QImage(dir.filePath("t-002.pns")).size(), QSize(2 * 673, 281));
+}
+
+// The file is written in the format its name asks for, whatever the picture's format; a name
+// without a suffix gets the picture format's own.
+TEST_F(Snapshot_Tool, OutputSuffixNamesTheFileFormat) {
+    const struct {
+        const char* Name;
+        const char* Format;
+        QByteArray Magic;
+    } cases[] = {
+        {"a.jpg", "pair", "\xff\xd8\xff"},  {"a.JPEG", "pair", "\xff\xd8\xff"},
+        {"a.png", "jps", "\x89PNG"},        {"a.jps", "jps", "\xff\xd8\xff"},
+        {"a.pns", "pns", "\x89PNG"},        {"no-suffix", "jps", "\xff\xd8\xff"},
+        {"no-suffix-2", "pair", "\x89PNG"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.Name);
+        const Run_Result r = Snapshot({"--format", c.Format, "Cube", path});
+        ASSERT_EQ(r.Status, 0) << c.Name << r.Err;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.read(c.Magic.size()), c.Magic) << c.Name;
+    }
 }
 
 TEST_F(Snapshot_Tool, JsonIsOneObjectOfEverything) {

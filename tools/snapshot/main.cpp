@@ -46,11 +46,9 @@ int main(int argc, char** argv) {
                          write_error))
         return Write_Error(write_error);
     try {
-        const Picture_Format format = options.Picture.Format;
         std::vector<Snapshot_Picture> written;  // for --json: the figures, without their images
         const bool all = Render_Pictures(options, [&](const Snapshot_Picture& p) {
-            if (!Write_Picture(p.Image, QString::fromStdString(p.Path), Image_File_Format(format),
-                               write_error))
+            if (!Write_Picture(p.Image, QString::fromStdString(p.Path), options.File_Format, write_error))
                 return false;
             if (options.Json) {
                 written.push_back(p);

@@ -20,10 +20,11 @@
 struct Snapshot_Options {
     Picture_Settings Picture;  // everything that decides the pictures: the settings file's keys
     bool Stats = false, Json = false, Help = false;
-    bool Reference_Device = false;  // draw with the reference device rather than the fast one
-    std::string Output;             // OUT; several pictures go to OUT-000.png, OUT-001.png...
-    std::string Save_Settings;      // --save-settings FILE: the settings in effect, written there
-    bool Publish_Imports = true;    // false: the import cache is only read (see Import_Request)
+    bool Reference_Device = false;    // draw with the reference device rather than the fast one
+    std::string Output;               // OUT; several pictures go to OUT-000.png, OUT-001.png...
+    const char* File_Format = "PNG";  // what OUT's suffix names: "PNG" or "JPG"
+    std::string Save_Settings;        // --save-settings FILE: the settings in effect, written there
+    bool Publish_Imports = true;      // false: the import cache is only read (see Import_Request)
 };
 
 // The four numbers of the window's Information panel.

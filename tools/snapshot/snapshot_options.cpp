@@ -2,7 +2,10 @@
 // settings file's depth=80), and the tool's own few. Values are checked as the settings file
 // checks them: a slider value the window could not be set to is an error, not clamped.
 
+#include <sys/stat.h>
+
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 #include "render/renderer.h"
@@ -16,13 +19,26 @@ struct Tool_Option {
     bool (*Apply)(const std::string& value, Snapshot_Options& o, std::string& error);
 };
 
+// A saved settings file is a few kilobytes; its longest line, the drags of a full drag log, is
+// under a megabyte. Twice that is room enough and bounds what a wrong file can make us hold.
+constexpr qint64 Max_Settings_Bytes = qint64(2) << 20;
+
+// Read whole, but only from a regular file of at most Max_Settings_Bytes: a device never ends
+// and a pipe may never deliver, as the loader's files are refused.
 bool Read_Settings(const std::string& path, Snapshot_Options& o, std::string& error) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = "cannot read " + path + ": " + file.errorString().toStdString();
+    const auto refuse = [&](const std::string& reason) {
+        error = "cannot read " + path + ": " + reason;
         return false;
-    }
-    if (Parse_Settings(file.readAll().toStdString(), o.Picture, error)) return true;
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return refuse(S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file");
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString().toStdString());
+    const QByteArray text = file.read(Max_Settings_Bytes + 1);  // one byte more tells a longer file
+    if (text.size() > Max_Settings_Bytes)
+        return refuse("larger than " + std::to_string(Max_Settings_Bytes >> 20) + " MiB");
+    if (Parse_Settings(text.toStdString(), o.Picture, error)) return true;
     error = path + ": " + error;
     return false;
 }
@@ -76,6 +92,36 @@ bool Is_Option(const std::string& arg) {
     return !Setting_Key(arg).empty() || Find_Tool_Option(arg);
 }
 
+// The file format the output's name asks for: PNG for .png and .pns, JPEG for .jpg, .jpeg and
+// .jps, whatever the picture format; a name without a suffix (a device, say) gets the picture
+// format's own. Nullptr for a suffix the tool does not write.
+const char* Output_File_Format(const std::string& out, Picture_Format format) {
+    const QString suffix = QFileInfo(QString::fromStdString(out)).suffix().toLower();
+    if (suffix.isEmpty()) return Image_File_Format(format);
+    if (suffix == "png" || suffix == "pns") return "PNG";
+    if (suffix == "jpg" || suffix == "jpeg" || suffix == "jps") return "JPG";
+    return nullptr;
+}
+
+// The same file by name, or by what the names lead to once both exist (a link, a second name).
+bool Same_File(const std::string& a, const std::string& b) {
+    const QFileInfo x(QString::fromStdString(a)), y(QString::fromStdString(b));
+    if (x.absoluteFilePath() == y.absoluteFilePath()) return true;
+    struct stat sa {
+    }, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The settings file would be written first and the picture then over it.
+bool Settings_Over_A_Picture(const Snapshot_Options& o) {
+    if (o.Save_Settings.empty()) return false;
+    const int count = View_Count(o.Picture);
+    for (int i = 0; i < count; ++i)
+        if (Same_File(o.Save_Settings, Picture_Output_Path(o.Output, i, count))) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string Snapshot_Usage() {
@@ -119,11 +165,24 @@ bool Parse_Snapshot_Options(const std::vector<std::string>& args, Snapshot_Optio
         error = "--rotate and --turntable cannot be used together";
         return false;
     }
+    if (View_Count(o.Picture) > Max_Views) {
+        error = "more than " + std::to_string(Max_Views) + " views in one run";
+        return false;
+    }
     const Picture_Settings& p = o.Picture;
     if (std::max(p.Surface_Width, p.Surface_Height) * p.Zoom > Max_Surface_Side) {
         error = "the picture would be more than " + std::to_string(Max_Surface_Side) + " pixels across";
         return false;
     }
     o.Output = operands.back();
+    o.File_Format = Output_File_Format(o.Output, p.Format);
+    if (o.File_Format == nullptr) {
+        error = "OUT must end in .png, .jpg, .jpeg, .jps or .pns (or have no suffix)";
+        return false;
+    }
+    if (Settings_Over_A_Picture(o)) {
+        error = "--save-settings names a file a picture goes to";
+        return false;
+    }
     return true;
 }
