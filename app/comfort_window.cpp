@@ -7,11 +7,21 @@
 #include <QScreen>
 
 #include "app/main_window.h"
+#include "app/stereo_mode.h"
 
 namespace {
 
 QString Mm(double value) {
     return QString::number(value, 'f', 1) + " mm";
+}
+
+// The mode's menu entry without its mnemonic: "Anaglyph: Half-Colour".
+QString Mode_Caption(const DuomiraForm& form) {
+    for (const Stereo_Mode_Entry& entry : Stereo_Mode_Entries)
+        if (entry.Mode.Format == form.Mode.Format &&
+            (entry.Mode.Format != Picture_Format::Anaglyph || entry.Mode.Anaglyph == form.Mode.Anaglyph))
+            return QString::fromUtf8(entry.Caption).remove('&');
+    return QString();
 }
 
 class Comfort_Window : public QWidget {
@@ -20,6 +30,7 @@ public:
         setObjectName("Stereo_Comfort_Form");
         setWindowTitle(QStringLiteral("Stereo Comfort"));
         auto* layout = new QFormLayout(this);
+        layout->addRow(QStringLiteral("Stereo mode:"), Mode);
         layout->addRow(QStringLiteral("Image centres apart:"), Center_Distance);
         layout->addRow(QStringLiteral("Parallax, nearest to farthest:"), Parallax);
         layout->addRow(QStringLiteral("Faces seen, left / right eye:"), Eye_Faces);
@@ -52,11 +63,19 @@ public:
     void Refresh() {
         const Comfort_Figures c = Measure_Comfort(*Form.scene, Form.Check_Cross->isChecked(), Form.Screen);
         Center_Distance->setText(QString::number(c.Center_Distance_Px) + " px, " + Mm(c.Center_Distance_Mm));
-        Parallax->setText(c.Has_Corners ? Mm(c.Parallax_Min_Mm) + " to " + Mm(c.Parallax_Max_Mm)
-                                        : QString("-"));
+        // A mode seen on one screen has the eyes' frames over each other: its parallax is theirs.
+        const Picture_Format format = Form.Mode.Format;
+        const Screen_Parallax p = Measure_Screen_Parallax(*Form.scene, Form.Screen);
+        Mode->setText(Mode_Caption(Form));
+        if (Is_One_Screen(format)) {
+            Parallax->setText(p.Has_Corners ? Mm(p.Min_Mm) + " to " + Mm(p.Max_Mm) + " on one screen" : QString("-"));
+        } else {
+            Parallax->setText(c.Has_Corners ? Mm(c.Parallax_Min_Mm) + " to " + Mm(c.Parallax_Max_Mm)
+                                            : QString("-"));
+        }
         Eye_Faces->setText(QString::number(c.Eye_Faces[Left_Eye]) + " / " +
                            QString::number(c.Eye_Faces[Right_Eye]));
-        Verdict->setText(QString::fromStdString(Comfort_Verdict(c, Form.Screen)));
+        Verdict->setText(QString::fromStdString(Format_Verdict(format, c, p, Form.Screen)));
     }
 
 private:
@@ -88,6 +107,7 @@ private:
     }
 
     DuomiraForm& Form;
+    QLabel* Mode = Label("Label_Stereo_Mode");
     QLabel* Center_Distance = Label("Label_Center_Distance");
     QLabel* Parallax = Label("Label_Parallax");
     QLabel* Eye_Faces = Label("Label_Eye_Faces");

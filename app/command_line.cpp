@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "app/stereo_mode.h"
+
 namespace {
 
 const char* const Program_Name = "duomira";
@@ -21,6 +23,13 @@ void Add_Duomira_Options(QCommandLineParser& parser) {
         "parallel or cross-eyed.");
     parser.addOption({{"h", "help"}, "Shows this help and exits."});
     parser.addOption({{"v", "version"}, "Shows the version and exits."});
+    QStringList modes;
+    for (const Stereo_Mode_Entry& entry : Stereo_Mode_Entries) modes << entry.Name;
+    parser.addOption({"stereo-mode",
+                      "Starts in this stereo mode (View > Stereo Mode): " + modes.join(", ") +
+                          ". The default is pair, the free-viewing pair.",
+                      "MODE"});
+    parser.addOption({"swap", "Starts with View > Stereo Mode > Swap Eyes on Lines checked."});
     parser.addPositionalArgument("FILE",
                                  "A model file to open: any 3D file duomira-import reads, or a .def file. "
                                  "Each becomes an Object entry after the four shipped ones.",
@@ -57,5 +66,16 @@ Command_Line Read_Command_Line(const QStringList& arguments) {
         return line;
     }
     line.Files = parser.positionalArguments();  // after "--" too, for a name that starts with '-'
+    line.Swap_Lines = parser.isSet("swap");
+    if (parser.isSet("stereo-mode")) {
+        const Stereo_Mode_Entry* entry = Stereo_Mode_Named(parser.value("stereo-mode"));
+        if (!entry) {
+            Print(stderr, QString("%1: unknown stereo mode '%2'\nTry '%1 --help'.\n")
+                              .arg(Program_Name, parser.value("stereo-mode")));
+            line.Exit_Status = 2;
+            return line;
+        }
+        line.Mode = entry->Mode;
+    }
     return line;
 }

@@ -11,12 +11,16 @@
 #include <QStringList>
 #include <optional>
 
+#include "stereo/stereo.h"
+
 class QCommandLineParser;
 
 // What start-up takes from the command line.
 struct Command_Line {
     std::optional<int> Exit_Status;  // set: end the process with it before any window
     QStringList Files;               // model files to open once the window is up, in order
+    Stereo_Mode Mode{};              // --stereo-mode: what Picture1 shows from the start
+    bool Swap_Lines = false;         // --swap: the eyes' lines traded in the interlaced modes
 };
 
 // The option set: a fresh parser with every option the window program accepts.

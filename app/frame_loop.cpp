@@ -11,6 +11,7 @@
 #include "app/frame_pacing.h"
 #include "app/main_window.h"
 #include "app/picture_output.h"
+#include "app/stereo_mode.h"
 #include "model/numeric.h"
 #include "model/rotation.h"
 #include "pipeline/pipeline.h"
@@ -103,7 +104,7 @@ void Frame_Pass(DuomiraForm& form, Frame_Counters& counters) {
     if (scene.Dragging) Drag_Step(form);
     Cull_Faces(scene);
     Project_Faces(scene);
-    Draw_Scene(scene, form.renderer);
+    Draw_Frame(form);          // Draw_Scene itself in the default mode (stereo_mode.h)
     Take_Asked_Picture(form);  // a save asked during the events takes the frame just drawn
     counters.Frames = Add<std::int32_t>(counters.Frames, 1);
     const Frame_Services& services = form.Frame->Services;

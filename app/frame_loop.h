@@ -2,7 +2,8 @@
 // The program's only loop and the mouse drag that turns the model.
 //   Frame_Loop(form)                    pass after pass until the process ends
 //   Frame_Pass(form, counters)          one pass: events, drag, Cull_Faces, Project_Faces,
-//                                       Draw_Scene, a picture a save asked for, then the
+//                                       Draw_Scene (or the stereo mode's picture), a picture
+//                                       a save asked for, then the
 //                                       statistics once a clock second, then, under Limit
 //                                       Frame Rate, the wait for the refresh
 //   Picture_Mouse_Down / _Up(form)      start and end a drag over Picture1

@@ -11,6 +11,7 @@
 #include "app/model_opener.h"
 #include "app/qt_host.h"
 #include "app/start_up.h"
+#include "app/stereo_mode.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     DuomiraForm form;  // outside the try, so the window stays behind the fault's message box
     try {
         Start_Up(form);
+        Set_Stereo_Mode(form, line.Mode);
+        Set_Swap_Lines(form, line.Swap_Lines);
         Open_Model_Files(form, line.Files);  // each opens off the frame loop, in this order
         Frame_Loop(form);                    // ends only with the process
     } catch (const std::exception& fault) {

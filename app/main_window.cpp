@@ -12,6 +12,7 @@
 #include "app/help_window.h"
 #include "app/model_opener.h"
 #include "app/qt_host.h"
+#include "app/stereo_mode.h"
 #include "app/view_keys.h"
 
 DuomiraForm::DuomiraForm()
@@ -19,6 +20,7 @@ DuomiraForm::DuomiraForm()
     setObjectName("DuomiraForm");
     Build_Window(*this);    // fixed single border, the client area and its place on the screen
     Build_Menu(*this);      // Application > Open Model..., Limit Frame Rate, pictures, Exit; Help
+    Build_View_Menu(*this);  // View > Stereo Mode, Full Screen: between the two
     Build_Controls(*this);  // Picture1 and the View Adjustments, Object and Information panels
     Connect_Handlers(*this);
     Install_F1_Help(*this);       // F1 anywhere in the program opens the help window

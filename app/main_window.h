@@ -14,11 +14,13 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/control_table.h"
+#include "app/stereo_mode.h"
 #include "model/scene.h"
 #include "render/renderer.h"
 #include "settings/settings.h"
@@ -61,6 +63,13 @@ public:
     Screen_Geometry Screen{};
     std::unique_ptr<QWidget> Comfort_Window;  // made on the first Stereo Comfort...
 
+    // What Picture1 shows (View > Stereo Mode, app/stereo_mode.h): the free-viewing pair unless
+    // the user picks another mode; not saved. The swap trades the eyes' lines in the
+    // interlaced modes; the full screen view, while it is open, shows the mode alone.
+    Stereo_Mode Mode{};
+    bool Swap_Lines = false;
+    std::unique_ptr<QWidget> Full_Screen_View;
+
     QString Help_File;                          // set at start-up: <program dir>/DuomiraHelp.html
     std::unique_ptr<QTextBrowser> Help_Window;  // made on the first F1
 
@@ -78,6 +87,8 @@ public:
     QAction *Menu_Application_Open = nullptr, *Menu_Application_Save_Picture = nullptr,
             *Menu_Application_Copy_Pair = nullptr, *Menu_Application_Stereo_Comfort = nullptr;
     QAction *Menu_Application_Exit = nullptr, *Menu_Help_Help = nullptr, *Menu_Help_About = nullptr;
+    std::array<QAction*, Stereo_Mode_Count> Menu_View_Stereo_Mode{};  // in Stereo_Mode_Entries' order
+    QAction *Menu_View_Swap_Lines = nullptr, *Menu_View_Full_Screen = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;                // closing by any means ends the process

@@ -20,16 +20,19 @@
 #include "app/comfort_window.h"
 #include "app/controls_layout.h"
 #include "app/main_window.h"
+#include "app/stereo_mode.h"
 #include "model/host.h"
 #include "render/renderer.h"
 
 namespace {
 
-// What the dialog offers, in its order: a format, or both eyes as two files.
+// What the dialog offers, in its order: a format, both eyes as two files, or whatever the
+// window's stereo mode shows.
 struct Save_Choice {
     const char* Caption;
     Picture_Format Format;
     bool Both_Eyes;
+    bool As_Shown = false;
 };
 
 constexpr Save_Choice Save_Choices[] = {
@@ -38,9 +41,18 @@ constexpr Save_Choice Save_Choices[] = {
     {"PNS: side by side, right eye first (PNG)", Picture_Format::Pns, false},
     {"Red-cyan anaglyph (PNG)", Picture_Format::Anaglyph, false},
     {"Left and right eye (two PNGs)", Picture_Format::Left, true},
+    {"What the stereo mode shows (PNG)", Picture_Format::Pair, false, true},
+    {"MPO: left eye first, for 3D cameras, TVs and handhelds (JPEG)", Picture_Format::Mpo, false},
+    {"Half side-by-side, for 3D TVs (PNG)", Picture_Format::Half_Sbs, false},
+    {"Top-bottom, for 3D TVs (PNG)", Picture_Format::Top_Bottom, false},
+    {"Row interlaced, for passive 3D monitors (PNG)", Picture_Format::Row_Interlaced, false},
+    {"Column interlaced (PNG)", Picture_Format::Column_Interlaced, false},
+    {"Checkerboard, for DLP projectors (PNG)", Picture_Format::Checkerboard, false},
+    {"Wiggle: the eyes in turn (animated PNG)", Picture_Format::Wiggle, false},
 };
 
-constexpr const char* Anaglyph_Captions[] = {"Dubois (least squares)", "Half-colour", "Gray"};
+constexpr const char* Anaglyph_Captions[] = {"Dubois (least squares)", "Half-colour", "Gray",
+                                             "Green-magenta (Dubois)"};
 
 QString Base_Of(const QString& path) {
     const QFileInfo info(path);
@@ -101,7 +113,7 @@ private:
     void Follow_Format() {
         Colours->setEnabled(Choice().Format == Picture_Format::Anaglyph);
         const QString suffix = QFileInfo(Typed_Path()).suffix().toLower();
-        if (suffix == "png" || suffix == "jps" || suffix == "pns")
+        if (suffix == "png" || suffix == "jps" || suffix == "pns" || suffix == "mpo")
             Path->setText(Base_Of(Typed_Path()) + Picture_Suffix(Choice().Format));
     }
 
@@ -155,8 +167,8 @@ bool Save_Picture_Files(const Stereo_Frames& frames, const Picture_Settings& set
         for (int eye : {Left_Eye, Right_Eye})
             if (!Write_Picture(frames.Eye[eye], Eye_Path(path, eye), "PNG", error)) return false;
     } else {
-        const QImage picture = Compose_Picture(frames, settings.Format, settings.Anaglyph);
-        if (!Write_Picture(picture, path, Image_File_Format(settings.Format), error)) return false;
+        const QImage picture = Compose_Picture(frames, settings.Format, settings.Anaglyph, Placement_Of(settings));
+        if (!Write_Picture_File(picture, path, settings.Format, error)) return false;
     }
     return settings_path.isEmpty() || Write_Text_File(Settings_Text(settings), settings_path, error);
 }
@@ -168,8 +180,15 @@ void Save_Picture_Click(DuomiraForm& form) {
 void Take_Asked_Picture(DuomiraForm& form) {
     if (!form.Save_Picture_Asked) return;
     form.Save_Picture_Asked = false;
+    // In another stereo mode the back buffer holds the mode's picture: the pair first, then
+    // the mode's picture back in the window before the dialog opens over it.
+    const bool other_mode = form.Mode.Format != Picture_Format::Pair;
+    if (other_mode) Draw_Scene(*form.scene, form.renderer);
     Stereo_Frames frames;
-    if (!Capture_Frames(*form.scene, form.renderer, frames)) {
+    const bool captured = Capture_Frames(*form.scene, form.renderer, frames);
+    const Picture_Placement placement = Window_Placement(form);
+    if (other_mode) Draw_Frame(form);
+    if (!captured) {
         Show_Message("The picture cannot be saved while it is not shown.");  // no device, or a lost one
         return;
     }
@@ -179,8 +198,13 @@ void Take_Asked_Picture(DuomiraForm& form) {
         form.Last_Picture_Path = QDir::current().filePath(QStringLiteral("duomira-pair.png"));
     Save_Picture_Dialog dialog(&form, form.Last_Picture_Path);
     if (dialog.exec() != QDialog::Accepted || dialog.Typed_Path().isEmpty()) return;
-    settings.Format = dialog.Choice().Format;
-    settings.Anaglyph = dialog.Anaglyph();
+    settings.Format = dialog.Choice().As_Shown ? form.Mode.Format : dialog.Choice().Format;
+    settings.Anaglyph = dialog.Choice().As_Shown ? form.Mode.Anaglyph : dialog.Anaglyph();
+    if (Is_Interlaced(settings.Format)) {  // on the screen's lines, as the window would show it
+        settings.Screen_X = placement.Screen_X;
+        settings.Screen_Y = placement.Screen_Y;
+        settings.Swap = placement.Swap;
+    }
     const QString path = Picture_Path(dialog.Typed_Path(), settings.Format);
     form.Last_Picture_Path = path;
     QString settings_path;

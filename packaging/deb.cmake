@@ -18,7 +18,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "eye distance, the field of view and the scale, and the model can be lit and"
   "textured. Models come from Duomira's own files or from common 3D formats"
   "(OBJ, STL, glTF, PLY, 3DS, ...) through duomira-import; duomira-snapshot"
-  "renders the same picture into a PNG file without a display.")
+  "renders the same picture into a PNG file without a display. Anaglyph,"
+  "interlaced, checkerboard and 3D TV modes, full screen, MPO, JPS, wiggle"
+  "animations and side-by-side H.264 videos serve other stereo equipment.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QWindow>
+#include <algorithm>
 #include <cstring>
 
 #include "render/device.h"
@@ -84,4 +85,16 @@ std::int32_t Present(IDirect3DDevice8& device, const void* source_rect, const vo
     device.Store->flush(QRegion(area));
     device.Presented = true;
     return D3D_OK;
+}
+
+std::int32_t Present_Image(IDirect3DDevice8& device, const QImage& image) {
+    Finish_Drawing(device);  // no drawing thread may still write the buffer
+    Back_Buffer& b = device.Target;
+    std::fill(b.Pixels.begin(), b.Pixels.end(), 0xFF000000u);  // black, opaque as Clear leaves it
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const int rows = std::min(b.Height, rgb.height()), columns = std::min(b.Width, rgb.width());
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(b.Pixels.data() + static_cast<std::size_t>(y) * b.Width, rgb.constScanLine(y),
+                    static_cast<std::size_t>(columns) * 4);
+    return Present(device, nullptr, nullptr, nullptr, nullptr);
 }

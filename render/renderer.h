@@ -171,6 +171,10 @@ std::int32_t D3DXCreateTextureFromFileEx(IDirect3DDevice8& device, const std::st
 
 // The back buffer as it stands, a copy in QImage::Format_RGB32.
 QImage Back_Buffer_Image(const IDirect3DDevice8& device);
+// Puts `image` into the back buffer in place of the frame (its top-left corner at the buffer's,
+// whatever falls outside cut off, whatever it leaves uncovered black) and presents it: the
+// window's stereo modes show a picture made from the eyes' frames this way. Present's codes.
+std::int32_t Present_Image(IDirect3DDevice8& device, const QImage& image);
 
 // ---- The renderer state and what the program calls ------------------------------------------
 

@@ -39,6 +39,9 @@ struct Picture_Settings {
     int Turntable = 0;                // N > 0: N pictures a full turn about y instead
     Picture_Format Format = Picture_Format::Pair;
     Anaglyph_Mode Anaglyph = Anaglyph_Mode::Dubois;
+    bool Swap = false;               // interlaced formats: the right eye on the even lines
+    int Screen_X = 0, Screen_Y = 0;  // interlaced formats: the picture's place on the screen
+    int Fps = 24;                    // the videos' frames a second
     // The drawing surface, pixels: Picture1's inner size, in physical pixels (twice 673 x 281 on a
     // screen of device pixel ratio 2).
     int Surface_Width = Window_Surface.Picture_Width, Surface_Height = Window_Surface.Picture_Height;
@@ -52,7 +55,9 @@ struct Picture_Settings {
 bool Set_Picture_Setting(const std::string& key, const std::string& value, Picture_Settings& settings,
                          std::string& error);
 bool Is_Picture_Setting(const std::string& key);
-// "cross" and "texture" are switches: bare on a command line, true|false in a file.
+// The placement the settings give a picture: its place on the screen and the swap.
+Picture_Placement Placement_Of(const Picture_Settings& settings);
+// "cross", "texture" and "swap" are switches: bare on a command line, true|false in a file.
 bool Is_Flag_Setting(const std::string& key);
 // Every key in the file's order, with what a usage line shows for its value (nullptr: a switch).
 struct Setting_Usage {

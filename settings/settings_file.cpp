@@ -92,8 +92,16 @@ bool One_Line(const std::string& text) {
 
 // In the order of the enumerations.
 constexpr std::array<const char*, 3> Lighting_Names{"off", "flat", "gouraud"};
-constexpr std::array<const char*, 6> Format_Names{"pair", "jps", "anaglyph", "left", "right", "pns"};
-constexpr std::array<const char*, 3> Anaglyph_Names{"dubois", "half-colour", "gray"};
+constexpr const auto& Format_Names = Picture_Format_Names;
+constexpr std::array<const char*, 4> Anaglyph_Names{"dubois", "half-colour", "gray", "green-magenta"};
+
+// "X,Y", pixels: where the picture's top-left pixel lies on the screen; only its parity matters
+// to the pictures, but any place a window can be is taken.
+bool Parse_Point(const std::string& text, int& x, int& y) {
+    const std::size_t comma = text.find(',');
+    return comma != std::string::npos && Parse_Int(text.substr(0, comma), -65536, 65536, x) &&
+           Parse_Int(text.substr(comma + 1), -65536, 65536, y);
+}
 
 // Shortest text that reads back to the same value.
 template <class T>
@@ -170,12 +178,27 @@ const Key Keys[] = {
     {"turntable", "N", false,
      [](const std::string& v, S& s) { return Parse_Int(v, 1, Max_Views, s.Turntable); },
      [](const S& s) { return s.Turntable > 0 ? Values{std::to_string(s.Turntable)} : Values{}; }},
-    {"format", "pair|jps|anaglyph|left|right|pns", false,
+    {"format",
+     "pair|jps|anaglyph|left|right|pns|mpo|half-sbs|top-bottom|row-interlaced|column-interlaced|"
+     "checkerboard|wiggle|sbs-video|half-sbs-video",
+     false,
      [](const std::string& v, S& s) { return Parse_Name(v, Format_Names, s.Format); },
      [](const S& s) { return Values{Format_Names[static_cast<int>(s.Format)]}; }},
-    {"anaglyph", "dubois|half-colour|gray", false,
+    {"anaglyph", "dubois|half-colour|gray|green-magenta", false,
      [](const std::string& v, S& s) { return Parse_Name(v, Anaglyph_Names, s.Anaglyph); },
      [](const S& s) { return Values{Anaglyph_Names[static_cast<int>(s.Anaglyph)]}; }},
+    // The interlaced formats' keys and the videos' rate are written only when they differ
+    // from their defaults, so files of the other formats read as they always did.
+    {"swap", nullptr, false, [](const std::string& v, S& s) { return Parse_Bool(v, s.Swap); },
+     [](const S& s) { return s.Swap ? Values{Bool_Text(true)} : Values{}; }},
+    {"screen-origin", "X,Y", false,
+     [](const std::string& v, S& s) { return Parse_Point(v, s.Screen_X, s.Screen_Y); },
+     [](const S& s) {
+         return s.Screen_X || s.Screen_Y ? Values{std::to_string(s.Screen_X) + "," + std::to_string(s.Screen_Y)}
+                                         : Values{};
+     }},
+    {"fps", "N", false, [](const std::string& v, S& s) { return Parse_Int(v, 1, 120, s.Fps); },
+     [](const S& s) { return s.Fps != S{}.Fps ? Values{std::to_string(s.Fps)} : Values{}; }},
     {"surface", "WxH", false,
      [](const std::string& v, S& s) { return Parse_Size(v, s.Surface_Width, s.Surface_Height); },
      [](const S& s) {
@@ -203,6 +226,10 @@ const Key* Find_Key(const std::string& name) {
 }
 
 }  // namespace
+
+Picture_Placement Placement_Of(const Picture_Settings& settings) {
+    return {settings.Screen_X, settings.Screen_Y, settings.Swap, {}};
+}
 
 namespace {
 

@@ -1,5 +1,6 @@
-// The stereo formats built from the eye images: side by side for JPS and PNS, and red-cyan
-// anaglyphs, each a fixed pair of colour matrices.
+// The stereo formats built from the eye images: side by side for JPS and PNS, anaglyphs (each a
+// fixed pair of colour matrices), the frame-compatible halves 3D TVs read, and the eyes woven on
+// the screen's rows, columns or squares for passive screens and projectors.
 
 #include <QPainter>
 #include <algorithm>
@@ -31,12 +32,20 @@ constexpr Anaglyph_Matrices Dubois{
 constexpr Anaglyph_Matrices Half_Colour{{{Luma, None, None}}, {{None, {0, 1, 0}, {0, 0, 1}}}};
 // Gray: the left eye's luma in red, the right eye's in green and blue.
 constexpr Anaglyph_Matrices Gray{{{Luma, None, None}}, {{None, Luma, Luma}}};
+// The least-squares green-magenta matrices the same author published for LCD screens: the left
+// eye behind the green filter, the right one behind the magenta. Each output channel's weights
+// over both eyes sum to 1 within 0.001, as the red-cyan ones do.
+constexpr Anaglyph_Matrices Green_Magenta{
+    {{{-0.062, -0.158, -0.039}, {0.284, 0.668, 0.143}, {-0.015, -0.027, 0.021}}},
+    {{{0.529, 0.705, 0.024}, {-0.016, -0.015, -0.065}, {0.009, 0.075, 0.937}}},
+};
 
 const Anaglyph_Matrices& Matrices_Of(Anaglyph_Mode mode) {
     switch (mode) {
         case Anaglyph_Mode::Dubois: return Dubois;
         case Anaglyph_Mode::Half_Colour: return Half_Colour;
         case Anaglyph_Mode::Gray: return Gray;
+        case Anaglyph_Mode::Green_Magenta: return Green_Magenta;
     }
     return Dubois;
 }
@@ -82,26 +91,171 @@ QImage Anaglyph(const QImage& left, const QImage& right, Anaglyph_Mode mode) {
     return out;
 }
 
-QImage Compose_Picture(const Stereo_Frames& frames, Picture_Format format, Anaglyph_Mode mode) {
+namespace {
+
+// The image drawn into a picture of `size` at `place`, squeezed to `fit` (smoothly: each
+// picture pixel a weighted mean of the ones it covers, the same on every run and machine with
+// the same Qt).
+void Draw_Squeezed(QPainter& painter, const QImage& eye, QRect place) {
+    painter.drawImage(place.topLeft(),
+                      eye.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+QImage Black(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    return image;
+}
+
+// A video's 4:2:0 frames need even sides: one black row or column more where a side is odd.
+QSize Even(QSize size) {
+    return {size.width() + (size.width() & 1), size.height() + (size.height() & 1)};
+}
+
+QImage Padded_To_Even(const QImage& image) {
+    if (Even(image.size()) == image.size()) return image;
+    QImage padded = Black(Even(image.size()));
+    QPainter painter(&padded);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), image);
+    return padded;
+}
+
+// Whether screen pixel (x, y) belongs to the left eye, before any swap.
+bool Left_Eye_At(Picture_Format format, int x, int y) {
+    switch (format) {
+        case Picture_Format::Row_Interlaced: return (y & 1) == 0;
+        case Picture_Format::Column_Interlaced: return (x & 1) == 0;
+        default: return ((x + y) & 1) == 0;
+    }
+}
+
+}  // namespace
+
+QImage Half_Side_By_Side(const QImage& left, const QImage& right, QSize size) {
+    QImage both = Black(size);
+    QPainter painter(&both);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const int half = size.width() / 2;
+    Draw_Squeezed(painter, left, QRect(0, 0, half, size.height()));
+    Draw_Squeezed(painter, right, QRect(half, 0, size.width() - half, size.height()));
+    return both;
+}
+
+QImage Top_And_Bottom(const QImage& left, const QImage& right, QSize size) {
+    QImage both = Black(size);
+    QPainter painter(&both);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const int half = size.height() / 2;
+    Draw_Squeezed(painter, left, QRect(0, 0, size.width(), half));
+    Draw_Squeezed(painter, right, QRect(0, half, size.width(), size.height() - half));
+    return both;
+}
+
+QImage Interlaced(const QImage& left, const QImage& right, Picture_Format format,
+                  const Picture_Placement& placement) {
+    const QImage l = left.convertToFormat(QImage::Format_RGB32);
+    const QImage r = right.convertToFormat(QImage::Format_RGB32);
+    QImage out(l.size().boundedTo(r.size()), QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        const auto* lrow = reinterpret_cast<const QRgb*>(l.constScanLine(y));
+        const auto* rrow = reinterpret_cast<const QRgb*>(r.constScanLine(y));
+        auto* orow = reinterpret_cast<QRgb*>(out.scanLine(y));
+        // Screen positions may be negative (a window partly off the left of the screen): & 1
+        // still gives their parity in two's complement.
+        const int screen_y = placement.Screen_Y + y;
+        for (int x = 0; x < out.width(); ++x) {
+            const bool left_here = Left_Eye_At(format, placement.Screen_X + x, screen_y) != placement.Swap;
+            orow[x] = left_here ? lrow[x] : rrow[x];
+        }
+    }
+    return out;
+}
+
+QImage Compose_Picture(const Stereo_Frames& frames, Picture_Format format, Anaglyph_Mode mode,
+                       const Picture_Placement& placement) {
+    const QImage& left = frames.Eye[Left_Eye];
+    const QImage& right = frames.Eye[Right_Eye];
+    const QSize size = placement.Size.isEmpty() ? left.size() : placement.Size;
     switch (format) {
         case Picture_Format::Pair: return frames.Pair;
         case Picture_Format::Jps:
-        case Picture_Format::Pns: return Side_By_Side(frames.Eye[Right_Eye], frames.Eye[Left_Eye]);
-        case Picture_Format::Anaglyph: return Anaglyph(frames.Eye[Left_Eye], frames.Eye[Right_Eye], mode);
-        case Picture_Format::Left: return frames.Eye[Left_Eye];
-        case Picture_Format::Right: return frames.Eye[Right_Eye];
+        case Picture_Format::Pns: return Side_By_Side(right, left);
+        case Picture_Format::Mpo:
+        case Picture_Format::Wiggle: return Side_By_Side(left, right);
+        case Picture_Format::Sbs_Video: return Padded_To_Even(Side_By_Side(left, right));
+        case Picture_Format::Half_Sbs_Video: return Half_Side_By_Side(left, right, Even(size));
+        case Picture_Format::Anaglyph: return Anaglyph(left, right, mode);
+        case Picture_Format::Left: return left;
+        case Picture_Format::Right: return right;
+        case Picture_Format::Half_Sbs: return Half_Side_By_Side(left, right, size);
+        case Picture_Format::Top_Bottom: return Top_And_Bottom(left, right, size);
+        case Picture_Format::Row_Interlaced:
+        case Picture_Format::Column_Interlaced:
+        case Picture_Format::Checkerboard: return Interlaced(left, right, format, placement);
     }
     return frames.Pair;
 }
 
+QImage Compose_Picture(const Stereo_Frames& frames, Picture_Format format, Anaglyph_Mode mode) {
+    return Compose_Picture(frames, format, mode, Picture_Placement{});
+}
+
+namespace {
+
+QImage Scaled_To(const QImage& image, QSize size) {
+    return image.size() == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
+QImage Compose_For_Screen(const Stereo_Frames& frames, const Stereo_Mode& mode, QSize screen,
+                          const Picture_Placement& placement) {
+    if (mode.Format == Picture_Format::Half_Sbs || mode.Format == Picture_Format::Top_Bottom) {
+        Picture_Placement whole = placement;
+        whole.Size = screen;
+        return Compose_Picture(frames, mode.Format, mode.Anaglyph, whole);
+    }
+    const QImage& shape = mode.Format == Picture_Format::Pair ? frames.Pair : frames.Eye[Left_Eye];
+    const QSize fit = shape.size().scaled(screen, Qt::KeepAspectRatio);
+    const QPoint at((screen.width() - fit.width()) / 2, (screen.height() - fit.height()) / 2);
+    Stereo_Frames scaled;
+    scaled.Pair = Scaled_To(frames.Pair, fit);
+    for (int k = 0; k < Eye_Count; ++k) scaled.Eye[k] = Scaled_To(frames.Eye[k], fit);
+    const Picture_Placement there{placement.Screen_X + at.x(), placement.Screen_Y + at.y(), placement.Swap, {}};
+    QImage whole = Black(screen);
+    QPainter painter(&whole);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(at, Compose_Picture(scaled, mode.Format, mode.Anaglyph, there));
+    return whole;
+}
+
 const char* Image_File_Format(Picture_Format format) {
-    return format == Picture_Format::Jps ? "JPG" : "PNG";
+    return format == Picture_Format::Jps || format == Picture_Format::Mpo ? "JPG" : "PNG";
 }
 
 const char* Picture_Suffix(Picture_Format format) {
     switch (format) {
         case Picture_Format::Jps: return ".jps";
         case Picture_Format::Pns: return ".pns";
+        case Picture_Format::Mpo: return ".mpo";
+        case Picture_Format::Sbs_Video:
+        case Picture_Format::Half_Sbs_Video: return ".mp4";
         default: return ".png";
     }
+}
+
+bool Is_Interlaced(Picture_Format format) {
+    return format == Picture_Format::Row_Interlaced || format == Picture_Format::Column_Interlaced ||
+           format == Picture_Format::Checkerboard;
+}
+
+bool Is_One_Screen(Picture_Format format) {
+    return format == Picture_Format::Anaglyph || Is_Interlaced(format) || format == Picture_Format::Half_Sbs ||
+           format == Picture_Format::Top_Bottom || format == Picture_Format::Mpo ||
+           format == Picture_Format::Wiggle || Is_Video(format);
+}
+
+bool Is_Video(Picture_Format format) {
+    return format == Picture_Format::Sbs_Video || format == Picture_Format::Half_Sbs_Video;
 }

@@ -19,26 +19,39 @@ QImage Centred_Window(const QImage& frame, int centre_x, int half_width) {
     return window;
 }
 
-// Where eye k's image of the model's centre, the point it turns about, lands on the surface,
-// to the nearest pixel: Image_Center_X[k] plus the projection's offset of model point (0, 0, 0),
-// Focal_Int * Scale * Eye[k].x / (Eye.z + Focal) (the projection's own formula).
-int Centre_Of_Model(const Scene& scene, int k) {
+}  // namespace
+
+// Image_Center_X[k] plus the projection's offset of model point (0, 0, 0), the point the model
+// turns about: Focal_Int * Scale * Eye[k].x / (Eye.z + Focal) (the projection's own formula).
+int Model_Centre_X(const Scene& scene, int k) {
     const double camera_z = static_cast<double>(scene.Eye[0].z) + scene.Focal;
     return Round_I32(scene.Image_Center_X[k] +
                      Div(scene.Focal_Int * double{scene.Eye[k].x} * scene.Scale, camera_z));
 }
 
-}  // namespace
-
-bool Capture_Frames(const Scene& scene, Renderer& renderer, Stereo_Frames& frames) {
+bool Capture_Eyes(const Scene& scene, Renderer& renderer, Stereo_Frames& frames) {
     if (!renderer.Device) return false;
-    frames.Pair = Back_Buffer_Image(*renderer.Device);
     bool drawn = true;
     for (int k = 0; k < Eye_Count && drawn; ++k) {
         drawn = Draw_Eye(scene, renderer, k);
         frames.Eye[k] =
-            Centred_Window(Back_Buffer_Image(*renderer.Device), Centre_Of_Model(scene, k), scene.Half_Width);
+            Centred_Window(Back_Buffer_Image(*renderer.Device), Model_Centre_X(scene, k), scene.Half_Width);
     }
+    return drawn;
+}
+
+bool Show_Stereo_Mode(const Scene& scene, Renderer& renderer, const Stereo_Mode& mode,
+                      const Picture_Placement& placement) {
+    Stereo_Frames frames;
+    if (!Capture_Eyes(scene, renderer, frames)) return false;
+    Present_Image(*renderer.Device, Compose_Picture(frames, mode.Format, mode.Anaglyph, placement));
+    return true;
+}
+
+bool Capture_Frames(const Scene& scene, Renderer& renderer, Stereo_Frames& frames) {
+    if (!renderer.Device) return false;
+    frames.Pair = Back_Buffer_Image(*renderer.Device);
+    const bool drawn = Capture_Eyes(scene, renderer, frames);
     // The pair again, so that the back buffer holds what the window shows for whoever reads it
     // next; presenting the same frame again changes nothing on screen.
     Draw_Scene(scene, renderer);

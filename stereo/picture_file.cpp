@@ -91,3 +91,22 @@ bool Write_Picture(const QImage& image, const QString& path, const char* format,
 bool Write_Text_File(const std::string& text, const QString& path, QString& error) {
     return Write_Bytes(QByteArray::fromStdString(text), path, error);
 }
+
+bool Write_Picture_File(const QImage& image, const QString& path, Picture_Format format, QString& error) {
+    return Write_Picture_File(image, path, format, Image_File_Format(format), error);
+}
+
+bool Write_Picture_File(const QImage& image, const QString& path, Picture_Format format, const char* file_format,
+                        QString& error) {
+    QByteArray bytes;
+    QString reason;
+    if (!Picture_File_Bytes(image, format, file_format, bytes, reason)) {
+        error = Failure(path, reason);
+        return false;
+    }
+    return Write_Bytes(bytes, path, error);
+}
+
+bool Write_File_Bytes(const QByteArray& bytes, const QString& path, QString& error) {
+    return Write_Bytes(bytes, path, error);
+}

@@ -2,10 +2,15 @@
 // Stereo output without a window: the pair and each eye's image as pictures, the stereo file
 // formats, and the comfort figures of a view (the settings file is settings/settings.h).
 //   Capture_Frames(scene, renderer, out)   after Draw_Scene: the pair, then each eye drawn alone
-//   Compose_Picture(frames, settings)      the chosen format's image(s): pair, JPS/PNS, anaglyph...
-//   Write_Picture / Write_Text_File        every file through a temporary file and a rename
+//   Show_Stereo_Mode(scene, renderer, ...) the window's other stereo modes, in place of the pair
+//   Compose_Picture(frames, format, ...)   the chosen format's image: pair, JPS/PNS, anaglyph,
+//                                          interlaced, frame-compatible halves, one eye...
+//   Picture_File_Bytes(image, format, ...) the file's bytes: PNG, JPS with its block, MPO, APNG
+//   Write_Picture / Write_Picture_File / Write_Text_File / Write_File_Bytes
+//                                          every file through a temporary file and a rename
 //   Measure_Comfort(scene, cross, screen)  centre distance, parallax, per-eye counts, verdicts
-// Only Qt Gui and Core here, never Qt Widgets: the window and the snapshot tool share it all.
+// Only Qt Gui and Core here (and video/ for the animated and video files), never Qt Widgets:
+// the window and the snapshot tool share it all.
 // Errors: a step that can fail returns false; the file writers then give a message naming the
 // path and the reason in a QString, and Capture_Frames none (the device is lost or missing).
 // The figures' arithmetic follows numeric.h: a fault is a thrown Fault, not caught here.
@@ -41,23 +46,109 @@ struct Stereo_Frames {
 // off the surface stays cut off, black. Ends by drawing the pair again, so the back buffer is
 // left as it was found. False when the device could not draw (lost).
 bool Capture_Frames(const Scene& scene, Renderer& renderer, Stereo_Frames& frames);
+// The two eyes alone, as Capture_Frames cuts them, without the pair: each drawn into the back
+// buffer and never presented, and the back buffer left holding the last eye. False when the
+// device could not draw (lost).
+bool Capture_Eyes(const Scene& scene, Renderer& renderer, Stereo_Frames& frames);
+// Where eye k's image of the model's centre lands on the surface, to the nearest pixel: the
+// column Capture_Frames puts in the middle of that eye's frame.
+int Model_Centre_X(const Scene& scene, int eye);
 
 // ---- Formats ---------------------------------------------------------------------------------
 
-enum class Picture_Format { Pair, Jps, Anaglyph, Left, Right, Pns };
-enum class Anaglyph_Mode { Dubois, Half_Colour, Gray };
+// The formats in the order of their names in the settings file (stereo/settings.cpp).
+enum class Picture_Format {
+    Pair,               // the surface as drawn: the free-viewing pair
+    Jps,                // side by side, right eye first, JPEG with the stereo block
+    Anaglyph,           // both eyes in one image through colour filters
+    Left,               // one eye alone
+    Right,
+    Pns,                // side by side, right eye first, PNG
+    Mpo,                // two JPEGs in one file, left eye first, with the multi-picture index
+    Half_Sbs,           // each eye squeezed to half the width, left eye on the left
+    Top_Bottom,         // each eye squeezed to half the height, left eye on top
+    Row_Interlaced,     // left eye on the screen's even rows
+    Column_Interlaced,  // left eye on the screen's even columns
+    Checkerboard,       // left eye on the squares whose column plus row is even
+    Wiggle,             // the two eyes in turn, an animated PNG that loops
+    Sbs_Video,          // a turntable as H.264 video, the eyes side by side at full width
+    Half_Sbs_Video,     // the same with each eye squeezed to half the width
+};
+enum class Anaglyph_Mode { Dubois, Half_Colour, Gray, Green_Magenta };
+
+// Where a picture lies on the screen and how it is laid out there.
+struct Picture_Placement {
+    // The screen position of the picture's top-left pixel, physical pixels: interlaced and
+    // checkerboard pictures follow the screen's own rows and columns, so that a window moved
+    // by one pixel still shows each eye on its lines of a passive 3D screen.
+    int Screen_X = 0, Screen_Y = 0;
+    bool Swap = false;  // the right eye on the even lines instead (a screen polarised the other way)
+    QSize Size;         // half side by side and top-bottom: the picture's size; empty: the eyes'
+};
 
 // Side by side as JPS and PNS expect it: the right eye's image on the left, each half the
 // picture's size.
 QImage Side_By_Side(const QImage& right, const QImage& left);
-// Red-cyan: the left eye's image goes to red, the right eye's to green and blue, each output
-// channel a weighted sum of both images' channels, rounded and held within 0..255.
+// Red-cyan (green-magenta): the left eye's image goes to red (green), the right eye's to green
+// and blue (red and blue), each output channel a weighted sum of both images' channels, rounded
+// and held within 0..255.
 QImage Anaglyph(const QImage& left, const QImage& right, Anaglyph_Mode mode);
-// The image the format stores, from captured frames.
+// Each eye squeezed into its half of a picture of `size`: the left half's width is
+// size.width() / 2 (top half's height likewise), the right (bottom) eye takes the rest.
+QImage Half_Side_By_Side(const QImage& left, const QImage& right, QSize size);
+QImage Top_And_Bottom(const QImage& left, const QImage& right, QSize size);
+// The two eyes woven on the screen's lines; `format` is one of the three interlaced formats.
+QImage Interlaced(const QImage& left, const QImage& right, Picture_Format format,
+                  const Picture_Placement& placement);
+// The image the format stores, from captured frames. Mpo and Wiggle give both eyes side by
+// side, left first, each the surface's size; Picture_File_Bytes splits them again. The videos'
+// frames have even sides (a black row or column more where the eyes' side is odd).
+QImage Compose_Picture(const Stereo_Frames& frames, Picture_Format format, Anaglyph_Mode mode,
+                       const Picture_Placement& placement);
 QImage Compose_Picture(const Stereo_Frames& frames, Picture_Format format, Anaglyph_Mode mode);
+// What the window shows instead of the free-viewing pair: one of the formats made for one screen
+// (anaglyph, interlaced, checkerboard, half side by side, top-bottom) or one eye. Not saved.
+struct Stereo_Mode {
+    Picture_Format Format = Picture_Format::Pair;
+    Anaglyph_Mode Anaglyph = Anaglyph_Mode::Dubois;
+};
+// In place of Draw_Scene, once Project_Faces has placed the corners: draws the eyes alone,
+// composes the mode's picture at `placement` and presents it. False when the device could not
+// draw (lost); nothing is presented then.
+bool Show_Stereo_Mode(const Scene& scene, Renderer& renderer, const Stereo_Mode& mode,
+                      const Picture_Placement& placement);
+// The mode's picture for a whole screen of `screen` pixels whose top-left pixel is at
+// (placement.Screen_X, Screen_Y): half side by side and top-bottom fill the screen, each eye
+// its half, as a 3D TV expects; any other mode is scaled to fit, keeping its shape, centred on
+// black, and the interlaced ones are woven after the scaling, on the screen's own lines.
+QImage Compose_For_Screen(const Stereo_Frames& frames, const Stereo_Mode& mode, QSize screen,
+                          const Picture_Placement& placement);
 // The file format Qt writes it in ("PNG" or "JPG") and the usual file name suffix.
 const char* Image_File_Format(Picture_Format format);
 const char* Picture_Suffix(Picture_Format format);
+// The formats' names in the settings file and on the command line, in the enumeration's order.
+inline constexpr std::array<const char*, 15> Picture_Format_Names{
+    "pair",     "jps",        "anaglyph",       "left",           "right",
+    "pns",      "mpo",        "half-sbs",       "top-bottom",     "row-interlaced",
+    "column-interlaced", "checkerboard", "wiggle", "sbs-video",   "half-sbs-video"};
+inline const char* Format_Name(Picture_Format format) {
+    return Picture_Format_Names[static_cast<std::size_t>(format)];
+}
+// True for the formats made from the eyes woven on the screen's lines.
+bool Is_Interlaced(Picture_Format format);
+// True for the formats whose eyes are seen over each other on one screen (anaglyph, interlaced,
+// a 3D TV's halves, MPO, wiggle, the videos): the parallax is then between the eyes' frames.
+bool Is_One_Screen(Picture_Format format);
+// True for the two video formats: one file for all the views of a turntable.
+bool Is_Video(Picture_Format format);
+
+// The file's bytes for a composed picture: for Mpo two baseline JPEGs, left eye first, with
+// the multi-picture index and attributes in their APP2 segments; for Wiggle an animated PNG
+// alternating the two eyes at 8 frames a second, looping; for the others one image in
+// `file_format` ("PNG" or "JPG"), a JPS picture in JPEG with its stereo block (side by side,
+// right eye first). False with the reason when it cannot be encoded.
+bool Picture_File_Bytes(const QImage& image, Picture_Format format, const char* file_format, QByteArray& bytes,
+                        QString& error);
 
 // ---- Writing files ---------------------------------------------------------------------------
 
@@ -66,7 +157,13 @@ const char* Picture_Suffix(Picture_Format format);
 // and is no regular file (a device, a pipe) is written directly: there is nothing to rename over.
 // False with a message naming the path and the reason.
 bool Write_Picture(const QImage& image, const QString& path, const char* format, QString& error);
+// The composed picture in the file the format names (Picture_File_Bytes), its one image in the
+// format's own file format (Image_File_Format) or in the one given.
+bool Write_Picture_File(const QImage& image, const QString& path, Picture_Format format, QString& error);
+bool Write_Picture_File(const QImage& image, const QString& path, Picture_Format format, const char* file_format,
+                        QString& error);
 bool Write_Text_File(const std::string& text, const QString& path, QString& error);
+bool Write_File_Bytes(const QByteArray& bytes, const QString& path, QString& error);
 
 // ---- Comfort ---------------------------------------------------------------------------------
 
@@ -114,3 +211,19 @@ struct Comfort_Figures {
 Comfort_Figures Measure_Comfort(const Scene& scene, bool cross, const Screen_Geometry& screen);
 // One-line verdict for the current mode, for the comfort window and the snapshot's report.
 std::string Comfort_Verdict(const Comfort_Figures& figures, const Screen_Geometry& screen);
+
+// A picture made for one screen (anaglyph, interlaced, a 3D TV's halves, MPO, the videos)
+// shows the two eyes' frames over each other, lined up on the model's centre: a point's
+// parallax is then its offset between the two frames, right eye's minus left eye's, and the
+// centres' distance of the free-viewing pair plays no part.
+struct Screen_Parallax {
+    bool Has_Corners;  // false: nothing listed, and the figures below are 0
+    double Min_Px, Max_Px, Min_Mm, Max_Mm;
+    // Positive parallax beyond the eye distance asks the eyes to diverge, on any screen.
+    bool Diverges;
+};
+Screen_Parallax Measure_Screen_Parallax(const Scene& scene, const Screen_Geometry& screen);
+// The verdict for the format in use: the free-viewing one for the pair and the side-by-side
+// files, the one-screen figures for the others, and none for one eye alone.
+std::string Format_Verdict(Picture_Format format, const Comfort_Figures& figures,
+                           const Screen_Parallax& parallax, const Screen_Geometry& screen);

@@ -149,11 +149,13 @@ TEST_F(Layout_Test, WindowHasAFixedClientAreaBelowTheMenuAtItsPlace) {
 
 TEST_F(Layout_Test, MenuBarHasItsCommandsAccessKeysAndSeparator) {
     QList<QAction*> bar = form->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 2);
+    ASSERT_EQ(bar.size(), 3);  // the View menu of the stereo modes between the design's two
     EXPECT_EQ(bar[0]->text(), "&Application");
-    EXPECT_EQ(bar[1]->text(), "&Help");
+    EXPECT_EQ(bar[1]->text(), "&View");
+    EXPECT_EQ(bar[2]->text(), "&Help");
     EXPECT_EQ(bar[0]->menu()->objectName(), "Menu_Application");
-    EXPECT_EQ(bar[1]->menu()->objectName(), "Menu_Help");
+    EXPECT_EQ(bar[1]->menu()->objectName(), "Menu_View");
+    EXPECT_EQ(bar[2]->menu()->objectName(), "Menu_Help");
 
     // Opening a model and the frame rate, then the picture commands, then Exit, which stays last.
     QList<QAction*> application = bar[0]->menu()->actions();
@@ -191,7 +193,7 @@ TEST_F(Layout_Test, MenuBarHasItsCommandsAccessKeysAndSeparator) {
     EXPECT_TRUE(form->Menu_Application_Limit_Frame_Rate->isCheckable());
     EXPECT_FALSE(form->Menu_Application_Limit_Frame_Rate->isChecked());  // the free-running loop by default
 
-    QList<QAction*> help = bar[1]->menu()->actions();
+    QList<QAction*> help = bar[2]->menu()->actions();
     ASSERT_EQ(help.size(), 3);
     EXPECT_EQ(help[0]->objectName(), "Menu_Help_Help");
     EXPECT_EQ(help[0]->text(), "&Help");

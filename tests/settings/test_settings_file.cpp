@@ -23,8 +23,12 @@ TEST(Settings, RoundTripKeepsEveryValue) {
     s.Lighting = Lighting_Mode::Gouraud;
     s.Drag = {{3, -2}, {-32768, 32767}, {0, 1}};
     s.Rotations = {{0.1f, -0.2f}, {1e-30f, 3.14159274f}, {0.3f, 0.0f}};
-    s.Format = Picture_Format::Pns;
-    s.Anaglyph = Anaglyph_Mode::Half_Colour;
+    s.Format = Picture_Format::Checkerboard;
+    s.Anaglyph = Anaglyph_Mode::Green_Magenta;
+    s.Swap = true;
+    s.Screen_X = -3;
+    s.Screen_Y = 101;
+    s.Fps = 30;
     s.Zoom = 8;
     s.Surface_Width = 1346;
     s.Surface_Height = 562;
@@ -45,7 +49,14 @@ TEST(Settings, RoundTripKeepsEveryValue) {
     }
     EXPECT_EQ(back.Screen.Dpi, s.Screen.Dpi);
     EXPECT_EQ(back.Surface_Height, 562);
+    EXPECT_EQ(back.Screen_X, -3);
+    EXPECT_TRUE(back.Swap);
     EXPECT_TRUE(Same(back, s)) << Settings_Text(back);
+    // The interlaced formats' keys and the videos' rate stay out of a file at their defaults, so
+    // a file of another format reads as it always did.
+    const std::string plain = Settings_Text(Picture_Settings{});
+    for (const char* key : {"swap=", "screen-origin=", "fps="})
+        EXPECT_EQ(plain.find(key), std::string::npos) << key;
     // The defaults come back as the defaults, and a turntable too.
     Picture_Settings turning;
     turning.Turntable = 36;
@@ -86,6 +97,9 @@ TEST(Settings, ErrorsNameTheirLine) {
         {"lighting=bright", "line 1: bad value for lighting: 'bright'"},
         {"format=gif", "line 1: bad value for format: 'gif'"},
         {"anaglyph=green", "line 1: bad value for anaglyph: 'green'"},
+        {"screen-origin=4", "line 1: bad value for screen-origin: '4'"},
+        {"screen-origin=1,99999", "line 1: bad value for screen-origin: '1,99999'"},
+        {"fps=0", "line 1: bad value for fps: '0'"},
         {"rotate=0.5", "line 1: bad value for rotate: '0.5'"},
         {"rotate=nan,0", "line 1: bad value for rotate: 'nan,0'"},
         {"drag=1,2;3", "line 1: bad value for drag: '1,2;3'"},

@@ -76,4 +76,31 @@ TEST(Snapshot_Pictures, EyePicturesAreThePairsHalvesLinedUp) {
     EXPECT_EQ(pns.copy(673, 0, 673, 281), left);
 }
 
+// The woven formats take their lines from the same two eye pictures, and follow the screen
+// place and swap the options give: a picture one row down trades the rows.
+TEST(Snapshot_Pictures, InterlacedRowsComeFromTheEyePictures) {
+    Fake_Host host(DUOMIRA_PROGRAM_DIR);
+    const QImage left = Picture({"--format", "left", "Sphere"});
+    const QImage right = Picture({"--format", "right", "Sphere"});
+    struct Case {
+        std::vector<std::string> args;
+        bool left_on_row_0;
+    };
+    const Case cases[] = {
+        {{"--format", "row-interlaced", "Sphere"}, true},
+        {{"--format", "row-interlaced", "--screen-origin", "5,1", "Sphere"}, false},
+        {{"--format", "row-interlaced", "--screen-origin", "0,1", "--swap", "Sphere"}, true},
+    };
+    for (const Case& c : cases) {
+        const QImage woven = Picture(c.args);
+        ASSERT_EQ(woven.size(), left.size());
+        for (int y = 0; y < woven.height(); ++y) {
+            const QImage& eye = (y % 2 == 0) == c.left_on_row_0 ? left : right;
+            ASSERT_EQ(woven.copy(0, y, woven.width(), 1), eye.copy(0, y, eye.width(), 1))
+                << c.args[c.args.size() - 2] << " row " << y;
+        }
+    }
+    EXPECT_NE(left, right);  // the rows could not tell the eyes apart otherwise
+}
+
 }  // namespace

@@ -206,6 +206,11 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
          {"Cube", dir.filePath("out.bmp")},
          2,
          "OUT must end in .png, .jpg, .jpeg, .jps or .pns"},
+        {"an MPO under another suffix", {"--format", "mpo", "Cube", Out()}, 2, "OUT must end in .mpo"},
+        {"a wiggle as a GIF",
+         {"--format", "wiggle", "Cube", dir.filePath("w.gif")},
+         2,
+         "OUT must end in .png or .apng"},
     };
     QFile settings(dir.filePath("bad.txt"));
     settings.open(QIODevice::WriteOnly);
@@ -235,8 +240,9 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
         help.Out,
         "usage: duomira-snapshot [-h|--help] [--separation N] [--depth N] [--fov N] [--scale N] [--cross]"
         " [--lighting off|flat|gouraud] [--texture] [--drag DX,DY;...] [--rotate AX,AY]... [--turntable N]"
-        " [--format pair|jps|anaglyph|left|right|pns] [--anaglyph dubois|half-colour|gray] [--surface WxH]"
-        " [--zoom K]"
+        " [--format pair|jps|anaglyph|left|right|pns|mpo|half-sbs|top-bottom|row-interlaced|column-interlaced|"
+        "checkerboard|wiggle|sbs-video|half-sbs-video] [--anaglyph dubois|half-colour|gray|green-magenta]"
+        " [--swap] [--screen-origin X,Y] [--fps N] [--surface WxH] [--zoom K]"
         " [--screen-width PX] [--dpi N] [--eye-mm MM] [--viewing-mm MM] [--settings FILE]"
         " [--save-settings FILE] [--stats] [--json] [MODEL] OUT.png\n" +
             std::string(Snapshot_Model_Help) + "\n");
@@ -291,6 +297,10 @@ TEST_F(Snapshot_Tool, OutputSuffixNamesTheFileFormat) {
         {"a.png", "jps", "\x89PNG"},        {"a.jps", "jps", "\xff\xd8\xff"},
         {"a.pns", "pns", "\x89PNG"},        {"no-suffix", "jps", "\xff\xd8\xff"},
         {"no-suffix-2", "pair", "\x89PNG"},
+        // the other formats of one image follow the same rule; MPO and wiggle are files of
+        // their own kind
+        {"tv.jpg", "half-sbs", "\xff\xd8\xff"}, {"a.mpo", "mpo", "\xff\xd8\xff"},
+        {"w.apng", "wiggle", "\x89PNG"},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(c.Name);
@@ -345,6 +355,87 @@ TEST_F(Snapshot_Tool, AFailedWriteKeepsTheEarlierFile) {
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.png"});  // no temporary file left
+}
+
+// A turntable as one video: every view a frame, the eyes side by side, and the stereo layout in
+// the stream (the container's tag) and in the frames (the H.264 frame packing message), as
+// ffprobe reads them. A file name that names no video container is a usage error.
+TEST_F(Snapshot_Tool, TurntableVideoCarriesItsStereoLayout) {
+    struct Case {
+        const char* format;
+        const char* file;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"sbs-video", "turn.mp4", "width=1346\nheight=282"},  // the eyes at full width, one black row more
+        {"half-sbs-video", "turn.mkv", "width=674\nheight=282"},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(c.file);
+        const Run_Result r = Snapshot({"--turntable", "6", "--format", c.format, "--stats", "Cube", path});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Err, "");  // the encoder's own chatter stays quiet
+        const Run_Result stream = Run_Program(
+            QString("ffprobe"), {"-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
+                                 "stream=codec_name,width,height,nb_read_frames:stream_side_data=side_data_type,type,inverted",
+                                 "-of", "default=nw=1", path});
+        ASSERT_EQ(stream.Status, 0) << stream.Err;
+        EXPECT_NE(stream.Out.find("codec_name=h264\n"), std::string::npos) << stream.Out;
+        EXPECT_NE(stream.Out.find(c.size), std::string::npos) << stream.Out;
+        EXPECT_NE(stream.Out.find("nb_read_frames=6\n"), std::string::npos) << stream.Out;
+        EXPECT_NE(stream.Out.find("side_data_type=Stereo 3D\ntype=side by side\ninverted=0"), std::string::npos)
+            << stream.Out;
+        const Run_Result frame =
+            Run_Program(QString("ffprobe"), {"-v", "error", "-read_intervals", "%+#1", "-show_entries",
+                                             "frame_side_data=side_data_type", "-of", "default=nw=1", path});
+        EXPECT_NE(frame.Out.find("side_data_type=Stereo 3D"), std::string::npos) << frame.Out;
+        // Every view is reported, all of them in the one file.
+        EXPECT_EQ(QString::fromStdString(r.Out).count("picture=" + path + "\n"), 6) << r.Out;
+    }
+    // The first frame is the first view's eyes: the left half near the left eye's picture.
+    ASSERT_EQ(Snapshot({"--format", "left", "Cube", dir.filePath("left.png")}).Status, 0);
+    ASSERT_EQ(Run_Program(QString("ffmpeg"), {"-v", "error", "-i", dir.filePath("turn.mp4"), "-frames:v", "1",
+                                              dir.filePath("first.png")})
+                  .Status,
+              0);
+    const QImage first = QImage(dir.filePath("first.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage left = QImage(dir.filePath("left.png"));
+    ASSERT_EQ(first.size(), QSize(1346, 282));
+    long long error = 0;
+    for (int y = 0; y < 281; ++y)
+        for (int x = 0; x < 673; ++x) error += std::abs(qGreen(first.pixel(x, y)) - qGreen(left.pixel(x, y)));
+    EXPECT_LT(error / (673 * 281), 4);  // H.264 at visually lossless quality
+
+    const Run_Result bad = Snapshot({"--format", "sbs-video", "Cube", dir.filePath("turn.avi")});
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_NE(bad.Err.find("OUT must end in .mp4, .m4v or .mkv"), std::string::npos) << bad.Err;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("turn.avi")));
+}
+
+// --stats speaks of the format: the one-screen parallax for an anaglyph, nothing for one eye,
+// and the free-viewing verdict as before for the pair.
+TEST_F(Snapshot_Tool, StatsSpeakOfTheFormat) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* verdict_start;
+        const char* verdict_end;  // how the verdict line ends
+    };
+    const Case cases[] = {
+        {{"--format", "anaglyph"}, "mode=anaglyph screen_parallax_min_px=-", " diverges=no"},
+        {{"--format", "checkerboard", "--depth", "200"}, "mode=checkerboard screen_parallax_min_px=-", " diverges=no"},
+        {{"--format", "left"}, "mode=left", "mode=left"},
+        {{"--format", "pns"}, "mode=parallel diverges=", "fix_separation=0"},
+    };
+    for (const Case& c : cases) {
+        QStringList args;
+        for (const char* a : c.args) args << a;
+        const Run_Result r = Snapshot(args << "--stats" << "Sphere" << dir.filePath("s.png"));
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        const QStringList lines = QString::fromStdString(r.Out).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 4) << r.Out;
+        EXPECT_TRUE(lines[3].startsWith(c.verdict_start)) << lines[3].toStdString();
+        EXPECT_TRUE(lines[3].endsWith(c.verdict_end)) << lines[3].toStdString();
+    }
 }
 
 }  // namespace

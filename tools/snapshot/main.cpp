@@ -8,6 +8,7 @@
 
 #include "model/host.h"
 #include "snapshot.h"
+#include "video/video.h"
 
 namespace {
 
@@ -26,6 +27,32 @@ int Write_Error(const QString& error) {
     return 1;
 }
 
+// Every view of the run, one frame each, into the one video file OUT.
+struct Video_Output {
+    Video_File File;
+    Video_Container Container = Video_Container::Mp4;
+    int Fps = 24;
+    bool Started = false;
+};
+
+bool Add_To_Video(Video_Output& video, const QImage& image, QString& error) {
+    if (!video.Started) {
+        video.Started = true;
+        if (!Start_Video(video.File, {video.Container, image.width(), image.height(), video.Fps, true}, error))
+            return false;
+    }
+    return Add_Video_Frame(video.File, image, error);
+}
+
+bool Finish_Video_File(Video_Output& video, const QString& path, QString& error) {
+    QByteArray bytes;
+    if (!Finish_Video(video.File, bytes, error)) {
+        error = "cannot write " + path + ": " + error;
+        return false;
+    }
+    return Write_File_Bytes(bytes, path, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,6 +64,11 @@ int main(int argc, char** argv) {
         std::printf("%s\n%s\n", Snapshot_Usage().c_str(), Snapshot_Model_Help);
         return 0;
     }
+    const bool video = Is_Video(options.Picture.Format);
+    Video_Output video_out;
+    video_out.Fps = options.Picture.Fps;
+    // The options have checked the suffix: a video's names its container.
+    if (video) Video_Container_For(QString::fromStdString(options.Output), video_out.Container);
     QCoreApplication app(argc, argv);  // image format plugins, the program's directory
     The_Host().Program_Dir = QCoreApplication::applicationDirPath().toStdString();
     The_Host().Message_Box = Print_Message;
@@ -48,8 +80,13 @@ int main(int argc, char** argv) {
     try {
         std::vector<Snapshot_Picture> written;  // for --json: the figures, without their images
         const bool all = Render_Pictures(options, [&](const Snapshot_Picture& p) {
-            if (!Write_Picture(p.Image, QString::fromStdString(p.Path), options.File_Format, write_error))
+            const QString path = QString::fromStdString(p.Path);
+            if (video ? !Add_To_Video(video_out, p.Image, write_error)
+                      : !Write_Picture_File(p.Image, path, options.Picture.Format, options.File_Format,
+                                            write_error)) {
+                if (video) write_error = "cannot write " + path + ": " + write_error;
                 return false;
+            }
             if (options.Json) {
                 written.push_back(p);
                 written.back().Image = QImage();  // the report needs its size only
@@ -60,6 +97,8 @@ int main(int argc, char** argv) {
             return true;
         });
         if (!all) return Write_Error(write_error);
+        if (video && !Finish_Video_File(video_out, QString::fromStdString(options.Output), write_error))
+            return Write_Error(write_error);
         if (options.Json) std::printf("%s", Json_Report(options.Picture, written).c_str());
     } catch (const std::exception& fault) {  // an arithmetic fault in the frame, as the window reports it
         std::fprintf(stderr, "%s\n", fault.what());

@@ -22,7 +22,7 @@ struct Snapshot_Options {
     bool Stats = false, Json = false, Help = false;
     bool Reference_Device = false;    // draw with the reference device rather than the fast one
     std::string Output;               // OUT; several pictures go to OUT-000.png, OUT-001.png...
-    const char* File_Format = "PNG";  // what OUT's suffix names: "PNG" or "JPG"
+    const char* File_Format = "PNG";  // what OUT's suffix names: "PNG" or "JPG"; "MPO" or "VIDEO"
     std::string Save_Settings;        // --save-settings FILE: the settings in effect, written there
     bool Publish_Imports = true;      // false: the import cache is only read (see Import_Request)
 };
@@ -52,6 +52,7 @@ struct Snapshot_Picture {
     QSize Size;        // the image's, also once the image is let go
     Snapshot_Stats Stats;
     Comfort_Figures Comfort;
+    Screen_Parallax Screen;  // the parallax on one screen, for the formats made for one
 };
 
 // The views: one per --rotate value, or --turntable N of them a full turn about y, or one as
@@ -69,7 +70,9 @@ std::string Picture_Output_Path(const std::string& out, int index, int count);
 int View_Count(const Picture_Settings& settings);
 
 // --stats: "faces=F triangles=T visible_faces=VF visible_triangles=VT", then a line of the
-// per-eye counts, one of the parallax figures and one of the verdict, in key=value form.
+// per-eye counts, one of the parallax figures and one of the verdict, in key=value form. The
+// verdict line's mode is "parallel" or "cross" for the pair and the side-by-side files, the
+// format's name otherwise, with the one-screen parallax for the formats made for one screen.
 std::string Stats_Line(const Snapshot_Stats& stats);
 std::string Stats_Lines(const Snapshot_Picture& picture, const Picture_Settings& settings);
 // --json: the settings in effect and every picture's figures, one object.

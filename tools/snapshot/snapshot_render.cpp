@@ -83,7 +83,7 @@ QImage Picture_Of(const Scene& scene, Renderer& renderer, const Picture_Settings
     if (s.Format == Picture_Format::Pair) return Back_Buffer_Image(*renderer.Device);
     Stereo_Frames frames;
     Capture_Frames(scene, renderer, frames);  // the offscreen device is never lost
-    return Compose_Picture(frames, s.Format, s.Anaglyph);
+    return Compose_Picture(frames, s.Format, s.Anaglyph, Placement_Of(s));
 }
 
 }  // namespace
@@ -126,11 +126,13 @@ bool Render_Pictures(const Snapshot_Options& options,
         QImage image = Picture_Of(*scene, renderer, s);
         const QSize size = image.size();
         const Snapshot_Picture picture{i,
-                                       Picture_Output_Path(options.Output, i, count),
+                                       Is_Video(s.Format) ? options.Output
+                                                          : Picture_Output_Path(options.Output, i, count),
                                        std::move(image),
                                        size,
                                        Count_Statistics(*scene),
-                                       Measure_Comfort(*scene, s.Cross, screen)};
+                                       Measure_Comfort(*scene, s.Cross, screen),
+                                       Measure_Screen_Parallax(*scene, screen)};
         if (!sink(picture)) return false;
     }
     return true;

@@ -24,15 +24,43 @@ struct Figure {
     double Value;  // as --json gives a Number; a Flag is true when non-zero
 };
 
+Figure number(const char* key, double v, bool whole = false) {
+    return Figure{key, whole ? std::to_string(static_cast<long long>(v)) : Fixed(v), Figure::Number, v};
+}
+Figure text(const char* key, const std::string& v) {
+    return Figure{key, v, Figure::Word, 0};
+}
+Figure flag(const char* key, bool v) {
+    return Figure{key, v ? "yes" : "no", Figure::Flag, v ? 1.0 : 0.0};
+}
+
+std::vector<Figure> Eye_Counts(const Comfort_Figures& c) {
+    return {number("left_eye_faces", c.Eye_Faces[Left_Eye], true),
+            number("right_eye_faces", c.Eye_Faces[Right_Eye], true)};
+}
+
+std::vector<Figure> Pair_Figures(const Comfort_Figures& c) {
+    return {number("center_distance_px", c.Center_Distance_Px, true),
+            number("center_distance_mm", c.Center_Distance_Mm), number("parallax_min_px", c.Parallax_Min_Px),
+            number("parallax_max_px", c.Parallax_Max_Px), number("parallax_min_mm", c.Parallax_Min_Mm),
+            number("parallax_max_mm", c.Parallax_Max_Mm)};
+}
+
 std::vector<std::vector<Figure>> Figure_Lines(const Snapshot_Picture& p, const Picture_Settings& s) {
     const Comfort_Figures& c = p.Comfort;
-    auto number = [](const char* key, double v, bool whole = false) {
-        return Figure{key, whole ? std::to_string(static_cast<long long>(v)) : Fixed(v), Figure::Number, v};
-    };
-    auto text = [](const char* key, const std::string& v) { return Figure{key, v, Figure::Word, 0}; };
-    auto flag = [](const char* key, bool v) {
-        return Figure{key, v ? "yes" : "no", Figure::Flag, v ? 1.0 : 0.0};
-    };
+    if (Is_One_Screen(s.Format) || s.Format == Picture_Format::Left || s.Format == Picture_Format::Right) {
+        // The figures of the pair the format shows on one screen, or none for one eye.
+        std::vector<Figure> verdict{text("mode", Format_Name(s.Format))};
+        if (Is_One_Screen(s.Format)) {
+            const Screen_Parallax& q = p.Screen;
+            verdict.push_back(number("screen_parallax_min_px", q.Min_Px));
+            verdict.push_back(number("screen_parallax_max_px", q.Max_Px));
+            verdict.push_back(number("screen_parallax_min_mm", q.Min_Mm));
+            verdict.push_back(number("screen_parallax_max_mm", q.Max_Mm));
+            verdict.push_back(flag("diverges", q.Diverges));
+        }
+        return {Eye_Counts(c), Pair_Figures(c), verdict};
+    }
     std::vector<Figure> verdict{text("mode", s.Cross ? "cross" : "parallel")};
     if (s.Cross) {
         verdict.push_back(number("convergence_deg", c.Convergence_Deg));
@@ -42,15 +70,7 @@ std::vector<std::vector<Figure>> Figure_Lines(const Snapshot_Picture& p, const P
         verdict.push_back(flag("diverges", c.Diverges));
         verdict.push_back(number("fix_separation", c.Fix_Separation, true));
     }
-    return {
-        {number("left_eye_faces", c.Eye_Faces[Left_Eye], true),
-         number("right_eye_faces", c.Eye_Faces[Right_Eye], true)},
-        {number("center_distance_px", c.Center_Distance_Px, true),
-         number("center_distance_mm", c.Center_Distance_Mm), number("parallax_min_px", c.Parallax_Min_Px),
-         number("parallax_max_px", c.Parallax_Max_Px), number("parallax_min_mm", c.Parallax_Min_Mm),
-         number("parallax_max_mm", c.Parallax_Max_Mm)},
-        verdict,
-    };
+    return {Eye_Counts(c), Pair_Figures(c), verdict};
 }
 
 }  // namespace
@@ -100,7 +120,8 @@ std::string Json_Report(const Picture_Settings& settings, const std::vector<Snap
                       {"triangles", p.Stats.Triangles},
                       {"visible_faces", p.Stats.Visible_Faces},
                       {"visible_triangles", p.Stats.Visible_Triangles},
-                      {"verdict", QString::fromStdString(Comfort_Verdict(p.Comfort, settings.Screen))}};
+                      {"verdict", QString::fromStdString(
+                                      Format_Verdict(settings.Format, p.Comfort, p.Screen, settings.Screen))}};
         for (const std::vector<Figure>& line : Figure_Lines(p, settings))
             for (const Figure& f : line)
                 o[f.Key] = f.Is == Figure::Number ? QJsonValue(f.Value)
