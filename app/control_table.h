@@ -60,7 +60,8 @@ enum class Control_Kind { Picture, Group, Label, Echo, Scroll_Bar, Check, Option
     ROW(Label10, Label, "Visible on Screen", "Frame5", 360, 1680, 1455, 255, false, true)             \
     ROW(Label_Visible_Faces, Label, "0", "Frame5", 720, 1920, 375, 255, true, true)                   \
     ROW(Label13, Label, "/", "Frame5", 1320, 1920, 135, 255, false, true)                             \
-    ROW(Label_Visible_Triangles, Label, "0", "Frame5", 1440, 1920, 375, 255, true, true)
+    ROW(Label_Visible_Triangles, Label, "0", "Frame5", 1440, 1920, 375, 255, true, true)              \
+    ROW(Label_Eye_Counts, Label, "", "Frame5", 360, 2160, 1695, 225, false, true)
 // clang-format on
 
 // The Qt class of each kind. Picture1 is the container widget that holds the native window

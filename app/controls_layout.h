@@ -24,7 +24,8 @@ constexpr int Pixels(int twips) {
     return twips / Twips_Per_Pixel;
 }
 
-inline constexpr int Client_Width = Pixels(10110), Client_Height = Pixels(6855);
+inline constexpr int Client_Width_Twips = 10110, Client_Height_Twips = 6855;
+inline constexpr int Client_Width = Pixels(Client_Width_Twips), Client_Height = Pixels(Client_Height_Twips);
 inline constexpr int Client_Left = Pixels(390), Client_Top = Pixels(2250);
 
 struct Control_Layout {

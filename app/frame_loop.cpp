@@ -55,6 +55,7 @@ void Refresh_Statistics(DuomiraForm& form, std::int32_t frames) {
     form.Label_Total_Triangles->setText(QString::number(counts.Triangles));
     form.Label_Visible_Faces->setText(QString::number(counts.Visible_Faces));
     form.Label_Visible_Triangles->setText(QString::number(counts.Visible_Triangles));
+    form.Label_Eye_Counts->setText(Eye_Counts_Text(Measure_Comfort(*form.scene, false, form.Screen)));
     Refresh_Comfort_Window(form);  // follows the view with the panel, when it is open
 }
 
@@ -65,6 +66,12 @@ void Wait_For_Refresh(DuomiraForm& form) {
     const Steady_Time now = loop.Services.Steady_Now();
     loop.Next_Frame = Next_Frame_Time(loop.Next_Frame, now, Screen_Refresh_Rate(form));
     if (loop.Next_Frame > now) loop.Services.Sleep_Until(loop.Next_Frame);
+}
+
+// Hidden or minimised, nobody sees the frames: the loop keeps to the screen's refresh rather
+// than drawing flat out for no one.
+bool Out_Of_Sight(const DuomiraForm& form) {
+    return !form.isVisible() || form.isMinimized();
 }
 
 }  // namespace
@@ -113,11 +120,12 @@ void Frame_Pass(DuomiraForm& form, Frame_Counters& counters) {
         Refresh_Statistics(form, counters.Frames);
         counters.Frames = 0;
     }
-    if (form.Frame->Limit_Frame_Rate) Wait_For_Refresh(form);
+    if (form.Frame->Limit_Frame_Rate || Out_Of_Sight(form)) Wait_For_Refresh(form);
 }
 
 void Frame_Loop(DuomiraForm& form) {
     Frame_Counters counters;
-    // Never sleeps unless Limit Frame Rate is checked: the frame rate is the pipeline's.
+    // Never sleeps unless Limit Frame Rate is checked or the window is out of sight: the frame
+    // rate is the pipeline's.
     for (;;) Frame_Pass(form, counters);
 }

@@ -36,7 +36,7 @@ Frame_Services Platform_Frame_Services();
 // (DuomiraForm::Frame).
 //   Drag_Reference   where the drag measures the pointer's motion from, screen pixels
 //   Pin_Holds        a pin has been seen to hold during this drag (see Drag_Step)
-//   Limit_Frame_Rate Application > Limit Frame Rate is checked (not saved)
+//   Limit_Frame_Rate Application > Limit Frame Rate is checked (kept in the user's settings)
 //   Next_Frame       when the next paced frame may start
 struct Frame_Loop_State {
     Frame_Services Services = Platform_Frame_Services();

@@ -8,11 +8,15 @@
 
 #include "app/control_handlers.h"
 #include "app/controls_layout.h"
+#include "app/echo_entry.h"
+#include "app/first_use.h"
 #include "app/frame_loop.h"
 #include "app/help_window.h"
 #include "app/model_opener.h"
 #include "app/qt_host.h"
 #include "app/stereo_mode.h"
+#include "app/up_axis_menu.h"
+#include "app/user_settings.h"
 #include "app/view_keys.h"
 
 DuomiraForm::DuomiraForm()
@@ -21,8 +25,13 @@ DuomiraForm::DuomiraForm()
     Build_Window(*this);    // fixed single border, the client area and its place on the screen
     Build_Menu(*this);      // Application > Open Model..., Limit Frame Rate, pictures, Exit; Help
     Build_View_Menu(*this);  // View > Stereo Mode, Full Screen: between the two
+    // Application > Up Axis, for an imported file; a new axis opens the file again.
+    Build_Up_Axis_Menu(*this, [this](const QString& path) { Open_Model_Files(*this, {path}); });
     Build_Controls(*this);  // Picture1 and the View Adjustments, Object and Information panels
     Connect_Handlers(*this);
+    Make_Echo_Boxes_Editable(*this);  // a value typed beside a slider moves it
+    Install_First_Use_Aids(*this);    // "Choose a model…", what the figures count, F1 and Ctrl+Q
+    Restore_User_Settings(*this);     // Limit Frame Rate as the user last left it
     Install_F1_Help(*this);       // F1 anywhere in the program opens the help window
     Prepare_Model_Opener(*this);  // the importer beside the program, the user's cache, drops
     // Start-up proper (showing the window, the view values, the device) is Start_Up's.

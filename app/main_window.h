@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/control_table.h"
+#include "app/first_use.h"
 #include "app/stereo_mode.h"
 #include "model/scene.h"
 #include "render/renderer.h"
@@ -53,6 +54,9 @@ public:
     // The files the user opened, and the one being opened (app/model_opener.h).
     const std::unique_ptr<Model_Opener> Opener;
 
+    // What the user did to the lighting and texture switches in this run (first_use.h).
+    Switch_Choices Switches;
+
     // The model last chosen and the drags since, for the settings a save writes.
     View_History History;
     // Save Picture only asks; the next frame pass captures the pair right after drawing it,
@@ -84,6 +88,7 @@ public:
 
     QAction* Menu_Application_Limit_Frame_Rate = nullptr;
     QMenu* Menu_Application_Recent = nullptr;  // Open Recent (app/recent_files.h)
+    QMenu* Menu_Application_Up_Axis = nullptr;  // an imported file's up axis (up_axis_menu.h)
     QAction *Menu_Application_Open = nullptr, *Menu_Application_Save_Picture = nullptr,
             *Menu_Application_Copy_Pair = nullptr, *Menu_Application_Stereo_Comfort = nullptr;
     QAction *Menu_Application_Exit = nullptr, *Menu_Help_Help = nullptr, *Menu_Help_About = nullptr;

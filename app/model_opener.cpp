@@ -4,14 +4,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QMenuBar>
 #include <QProgressDialog>
+#include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 #include <utility>
 
+#include "app/first_use.h"
 #include "app/main_window.h"
 #include "app/recent_files.h"
 #include "app/trial_load.h"
+#include "app/up_axis_menu.h"
 #include "model/host.h"
 #include "model/model_file.h"
 #include "render/renderer.h"
@@ -41,6 +45,7 @@ void Show_Entry(DuomiraForm& form, int entry) {
     form.Opener->Shown_Entry = entry;
     form.Combo_Object->setCurrentIndex(entry);
     form.Combo_Object->setToolTip(form.Combo_Object->itemData(entry, Qt::ToolTipRole).toString());
+    Follow_Shown_Entry(form);  // Up Axis: this entry's, if it is an imported file
 }
 
 void Report_Failure(DuomiraForm& form, const QString& path, const QString& reason) {
@@ -48,13 +53,34 @@ void Report_Failure(DuomiraForm& form, const QString& path, const QString& reaso
     Show_Message(Open_Failure_Message(path, reason).toStdString());
 }
 
-// side_files: what the import read besides the file; a .def's own texture is added here.
+// What the import had to leave out, on one line under the panels while its model is shown; the
+// line is there only then, so the window is its own size otherwise.
+void Show_Import_Warnings(DuomiraForm& form, const QStringList& warnings) {
+    QStatusBar* bar = form.findChild<QStatusBar*>("Import_Warnings");
+    if (warnings.isEmpty() && !bar) return;
+    if (!bar) {
+        bar = form.statusBar();
+        bar->setObjectName("Import_Warnings");
+        bar->setSizeGripEnabled(false);
+    }
+    bar->setVisible(!warnings.isEmpty());
+    bar->showMessage(QStringLiteral("Note: ") + warnings.join(QStringLiteral("; ")));
+    // The window has a fixed size: it takes the line's height while the line is there.
+    const int height = form.menuBar()->sizeHint().height() + form.centralWidget()->height() +
+                       (warnings.isEmpty() ? 0 : bar->sizeHint().height());
+    form.setFixedSize(form.centralWidget()->width(), height);
+}
+
+// side_files: what the import read besides the file (a .def's own texture is added here);
+// warnings: what the import had to leave out.
 void Show_Opened_Model(DuomiraForm& form, const QString& path, const Model_Location& location,
-                       QStringList side_files) {
+                       QStringList side_files = {}, const QStringList& warnings = {}) {
     const Trial_Load load = Load_Opened_Model(form, location, false);
     if (!load.Error.empty()) return Report_Failure(form, path, QString::fromStdString(load.Error));
     Show_Entry(form, Entry_For(form, path));
     Model_Chosen(form.History, path.toStdString());  // a saved settings file names the file itself
+    Show_Import_Warnings(form, warnings);
+    Opened_File_Shown(form);  // lit and textured, unless the user turned that off
     if (!load.Texture_File.isEmpty() && Is_Definition_File(path)) side_files.append(load.Texture_File);
     Watch_Opened_Model(form, path, side_files);
     Remember_Opened_File(form, path);
@@ -83,7 +109,7 @@ void Import_Done(DuomiraForm& form, const Import_Result& result) {
     Drop_Run(opener);
     Close_Progress(opener);
     if (result.Result == Import_Result::Outcome::Opened)
-        Show_Opened_Model(form, opener.Importing, result.Location, result.Side_Files);
+        Show_Opened_Model(form, opener.Importing, result.Location, result.Side_Files, result.Warnings);
     else
         Report_Failure(form, opener.Importing, result.Reason);
     Open_Next(form);
@@ -126,10 +152,11 @@ void Start_Import(DuomiraForm& form, const QString& path) {
     opener.Importing = path;
     Show_Progress(form, path);
     opener.Run = std::make_unique<Import_Run>(
-        Import_Request{path, opener.Importer, opener.Cache_Dir, Definition_Import_Options()},
+        Import_Request{path, opener.Importer, opener.Cache_Dir, Definition_Import_Options() + Up_Axis_Options(form, path)},
         [&form](const Import_Result& result) { Import_Done(form, result); },
         [&form](const QString& line) {
-            if (form.Opener->Progress) form.Opener->Progress->setLabelText(line);
+            const QString words = Importer_Line_Words(line);
+            if (form.Opener->Progress && !words.isEmpty()) form.Opener->Progress->setLabelText(words);
         });
     opener.Run->Start();
 }
@@ -199,5 +226,6 @@ void Opened_Entry_Chosen(DuomiraForm& form, int index) {
 
 void Shipped_Entry_Shown(DuomiraForm& form, int index) {
     Show_Entry(form, index);
+    Show_Import_Warnings(form, {});
     Stop_Watching(form);  // the program's own files do not change under it
 }

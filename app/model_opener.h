@@ -15,6 +15,7 @@
 // screen is watched and read again when it changes (app/model_watch.h); each file opened goes to
 // the top of Open Recent (app/recent_files.h).
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,7 @@ struct Model_Opener {
     QString Cache_Dir;                // where imports are kept
     QStringList Opened;               // Combo_Object entry Shipped_Entry_Count + i opened Opened[i]
     QStringList Waiting;              // absolute paths still to open, first first
+    QHash<QString, QString> Up_Axes;  // by path: the axis the user stood the file on (up_axis_menu.h)
     std::unique_ptr<Import_Run> Run;  // the import under way, if any
     QString Importing;                // its file
     QPointer<QProgressDialog> Progress;

@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/model_opener.h"
 #include "app/trial_load.h"
+#include "app/up_axis_menu.h"
 #include "model/host.h"
 
 namespace {
@@ -69,7 +70,8 @@ void Reload(DuomiraForm& form) {
     if (Is_Definition_File(watch.File))
         return Show_Reloaded(form, Definition_Location(watch.File, The_Host().Program_Dir), {});
     watch.Run = std::make_unique<Import_Run>(
-        Import_Request{watch.File, form.Opener->Importer, form.Opener->Cache_Dir, Definition_Import_Options()},
+        Import_Request{watch.File, form.Opener->Importer, form.Opener->Cache_Dir,
+                       Definition_Import_Options() + Up_Axis_Options(form, watch.File)},
         [&form](const Import_Result& result) {
             // Called from the run's own signal: it goes once that has returned.
             Import_Run* finished = Watch_Of(form).Run.release();

@@ -21,6 +21,7 @@
 #include "app/controls_layout.h"
 #include "app/main_window.h"
 #include "app/stereo_mode.h"
+#include "app/up_axis_menu.h"
 #include "model/host.h"
 #include "render/renderer.h"
 
@@ -76,7 +77,10 @@ public:
         auto* file_row = new QHBoxLayout;
         file_row->addWidget(Path);
         file_row->addWidget(browse);
-        form->addRow(QStringLiteral("&File:"), file_row);
+        // A row of two widgets gets no buddy of its own: without one the label would show its "&".
+        auto* file_label = new QLabel(QStringLiteral("&File:"), this);
+        file_label->setBuddy(Path);
+        form->addRow(file_label, file_row);
         Format->setObjectName("Combo_Picture_Format");
         for (const Save_Choice& c : Save_Choices) Format->addItem(QString::fromUtf8(c.Caption));
         form->addRow(QStringLiteral("F&ormat:"), Format);
@@ -133,6 +137,7 @@ Lighting_Mode Lighting_Of(const DuomiraForm& form) {
 Picture_Settings Window_Settings(const DuomiraForm& form) {
     Picture_Settings s;
     s.Model = form.History.Model_Name;
+    s.Up = Shown_Up_Axis(form).toStdString();  // an imported file as the user stood it
     s.Separation = form.HScroll_Img_Sep->value();
     s.Depth = form.HScroll_Depth->value();
     s.FOV = form.HScroll_FOV->value();

@@ -8,6 +8,7 @@
 #include "app/control_handlers.h"
 #include "app/controls_layout.h"
 #include "app/main_window.h"
+#include "app/window_growth.h"
 #include "app/model_opener.h"
 #include "model/host.h"
 #include "pipeline/pipeline.h"
@@ -63,6 +64,7 @@ void Fill_Model_List(DuomiraForm& form) {
 
 void Start_Up(DuomiraForm& form) {
     Scene& scene = *form.scene;
+    Grow_With_Screen(form);  // a wider screen than 1152 pixels: the window grows with the images
     form.show();                                                         // 1
     Init_Pi(scene);                                                      // 2
     Set_Window_Caption(form);                                            // 3

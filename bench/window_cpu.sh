@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # What the running window costs: CPU per second of the program and of the X server, with the
 # Sphere shown, first with the free-running frame loop (the default), then with Application >
-# Limit Frame Rate checked. Runs the real program under Xvfb.
+# Limit Frame Rate checked. Runs the real program under Xvfb, on the 1152-pixel screen the window
+# is laid out for (a bare X server has no window manager to minimise it).
 # Usage: bench/window_cpu.sh <duomira> [seconds per measurement, default 10]
 # Prints one line per way: "<way>: duomira <cpu %> of a core, Xvfb <cpu %> of a core".
 set -euo pipefail
 
 out=$(mktemp -d)
-source "$(dirname "$0")/../tests/support/xvfb_session.sh" 1280x1024x24 "$out" "$0" "$@"
+source "$(dirname "$0")/../tests/support/xvfb_session.sh" 1152x864x24 "$out" "$0" "$@"
 duomira=$1 seconds=${2:-10}
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

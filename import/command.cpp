@@ -31,6 +31,22 @@ std::string Format_Description(std::string name) {
     return name;
 }
 
+// What the reader of these extensions really reads, where its own name says something else or
+// nothing a user would know.
+const std::map<std::string, std::string> Described_As = {
+    {"3mf", "3D Manufacturing Format"},
+    {"amf", "Additive Manufacturing File Format"},
+    {"glb", "glTF 2.0 or 1.0, binary"},
+    {"gltf", "glTF 2.0, or glTF 1.0 that names its version"},
+    {"off", "Object File Format"},
+    {"pmx", "MikuMikuDance Polygon Model"},
+    {"raw", "Raw triangles, one a line"},
+    {"step", "IFC building models in STEP form only, not CAD STEP parts"},
+    {"stp", "IFC building models in STEP form only, not CAD STEP parts"},
+    {"x3d", "Extensible 3D (X3D)"},
+    {"x3db", "Extensible 3D (X3D), binary"},
+};
+
 bool Is_Refused_Char(unsigned char c) {
     return c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == '"' || c == '\'';
 }
@@ -64,17 +80,14 @@ bool Set_Sources(const char* value, Parsed& p) {
 }
 
 bool Set_Up(const char* value, Parsed& p) {
-    const std::string up = value;
-    if (up != "y" && up != "z") return false;
-    p.Command.Options.Up = up == "y" ? Up_Axis::Y : Up_Axis::Z;
-    return true;
+    return Parse_Up_Axis(value, p.Command.Options.Up);
 }
 
 struct Import_Option {
     const char* Name;
     const char* Other_Name;  // a second spelling, or nullptr
     bool Takes_Value;
-    std::string Wants;  // what the value must be, for the usage error "--up takes y or z"
+    std::string Wants;  // what the value must be, for the usage error "--sources takes a file name"
     bool (*Apply)(const char* value, Parsed& p);  // false when it refuses the value; a switch gets ""
 };
 
@@ -91,7 +104,7 @@ const Import_Option Option_Table[] = {
          " bytes (no '/', '\\', quotes, control characters or leading '.')",
      Set_Name},
     {"--sources", nullptr, true, "a file name", Set_Sources},
-    {"--up", nullptr, true, "y or z", Set_Up},
+    {"--up", nullptr, true, "y, z or x with + or - before it", Set_Up},
 };
 
 const Import_Option* Find_Import_Option(const std::string& arg) {
@@ -117,8 +130,11 @@ const std::vector<Import_Format>& Import_Formats() {
                 std::transform(ext.begin(), ext.end(), ext.begin(),
                                [](unsigned char c) { return std::tolower(c); });
                 // "mesh.xml" and the like: a file is told by its last extension alone.
-                if (!ext.empty() && ext.find('.') == std::string::npos && !No_Meshes.count(ext))
-                    by_extension.try_emplace(ext, Format_Description(desc->mName));
+                if (!ext.empty() && ext.find('.') == std::string::npos && !No_Meshes.count(ext)) {
+                    const auto described = Described_As.find(ext);
+                    by_extension.try_emplace(ext, described != Described_As.end() ? described->second
+                                                                                  : Format_Description(desc->mName));
+                }
                 at = end + 1;
             }
         }
@@ -127,6 +143,33 @@ const std::vector<Import_Format>& Import_Formats() {
         return out;
     }();
     return formats;
+}
+
+namespace {
+
+struct Up_Axis_Word {
+    Up_Axis Axis;
+    const char* Name;
+};
+constexpr Up_Axis_Word Up_Axis_Words[] = {{Up_Axis::Y, "+y"},      {Up_Axis::Z, "+z"}, {Up_Axis::Minus_Y, "-y"},
+                                          {Up_Axis::Minus_Z, "-z"}, {Up_Axis::X, "+x"}, {Up_Axis::Minus_X, "-x"}};
+
+}  // namespace
+
+bool Parse_Up_Axis(const std::string& text, Up_Axis& up) {
+    const std::string signed_text = text == "y" || text == "z" || text == "x" ? "+" + text : text;
+    for (const Up_Axis_Word& w : Up_Axis_Words)
+        if (signed_text == w.Name) {
+            up = w.Axis;
+            return true;
+        }
+    return false;
+}
+
+const char* Up_Axis_Name(Up_Axis up) {
+    for (const Up_Axis_Word& w : Up_Axis_Words)
+        if (w.Axis == up) return w.Name;
+    return "";
 }
 
 bool Is_Plain_Name(const std::string& name) {
@@ -224,8 +267,9 @@ void Print_Help(const Import_Limits& limits) {
         "  --faces N   write a model definition file OUTDIR/Models/NAME.def instead, simplified to at most\n"
         "              N faces, 1 to %d\n"
         "  --name NAME the output's name (default: the input's name without extension)\n"
-        "  --up y|z    the file's up axis (default: what the file declares, else z for STL, AMF and 3MF\n"
-        "              and y for the others; 3DS files are z up and read as such)\n"
+        "  --up AXIS   the file's axis that points up: y, z or x, with + or - before it (y and z alone\n"
+        "              are +y and +z; default: what the file declares, else z for 3DS, STL, AMF and 3MF\n"
+        "              and y for the others)\n"
         "  --sources FILE  once the import succeeded, list in FILE every other file it read or looked\n"
         "              for (materials, buffers, images), one per line, relative to INPUT's folder\n"
         "              when inside it; '%%', spaces and bytes outside printable ASCII written %%XX\n"

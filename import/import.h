@@ -35,8 +35,14 @@ struct Import_Format {
 // capture, camera paths) are left out.
 const std::vector<Import_Format>& Import_Formats();
 
-// What the file's own axes mean: its declaration or the format's custom, or the user's word.
-enum class Up_Axis { From_File, Y, Z };
+// What the file's own axes mean: its declaration or the format's custom, or the user's word,
+// the file's axis that points up.
+enum class Up_Axis { From_File, Y, Z, Minus_Y, Minus_Z, X, Minus_X };
+
+// "+y", "+z", "-y", "-z", "+x", "-x" (and "y", "z" for the first two); false for anything else.
+bool Parse_Up_Axis(const std::string& text, Up_Axis& up);
+// The axis as --up names it, "+y" ...; "" for From_File.
+const char* Up_Axis_Name(Up_Axis up);
 
 inline constexpr int Max_Import_Faces = 330;  // the model file's capacity
 
@@ -59,7 +65,7 @@ struct Import_Command {
 };
 
 inline constexpr const char* Import_Usage =
-    "usage: duomira-import [--faces N] [--name NAME] [--up y|z] [--sources FILE] [--formats] INPUT OUTDIR";
+    "usage: duomira-import [--faces N] [--name NAME] [--up AXIS] [--sources FILE] [--formats] INPUT OUTDIR";
 
 // False with `error` set for a usage error. Without --name, NAME is the input's base name with
 // every character a file name must not hold replaced by '_'.

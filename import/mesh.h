@@ -100,6 +100,9 @@ struct Read_Result {
 
 // Raises Import_Error ("unknown format", "no triangles", the reader's own complaint...).
 Read_Result Read_Scene_File(const std::string& path, Up_Axis up);
+// For a .gltf no reader took: what to tell the user when the file names no glTF version, which
+// glTF 1.0 allows and the readers need; empty when that is not the cause.
+std::string Gltf_Refusal(const std::string& path);
 
 // A model's other files (material libraries, buffers, images) come from the input's folder or
 // below it: `path` must lie there both as written and once links are followed. `folder` is

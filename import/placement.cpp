@@ -17,16 +17,29 @@ void Turn_Y_Up_To_Z_Up(Vec3& v) {
     v = {v.x, -v.z, v.y};
 }
 
-enum class Turn { None, Z_To_Y, Y_To_Z };
-
-// The file's frame, as read, against the axis the user or the file names as up.
-Turn Turn_Needed(File_Frame frame, Up_Axis up) {
+// The turn (never a mirror) that brings the named axis of the file's own frame to +y: a quarter
+// turn about x for z, a half turn for -y, a quarter turn about z for x.
+void Turn_Axis_Up(Up_Axis up, Vec3& v) {
     switch (up) {
-        case Up_Axis::From_File: return frame == File_Frame::Z_Up ? Turn::Z_To_Y : Turn::None;
-        case Up_Axis::Y: return frame == File_Frame::Z_Up_Converted ? Turn::Y_To_Z : Turn::None;
-        case Up_Axis::Z: return frame == File_Frame::Z_Up_Converted ? Turn::None : Turn::Z_To_Y;
+        case Up_Axis::From_File:
+        case Up_Axis::Y: return;
+        case Up_Axis::Z: Turn_Z_Up_To_Y_Up(v); return;
+        case Up_Axis::Minus_Y: v = {v.x, -v.y, -v.z}; return;
+        case Up_Axis::Minus_Z: v = {v.x, -v.z, v.y}; return;
+        case Up_Axis::X: v = {-v.y, v.x, v.z}; return;
+        case Up_Axis::Minus_X: v = {v.y, -v.x, v.z}; return;
     }
-    return Turn::None;
+}
+
+// From the file's frame, as read, to y up: by the file's custom, or by the axis the user names,
+// which is an axis of the file itself, so a reader's own turn to y up is undone first.
+void Turn_Up(File_Frame frame, Up_Axis up, Vec3& v) {
+    if (up == Up_Axis::From_File) {
+        if (frame == File_Frame::Z_Up) Turn_Z_Up_To_Y_Up(v);
+        return;
+    }
+    if (frame == File_Frame::Z_Up_Converted) Turn_Y_Up_To_Z_Up(v);
+    Turn_Axis_Up(up, v);
 }
 
 std::vector<bool> Used_Vertices(const Import_Mesh& mesh) {
@@ -89,11 +102,9 @@ Vec3 Unit(Vec3 a) {
 
 void Map_To_Model_Space(Read_Result& read, Up_Axis up) {
     Import_Mesh& mesh = read.Geometry;
-    const Turn turn = Turn_Needed(read.Frame, up);
     for (Vertex& v : mesh.Vertices) {
         for (Vec3* p : {&v.Position, &v.Normal}) {
-            if (turn == Turn::Z_To_Y) Turn_Z_Up_To_Y_Up(*p);
-            if (turn == Turn::Y_To_Z) Turn_Y_Up_To_Z_Up(*p);
+            Turn_Up(read.Frame, up, *p);
             p->x = -p->x;  // the file's right is the viewer's right: model x runs to the left
         }
     }

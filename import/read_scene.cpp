@@ -404,6 +404,8 @@ Read_Result Read_Scene_File(const std::string& path, Up_Axis up) {
     if (!log.Outside.empty()) throw Import_Error(log.Outside);
     if (log.Too_Many_Materials || (scene != nullptr && scene->mNumMaterials > Max_Materials))
         throw Import_Error("more than " + std::to_string(Max_Materials) + " materials");
+    if (scene == nullptr && extension == "gltf")
+        if (const std::string why = Gltf_Refusal(path); !why.empty()) throw Import_Error(why);
     if (scene == nullptr) {
         // The reader turns an allocation that failed into its own complaint; it is the model's
         // size against the memory limit, which the caller words with the limit.

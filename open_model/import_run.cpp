@@ -169,6 +169,29 @@ QStringList Side_Paths(const QString& input, const QList<QByteArray>& listed) {
     return paths;
 }
 
+// The importer's warnings are kept in the entry beside the model, a line each.
+QString Warnings_Path(const QString& folder) {
+    return folder + "/warnings.txt";
+}
+
+QStringList Read_Warnings(const QString& folder) {
+    QFile file(Warnings_Path(folder));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.read(Kept_Error_Bytes)).split('\n', Qt::SkipEmptyParts);
+}
+
+// False only when the warnings could not be written whole: the entry would then say less than
+// the import did.
+bool Write_Warnings(const QString& folder, const QByteArray& standard_error) {
+    QStringList warnings;
+    for (const QString& line : QString::fromUtf8(standard_error).split('\n'))
+        if (const QString w = Importer_Warning(line.trimmed()); !w.isEmpty()) warnings.append(w);
+    if (warnings.isEmpty()) return true;
+    const QByteArray text = warnings.join('\n').toUtf8() + '\n';
+    QFile file(Warnings_Path(folder));
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(text) == text.size();
+}
+
 Import_Result Opened(const QString& folder, bool from_cache) {
     Import_Result result;
     result.Result = Import_Result::Outcome::Opened;
@@ -180,6 +203,7 @@ Import_Result Opened(const QString& folder, bool from_cache) {
         result.Location = {folder.toStdString(), std::string(Imported_Name) + ".def", folder.toStdString(),
                            Model_Kind::Definition, {}};
     result.From_Cache = from_cache;
+    result.Warnings = Read_Warnings(folder);
     return result;
 }
 
@@ -477,6 +501,8 @@ void Import_Run::Imported() {
     QList<QByteArray> listed;
     if (!Read_List(Sources_Path(Staging_->path()), listed) || !QFile::remove(Sources_Path(Staging_->path())))
         return Fail(QStringLiteral("the importer did not list the files it read"));
+    if (!Write_Warnings(Staging_->path(), Standard_Error_))
+        return Fail(QStringLiteral("cannot write in ") + Request_.Cache_Dir);
     if (!Request_.Publish) return Keep_Private(std::move(listed));
     if (listed.isEmpty()) {
         Listed_.clear();  // not a lookup's list that found nothing

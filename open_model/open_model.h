@@ -12,6 +12,7 @@
 //        finished entry renamed into place; done(result) once. run.Cancel()
 //   Import_Model_Now(request)                 the same, blocking (the snapshot tool)
 //   Open_Failure_Message(path, reason)        the one message a file that cannot be opened gets
+//   Importer_Line_Words(line)                 the importer's progress and warnings in words
 //   Model_Files_Filter(Importable_Formats(importer))   the open dialog's filter
 // Qt Core only: the window and the snapshot tool share all of it.
 //
@@ -94,7 +95,16 @@ struct Import_Result {
     // that whoever shows the model can tell when one of them changes.
     QStringList Side_Files;
     std::shared_ptr<QTemporaryDir> Private_Entry;  // Opened unpublished: the folder Location names
+    // Opened: what the import had to leave out ("texture wood.tga cannot be decoded"), one a
+    // line; kept with the entry, so an import served from the cache says it again.
+    QStringList Warnings;
 };
+
+// What a line of the importer's stderr means to the user: its stage in words for the progress
+// window ("Simplifying the model..."), or its warning; empty for any other line.
+QString Importer_Line_Words(const QString& line);
+// The warning a line carries ("texture x.png not found"), or empty when it is no warning.
+QString Importer_Warning(const QString& line);
 
 // The file name every import writes: <entry>/Models/Model.dmesh (or, with --faces, Model.def)
 // naming Model.png. The entry's folder name (the key) is what tells imports apart, never a name

@@ -1,6 +1,6 @@
 # The Debian package: `cpack -G DEB` in the build directory writes duomira_<version>_<arch>.deb
 # there, from the install rules of packaging/install.cmake with the prefix /usr. Depends comes
-# from the shared libraries the programs link (dpkg-shlibdeps); the strip makes the programs the
+# from the shared libraries the programs link (dpkg-shlibdeps) and the image plugins they load; the strip makes the programs the
 # size a user expects (lintian reports unstripped binaries).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME duomira)
@@ -27,5 +27,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's image format plugins are loaded, never linked, so dpkg-shlibdeps cannot see them: without
+# them a texture in TGA, TIFF or WebP is not read and the model shows white.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-image-formats-plugins)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -20,6 +20,9 @@
 
 enum class Lighting_Mode { Off, Flat, Gouraud };
 
+// The axes an imported file may be stood on, as duomira-import --up names them.
+inline constexpr const char* Up_Axes[] = {"+y", "+z", "-y", "-z", "+x", "-x"};
+
 struct Rotation {
     float X, Y;  // radians, about x then y, applied to the model as loaded
 };
@@ -30,6 +33,7 @@ inline constexpr int Max_Views = 3600;
 // Everything that decides a picture; defaults are the window's at start-up.
 struct Picture_Settings {
     std::string Model;  // an entry name ("Sphere") or a path to a .def file
+    std::string Up;     // an imported file's up axis, one of Up_Axes; empty: what the file says
     int Separation = Img_Sep_Range.Default, Depth = Depth_Range.Default, FOV = FOV_Range.Default,
         Scale = Scale_Range.Default;
     bool Cross = false, Texture = false;

@@ -136,6 +136,14 @@ using Values = std::vector<std::string>;
 const Key Keys[] = {
     {"model", "NAME", false, [](const std::string& v, S& s) { return One_Line(v) && !(s.Model = v).empty(); },
      [](const S& s) { return One_Line(s.Model) && !s.Model.empty() ? Values{s.Model} : Values{}; }},
+    // The imported file's up axis, as duomira-import --up takes it; unset: the file's own.
+    {"up", "AXIS", false,
+     [](const std::string& v, S& s) {
+         for (const char* axis : Up_Axes)
+             if (v == axis) return !(s.Up = v).empty();
+         return false;
+     },
+     [](const S& s) { return s.Up.empty() ? Values{} : Values{s.Up}; }},
     {"separation", "N", false,
      [](const std::string& v, S& s) { return Parse_Slider(v, Img_Sep_Range, s.Separation); },
      [](const S& s) { return Values{std::to_string(s.Separation)}; }},

@@ -204,12 +204,34 @@ struct Comfort_Figures {
     // Cross-eyed viewing: the convergence the nearest corner needs, degrees, against the limit.
     double Convergence_Deg, Convergence_Limit_Deg;
     bool Too_Converged;
+    // Where each eye's image lies on the surface, pixels: the extent of its listed corners.
+    struct Extent {
+        double Left, Right, Top, Bottom;
+    };
+    std::array<Extent, 2> Image;  // [k]: eye k's image
+    // Free viewing fuses the image in the left half of the picture with the one in the right half:
+    // an image that runs past the middle into the other's half, by Overlap_Px, is seen doubled,
+    // a jumble. Fix_Overlap_Separation is the smallest Image Separation that parts them without
+    // making the mode's other limit fail, or 0 when none in the slider's range does.
+    double Overlap_Px;
+    int Fix_Overlap_Separation;
+    // Part of an image lies beyond the picture's edge and is cut off. Fix_Scale is the largest
+    // Scale slider value that brings it all in, or 0 when none does.
+    bool Off_Picture;
+    int Fix_Scale;
+    // Parallel viewing: the nearest corner has crossed (negative) parallax, so its lines of sight
+    // meet in front of the screen, which eyes set for parallel viewing cannot converge on.
+    // Fix_Crossed_Separation is the smallest Image Separation that ends it without divergence,
+    // or 0 when none in the slider's range does.
+    bool Crossed_In_Front;
+    int Fix_Crossed_Separation;
 };
 
 // From the corners the last Project_Faces wrote. `cross` is the Cross Eyed Viewing box, which the
 // Scene does not keep.
 Comfort_Figures Measure_Comfort(const Scene& scene, bool cross, const Screen_Geometry& screen);
-// One-line verdict for the current mode, for the comfort window and the snapshot's report.
+// The verdict for the current mode, for the comfort window and the snapshot's report: one
+// sentence when the pair can be free-viewed, otherwise one per problem, each with its fix.
 std::string Comfort_Verdict(const Comfort_Figures& figures, const Screen_Geometry& screen);
 
 // A picture made for one screen (anaglyph, interlaced, a 3D TV's halves, MPO, the videos)

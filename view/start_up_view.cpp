@@ -1,6 +1,7 @@
 // The start-up of the view values, written once: the headless path runs it through the
 // controls' mirror, and the window's Start_Up takes the two orders from here for its scroll bars.
 // It drives the mirror's setters (view_adjust.cpp); they call nothing back here.
+#include <algorithm>
 #include <cmath>
 
 #include "model/numeric.h"
@@ -18,6 +19,17 @@ void Measure_Surface(Scene& scene, int picture_width, int picture_height) {
 
 float Screen_Factor_For(int screen_width_pixels) {
     return F32(screen_width_pixels / static_cast<double>(Reference_Screen_Width));
+}
+
+double Layout_Growth(int screen_width_pixels, double device_pixel_ratio) {
+    const double factor = Div(double{Screen_Factor_For(screen_width_pixels)}, device_pixel_ratio);
+    return std::max(1.0, factor);
+}
+
+View_Surface Window_Surface_On(int screen_width_pixels) {
+    const double growth = Layout_Growth(screen_width_pixels, 1.0);
+    return {Round_I32(Window_Surface.Picture_Width * growth), Round_I32(Window_Surface.Picture_Height * growth),
+            screen_width_pixels};
 }
 
 void Set_Slider_Ranges(Scene& scene, const Range_Setter& set_range) {

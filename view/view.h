@@ -121,6 +121,17 @@ struct View_Surface {
 // The window's drawing surface, 673 x 281 inside, on a screen 1152 pixels wide.
 inline constexpr View_Surface Window_Surface{673, 281, Reference_Screen_Width};
 
+// The images grow with the screen factor, so the window grows with it too: on a screen wider
+// than 1152 physical pixels its layout is Screen_Factor times larger, the device pixel ratio
+// included, so that the default pair keeps its share of the picture as it does at a ratio of 2.
+// The factor takes a screen N pixels across to be as wide as the 1152-pixel one; on a narrower
+// screen the window keeps its own size. Layout_Growth is what the window multiplies its
+// device-independent layout by, on top of the ratio Qt already applies: 1 on a 1152-pixel screen
+// and whenever the ratio alone makes up the factor.
+double Layout_Growth(int screen_width_pixels, double device_pixel_ratio);
+// The drawing surface the window has on a screen that wide at a device pixel ratio of 1.
+View_Surface Window_Surface_On(int screen_width_pixels);
+
 // Start-up without a window: Pi, the half sizes, the screen factor, the slider ranges, the
 // default view and the light, in the window's order, leaving the Scene as the window's
 // start-up leaves it. Returns the controls as they then stand; nothing is loaded.

@@ -7,7 +7,7 @@
 # Usage: end_to_end.sh <duomira> <x11_close_window> <output dir>
 set -euo pipefail
 
-source "$(dirname "$0")/../support/xvfb_session.sh" 1280x1024x24 "$3" "$0" "$@"
+source "$(dirname "$0")/../support/xvfb_session.sh" 1152x864x24 "$3" "$0" "$@"
 duomira=$1 close_window=$2 out=$3
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }

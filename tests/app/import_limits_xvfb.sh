@@ -13,7 +13,7 @@
 #   limit, which builds with AddressSanitizer do not set)
 set -euo pipefail
 
-source "$(dirname "$0")/../support/xvfb_session.sh" 1280x1024x24 "$4" "$0" "$@"
+source "$(dirname "$0")/../support/xvfb_session.sh" 1152x864x24 "$4" "$0" "$@"
 fixtures=$(cd "$(dirname "$0")/../import/fixtures" && pwd)
 program=$1 driver=$2 close_window=$3 out=$4
 

@@ -22,12 +22,13 @@ mkdir -p "$out/models"
 
 head -c 4096 /dev/urandom >"$out/models/garbage.obj"
 
-# What Picture1 must show, drawn by the snapshot tool through its own, separate cache.
+# What Picture1 must show, drawn by the snapshot tool through its own, separate cache. A file of
+# the user's comes up lit (Gouraud) and textured; the switches then stay so for every entry.
 for texture in "" --texture; do
-  XDG_CACHE_HOME=$out/snapshot-cache "$snapshot" $texture "$model" "$out/cube$texture.png" ||
+  XDG_CACHE_HOME=$out/snapshot-cache "$snapshot" --lighting gouraud $texture "$model" "$out/cube$texture.png" ||
     fail "duomira-snapshot could not draw the imported cube"
 done
-"$snapshot" Doughnut "$out/doughnut.png" || fail "duomira-snapshot could not draw Doughnut"
+"$snapshot" --lighting gouraud --texture Doughnut "$out/doughnut.png" || fail "duomira-snapshot could not draw Doughnut"
 
 grab_picture() {
   import -window root "$out/screen.png"
@@ -46,21 +47,23 @@ message_box_closed() { (($(message_boxes) == 1)); }
 
 export XDG_CACHE_HOME=$out/cache
 start_viewer "$duomira" "$model"
-wait_for 60 shows "$out/cube.png" || fail "Picture1 does not show the cube given on the command line"
+wait_for 60 shows "$out/cube--texture.png" ||
+  fail "Picture1 does not show the cube given on the command line, lit and textured"
 [[ -d $out/cache/duomira/imports ]] || fail "the import was not cached under XDG_CACHE_HOME"
 echo "ok: the file on the command line is imported and drawn as the snapshot draws it"
 
-# Check_Texture (Frame2 at 320,288, the box at 24,56 inside it) paints the imported texture on.
+# Check_Texture (Frame2 at 320,288, the box at 24,56 inside it) takes the imported texture off and
+# puts it on again.
 xdotool mousemove $((px + 320 + 24 + 8)) $((py + 288 + 56 + 8)) click 1
-wait_for 20 shows "$out/cube--texture.png" || fail "Show Texture does not paint the imported texture"
+wait_for 20 shows "$out/cube.png" || fail "Show Texture does not take the imported texture off"
 xdotool mousemove $((px + 320 + 24 + 8)) $((py + 288 + 56 + 8)) click 1
-wait_for 20 shows "$out/cube.png" || fail "Show Texture did not turn off again"
+wait_for 20 shows "$out/cube--texture.png" || fail "Show Texture does not paint the imported texture again"
 echo "ok: the texture comes from the import"
 
 choose_from_list Up Return
 wait_for 20 shows "$out/doughnut.png" || fail "Up from the file's entry did not choose Doughnut"
 choose_from_list Down Return
-wait_for 20 shows "$out/cube.png" || fail "Down from Doughnut did not choose the file's entry again"
+wait_for 20 shows "$out/cube--texture.png" || fail "Down from Doughnut did not choose the file's entry again"
 echo "ok: the Object list has the file's entry right after Doughnut, and choosing it opens it again"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
@@ -73,5 +76,5 @@ box=$(xdotool search --onlyvisible --name '^Duomira$' | grep -vx "$wid" | head -
 xdotool windowfocus --sync "$box" key Return
 wait_for 10 message_box_closed || fail "the message box did not close"
 kill -0 "$pid" 2>/dev/null || fail "a file that cannot be imported ended the program"
-wait_for 10 shows "$out/cube.png" || fail "the model before the bad file is no longer on screen"
+wait_for 10 shows "$out/cube--texture.png" || fail "the model before the bad file is no longer on screen"
 echo "ok: a file that cannot be imported is a message, and the cube stays on screen"

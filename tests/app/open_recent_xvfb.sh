@@ -22,10 +22,11 @@ cp "$fixtures/cube.obj" "$models/one.obj"
 cp "$fixtures/bump.obj" "$models/three.obj"
 cp "$program_dir/Models/Doughnut.def" "$defs/Models/Ring.def"
 cp "$program_dir/Textures/Doughnut.png" "$defs/Textures/"
+lit="--lighting gouraud --texture"  # a file of the user's comes up lit and textured
 for name in one three; do
-  XDG_CACHE_HOME=$out/snapshot-cache "$snapshot" "$models/$name.obj" "$out/$name.png" || fail "no snapshot of $name"
+  XDG_CACHE_HOME=$out/snapshot-cache "$snapshot" $lit "$models/$name.obj" "$out/$name.png" || fail "no snapshot of $name"
 done
-"$snapshot" "$defs/Models/Ring.def" "$out/ring.png" || fail "no snapshot of Ring.def"
+"$snapshot" $lit "$defs/Models/Ring.def" "$out/ring.png" || fail "no snapshot of Ring.def"
 convert -size 673x281 xc:black "$out/black.png"
 
 grab_picture() {

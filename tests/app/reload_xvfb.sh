@@ -30,10 +30,11 @@ variant cube cube.obj
 variant blue cube.obj "0.2 0.4 0.9"
 variant bump bump.obj "0.2 0.4 0.9"
 turn="-10,0;-10,0;-10,0;0,10"  # Right three times, then Up: the drags the keys stand for
+lit="--lighting gouraud --texture"  # a file of the user's comes up lit and textured
 for name in cube blue bump; do
-  XDG_CACHE_HOME=$out/snapshot-cache "$snapshot" "$out/variants/$name/model.obj" "$out/$name.png" ||
+  XDG_CACHE_HOME=$out/snapshot-cache "$snapshot" $lit "$out/variants/$name/model.obj" "$out/$name.png" ||
     fail "duomira-snapshot could not draw $name"
-  XDG_CACHE_HOME=$out/snapshot-cache "$snapshot" --drag "$turn" "$out/variants/$name/model.obj" \
+  XDG_CACHE_HOME=$out/snapshot-cache "$snapshot" $lit --drag "$turn" "$out/variants/$name/model.obj" \
     "$out/$name-turned.png" || fail "duomira-snapshot could not draw $name turned"
 done
 cp -r "$out/variants/cube/." "$models/"

@@ -17,7 +17,7 @@
 # Usage: soak.sh <duomira> <x11_close_window> <x11_frame_counter> <out dir> <seconds>
 set -euo pipefail
 
-source "$(dirname "$0")/../support/xvfb_session.sh" 1280x1024x24 "$4" "$0" "$@"
+source "$(dirname "$0")/../support/xvfb_session.sh" 1152x864x24 "$4" "$0" "$@"
 duomira=$1 close_window=$2 frame_counter=$3 out=$4 seconds=$5
 
 max_rss_growth_kb=2048

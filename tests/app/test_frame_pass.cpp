@@ -297,6 +297,23 @@ TEST_F(Pacing_Test, UncheckedTheLoopNeverWaits) {
     EXPECT_TRUE(platform.Sleeps.empty());
 }
 
+// Out of sight (hidden, minimised) the loop keeps to the refresh even unchecked; back in sight
+// it runs free again.
+TEST_F(Pacing_Test, OutOfSightTheLoopWaitsForTheRefresh) {
+    form->hide();
+    for (int i = 0; i < 3; ++i) Pass();
+    EXPECT_EQ(platform.Sleeps.size(), 3u);
+    form->show();
+    form->showMinimized();
+    ASSERT_TRUE(form->isMinimized());
+    Pass();
+    EXPECT_EQ(platform.Sleeps.size(), 4u);
+    form->showNormal();
+    const std::size_t before = platform.Sleeps.size();
+    for (int i = 0; i < 3; ++i) Pass();
+    EXPECT_EQ(platform.Sleeps.size(), before);
+}
+
 // Checked, each frame starts one refresh period after the one before, however long it took to
 // draw; the time-of-day clock follows the same time, so the FPS label shows the refresh rate.
 // A frame slower than a period is followed at once; unchecked, the waits stop.

@@ -64,6 +64,7 @@ const Expected_Control Controls[] = {
     {"Label_Visible_Faces", "QLabel", "0", "Frame5", {48, 128, 25, 17}, true, true},
     {"Label13", "QLabel", "/", "Frame5", {88, 128, 9, 17}, false, true},
     {"Label_Visible_Triangles", "QLabel", "0", "Frame5", {96, 128, 25, 17}, true, true},
+    {"Label_Eye_Counts", "QLabel", "", "Frame5", {24, 144, 113, 15}, false, true},
 };
 
 QString Caption_Of(const QWidget* w) {
@@ -98,8 +99,11 @@ TEST_F(Layout_Test, EveryControlHasItsKindCaptionPlaceAlignmentAndState) {
 }
 
 TEST_F(Layout_Test, ControlsBehaveAsTheirKindSays) {
-    for (QLineEdit* text : {form->Text_Img_Sep, form->Text_Depth, form->Text_FOV, form->Text_scale})
-        EXPECT_TRUE(text->isReadOnly()) << text->objectName().toStdString();
+    // The value boxes take a typed value (echo_entry.h): digits only.
+    for (QLineEdit* text : {form->Text_Img_Sep, form->Text_Depth, form->Text_FOV, form->Text_scale}) {
+        EXPECT_FALSE(text->isReadOnly()) << text->objectName().toStdString();
+        ASSERT_NE(text->validator(), nullptr) << text->objectName().toStdString();
+    }
     for (QScrollBar* s :
          {form->HScroll_Img_Sep, form->HScroll_Depth, form->HScroll_FOV, form->HScroll_Scale}) {
         EXPECT_EQ(s->orientation(), Qt::Horizontal);
@@ -157,9 +161,14 @@ TEST_F(Layout_Test, MenuBarHasItsCommandsAccessKeysAndSeparator) {
     EXPECT_EQ(bar[1]->menu()->objectName(), "Menu_View");
     EXPECT_EQ(bar[2]->menu()->objectName(), "Menu_Help");
 
-    // Opening a model and the frame rate, then the picture commands, then Exit, which stays last.
+    // Opening a model, its up axis, the recent files and the frame rate, then the picture
+    // commands, then Exit, which stays last.
     QList<QAction*> application = bar[0]->menu()->actions();
-    ASSERT_EQ(application.size(), 9);
+    ASSERT_EQ(application.size(), 10);
+    EXPECT_EQ(application[1]->menu(), form->Menu_Application_Up_Axis);
+    EXPECT_EQ(application[1]->text(), "&Up Axis");
+    EXPECT_FALSE(form->Menu_Application_Up_Axis->isEnabled());  // nothing imported on screen
+    application.removeAt(1);
     const struct {
         QAction* action;
         const char* name;
@@ -179,7 +188,7 @@ TEST_F(Layout_Test, MenuBarHasItsCommandsAccessKeysAndSeparator) {
          QKeySequence(Qt::CTRL | Qt::Key_C)},
         {form->Menu_Application_Stereo_Comfort, "Menu_Application_Stereo_Comfort", "Stereo C&omfort...", {}},
         {nullptr, "Menu_Application_separator2", "", {}},
-        {form->Menu_Application_Exit, "Menu_Application_Exit", "&Exit", {}},
+        {form->Menu_Application_Exit, "Menu_Application_Exit", "&Exit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
     };
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(items[i].name);
@@ -196,7 +205,8 @@ TEST_F(Layout_Test, MenuBarHasItsCommandsAccessKeysAndSeparator) {
     QList<QAction*> help = bar[2]->menu()->actions();
     ASSERT_EQ(help.size(), 3);
     EXPECT_EQ(help[0]->objectName(), "Menu_Help_Help");
-    EXPECT_EQ(help[0]->text(), "&Help");
+    EXPECT_EQ(help[0]->text(), "&Help\tF1");  // F1 itself is the application's key, shown here
+    EXPECT_EQ(help[0]->shortcut(), QKeySequence());
     EXPECT_EQ(help[1]->objectName(), "Menu_Help_seporator");
     EXPECT_TRUE(help[1]->isSeparator());
     EXPECT_EQ(help[2]->objectName(), "Menu_Help_About");

@@ -4,7 +4,10 @@
 // be opened is one message with the model on screen left as it was. A file on screen that is
 // saved again is read again with the view kept, and the files opened are kept for Open Recent.
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -13,10 +16,15 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QProgressDialog>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <functional>
 
+#include <QCheckBox>
+#include <QRadioButton>
+
+#include "app/controls_layout.h"
 #include "app/model_opener.h"
 #include "app/model_watch.h"
 #include "app/recent_files.h"
@@ -101,6 +109,89 @@ TEST_F(Opener_Test, DefinitionFileBecomesTheSelectedEntryAfterTheFour) {
         EXPECT_EQ(form->Combo_Object->itemText(i),
                   (QStringList{"Cube", "Sphere", "BoxFrame", "Doughnut"}[i]));
     EXPECT_TRUE(host.Shown_Messages.empty());
+}
+
+// A file of the user's comes up lit (Gouraud) and textured; the shipped entries keep their plain
+// start, and what the user turned off (or flat shading chosen) stays as the user left it.
+TEST_F(Opener_Test, OpenedFilesComeUpLitAndTexturedUnlessTurnedOff) {
+    EXPECT_FALSE(form->Check_Lighting->isChecked() || form->Check_Texture->isChecked());  // Sphere
+    const QString path = Def_File("Box.def");
+    Open_Model_Files(*form, {path});
+    EXPECT_TRUE(form->Check_Lighting->isChecked());
+    EXPECT_TRUE(form->Option_Gouraud_Shading->isChecked() && form->Option_Gouraud_Shading->isEnabled());
+    EXPECT_TRUE(form->Check_Texture->isChecked());
+    EXPECT_TRUE(form->scene->Lighting_On && form->scene->Gouraud_Selected && form->scene->Texture_On);
+
+    form->Check_Lighting->click();  // the user's own clicks
+    form->Check_Texture->click();
+    Choose(0);
+    Open_Model_Files(*form, {path});
+    EXPECT_FALSE(form->Check_Lighting->isChecked());
+    EXPECT_FALSE(form->Check_Texture->isChecked());
+
+    form = std::make_unique<DuomiraForm>();  // a new run: the user lights the model with flat shading
+    SetUp();
+    form->Check_Lighting->click();
+    form->Option_Flat_Shading->click();
+    Open_Model_Files(*form, {path});
+    EXPECT_TRUE(form->Option_Flat_Shading->isChecked());
+    EXPECT_TRUE(form->Check_Texture->isChecked());
+}
+
+// What the import left out is one line under the panels while its model is shown, from the
+// cache too; a shipped entry takes the line away, and the progress window speaks in words.
+TEST_F(Opener_Test, ImportWarningsShowUnderThePanels) {
+    const QString path = Input("plank.obj", "warn\n");
+    Open_Model_Files(*form, {path});
+    ASSERT_TRUE(Passes_Until([&] { return form->Combo_Object->count() == 5; }));
+    const QStatusBar* line = form->findChild<QStatusBar*>("Import_Warnings");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->currentMessage(), "Note: texture wood.tga cannot be decoded");
+    // Below the panels, whole, in a window that grew by its height; and back to its size after.
+    const int plain_height = form->menuBar()->sizeHint().height() + form->centralWidget()->height();
+    EXPECT_GE(line->geometry().top(), form->centralWidget()->geometry().bottom());
+    EXPECT_EQ(line->geometry().bottom(), form->height() - 1);
+    EXPECT_EQ(form->height(), plain_height + line->height());
+    EXPECT_EQ(form->centralWidget()->size(), QSize(Client_Width, Client_Height));
+    Choose(0);
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_EQ(form->height(), plain_height);
+    Choose(4);  // from the cache this time
+    ASSERT_TRUE(Passes_Until([&] { return line->isVisible(); }));
+    EXPECT_EQ(line->currentMessage(), "Note: texture wood.tga cannot be decoded");
+    Open_Model_Files(*form, {Def_File("Box.def")});
+    EXPECT_FALSE(line->isVisible());
+}
+
+// Application > Up Axis imports the file on screen again stood on the chosen axis, through the
+// cache; it is offered only while an imported file is shown.
+TEST_F(Opener_Test, UpAxisImportsTheShownFileAgain) {
+    QMenu* menu = form->Menu_Application_Up_Axis;
+    const QString path = Input("part.stl", "ok\n");
+    Open_Model_Files(*form, {path});
+    ASSERT_TRUE(Passes_Until([&] { return form->Combo_Object->count() == 5; }));
+    ASSERT_TRUE(menu->isEnabled());
+    EXPECT_TRUE(menu->findChild<QAction*>("Menu_Up_Axis_File")->isChecked());
+    QAction* plus_z = menu->findChild<QAction*>("Menu_Up_Axis_Pz");
+    ASSERT_NE(plus_z, nullptr);
+    plus_z->trigger();
+    ASSERT_TRUE(Passes_Until([&] { return Lines_In(dir.filePath("importer.log")) == 2; }));
+    ASSERT_TRUE(Passes_Until([&] { return !form->Opener->Run; }));
+    QFile log(dir.filePath("importer.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray second = log.readAll().split('\n')[1];
+    EXPECT_TRUE(second.contains(" --up +z ")) << second.toStdString() << ": the second import stands it on +z";
+    EXPECT_EQ(form->Combo_Object->currentIndex(), 4);
+    EXPECT_TRUE(plus_z->isChecked());
+    Choose(0);
+    EXPECT_FALSE(menu->isEnabled());
+    Choose(4);  // its axis holds for the run, and its import is in the cache now
+    ASSERT_TRUE(Passes_Until([&] { return !form->Opener->Run && menu->isEnabled(); }));
+    EXPECT_TRUE(plus_z->isChecked());
+    EXPECT_EQ(Lines_In(dir.filePath("importer.log")), 2);
+    Open_Model_Files(*form, {Def_File("Box.def")});
+    EXPECT_FALSE(menu->isEnabled());  // a model definition file has no axes to choose
 }
 
 TEST_F(Opener_Test, ImportRunsWhileTheLoopDrawsAndChoosingTheEntryReloadsIt) {

@@ -99,11 +99,15 @@ TEST_F(Picture_Output_Test, ASaveTakesTheFrameThePassDrawsNext) {
     const QImage before = On_Screen();
     const QString path = dir.filePath("asked.png");
     // Answers the dialog whenever it opens, typing the file name and pressing Save.
+    int labels_without_buddy = 0, access_keys = 0;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog || dialog->objectName() != "Save_Picture_Form") return;
         answer.stop();
+        // Every access key shows as one: a label with "&" and no buddy would show the "&" itself.
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text().contains('&')) labels_without_buddy += label->buddy() ? 0 : 1, ++access_keys;
         dialog->findChild<QLineEdit*>("Text_Picture_File")->setText(path);
         dialog->accept();
     });
@@ -114,6 +118,8 @@ TEST_F(Picture_Output_Test, ASaveTakesTheFrameThePassDrawsNext) {
     EXPECT_FALSE(QFile::exists(path));  // nothing is taken before the pass
     Pass();
     EXPECT_FALSE(form->Save_Picture_Asked);
+    EXPECT_EQ(access_keys, 3);  // File, Format, Anaglyph
+    EXPECT_EQ(labels_without_buddy, 0);
     const QImage shown = On_Screen();
     ASSERT_NE(shown, before);
     EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), shown);

@@ -22,6 +22,18 @@ namespace {
 const std::string Program = DUOMIRA_IMPORT;
 const std::string Driver = DUOMIRA_IMPORT_DRIVER;
 
+// One triangle as glTF 1.0 writes it (objects keyed by name, the buffer inline), without "asset".
+const char* const Gltf_1_Triangle =
+    R"({"scene":"s","scenes":{"s":{"nodes":["n"]}},"nodes":{"n":{"meshes":["m"]}},)"
+    R"("meshes":{"m":{"primitives":[{"attributes":{"POSITION":"p"},"mode":4}]}},)"
+    R"("accessors":{"p":{"bufferView":"v","byteOffset":0,"componentType":5126,"count":3,"type":"VEC3"}},)"
+    R"("bufferViews":{"v":{"buffer":"b","byteOffset":0,"byteLength":36}},)"
+    R"("buffers":{"b":{"byteLength":36,"uri":"data:application/octet-stream;base64,)"
+    R"(AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}}})";
+const char* const Gltf_1_Refusal =
+    "glTF 1.0 is not read unless the file names its version: it has no \"asset\": {\"version\": \"1.0\"}; "
+    "add that to the file, or convert it to glTF 2.0";
+
 // One triangle using material m, with texture coordinates, after an mtllib line naming `library`.
 std::string Textured_Obj(const std::string& library, const std::string& extra) {
     return "mtllib " + library + "\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nusemtl m\n" +
@@ -81,6 +93,9 @@ const Bad_Input Bad_Inputs[] = {
     {"unknown format", [](const Scratch_Dir& d) { return d.Write("model.xyz", "1 2 3\n"); },
      "unknown format"},
     {"missing file", [](const Scratch_Dir& d) { return d / "absent.obj"; }, "No such file or directory"},
+    // glTF 1.0 may leave out "asset", by which the readers tell the version; then none takes it.
+    {"glTF 1.0 naming no version",
+     [](const Scratch_Dir& d) { return d.Write("old.gltf", Gltf_1_Triangle); }, Gltf_1_Refusal},
     {"reader crashes", [](const Scratch_Dir&) { return Fixture("cube.obj"); }, "the reader failed", "crash"},
     {"reader loops", [](const Scratch_Dir&) { return Fixture("cube.obj"); }, "the reader took too long",
      "loop"},
@@ -367,7 +382,7 @@ TEST(Import_Program, BadOptionsGiveStatusTwo) {
         {"--faces", "331", "a.obj", "out"},
         {"--faces", "ten", "a.obj", "out"},
         {"--faces"},
-        {"--up", "x", "a.obj", "out"},
+        {"--up", "w", "a.obj", "out"},
         {"--name", "a/b", "a.obj", "out"},
         {"--name", ".x", "a.obj", "out"},
         {"--name", "a\"b", "a.obj", "out"},
@@ -400,8 +415,9 @@ TEST(Import_Command, OptionsAndTheirReasons) {
         {{"--name", ".x", "a.obj", "out"}, name},
         {{"--name"}, name},
         {{"--name", std::string(201, 'n'), "a.obj", "out"}, name},
-        {{"--up", "Y", "a.obj", "out"}, "--up takes y or z"},
-        {{"--up"}, "--up takes y or z"},
+        {{"--up", "Y", "a.obj", "out"}, "--up takes y, z or x with + or - before it"},
+        {{"--up", "+w", "a.obj", "out"}, "--up takes y, z or x with + or - before it"},
+        {{"--up"}, "--up takes y, z or x with + or - before it"},
         {{"--sources", "", "a.obj", "out"}, "--sources takes a file name"},
         {{"-x", "a.obj", "out"}, "unknown option -x"},
         {{"--format", "a.obj", "out"}, "unknown option --format"},
@@ -457,6 +473,12 @@ TEST(Import_Program, FormatsListsExtensionTabDescription) {
     for (const char* ext : {"obj", "stl", "ply", "gltf", "glb", "3ds", "dae", "fbx", "off", "x"})
         EXPECT_NE(std::find(extensions.begin(), extensions.end(), ext), extensions.end()) << ext;
     EXPECT_EQ(std::find(extensions.begin(), extensions.end(), "bvh"), extensions.end());  // motion only
+    // The IFC reader takes .step and .stp for IFC's STEP form; a CAD part in STEP is no such file.
+    for (const Import_Format& f : Import_Formats())
+        if (f.Extension == "step" || f.Extension == "stp") {
+            EXPECT_NE(f.Description.find("IFC building models"), std::string::npos) << f.Description;
+            EXPECT_NE(f.Description.find("not CAD STEP"), std::string::npos) << f.Description;
+        }
 }
 
 // Without --name the input's name serves, with what a plain file name cannot hold replaced.

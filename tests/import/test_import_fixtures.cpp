@@ -236,6 +236,52 @@ TEST(Import_Axes, UpAxisPerFormatAndOverride) {
     }
 }
 
+// A square pyramid pointing along each of the file's six axes stands on its base, point up,
+// when --up names that axis: its corners lie mostly low (the base) and it is tallest in y.
+TEST(Import_Axes, EachSignedAxisTurnsThePointUp) {
+    const struct {
+        Up_Axis Up;
+        int Axis, Sign;  // the file's axis the pyramid points along: 0 x, 1 y, 2 z
+    } cases[] = {{Up_Axis::Y, 1, 1},       {Up_Axis::Z, 2, 1}, {Up_Axis::Minus_Y, 1, -1},
+                 {Up_Axis::Minus_Z, 2, -1}, {Up_Axis::X, 0, 1}, {Up_Axis::Minus_X, 0, -1}};
+    for (const auto& c : cases) {
+        // Base corners at -1 along the axis, the point at +4; the other two axes span the base.
+        auto corner = [&](double along, double a, double b) {
+            double v[3];
+            v[c.Axis] = along * c.Sign;
+            v[(c.Axis + 1) % 3] = a;
+            v[(c.Axis + 2) % 3] = b;
+            return "v " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + "\n";
+        };
+        Scratch_Dir in, out;
+        in.Write("pyramid.obj", corner(-1, -1, -1) + corner(-1, 1, -1) + corner(-1, 1, 1) + corner(-1, -1, 1) +
+                                    corner(4, 0, 0) + "f 4 3 2 1\nf 1 2 5\nf 2 3 5\nf 3 4 5\nf 4 1 5\n");
+        Import_Options options;
+        options.Format = Output_Format::Definition;  // the simplified model definition file
+        options.Name = "pyramid";
+        options.Up = c.Up;
+        Convert_Model(in / "pyramid.obj", options, out.Path.string());
+        const Loaded_Model m = Load_Output(out.Path, "pyramid");
+        ASSERT_EQ(m.Failure, "") << Up_Axis_Name(c.Up);
+        const Extent e = Extent_Of(*m.Model);
+        EXPECT_GT(e.Y, 1.5 * e.X) << Up_Axis_Name(c.Up);
+        EXPECT_GT(e.Y, 1.5 * e.Z) << Up_Axis_Name(c.Up);
+        double sum_y = 0;
+        int corners = 0;
+        for (int f = 1; f <= m.Model->Face_Count; ++f)
+            for (int k = 0; k < 4; ++k, ++corners) sum_y += m.Model->Faces[f].Vertex[k].y;
+        EXPECT_LT(sum_y / corners, 0) << Up_Axis_Name(c.Up) << ": the point is down";
+    }
+    for (const char* word : {"+y", "+z", "-y", "-z", "+x", "-x"}) {
+        Up_Axis up{};
+        ASSERT_TRUE(Parse_Up_Axis(word, up)) << word;
+        EXPECT_STREQ(Up_Axis_Name(up), word);
+    }
+    Up_Axis up{};
+    EXPECT_TRUE(Parse_Up_Axis("z", up) && up == Up_Axis::Z);
+    EXPECT_FALSE(Parse_Up_Axis("w", up) || Parse_Up_Axis("", up) || Parse_Up_Axis("++y", up));
+}
+
 void Write_Solid_Png(const std::string& path, QRgb color) {
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(color);
@@ -339,6 +385,40 @@ TEST(Import_Texture, LargeImagesAreScaledDown) {
     EXPECT_EQ(report.Texture_Width, 1024);
     EXPECT_EQ(report.Texture_Height, 512);
     EXPECT_EQ(Load_Output(out.Path, "q").Failure, "");
+}
+
+// Textures in the formats Qt's extra image plugins read come through like PNG, without a warning.
+TEST(Import_Texture, TgaTiffAndWebpTexturesAreRead) {
+    for (const char* format : {"tga", "tiff", "webp"}) {
+        Scratch_Dir in, out;
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(qRgb(0, 0, 255));
+        const std::string name = std::string("blue.") + format;
+        if (std::string(format) == "tga") {
+            // Qt reads TGA but does not write it: an uncompressed 8 x 8 true-colour file, BGR,
+            // with the version 2 footer Qt's reader asks for.
+            std::string tga{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 24, 0x20};
+            for (int i = 0; i < 64; ++i) tga += std::string{char(0xFF), 0, 0};
+            tga += std::string(8, '\0') + "TRUEVISION-XFILE." + std::string(1, '\0');
+            in.Write(name, tga);
+        } else {
+            ASSERT_TRUE(image.save(QString::fromStdString(in / name), format)) << format << ": no plugin writes it";
+        }
+        in.Write("q.mtl", "newmtl m\nmap_Kd " + name + "\n");
+        in.Write("q.obj",
+                 "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                 "usemtl m\nf 1/1 2/2 3/3 4/4\n");
+        Import_Options options;
+        options.Format = Output_Format::Definition;  // the simplified model definition file
+        options.Name = "q";
+        const Import_Report report = Convert_Model(in / "q.obj", options, out.Path.string());
+        EXPECT_TRUE(report.Warnings.empty()) << format << ": " << report.Warnings.front();
+        EXPECT_EQ(report.Texture_Materials, 1) << format;
+        const Loaded_Model m = Load_Output(out.Path, "q");
+        ASSERT_EQ(m.Failure, "") << format;
+        const QRgb texel = Face_Looks(m).at(0).Texel;  // WebP is lossy: blue, give or take
+        EXPECT_TRUE(qBlue(texel) > 200 && qRed(texel) < 50 && qGreen(texel) < 50) << format << std::hex << texel;
+    }
 }
 
 // Face colours: the material's diffuse colour, the mean of the corners' colours where the file

@@ -4,6 +4,7 @@
 # it appends its arguments to $FAKE_IMPORT_LOG and then does what the input's first line says:
 #   ok       writes OUTDIR/Models/NAME.def (the shipped Cube, naming NAME.png) and the texture;
 #            with --sources FILE, an empty FILE: it read no other file
+#   warn     the same, printing the importer's stages and a warning on stderr as it goes
 #   sides A B...  the same, and lists the files A, B... (beside INPUT) in FILE as having been read
 #   fail     the importer's one-line message on stderr, status 1
 #   crash    part of the output, then dies of SIGSEGV
@@ -37,6 +38,9 @@ write_model() {
 
 case $mode in
   ok*) write_model; [[ -z $sources ]] || : >"$sources" ;;
+  warn)
+    printf 'duomira-import: reading...\nduomira-import: warning: texture wood.tga cannot be decoded\n' >&2
+    write_model; [[ -z $sources ]] || : >"$sources" ;;
   sides*) write_model; [[ -z $sources ]] || printf '%s\n' ${mode#sides} >"$sources" ;;
   fail) echo "duomira-import: could not read $input (no triangles)" >&2; exit 1 ;;
   crash) mkdir -p "$out/Models"; echo partial >"$out/Models/$name.def"; kill -SEGV $$ ;;

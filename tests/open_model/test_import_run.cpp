@@ -86,6 +86,42 @@ TEST_F(Import_Runner, MissImportsOnceThenHitsWithoutTheImporter) {
     EXPECT_EQ(Read_Lines(Log()).size(), 1);
 }
 
+// The importer's warnings come with the result, from the cache as from the import itself, and
+// reach the progress window in words along with its stages.
+TEST_F(Import_Runner, WarningsAreKeptWithTheEntry) {
+    const QString input = Input("plank.obj", "warn\n");
+    QStringList progress;
+    Import_Result first;
+    bool done = false;
+    Import_Run run(Request(input), [&](const Import_Result& r) { first = r, done = true; },
+                   [&](const QString& line) { progress.append(Importer_Line_Words(line)); });
+    run.Start();
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_EQ(first.Result, Import_Result::Outcome::Opened) << first.Reason.toStdString();
+    EXPECT_EQ(first.Warnings, QStringList{"texture wood.tga cannot be decoded"});
+    EXPECT_EQ(progress, (QStringList{"Reading the file and every file it names...",
+                                     "Note: texture wood.tga cannot be decoded"}));
+    const Import_Result again = Import_Model_Now(Request(input));
+    EXPECT_TRUE(again.From_Cache);
+    EXPECT_EQ(again.Warnings, first.Warnings);
+    EXPECT_TRUE(Import_Model_Now(Request(Input("clean.obj", "ok\n"))).Warnings.isEmpty());
+}
+
+TEST(Importer_Line_Words, StagesAndWarningsInWords) {
+    const struct {
+        const char* Line;
+        const char* Words;
+    } cases[] = {
+        {"duomira-import: simplifying...", "Simplifying the model to at most 330 four-cornered faces..."},
+        {"duomira-import: writing...", "Writing the model and its texture..."},
+        {"duomira-import: warning: texture a.png not found", "Note: texture a.png not found"},
+        {"duomira-import: could not read x (no triangles)", ""},  // the failure has its own message
+        {"some reader chatter", ""},
+        {"duomira-import: unheard-of stage...", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Importer_Line_Words(c.Line), QString(c.Words)) << c.Line;
+}
+
 TEST_F(Import_Runner, ChangedContentOrOptionsImportAgain) {
     const QString input = Input("model.stl", "ok\n");
     const std::string first = Import_Model_Now(Request(input)).Location.Root;

@@ -37,6 +37,9 @@ for program in "${programs[@]}"; do
       fail "$program links $so from $pkg, which Depends lacks: $depends"
   done
 done
+# The image format plugins are loaded, not linked, so only the package's own rule names them.
+grep -Eq "(^|, )qt6-image-formats-plugins(,|$| )" <<<"$depends" ||
+  fail "Depends lacks qt6-image-formats-plugins (TGA, TIFF and WebP textures): $depends"
 echo "ok: Depends: $depends"
 
 tags=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -E '^[EW]: ' || true)

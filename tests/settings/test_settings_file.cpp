@@ -14,6 +14,7 @@ bool Same(const Picture_Settings& a, const Picture_Settings& b) {
 TEST(Settings, RoundTripKeepsEveryValue) {
     Picture_Settings s;
     s.Model = "/home/me/models/My Cube=1.def";
+    s.Up = "-x";
     s.Separation = 32;
     s.Depth = 0;
     s.FOV = 75;
@@ -40,6 +41,7 @@ TEST(Settings, RoundTripKeepsEveryValue) {
     std::string error;
     ASSERT_TRUE(Parse_Settings(Settings_Text(s), back, error)) << error;
     EXPECT_EQ(back.Model, s.Model);
+    EXPECT_EQ(back.Up, "-x");
     EXPECT_EQ(back.Drag.size(), 3u);
     EXPECT_EQ(back.Drag[1].Dx, -32768);
     ASSERT_EQ(back.Rotations.size(), 3u);
@@ -108,6 +110,8 @@ TEST(Settings, ErrorsNameTheirLine) {
         {"dpi=inf", "line 1: bad value for dpi: 'inf'"},
         {"eye-mm=0", "line 1: bad value for eye-mm: '0'"},
         {"model=", "line 1: bad value for model: ''"},
+        {"up=y", "line 1: bad value for up: 'y'"},  // written as the file writes it: +y
+        {"up=+w", "line 1: bad value for up: '+w'"},
         // A message quotes a short excerpt, never a whole long value or line.
         {"depth=12345678901234567890123456789012345678901234567890123456789012345",
          "line 1: bad value for depth: '123456789012345678901234567890123456789012345678901234567...'"},

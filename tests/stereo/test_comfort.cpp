@@ -24,8 +24,9 @@ struct Comfort : ::testing::Test {
     void SetUp() override { controls = Start_Up_View(*scene, Window_Surface); }
     // Face f: a square of side 20 facing the viewer at model depth z, or, turned, one in the plane
     // x = 0 facing +x, which only eye 1 (at x = +Depth) sees from the front.
-    void Put_Square(int f, float z) {
-        const Vector3 corners[4] = {{-10, -10, z}, {10, -10, z}, {10, 10, z}, {-10, 10, z}};
+    void Put_Square(int f, float z, float half_side = 10) {
+        const float h = half_side;
+        const Vector3 corners[4] = {{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}};
         for (int j = 0; j < 4; ++j) scene->Faces[f].Vertex[j] = corners[j];
     }
     void Put_Side_Face(int f) {
@@ -140,6 +141,80 @@ TEST_F(Comfort, CrossEyedConvergenceAgainstTheNearPoint) {
     const Comfort_Figures close = Measure(1, true, {96, 63, 300});
     EXPECT_TRUE(close.Too_Converged);
     EXPECT_NE(Comfort_Verdict(close, {96, 63, 300}).find("too much convergence"), std::string::npos);
+}
+
+// What free viewing cannot fuse, whatever the eyes' limits: an image running into the other's
+// half, a cut at the edge, and in parallel viewing a point whose lines of sight cross before the
+// screen. Each problem's fix, applied, ends it; the defaults have none of them.
+TEST_F(Comfort, ProblemsFreeViewingCannotFuseAndTheirFixes) {
+    struct Case {
+        const char* name;
+        float half_side, z;
+        int depth, scale;
+        bool cross;
+        bool overlap, off_picture, crossed_in_front;
+        const char* verdict_part;
+    };
+    const Case cases[] = {
+        {"defaults", 10, 0, 55, 100, false, false, false, false, "comfortable"},
+        {"defaults, cross-eyed", 10, 0, 55, 100, true, false, false, false, "comfortable"},
+        // Depth 200 pulls eye 0's image 180 px toward the middle: the images overlap and the
+        // square's parallax, 324 - 2 * 200 * 923 / 1024.5, is crossed.
+        {"deep: a jumble in front", 50, 0, 200, 100, false, true, false, true, "into each other's half"},
+        {"too big for the picture", 400, 0, 55, 100, false, true, true, false, "beyond the picture's edge"},
+        {"near, large, cross-eyed", 150, 0, 55, 100, true, true, false, false, "into each other's half"},
+        {"scaled up past the edges", 80, 0, 55, 200, false, false, true, false, "set Scale to"},
+    };
+    for (const Case& c : cases) {
+        Set_Cross(*scene, controls, c.cross);
+        Set_Depth(*scene, controls, c.depth);
+        Set_Scale(*scene, controls, c.scale);
+        Set_Img_Sep(*scene, controls, Img_Sep_Range.Default);
+        Put_Square(1, c.z, c.half_side);
+        const Comfort_Figures f = Measure(1, c.cross);
+        EXPECT_EQ(f.Overlap_Px > 0, c.overlap) << c.name << ": " << f.Overlap_Px;
+        EXPECT_EQ(f.Off_Picture, c.off_picture) << c.name;
+        EXPECT_EQ(f.Crossed_In_Front, c.crossed_in_front) << c.name;
+        EXPECT_NE(Comfort_Verdict(f, {}).find(c.verdict_part), std::string::npos)
+            << c.name << ": " << Comfort_Verdict(f, {});
+        if (f.Fix_Overlap_Separation > 0) {
+            Set_Img_Sep(*scene, controls, f.Fix_Overlap_Separation);
+            EXPECT_EQ(Measure(1, c.cross).Overlap_Px, 0) << c.name;
+            Set_Img_Sep(*scene, controls, Img_Sep_Range.Default);
+        }
+        if (f.Fix_Crossed_Separation > 0) {
+            Set_Img_Sep(*scene, controls, f.Fix_Crossed_Separation);
+            const Comfort_Figures fixed = Measure(1, c.cross);
+            EXPECT_FALSE(fixed.Crossed_In_Front) << c.name;
+            EXPECT_FALSE(fixed.Diverges) << c.name;
+            Set_Img_Sep(*scene, controls, Img_Sep_Range.Default);
+        }
+        if (f.Fix_Scale > 0) {
+            Set_Scale(*scene, controls, f.Fix_Scale);
+            EXPECT_FALSE(Measure(1, c.cross).Off_Picture) << c.name;
+            Set_Scale(*scene, controls, f.Fix_Scale + 2);  // the fix is within a pixel or two of the edge
+            EXPECT_TRUE(Measure(1, c.cross).Off_Picture) << c.name;
+        }
+    }
+}
+
+// Each eye's image is where its corners are: the square at the origin is centred on its eye's
+// image centre, offset by the eye's own position.
+TEST_F(Comfort, ImageExtentsFollowTheCorners) {
+    Put_Square(1, 0, 10);
+    const Comfort_Figures f = Measure(1);
+    for (int k = 0; k < 2; ++k) {
+        double left = 1e9, right = -1e9;
+        for (int j = 0; j < 4; ++j) {
+            left = std::min<double>(left, scene->Lit_Vertices[k][1][j].sx);
+            right = std::max<double>(right, scene->Lit_Vertices[k][1][j].sx);
+        }
+        EXPECT_EQ(f.Image[k].Left, left) << k;
+        EXPECT_EQ(f.Image[k].Right, right) << k;
+        EXPECT_NEAR((f.Image[k].Top + f.Image[k].Bottom) / 2, scene->Half_Height, 1e-3) << k;
+    }
+    EXPECT_LT(f.Image[Left_Eye].Right, scene->Half_Width);  // parallel: the left eye's image on the left
+    EXPECT_GT(f.Image[Right_Eye].Left, scene->Half_Width);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ fi
 mkdir -p "$xvfb_out"
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-# The program keeps the user's recent files: a run under test keeps them in its output folder.
-export XDG_CONFIG_HOME=${XDG_CONFIG_HOME:-$xvfb_out/config}
+# The viewer's own settings (Limit Frame Rate, the recent files) stay with this run, never the user's.
+export XDG_CONFIG_HOME=$xvfb_out/config
 pid=
 
 fail() {

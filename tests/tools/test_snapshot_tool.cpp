@@ -34,14 +34,17 @@ TEST_F(Snapshot_Tool, WritesTheFrameAndItsCounts) {
     const Run_Result r = Snapshot({"--stats", "--texture", "--lighting", "gouraud", "Cube", Out()});
     EXPECT_EQ(r.Status, 0) << r.Err;
     // The panel's counts first, as they always were; then a line each of the per-eye counts, the
-    // parallax figures and the verdict.
+    // parallax figures, where the images lie and the verdict.
     const QStringList lines = QString::fromStdString(r.Out).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 4) << r.Out;
+    ASSERT_EQ(lines.size(), 5) << r.Out;
     EXPECT_EQ(lines[0], "faces=6 triangles=12 visible_faces=6 visible_triangles=12");
     EXPECT_EQ(lines[1], "left_eye_faces=3 right_eye_faces=3");
     EXPECT_TRUE(lines[2].startsWith("center_distance_px=324 center_distance_mm=85.725 parallax_min_px="))
         << lines[2].toStdString();
-    EXPECT_EQ(lines[3], "mode=parallel diverges=no fix_separation=0");
+    EXPECT_TRUE(lines[3].startsWith("left_image_left_px=")) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].endsWith("overlap_px=0.000 fix_overlap_separation=0 off_picture=no fix_scale=0"))
+        << lines[3].toStdString();
+    EXPECT_EQ(lines[4], "mode=parallel diverges=no fix_separation=0 crossed_in_front=no fix_crossed_separation=0");
     EXPECT_EQ(QImage(Out()).size(), QSize(673, 281));
 }
 
@@ -238,7 +241,7 @@ TEST_F(Snapshot_Tool, BadInputExitsWithItsCode) {
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(
         help.Out,
-        "usage: duomira-snapshot [-h|--help] [--separation N] [--depth N] [--fov N] [--scale N] [--cross]"
+        "usage: duomira-snapshot [-h|--help] [--up AXIS] [--separation N] [--depth N] [--fov N] [--scale N] [--cross]"
         " [--lighting off|flat|gouraud] [--texture] [--drag DX,DY;...] [--rotate AX,AY]... [--turntable N]"
         " [--format pair|jps|anaglyph|left|right|pns|mpo|half-sbs|top-bottom|row-interlaced|column-interlaced|"
         "checkerboard|wiggle|sbs-video|half-sbs-video] [--anaglyph dubois|half-colour|gray|green-magenta]"
@@ -335,6 +338,70 @@ TEST_F(Snapshot_Tool, JsonIsOneObjectOfEverything) {
     EXPECT_TRUE(p["verdict"].toString().startsWith("Parallel viewing"));
 }
 
+// The default view on wider screens: the window's surface grows with the screen factor, and a
+// screen N pixels across is taken to be as wide as the 1152-pixel one (96 dpi), so its pixels
+// are N / 1152 times finer. Then each shipped entry's default pair fits its picture, each image
+// in its own half, and is comfortable to free-view at every width, as it is at 1152, where the
+// figures are those of the window as laid out. The surface that did not grow is too small: the
+// Sphere is cut.
+TEST_F(Snapshot_Tool, TheDefaultViewFitsAndIsComfortableOnWideScreens) {
+    auto figures = [&](int screen_width, const View_Surface& surface, bool cross, const char* model) {
+        QStringList args{"--json", "--screen-width", QString::number(screen_width), "--surface",
+                         QString("%1x%2").arg(surface.Picture_Width).arg(surface.Picture_Height), "--dpi",
+                         QString::number(96.0 * screen_width / 1152), model, Out()};
+        if (cross) args.prepend("--cross");
+        const Run_Result r = Snapshot(args);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object()["pictures"][0].toObject();
+    };
+    struct Case {
+        int screen_width;
+        bool cross;
+    };
+    const Case cases[] = {{1152, false}, {1920, false}, {2560, false}, {3840, false}, {1152, true}, {3840, true}};
+    for (const Case& c : cases) {
+        const View_Surface surface = Window_Surface_On(c.screen_width);
+        for (const char* model : {"Cube", "Sphere", "BoxFrame", "Doughnut"}) {
+            const std::string name = std::to_string(c.screen_width) + (c.cross ? " cross " : " ") + model;
+            const QJsonObject p = figures(c.screen_width, surface, c.cross, model);
+            EXPECT_EQ(p["width"].toInt(), surface.Picture_Width) << name;
+            EXPECT_EQ(p["overlap_px"].toDouble(), 0) << name;
+            EXPECT_FALSE(p["off_picture"].toBool()) << name;
+            const QString verdict = p["verdict"].toString();
+            EXPECT_TRUE(verdict.contains(": comfortable")) << name << ": " << verdict.toStdString();
+            if (!c.cross) {
+                EXPECT_LT(p["parallax_max_mm"].toDouble(), 63.0) << name;
+            }
+            if (c.screen_width == 1152) {
+                EXPECT_EQ(p["center_distance_px"].toInt(), c.cross ? 112 : 324) << name;
+            }
+        }
+    }
+    const QJsonObject fixed = figures(1920, Window_Surface, false, "Sphere");
+    EXPECT_TRUE(fixed["off_picture"].toBool());
+    EXPECT_TRUE(fixed["verdict"].toString().contains("beyond the picture's edge"));
+}
+
+// --up stands an imported file on another of its axes, and a settings file keeps it.
+TEST_F(Snapshot_Tool, UpAxisTurnsAnImportAndIsKept) {
+    qputenv("XDG_CACHE_HOME", dir.filePath("cache").toUtf8());
+    const QString pyramid = dir.filePath("pyramid.obj");  // pointing along the file's +x
+    ASSERT_TRUE(Write_File(pyramid, "v -1 -1 -1\nv -1 1 -1\nv -1 1 1\nv -1 -1 1\nv 4 0 0\n"
+                                    "f 4 3 2 1\nf 1 2 5\nf 2 3 5\nf 3 4 5\nf 4 1 5\n"));
+    const QString as_read = dir.filePath("as-read.png"), stood = dir.filePath("stood.png");
+    const QString settings = dir.filePath("stood.txt"), again = dir.filePath("again.png");
+    ASSERT_EQ(Snapshot({pyramid, as_read}).Status, 0);
+    const Run_Result r = Snapshot({"--up", "+x", "--save-settings", settings, pyramid, stood});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(QImage(as_read), QImage(stood));
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\nup=+x\n"));
+    ASSERT_EQ(Snapshot({"--settings", settings, again}).Status, 0);
+    EXPECT_EQ(QImage(again), QImage(stood));
+    EXPECT_EQ(Snapshot({"--up", "sideways", pyramid, again}).Status, 2);
+}
+
 // A picture that cannot be written whole (here a file size limit plays the full disk) is an
 // error, and the file that was at that path before is left as it was.
 TEST_F(Snapshot_Tool, AFailedWriteKeepsTheEarlierFile) {
@@ -424,7 +491,8 @@ TEST_F(Snapshot_Tool, StatsSpeakOfTheFormat) {
         {{"--format", "anaglyph"}, "mode=anaglyph screen_parallax_min_px=-", " diverges=no"},
         {{"--format", "checkerboard", "--depth", "200"}, "mode=checkerboard screen_parallax_min_px=-", " diverges=no"},
         {{"--format", "left"}, "mode=left", "mode=left"},
-        {{"--format", "pns"}, "mode=parallel diverges=", "fix_separation=0"},
+        // The side-by-side files are the free-viewing pair: where its images lie comes too.
+        {{"--format", "pns"}, "mode=parallel diverges=", "fix_crossed_separation=0"},
     };
     for (const Case& c : cases) {
         QStringList args;
@@ -432,9 +500,11 @@ TEST_F(Snapshot_Tool, StatsSpeakOfTheFormat) {
         const Run_Result r = Snapshot(args << "--stats" << "Sphere" << dir.filePath("s.png"));
         ASSERT_EQ(r.Status, 0) << r.Err;
         const QStringList lines = QString::fromStdString(r.Out).split('\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), 4) << r.Out;
-        EXPECT_TRUE(lines[3].startsWith(c.verdict_start)) << lines[3].toStdString();
-        EXPECT_TRUE(lines[3].endsWith(c.verdict_end)) << lines[3].toStdString();
+        ASSERT_FALSE(lines.isEmpty()) << r.Out;
+        const QString verdict = lines.back();
+        EXPECT_EQ(lines.size(), verdict.startsWith("mode=parallel") ? 5 : 4) << r.Out;
+        EXPECT_TRUE(verdict.startsWith(c.verdict_start)) << verdict.toStdString();
+        EXPECT_TRUE(verdict.endsWith(c.verdict_end)) << verdict.toStdString();
     }
 }
 

@@ -37,6 +37,29 @@ TEST(Start_Up_View, MeasuresTheSurfaceAndTheScreen) {
     }
 }
 
+// The window grows with the screen factor beyond what the device pixel ratio already gives;
+// on the 1152-pixel screen, and at ratio 2 on a 2304-pixel one, it is the window as designed.
+TEST(Start_Up_View, TheWindowGrowsWithTheScreenFactor) {
+    struct Case {
+        int Screen_Width;
+        double Ratio, Growth;
+        int Width, Height;  // Window_Surface_On(Screen_Width)
+    };
+    const Case cases[] = {
+        {1152, 1, 1, 673, 281},     {2304, 2, 1, 1346, 562},           {1024, 1, 1, 673, 281},
+        {1920, 1, 1.6666666269302368, 1122, 468}, {2560, 1, 2.2222223281860352, 1496, 624},
+        {3840, 1, 3.3333332538604736, 2243, 937}, {3840, 2, 1.6666666269302368, 2243, 937},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Screen_Width) + " at ratio " + std::to_string(c.Ratio));
+        EXPECT_DOUBLE_EQ(Layout_Growth(c.Screen_Width, c.Ratio), c.Growth);
+        const View_Surface surface = Window_Surface_On(c.Screen_Width);
+        EXPECT_EQ(surface.Picture_Width, c.Width);
+        EXPECT_EQ(surface.Picture_Height, c.Height);
+        EXPECT_EQ(surface.Screen_Width, c.Screen_Width);
+    }
+}
+
 // Everything that is not a view value stays as it was: nothing loaded, the switches off, flat
 // shading; the light is the start-up's own.
 TEST(Start_Up_View, LeavesTheSwitchesOffAndSetsTheLight) {

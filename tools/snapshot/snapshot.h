@@ -70,9 +70,10 @@ std::string Picture_Output_Path(const std::string& out, int index, int count);
 int View_Count(const Picture_Settings& settings);
 
 // --stats: "faces=F triangles=T visible_faces=VF visible_triangles=VT", then a line of the
-// per-eye counts, one of the parallax figures and one of the verdict, in key=value form. The
-// verdict line's mode is "parallel" or "cross" for the pair and the side-by-side files, the
-// format's name otherwise, with the one-screen parallax for the formats made for one screen.
+// per-eye counts, one of the parallax figures, for the pair and the side-by-side files one of
+// where the two images lie, and one of the verdict, in key=value form. The verdict line's mode is
+// "parallel" or "cross" for the pair and the side-by-side files, the format's name otherwise,
+// with the one-screen parallax for the formats made for one screen.
 std::string Stats_Line(const Snapshot_Stats& stats);
 std::string Stats_Lines(const Snapshot_Picture& picture, const Picture_Settings& settings);
 // --json: the settings in effect and every picture's figures, one object.

@@ -48,8 +48,10 @@ bool Is_Path(const std::string& model) {
 }
 
 // An entry name is read like the window reads it, from the program's directory; a .def file
-// where it lies; any other file through the import and its cache, as the window opens it.
-void Load(Scene& scene, Renderer& renderer, const std::string& model, bool publish) {
+// where it lies; any other file through the import and its cache, as the window opens it, stood
+// on the `up` axis when one is given.
+void Load(Scene& scene, Renderer& renderer, const std::string& model, const std::string& up,
+          bool publish) {
     const std::string& program_dir = The_Host().Program_Dir;
     const QString path = QString::fromStdString(model);
     Model_Location location{program_dir, model + ".def", program_dir, Model_Kind::Definition, {}};
@@ -58,8 +60,9 @@ void Load(Scene& scene, Renderer& renderer, const std::string& model, bool publi
         location = Definition_Location(path, program_dir);
         if (location.File_Name.empty()) Fail(Load_Error_Message);
     } else if (Is_Path(model)) {
-        imported = Import_Model_Now(
-            {path, Default_Importer(program_dir), Default_Cache_Dir(), Definition_Import_Options(), publish});
+        QStringList options = Definition_Import_Options();
+        if (!up.empty()) options << "--up" << QString::fromStdString(up);
+        imported = Import_Model_Now({path, Default_Importer(program_dir), Default_Cache_Dir(), options, publish});
         if (imported.Result != Import_Result::Outcome::Opened)
             Fail(Open_Failure_Message(path, imported.Reason).toStdString());
         location = imported.Location;
@@ -110,7 +113,7 @@ bool Render_Pictures(const Snapshot_Options& options,
     Set_View(*scene, s);
     Init_Direct3D_Offscreen(renderer, s.Surface_Width * s.Zoom, s.Surface_Height * s.Zoom,
                             options.Reference_Device ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL);
-    Load(*scene, renderer, s.Model, options.Publish_Imports);
+    Load(*scene, renderer, s.Model, s.Up, options.Publish_Imports);
     for (const Drag_Motion& d : s.Drag) Turn_By_Drag(*scene, d.Dx, d.Dy);
     // Each view turns the model from here, not from the previous view.
     const auto start = std::make_unique<decltype(Scene::Faces)>(scene->Faces);

@@ -16,7 +16,8 @@ std::string Fixed(double value) {
 }
 
 // The figures of one picture as (key, value) pairs, in the order --stats prints them, a line each
-// group: per-eye counts, parallax, verdict.
+// group: per-eye counts, parallax, where the images lie (the pair and its side-by-side files),
+// verdict.
 struct Figure {
     const char* Key;
     std::string Text;  // as --stats prints it
@@ -46,6 +47,18 @@ std::vector<Figure> Pair_Figures(const Comfort_Figures& c) {
             number("parallax_max_mm", c.Parallax_Max_Mm)};
 }
 
+// Where the two images lie on the surface, and what would part or fit them.
+std::vector<Figure> Image_Figures(const Comfort_Figures& c) {
+    return {number("left_image_left_px", c.Image[Left_Eye].Left),
+            number("left_image_right_px", c.Image[Left_Eye].Right),
+            number("right_image_left_px", c.Image[Right_Eye].Left),
+            number("right_image_right_px", c.Image[Right_Eye].Right),
+            number("overlap_px", c.Overlap_Px),
+            number("fix_overlap_separation", c.Fix_Overlap_Separation, true),
+            flag("off_picture", c.Off_Picture),
+            number("fix_scale", c.Fix_Scale, true)};
+}
+
 std::vector<std::vector<Figure>> Figure_Lines(const Snapshot_Picture& p, const Picture_Settings& s) {
     const Comfort_Figures& c = p.Comfort;
     if (Is_One_Screen(s.Format) || s.Format == Picture_Format::Left || s.Format == Picture_Format::Right) {
@@ -69,8 +82,10 @@ std::vector<std::vector<Figure>> Figure_Lines(const Snapshot_Picture& p, const P
     } else {
         verdict.push_back(flag("diverges", c.Diverges));
         verdict.push_back(number("fix_separation", c.Fix_Separation, true));
+        verdict.push_back(flag("crossed_in_front", c.Crossed_In_Front));
+        verdict.push_back(number("fix_crossed_separation", c.Fix_Crossed_Separation, true));
     }
-    return {Eye_Counts(c), Pair_Figures(c), verdict};
+    return {Eye_Counts(c), Pair_Figures(c), Image_Figures(c), verdict};
 }
 
 }  // namespace
