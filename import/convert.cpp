@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <memory>
 #include <utility>
@@ -43,7 +44,8 @@ void Check_Mesh_Loads(const std::string& root, const std::string& file_name, con
     std::string error;
     const std::string path = (std::filesystem::path(root) / "Models" / file_name).string();
     if (!Load_Mesh_File(path, mesh, error)) throw Import_Error("the written mesh does not load: " + error);
-    if (mesh.Indices != written.Indices || mesh.Positions != written.Positions)
+    if (mesh.Indices != written.Indices || mesh.Positions != written.Positions ||
+        mesh.Levels.size() != written.Levels.size())
         throw Import_Error("the written mesh does not load back as written");
     QImage image;
     const std::int32_t texture_result = Read_Texture_Image(root, mesh.Texture_Name, image);
@@ -92,11 +94,19 @@ void Write_Mesh_Stage(const Import_Mesh& geometry, Reduction& faces, const std::
     const Texture_Result texture = Build_Texture(geometry, input, faces);
     Mesh mesh = Weld_Mesh(geometry, faces, options.Name + ".png");
     Reduction().Faces.swap(faces.Faces);  // no longer needed: room for the file's check
+    // The levels take the longest of what is left and need only the finished mesh: they are made
+    // on a second thread while this one finds the open edges and writes the texture. The future
+    // waits for the thread however this function is left, and hands on what it threw.
+    mesh.Levels.clear();
+    std::future<std::vector<Mesh_Level>> levels = std::async(std::launch::async, [&mesh, &options] {
+        return options.Levels ? Make_Levels(mesh) : std::vector<Mesh_Level>{};
+    });
     mesh.Two_Sided = Has_Open_Edge(geometry);
     Write_Texture(texture, root, options.Name, report);
     if (texture.Materials == 0 &&
         std::all_of(mesh.Colors.begin(), mesh.Colors.end(), [](std::uint32_t c) { return c == 0; }))
         report.Warnings.push_back(All_Black_Notice);
+    mesh.Levels = levels.get();
     const std::filesystem::path models = std::filesystem::path(root) / "Models";
     std::filesystem::create_directories(models);
     std::string error;

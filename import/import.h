@@ -55,6 +55,9 @@ struct Import_Options {
     int Faces = Max_Import_Faces;  // 1..330, for Output_Format::Definition
     std::string Name;              // a plain file name, without extension
     Up_Axis Up = Up_Axis::From_File;
+    // Output_Format::Mesh: store the simplified levels the window draws while the user drags.
+    // No option turns them off; the import benchmark does, to measure what they cost.
+    bool Levels = true;
 };
 
 struct Import_Command {

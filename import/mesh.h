@@ -13,6 +13,7 @@
 // or, for the whole mesh, instead of Reduce_To_Faces and Def_File_Text:
 //   All_Triangles        every triangle a face of its own, for the normals and the texture
 //   Weld_Mesh            the mesh record: corners welded, vertex order for the cache and fetching
+//   Make_Levels          its simplified levels (on a second thread, beside the next two steps)
 //   Has_Open_Edge        whether its back faces are to be drawn
 
 #include <QByteArray>
@@ -178,6 +179,16 @@ inline constexpr const char* All_Black_Notice =
 Reduction All_Triangles(const Import_Mesh& mesh);
 // The faces of All_Triangles, with their normals and texture coordinates set, as a mesh.
 Mesh Weld_Mesh(const Import_Mesh& mesh, const Reduction& faces, const std::string& texture_name);
+// Simplified levels for the window to draw while the user drags: each about 1/Level_Shrink of
+// the triangles of the one before, made from it, down to Level_Floor_Triangles (a smaller model
+// has none). Replaces any levels the mesh had; the mesh's own arrays stay as they are.
+inline constexpr std::uint64_t Level_Shrink = 4;
+inline constexpr std::uint64_t Level_Floor_Triangles = 4'000;
+// The careful simplifier has stalled when it leaves more than the target and 1/Level_Stall_Slack.
+inline constexpr std::size_t Level_Stall_Slack = 4;
+void Add_Levels(Mesh& mesh);
+// The same levels, for a caller that makes them beside other work: reads the mesh, changes nothing.
+std::vector<Mesh_Level> Make_Levels(const Mesh& mesh);
 // Some edge is not shared by exactly two triangles running along it in opposite directions.
 bool Has_Open_Edge(const Import_Mesh& mesh);
 

@@ -3,6 +3,7 @@
 
 #include "mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -41,13 +42,44 @@ bool Sizes_Agree(const Mesh& mesh, std::string& error) {
     return true;
 }
 
-bool Indices_In_Range(const Mesh& mesh, std::string& error) {
+bool Indices_In_Range(const std::vector<std::uint32_t>& indices, std::uint64_t v, const std::string& where,
+                      std::string& error) {
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        if (indices[i] >= v)
+            return Fail(error, where + "triangle " + std::to_string(i / 3) + " names vertex " +
+                                   std::to_string(indices[i]) + ", beyond the " + std::to_string(v) + " vertices");
+    return true;
+}
+
+std::string Level_Name(std::size_t level) {
+    return "level " + std::to_string(level) + ": ";
+}
+
+bool Level_Sizes_Agree(const Mesh& mesh, std::string& error) {
+    if (mesh.Levels.size() > Max_Mesh_Levels)
+        return Fail(error, "the model has " + std::to_string(mesh.Levels.size()) +
+                               " simplified levels, more than the limit of " + std::to_string(Max_Mesh_Levels));
+    std::uint64_t before = Triangle_Count(mesh);
+    for (std::size_t l = 1; l <= mesh.Levels.size(); ++l) {
+        const Mesh_Level& level = mesh.Levels[l - 1];
+        const std::uint64_t t = level.Indices.size() / 3;
+        if (level.Indices.size() % 3 != 0) return Fail(error, Level_Name(l) + "the indices do not come in threes");
+        if (t == 0 || t >= before)
+            return Fail(error, Level_Name(l) + "a triangle count of " + std::to_string(t) +
+                                   ", where a level has at least 1 and fewer than the detail before it (" +
+                                   std::to_string(before) + ")");
+        if (!(level.Error >= 0.0f && level.Error <= 1.0f))  // also catches NaN
+            return Fail(error, Level_Name(l) + "its error is not a number between 0 and 1");
+        before = t;
+    }
+    return true;
+}
+
+bool All_Indices_In_Range(const Mesh& mesh, std::string& error) {
     const std::uint64_t v = Vertex_Count(mesh);
-    for (std::size_t i = 0; i < mesh.Indices.size(); ++i)
-        if (mesh.Indices[i] >= v)
-            return Fail(error, "triangle " + std::to_string(i / 3) + " names vertex " +
-                                   std::to_string(mesh.Indices[i]) + ", beyond the " + std::to_string(v) +
-                                   " vertices");
+    if (!Indices_In_Range(mesh.Indices, v, "", error)) return false;
+    for (std::size_t l = 1; l <= mesh.Levels.size(); ++l)
+        if (!Indices_In_Range(mesh.Levels[l - 1].Indices, v, Level_Name(l), error)) return false;
     return true;
 }
 
@@ -76,5 +108,27 @@ bool Vertices_In_Range(const Mesh& mesh, std::string& error) {
 }  // namespace
 
 bool Check_Mesh(const Mesh& mesh, std::string& error) {
-    return Sizes_Agree(mesh, error) && Indices_In_Range(mesh, error) && Vertices_In_Range(mesh, error);
+    return Sizes_Agree(mesh, error) && Level_Sizes_Agree(mesh, error) && All_Indices_In_Range(mesh, error) &&
+           Vertices_In_Range(mesh, error);
+}
+
+const std::vector<std::uint32_t>& Level_Indices(const Mesh& mesh, std::size_t level) {
+    if (level == 0 || mesh.Levels.empty()) return mesh.Indices;
+    return mesh.Levels[std::min(level, mesh.Levels.size()) - 1].Indices;
+}
+
+std::uint64_t Level_Triangle_Count(const Mesh& mesh, std::size_t level) {
+    return Level_Indices(mesh, level).size() / 3;
+}
+
+float Level_Error(const Mesh& mesh, std::size_t level) {
+    if (level == 0 || mesh.Levels.empty()) return 0.0f;
+    return mesh.Levels[std::min(level, mesh.Levels.size()) - 1].Error;
+}
+
+std::size_t Level_For_Budget(const Mesh& mesh, std::uint64_t max_triangles) {
+    // The levels shrink one after another, so the first that fits is the most detailed that does.
+    for (std::size_t l = 0; l <= mesh.Levels.size(); ++l)
+        if (Level_Triangle_Count(mesh, l) <= max_triangles) return l;
+    return mesh.Levels.size();
 }

@@ -128,6 +128,19 @@ TEST_P(Import_Mesh_Case, EveryTriangleKeptWeldedPlacedAndOrdered) {
         if (Dot(Cross(b - a, c3 - b), a + b + c3) <= 0) ++inward;
     }
     EXPECT_EQ(inward, 0);
+
+    // A big enough model also gets simplified levels, wound as the full mesh is but for the odd
+    // triangle folded where the seam's vertices meet at a pole.
+    EXPECT_EQ(mesh.Levels.empty(), c.Triangles < Level_Shrink * Level_Floor_Triangles);
+    for (std::size_t l = 1; l <= Level_Count(mesh); ++l) {
+        const std::vector<std::uint32_t>& indices = Level_Indices(mesh, l);
+        int level_inward = 0;
+        for (std::size_t t = 0; t < indices.size() / 3; ++t) {
+            const Vec3 a = at(indices[3 * t]), b = at(indices[3 * t + 1]), c3 = at(indices[3 * t + 2]);
+            if (Dot(Cross(b - a, c3 - b), a + b + c3) <= 0) ++level_inward;
+        }
+        EXPECT_LE(level_inward, 0.01 * double(indices.size() / 3)) << "level " << l;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Import_Mesh_Case, testing::ValuesIn(Cases),

@@ -24,6 +24,7 @@ Mesh Square() {
     m.Indices = {0, 2, 1, 0, 3, 2};
     m.Texture_Name = "Square.png";  // 10 bytes: the name's padding is exercised
     m.Two_Sided = true;
+    m.Levels = {{{0, 2, 1}, 0.25f}};  // half the square
     return m;
 }
 
@@ -34,9 +35,14 @@ std::string Written(const Scratch_Dir& dir, const Mesh& mesh) {
     return File_Bytes(path);
 }
 
-// Where the arrays start in a file of Square(): header, name padded to 12, then the arrays.
+// Where the arrays start in a file of Square(): header, name padded to 12, then the arrays,
+// then the level section: its count, one row of the table and the level's three indices.
 constexpr std::size_t Positions_At = 40 + 12;
 constexpr std::size_t Indices_At = Positions_At + 4 * (3 + 3 + 2 + 1) * 4;
+constexpr std::size_t Levels_At = Indices_At + 6 * 4;
+constexpr std::size_t Level_Row_At = Levels_At + 8;
+constexpr std::size_t Level_Indices_At = Level_Row_At + 16;
+constexpr std::size_t Square_File_Bytes = Level_Indices_At + 3 * 4;
 
 void Put_U32(std::string& bytes, std::size_t at, std::uint32_t v) {
     std::memcpy(bytes.data() + at, &v, 4);
@@ -52,7 +58,8 @@ TEST(Mesh_File, WrittenMeshLoadsBackBitForBit) {
     Scratch_Dir dir;
     const Mesh square = Square();
     const std::string bytes = Written(dir, square);
-    EXPECT_EQ(bytes.size(), Mesh_File_Bytes(4, 2, 10));
+    EXPECT_EQ(bytes.size(), Mesh_File_Bytes(4, 2, 10, {1}));
+    EXPECT_EQ(bytes.size(), Square_File_Bytes);
     EXPECT_EQ(bytes.substr(0, 8), std::string(Mesh_File_Magic, 8));
     EXPECT_FALSE(std::filesystem::exists(dir / "good.dmesh.part"));
     Mesh loaded;
@@ -65,15 +72,36 @@ TEST(Mesh_File, WrittenMeshLoadsBackBitForBit) {
     EXPECT_EQ(loaded.Indices, square.Indices);
     EXPECT_EQ(loaded.Texture_Name, "Square.png");
     EXPECT_TRUE(loaded.Two_Sided);
+    ASSERT_EQ(Level_Count(loaded), 1u);
+    EXPECT_EQ(loaded.Levels[0].Indices, square.Levels[0].Indices);
+    EXPECT_EQ(loaded.Levels[0].Error, 0.25f);
 
-    // A closed mesh without a texture keeps its flag clear and its name empty.
+    // A closed mesh without a texture or levels keeps its flag clear, its name empty, no levels.
     Mesh plain = square;
     plain.Two_Sided = false;
     plain.Texture_Name.clear();
-    Written(dir, plain);
+    plain.Levels.clear();
+    EXPECT_EQ(Written(dir, plain).size(), Mesh_File_Bytes(4, 2, 0, {}));
     ASSERT_TRUE(Load_Mesh_File(dir / "good.dmesh", loaded, error)) << error;
     EXPECT_FALSE(loaded.Two_Sided);
     EXPECT_EQ(loaded.Texture_Name, "");
+    EXPECT_EQ(Level_Count(loaded), 0u);
+}
+
+// A version-1 file is the same layout without the level section: it loads with no levels, and
+// is held to its own exact size.
+TEST(Mesh_File, VersionOneLoadsWithoutLevels) {
+    Scratch_Dir dir;
+    std::string bytes = Written(dir, Square());
+    Put_U32(bytes, 8, 1);
+    bytes.resize(Levels_At);
+    Mesh loaded;
+    std::string error;
+    ASSERT_TRUE(Load_Mesh_File(dir.Write("v1.dmesh", bytes), loaded, error)) << error;
+    EXPECT_EQ(loaded.Indices, Square().Indices);
+    EXPECT_EQ(Level_Count(loaded), 0u);
+    EXPECT_FALSE(Load_Mesh_File(dir.Write("v1-long.dmesh", bytes + std::string(8, '\0')), loaded, error));
+    EXPECT_EQ(error, "the file holds 8 bytes after the data its counts give");
 }
 
 struct Bad_File {
@@ -88,8 +116,35 @@ const float Inf = std::numeric_limits<float>::infinity();
 const Bad_File Bad_Files[] = {
     {"empty", [](std::string& b) { b.clear(); }, "the file ends inside its header (truncated)"},
     {"cut inside the header", [](std::string& b) { b.resize(30); }, "the file ends inside its header"},
-    {"cut inside the indices", [](std::string& b) { b.resize(b.size() - 1); },
-     "the file ends before the data its counts give (truncated): 220 bytes needed, 219 held"},
+    {"cut inside the indices", [](std::string& b) { b.resize(Levels_At - 1); },
+     "the file ends before the data its counts give (truncated): 228 bytes needed, 219 held"},
+    {"cut before the level section", [](std::string& b) { b.resize(Levels_At); },
+     "the file ends before the data its counts give (truncated): 228 bytes needed, 220 held"},
+    {"cut inside the level table", [](std::string& b) { b.resize(Level_Row_At + 4); },
+     "the file ends before the data its counts give (truncated): 244 bytes needed, 232 held"},
+    {"cut inside a level's indices", [](std::string& b) { b.resize(b.size() - 1); },
+     "the file ends before the data its counts give (truncated): 256 bytes needed, 255 held"},
+    {"level count beyond the size", [](std::string& b) { Put_U32(b, Levels_At, 2); },
+     "the file ends before the data its counts give"},
+    {"level count beyond the limit", [](std::string& b) { Put_U32(b, Levels_At, 9); },
+     "the model has 9 simplified levels, more than the limit of 8"},
+    {"level count of all ones", [](std::string& b) { Put_U32(b, Levels_At, ~std::uint32_t{0}); },
+     "the model has 4294967295 simplified levels"},
+    {"level section's reserved field", [](std::string& b) { Put_U32(b, Levels_At + 4, 1); },
+     "the level section's reserved field is not 0"},
+    {"level as big as the full mesh", [](std::string& b) { Put_U64(b, Level_Row_At, 2); },
+     "level 1: a triangle count of 2, where a level has at least 1 and fewer than the detail before it (2)"},
+    {"level of no triangles", [](std::string& b) { Put_U64(b, Level_Row_At, 0); }, "level 1: a triangle count of 0,"},
+    {"level triangle count of all ones", [](std::string& b) { Put_U64(b, Level_Row_At, ~std::uint64_t{0}); },
+     "level 1: a triangle count of 18446744073709551615,"},
+    {"level row's reserved field", [](std::string& b) { Put_U32(b, Level_Row_At + 12, 1); },
+     "level 1: its reserved field is not 0"},
+    {"level error NaN", [](std::string& b) { Put_F32(b, Level_Row_At + 8, Nan); },
+     "level 1: its error is not a number between 0 and 1"},
+    {"level error negative", [](std::string& b) { Put_F32(b, Level_Row_At + 8, -0.5f); },
+     "level 1: its error is not a number between 0 and 1"},
+    {"level index out of range", [](std::string& b) { Put_U32(b, Level_Indices_At + 8, 4); },
+     "level 1: triangle 0 names vertex 4, beyond the 4 vertices"},
     {"vertex count beyond the size", [](std::string& b) { Put_U64(b, 16, 1'000'000); },
      "the file ends before the data its counts give"},
     {"triangle count beyond the size, within the limit",
@@ -99,12 +154,13 @@ const Bad_File Bad_Files[] = {
     {"vertices beyond the limit", [](std::string& b) { Put_U64(b, 16, ~std::uint64_t{0}); },
      "the vertex count 18446744073709551615 is not between 1 and 60000000"},
     {"no triangles", [](std::string& b) { Put_U64(b, 24, 0); }, "no triangles"},
-    {"bytes after the indices", [](std::string& b) { b += "tail"; },
+    {"bytes after the last level", [](std::string& b) { b += "tail"; },
      "the file holds 4 bytes after the data its counts give"},
     {"wrong magic", [](std::string& b) { b[0] = 'X'; }, "not a mesh file"},
     {"text-mode copy", [](std::string& b) { b.replace(5, 2, "\n"); }, "not a mesh file"},
-    {"wrong version", [](std::string& b) { Put_U32(b, 8, 2); },
-     "mesh file version 2, this program reads version 1"},
+    {"unknown version", [](std::string& b) { Put_U32(b, 8, 3); },
+     "mesh file version 3, this program reads versions 1 to 2"},
+    {"version 0", [](std::string& b) { Put_U32(b, 8, 0); }, "mesh file version 0"},
     {"unknown flag", [](std::string& b) { Put_U32(b, 12, 3); }, "flags or reserved fields"},
     {"index out of range", [](std::string& b) { Put_U32(b, Indices_At + 4 * 4, 4); },
      "triangle 1 names vertex 4, beyond the 4 vertices"},
@@ -178,6 +234,15 @@ TEST(Mesh_File, WriterRefusesWhatTheReaderWouldRefuse) {
         {"indices not in threes", [](Mesh& m) { m.Indices.pop_back(); }, "do not come in threes"},
         {"no triangles", [](Mesh& m) { m.Indices.clear(); }, "no triangles"},
         {"texture name with a folder", [](Mesh& m) { m.Texture_Name = "a/b.png"; }, "plain file name"},
+        {"level index out of range", [](Mesh& m) { m.Levels[0].Indices[1] = 7; }, "level 1: triangle 0 names vertex 7"},
+        {"level as big as the full mesh", [](Mesh& m) { m.Levels[0].Indices = m.Indices; }, "level 1: a triangle count of 2,"},
+        {"second level no smaller than the first", [](Mesh& m) { m.Levels.push_back(m.Levels[0]); },
+         "level 2: a triangle count of 1, where a level has at least 1 and fewer than the detail before it (1)"},
+        {"level indices not in threes", [](Mesh& m) { m.Levels[0].Indices.pop_back(); },
+         "level 1: the indices do not come in threes"},
+        {"level error beyond 1", [](Mesh& m) { m.Levels[0].Error = 1.5f; }, "level 1: its error is not a number"},
+        {"more levels than the limit", [](Mesh& m) { m.Levels.resize(Max_Mesh_Levels + 1, m.Levels[0]); },
+         "9 simplified levels, more than the limit of 8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);

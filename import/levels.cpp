@@ -1,0 +1,72 @@
+// The simplified levels stored with a full mesh: each about a quarter of the triangles of the one
+// before, made from it with meshoptimizer, drawn with the full mesh's own vertices so a level
+// costs its indices alone, and put in vertex cache order for drawing.
+
+#include <meshoptimizer.h>
+
+#include <algorithm>
+
+#include "mesh.h"
+#include "mesh/mesh_file.h"
+
+namespace {
+
+// The simplifiers measure their error against the model's size: 1 lets them go as far as the
+// triangle target asks, and the error they reach is stored beside the level.
+constexpr float Unlimited_Error = 1.0f;
+
+struct Simplified {
+    std::vector<std::uint32_t> Indices;
+    float Error = 0;
+};
+
+// The careful simplifier stops where collapsing further would tear the surface (borders,
+// texture and normal seams); the sloppy one merges vertices on a grid, whatever the topology.
+// Once the careful one has stalled, the coarser levels go straight to the sloppy one: they have
+// fewer triangles to keep the same seams with.
+Simplified Simplify(const Mesh& mesh, const std::vector<std::uint32_t>& from, std::uint64_t target_triangles,
+                    bool& sloppy) {
+    Simplified out;
+    out.Indices.resize(from.size());  // the simplifiers may write up to the whole input
+    const std::size_t vertices = Vertex_Count(mesh), target = 3 * target_triangles;
+    std::size_t n = from.size();
+    if (!sloppy) {
+        n = meshopt_simplify(out.Indices.data(), from.data(), from.size(), mesh.Positions.data(), vertices,
+                             3 * sizeof(float), target, Unlimited_Error, 0, &out.Error);
+        sloppy = n > target + target / Level_Stall_Slack;
+    }
+    if (sloppy)
+        n = meshopt_simplifySloppy(out.Indices.data(), from.data(), from.size(), mesh.Positions.data(), vertices,
+                                   3 * sizeof(float), target, Unlimited_Error, &out.Error);
+    out.Indices.resize(n);
+    out.Indices.shrink_to_fit();
+    return out;
+}
+
+}  // namespace
+
+std::vector<Mesh_Level> Make_Levels(const Mesh& mesh) {
+    std::vector<Mesh_Level> levels;
+    const std::vector<std::uint32_t>* from = &mesh.Indices;
+    float error = 0;
+    bool sloppy = false;
+    while (levels.size() < Max_Mesh_Levels) {
+        const std::uint64_t before = from->size() / 3, target = before / Level_Shrink;
+        if (target < Level_Floor_Triangles) break;
+        Simplified level = Simplify(mesh, *from, target, sloppy);
+        const std::uint64_t made = level.Indices.size() / 3;
+        if (made == 0 || made > before - before / Level_Shrink) break;  // it no longer shrinks: no use
+        meshopt_optimizeVertexCache(level.Indices.data(), level.Indices.data(), level.Indices.size(),
+                                    Vertex_Count(mesh));
+        // Made from the level before, so its distance from the full mesh is at most the sum.
+        error = std::min(1.0f, error + std::max(0.0f, level.Error));
+        levels.push_back({std::move(level.Indices), error});
+        from = &levels.back().Indices;
+    }
+    return levels;
+}
+
+void Add_Levels(Mesh& mesh) {
+    mesh.Levels.clear();
+    mesh.Levels = Make_Levels(mesh);
+}
