@@ -61,11 +61,13 @@ public:
     }
 
     void Refresh() {
-        const Comfort_Figures c = Measure_Comfort(*Form.scene, Form.Check_Cross->isChecked(), Form.Screen);
+        const Comfort_Figures c =
+            Measure_Comfort(*Form.scene, Form.Drawing,
+                            Form.Check_Cross->isChecked(), Form.Screen);
         Center_Distance->setText(QString::number(c.Center_Distance_Px) + " px, " + Mm(c.Center_Distance_Mm));
         // A mode seen on one screen has the eyes' frames over each other: its parallax is theirs.
         const Picture_Format format = Form.Mode.Format;
-        const Screen_Parallax p = Measure_Screen_Parallax(*Form.scene, Form.Screen);
+        const Screen_Parallax p = Measure_Screen_Parallax(*Form.scene, Form.Drawing.Corners(), Form.Screen);
         Mode->setText(Mode_Caption(Form));
         if (Is_One_Screen(format)) {
             Parallax->setText(p.Has_Corners ? Mm(p.Min_Mm) + " to " + Mm(p.Max_Mm) + " on one screen" : QString("-"));

@@ -127,6 +127,7 @@ void Combo_Object_Click(DuomiraForm& form, int index) {
     if (index >= Shipped_Entry_Count) return Opened_Entry_Chosen(form, index);
     const std::string file_name = form.Combo_Object->itemText(index).toStdString() + ".def";
     const std::string root = The_Host().Program_Dir;  // the entries ship beside the program
+    Unload_Mesh_View(form.Mesh, form.renderer);       // the faces are the model again
     Load_Model(*form.scene, root, file_name, [&form, &root](const std::string& texture_name) {
         Load_Texture(form.renderer, root, texture_name);
     });

@@ -14,7 +14,6 @@
 #include "app/stereo_mode.h"
 #include "model/numeric.h"
 #include "model/rotation.h"
-#include "pipeline/pipeline.h"
 #include "render/renderer.h"
 #include "view/view.h"
 
@@ -37,7 +36,7 @@ void Drag_Step(DuomiraForm& form) {
     const auto dx = Narrow<std::int16_t>(std::int64_t{loop.Drag_Reference.x} - scene.Cursor_Now.x);
     const auto dy = Narrow<std::int16_t>(std::int64_t{loop.Drag_Reference.y} - scene.Cursor_Now.y);
     if (dx != 0 || dy != 0) {
-        Turn_By_Drag(scene, dx, dy);
+        Turn_Shown_Model_By_Drag(scene, form.Mesh, dx, dy);
         Record_Drag(form.History, dx, dy);
     }
     loop.Services.Set_Cursor_Pos(scene.Drag_Anchor.x, scene.Drag_Anchor.y);
@@ -49,13 +48,13 @@ void Drag_Step(DuomiraForm& form) {
 }
 
 void Refresh_Statistics(DuomiraForm& form, std::int32_t frames) {
-    const Panel_Statistics counts = Count_Statistics(*form.scene);
+    const Panel_Statistics counts = Shown_Statistics(*form.scene, form.Mesh);
     form.FPS_Display->setText(QString::number(frames));
     form.Label_Total_Faces->setText(QString::number(counts.Faces));
     form.Label_Total_Triangles->setText(QString::number(counts.Triangles));
     form.Label_Visible_Faces->setText(QString::number(counts.Visible_Faces));
     form.Label_Visible_Triangles->setText(QString::number(counts.Visible_Triangles));
-    form.Label_Eye_Counts->setText(Eye_Counts_Text(Measure_Comfort(*form.scene, false, form.Screen)));
+    form.Label_Eye_Counts->setText(Eye_Counts_Text(Measure_Comfort(*form.scene, form.Drawing, false, form.Screen)));
     Refresh_Comfort_Window(form);  // follows the view with the panel, when it is open
 }
 
@@ -109,9 +108,8 @@ void Frame_Pass(DuomiraForm& form, Frame_Counters& counters) {
     // them runs its own event loop, and the pass waits until it closes.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (scene.Dragging) Drag_Step(form);
-    Cull_Faces(scene);
-    Project_Faces(scene);
-    Draw_Frame(form);          // Draw_Scene itself in the default mode (stereo_mode.h)
+    Place_Shown_Model(scene, form.Mesh);
+    Draw_Frame(form);  // the model on show, as a pair in the default mode (stereo_mode.h)
     Take_Asked_Picture(form);  // a save asked during the events takes the frame just drawn
     counters.Frames = Add<std::int32_t>(counters.Frames, 1);
     const Frame_Services& services = form.Frame->Services;

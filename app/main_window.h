@@ -22,6 +22,7 @@
 #include "app/control_table.h"
 #include "app/first_use.h"
 #include "app/stereo_mode.h"
+#include "mesh_view/mesh_view.h"
 #include "model/scene.h"
 #include "render/renderer.h"
 #include "settings/settings.h"
@@ -45,6 +46,12 @@ public:
     // ~130 KB of fixed tables: on the heap, all zero.
     const std::unique_ptr<Scene> scene = std::make_unique<Scene>();
     Renderer renderer{};
+    // A full-detail model when one is on show (mesh_view/mesh_view.h); none while the Scene's
+    // faces are the model.
+    Mesh_View Mesh;
+    // How the model on show draws and measures its eyes, the faces' or the mesh's, decided at each
+    // call: the frame pass, the capture, the stereo modes and the comfort figures all use it.
+    const Eye_Drawing Drawing = Shown_Drawing(*scene, Mesh, renderer);
 
     // The frame loop's state: its clock and cursor (tests put fakes in Frame->Services) and the
     // drag's reference point. The loop owns its meaning (frame_loop.h); the window only keeps it
@@ -87,6 +94,7 @@ public:
 #undef DUOMIRA_CONTROL_MEMBER
 
     QAction* Menu_Application_Limit_Frame_Rate = nullptr;
+    QMenu* Menu_Application_Recent = nullptr;  // Open Recent (app/recent_files.h)
     QMenu* Menu_Application_Up_Axis = nullptr;  // an imported file's up axis (up_axis_menu.h)
     QAction *Menu_Application_Open = nullptr, *Menu_Application_Save_Picture = nullptr,
             *Menu_Application_Copy_Pair = nullptr, *Menu_Application_Stereo_Comfort = nullptr;
@@ -96,7 +104,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;                // closing by any means ends the process
-    bool eventFilter(QObject* watched, QEvent* event) override;  // F1 anywhere; Picture1's buttons
+    bool eventFilter(QObject* watched, QEvent* event) override;  // F1 anywhere; Picture1's buttons, keys
+    void keyPressEvent(QKeyEvent* event) override;               // the view keys (app/view_keys.h)
     void dragEnterEvent(QDragEnterEvent* event) override;        // files dropped on the window open
     void dropEvent(QDropEvent* event) override;
 };

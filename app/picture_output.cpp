@@ -188,9 +188,9 @@ void Take_Asked_Picture(DuomiraForm& form) {
     // In another stereo mode the back buffer holds the mode's picture: the pair first, then
     // the mode's picture back in the window before the dialog opens over it.
     const bool other_mode = form.Mode.Format != Picture_Format::Pair;
-    if (other_mode) Draw_Scene(*form.scene, form.renderer);
+    if (other_mode) form.Drawing.Draw_Pair();
     Stereo_Frames frames;
-    const bool captured = Capture_Frames(*form.scene, form.renderer, frames);
+    const bool captured = Capture_Frames(*form.scene, form.renderer, form.Drawing, frames);
     const Picture_Placement placement = Window_Placement(form);
     if (other_mode) Draw_Frame(form);
     if (!captured) {

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "app/main_window.h"
+#include "app/view_keys.h"
 #include "render/renderer.h"
 
 using F = Picture_Format;
@@ -76,6 +77,7 @@ protected:
             Set_Full_Screen(Form, false);
             return;
         }
+        if (View_Key_Pressed(Form, event->key())) return;  // the turn, Default, Scale and Depth keys
         QWidget::keyPressEvent(event);
     }
     void closeEvent(QCloseEvent*) override { Set_Full_Screen(Form, false); }
@@ -113,12 +115,12 @@ void Add_Mode_Entries(DuomiraForm& form, QMenu* modes) {
 // The picture for the full screen view, from this frame's corners; the window behind it keeps
 // the pair.
 void Draw_Full_Screen(DuomiraForm& form, Full_Screen_View& view) {
-    Draw_Scene(*form.scene, form.renderer);
+    form.Drawing.Draw_Pair();
     Stereo_Frames frames;
     if (form.Mode.Format == F::Pair) {
         if (!form.renderer.Device) return;
         frames.Pair = Back_Buffer_Image(*form.renderer.Device);
-    } else if (!Capture_Eyes(*form.scene, form.renderer, frames)) {
+    } else if (!Capture_Eyes(*form.scene, form.renderer, form.Drawing, frames)) {
         return;  // lost: the view keeps the last picture
     }
     const QPoint origin = view.Screen_Origin();
@@ -199,8 +201,8 @@ void Draw_Frame(DuomiraForm& form) {
     if (Full_Screen_View* view = View_Of(form)) {
         Draw_Full_Screen(form, *view);
     } else if (form.Mode.Format == F::Pair) {
-        Draw_Scene(*form.scene, form.renderer);  // the free-viewing pair, as it always was drawn
+        form.Drawing.Draw_Pair();  // the free-viewing pair, as it always was drawn
     } else {
-        Show_Stereo_Mode(*form.scene, form.renderer, form.Mode, Window_Placement(form));
+        Show_Stereo_Mode(*form.scene, form.renderer, form.Drawing, form.Mode, Window_Placement(form));
     }
 }

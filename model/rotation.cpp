@@ -72,9 +72,7 @@ void Transform_Vector(const Vector3& v, const Matrix3& M, Vector3& out) {
     Turn(v, M, out);
 }
 
-namespace {
-
-// M = Rz.Ry.Rx; an angle of exactly 0 (or -0) costs nothing and contributes nothing.
+// An angle of exactly 0 (or -0) costs nothing and contributes nothing.
 Matrix3 Rotation_Matrix(float ax, float ay, float az) {
     Matrix3 M, T;
     Matrix_Identity(M);
@@ -95,8 +93,6 @@ Matrix3 Rotation_Matrix(float ax, float ay, float az) {
     }
     return M;
 }
-
-}  // namespace
 
 void Rotate_Model(Scene& scene, float ax, float ay, float az) {
     const Matrix3 M = Rotation_Matrix(ax, ay, az);

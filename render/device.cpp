@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "render/device.h"
@@ -31,8 +32,14 @@ bool Valid_Behavior(std::uint32_t flags) {
 }
 
 // What this device can honour of the presentation parameters.
+bool Depth_Format(std::int32_t format) {
+    return format == D3DFMT_D16 || format == D3DFMT_D24X8 || format == D3DFMT_D32;
+}
+
 std::int32_t Check_Params(const D3DPRESENT_PARAMETERS& params) {
-    if (params.Windowed != 1 || params.EnableAutoDepthStencil != 0 || params.MultiSampleType != 0)
+    if (params.Windowed != 1 || params.MultiSampleType != 0) return D3DERR_NOTAVAILABLE;
+    if (params.EnableAutoDepthStencil != 0 &&
+        (params.EnableAutoDepthStencil != 1 || !Depth_Format(params.AutoDepthStencilFormat)))
         return D3DERR_NOTAVAILABLE;
     if (params.SwapEffect < D3DSWAPEFFECT_DISCARD || params.SwapEffect > D3DSWAPEFFECT_COPY)
         return D3DERR_INVALIDCALL;
@@ -56,18 +63,38 @@ void Wanted_Size(const IDirect3DDevice8& device, std::int64_t& width, std::int64
     }
 }
 
+// The depth surface, when the parameters ask for one, the back buffer's size and all at the
+// far end (1) to start with; none otherwise.
+std::int32_t Allocate_Depth(IDirect3DDevice8& device) {
+    Back_Buffer& t = device.Target;
+    const std::size_t pixels = t.Pixels.size();
+    if (device.Params.EnableAutoDepthStencil == 0) {
+        t.Depth = {};
+        return D3D_OK;
+    }
+    if (t.Depth.size() == pixels) return D3D_OK;
+    try {
+        t.Depth.assign(pixels, 1.0f);
+    } catch (const std::bad_alloc&) {
+        device.Target = {};
+        return Err_Out_Of_Memory;
+    }
+    return D3D_OK;
+}
+
 std::int32_t Allocate_Back_Buffer(IDirect3DDevice8& device) {
     std::int64_t width = 0, height = 0;
     Wanted_Size(device, width, height);
     if (width < 1 || height < 1 || width > Max_Surface_Side || height > Max_Surface_Side)
         return Err_Out_Of_Memory;
-    if (device.Target.Width == width && device.Target.Height == height) return D3D_OK;
+    if (device.Target.Width == width && device.Target.Height == height) return Allocate_Depth(device);
     try {
         device.Target.Pixels.assign(static_cast<std::size_t>(width * height), Opaque);
     } catch (const std::bad_alloc&) {
         device.Target = {};
         return Err_Out_Of_Memory;
     }
+    if (const std::int32_t r = Allocate_Depth(device); r != D3D_OK) return r;
     device.Target.Width = static_cast<std::int32_t>(width);
     device.Target.Height = static_cast<std::int32_t>(height);
     // The store is sized in the window's own (device-independent) units.
@@ -81,6 +108,9 @@ void Reset_States(IDirect3DDevice8& device) {
     device.Vertex_Format = 0;
     Default_Render_States(device);
     device.Stage0 = nullptr;
+    device.Stream0 = nullptr;
+    device.Indices = nullptr;
+    device.Base_Vertex_Index = 0;
     device.In_Scene = false;
 }
 
@@ -114,6 +144,22 @@ std::int32_t Make_Device(std::int32_t device_type, QWindow* window, D3DPRESENT_P
 
 IDirect3DDevice8::~IDirect3DDevice8() = default;
 
+void Draw_Device_Triangle(IDirect3DDevice8& device, const Lit_Vertex& a, const Lit_Vertex& b_in,
+                          const Lit_Vertex& c_in) {
+    const Depth_Test depth = Current_Depth_Test(device);
+    // Flat shading is the first corner's colour at every corner: the set-up then fills it flat.
+    Lit_Vertex b = b_in, c = c_in;
+    if (device.Render_States[D3DRS_SHADEMODE] == D3DSHADE_FLAT) b.color = c.color = a.color;
+    if (device.Queue)
+        device.Drawn += Queue_Triangle(*device.Queue, device.Target, device.Stage0, depth, a, b, c) > 0;
+    else
+        device.Drawn += Draw_Triangle(device.Target, device.Stage0, depth, a, b, c) > 0;
+}
+
+std::uint64_t Triangles_Drawn(const IDirect3DDevice8& device) {
+    return device.Drawn;
+}
+
 void Set_Draw_Threads(IDirect3DDevice8& device, int threads) {
     if (!device.Queue) return;
     Finish_Drawing(device);
@@ -130,6 +176,16 @@ void Default_Render_States(IDirect3DDevice8& device) {
     device.Render_States[D3DRS_LIGHTING] = 1;
     device.Render_States[D3DRS_SRCBLEND] = D3DBLEND_ONE;
     device.Render_States[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    device.Render_States[D3DRS_ZENABLE] =
+        device.Params.EnableAutoDepthStencil != 0 ? D3DZB_TRUE : D3DZB_FALSE;
+    device.Render_States[D3DRS_ZWRITEENABLE] = 1;
+    device.Render_States[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    device.Render_States[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+}
+
+Depth_Test Current_Depth_Test(const IDirect3DDevice8& device) {
+    if (device.Target.Depth.empty() || device.Render_States[D3DRS_ZENABLE] == D3DZB_FALSE) return {0, false};
+    return {device.Render_States[D3DRS_ZFUNC], device.Render_States[D3DRS_ZWRITEENABLE] != 0};
 }
 
 std::int32_t Direct3DCreate8(std::unique_ptr<IDirect3D8>& d3d) {
@@ -217,6 +273,16 @@ std::int32_t SetRenderState(IDirect3DDevice8& device, std::int32_t state, std::u
         case D3DRS_DESTBLEND:
             if (value < 1 || value > D3DBLEND_LAST) return D3DERR_INVALIDCALL;
             break;
+        case D3DRS_ZENABLE:
+        case D3DRS_ZWRITEENABLE:
+            if (value > 1) return D3DERR_INVALIDCALL;  // D3DZB_USEW: no w-buffer here
+            break;
+        case D3DRS_ZFUNC:
+            if (value < D3DCMP_NEVER || value > D3DCMP_ALWAYS) return D3DERR_INVALIDCALL;
+            break;
+        case D3DRS_SHADEMODE:
+            if (value != D3DSHADE_FLAT && value != D3DSHADE_GOURAUD) return D3DERR_INVALIDCALL;
+            break;
         default: return D3DERR_INVALIDCALL;  // a state this device does not implement
     }
     device.Render_States[state] = value;
@@ -224,19 +290,25 @@ std::int32_t SetRenderState(IDirect3DDevice8& device, std::int32_t state, std::u
 }
 
 std::int32_t Clear(IDirect3DDevice8& device, std::uint32_t rect_count, const void* rects, std::uint32_t flags,
-                   std::uint32_t color, float, std::uint32_t) {
-    if (rect_count != 0 || rects != nullptr || flags != D3DCLEAR_TARGET) return D3DERR_INVALIDCALL;
+                   std::uint32_t color, float z, std::uint32_t) {
+    if (rect_count != 0 || rects != nullptr) return D3DERR_INVALIDCALL;
+    if (flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER)) != 0) return D3DERR_INVALIDCALL;
+    if ((flags & D3DCLEAR_ZBUFFER) && (device.Target.Depth.empty() || !std::isfinite(z)))
+        return D3DERR_INVALIDCALL;
     if (device.Queue) {
-        Queue_Clear(*device.Queue, device.Target, color);
+        Queue_Clear(*device.Queue, device.Target, flags, color, z);
         return D3D_OK;
     }
-    std::fill(device.Target.Pixels.begin(), device.Target.Pixels.end(), color | Opaque);
+    if (flags & D3DCLEAR_TARGET)
+        std::fill(device.Target.Pixels.begin(), device.Target.Pixels.end(), color | Opaque);
+    if (flags & D3DCLEAR_ZBUFFER) std::fill(device.Target.Depth.begin(), device.Target.Depth.end(), z);
     return D3D_OK;
 }
 
 std::int32_t BeginScene(IDirect3DDevice8& device) {
     if (device.In_Scene) return D3DERR_INVALIDCALL;
     device.In_Scene = true;
+    device.Drawn = 0;
     return D3D_OK;
 }
 
@@ -266,12 +338,8 @@ std::int32_t DrawPrimitiveUP(IDirect3DDevice8& device, std::int32_t primitive_ty
     if (primitive_count == 0) return D3D_OK;
     if (!Device_Exposed(device)) return D3D_OK;  // a lost device accepts draws and discards them
     const auto* fan = static_cast<const Lit_Vertex*>(vertex_data);
-    for (std::uint32_t i = 1; i <= primitive_count; ++i) {
-        if (device.Queue)
-            Queue_Triangle(*device.Queue, device.Target, device.Stage0, fan[0], fan[i], fan[i + 1]);
-        else
-            Draw_Triangle(device.Target, device.Stage0, fan[0], fan[i], fan[i + 1]);
-    }
+    for (std::uint32_t i = 1; i <= primitive_count; ++i)
+        Draw_Device_Triangle(device, fan[0], fan[i], fan[i + 1]);
     return D3D_OK;
 }
 

@@ -31,9 +31,30 @@ struct IDirect3DTexture8 {
 
 // The 32-bit colour target the rasteriser fills: 0xFFRRGGBB per pixel (the unused top byte is kept
 // at 0xFF so the memory is a valid QImage::Format_RGB32 and copies straight into the window).
+// With a depth surface, Depth holds a float per pixel in the same order; else it is empty.
 struct Back_Buffer {
     std::int32_t Width, Height;  // pixels
     std::vector<std::uint32_t> Pixels;
+    std::vector<float> Depth;
+};
+
+// What the depth render states ask of a triangle drawn now: Func 0 tests and writes nothing (no
+// depth surface, or D3DRS_ZENABLE off), else a D3DCMP_ function.
+struct Depth_Test {
+    std::uint32_t Func;
+    bool Write;
+};
+
+// A buffer's memory; Locked between Lock and Unlock.
+struct IDirect3DVertexBuffer8 {
+    std::vector<Lit_Vertex> Vertices;
+    bool Locked;
+};
+
+struct IDirect3DIndexBuffer8 {
+    std::vector<std::uint32_t> Indices;
+    bool Locked;
+    std::uint32_t Min_Index, Max_Index;  // of all indices, as the last Unlock found them
 };
 
 inline constexpr int Render_State_Count = 256;
@@ -49,8 +70,12 @@ struct IDirect3DDevice8 {
 
     std::uint32_t Vertex_Format;  // 0 until SetVertexShader
     std::array<std::uint32_t, Render_State_Count> Render_States;
-    IDirect3DTexture8* Stage0;  // not owned
+    IDirect3DTexture8* Stage0;        // not owned
+    IDirect3DVertexBuffer8* Stream0;  // not owned
+    IDirect3DIndexBuffer8* Indices;   // not owned
+    std::uint32_t Base_Vertex_Index;
     bool In_Scene;
+    std::uint64_t Drawn;  // Triangles_Drawn
 
     // The fast device's draws waiting to be done (render/draw_queue.h); none for REF, which
     // draws every call at once.
@@ -74,9 +99,17 @@ bool Device_Exposed(const IDirect3DDevice8& device);
 // back buffer calls it first.
 void Finish_Drawing(const IDirect3DDevice8& device);
 
-// The fast device with its drawing on `threads` threads (1 or 2) from now on; tests and benchmarks
-// compare the two. Does nothing to the reference device.
+// The fast device with its drawing on `threads` threads (1 to Max_Draw_Threads) from now on;
+// tests and benchmarks compare counts. Does nothing to the reference device.
 void Set_Draw_Threads(IDirect3DDevice8& device, int threads);
 
 // The render states of a fresh or reset device.
 void Default_Render_States(IDirect3DDevice8& device);
+
+// The depth test the render states ask for now.
+Depth_Test Current_Depth_Test(const IDirect3DDevice8& device);
+
+// One triangle with the device's current texture and depth test: recorded by the fast device,
+// drawn at once by the reference one. The draw calls have checked everything else.
+void Draw_Device_Triangle(IDirect3DDevice8& device, const Lit_Vertex& a, const Lit_Vertex& b,
+                          const Lit_Vertex& c);

@@ -1,15 +1,15 @@
 #pragma once
-// Inside the device layer: the fast device's deferred drawing, in two bands on two threads.
-//   auto queue = Make_Draw_Queue(threads)       at device creation: 1 or 2 threads
+// Inside the device layer: the fast device's deferred drawing, in bands of rows on several threads.
+//   auto queue = Make_Draw_Queue(threads)       at device creation: 1 to Max_Draw_Threads threads
 //   Queue_Clear(queue, target, colour)          recorded, not yet done
-//   Queue_Triangle(queue, target, texture, a, b, c)
+//   Queue_Triangle(queue, target, texture, depth, a, b, c)
 //   Flush(queue, target)                        everything recorded is drawn, then it returns
 // The device flushes at EndScene, before anything reads or resizes the back buffer (Present,
 // Back_Buffer_Image, Reset), before a texture that recorded draws use is replaced, and when the
 // queue is full.
 //
-// Each band (the top rows of the surface on the calling thread, the others on the queue's own
-// thread, split where the last frame's work would have been halved) replays every command in the
+// Each band (the top rows of the surface on the calling thread, the others each on a thread of the
+// queue's, split where the last frame's work would have been shared out evenly) replays every command in the
 // order recorded, each triangle (set up once, when it was recorded) clipped to its rows; a pixel
 // belongs to one band, so it receives exactly the writes, in exactly the order, that one thread
 // drawing the whole surface would give it.
@@ -20,6 +20,7 @@
 #include "model/scene.h"
 
 struct Back_Buffer;
+struct Depth_Test;
 struct IDirect3DTexture8;
 
 struct Draw_Queue;
@@ -30,14 +31,22 @@ struct Draw_Queue_Deleter {
 };
 using Draw_Queue_Ptr = std::unique_ptr<Draw_Queue, Draw_Queue_Deleter>;
 
-// threads: 2 for a band on a second thread, 1 for everything on the calling thread.
+inline constexpr int Max_Draw_Threads = 64;
+
+// threads: 1 for everything on the calling thread, n for a band on each of up to n - 1 threads
+// of the queue's too (held to 1..Max_Draw_Threads). A flush shares its rows among as many of
+// them as it has triangles for (two at least, never more bands than rows); the others sleep.
 Draw_Queue_Ptr Make_Draw_Queue(int threads);
-// The threads a fast device draws with on this machine: 2, or 1 on a single processor.
+int Draw_Threads(const Draw_Queue& queue);
+// The threads a fast device draws with: as many as the processors this process may run on (its
+// CPU affinity, not the machine's count), at most Max_Draw_Threads.
 int Fast_Device_Threads();
 
-void Queue_Clear(Draw_Queue& queue, Back_Buffer& target, std::uint32_t color);
-void Queue_Triangle(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
-                    const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c);
+// flags: D3DCLEAR_TARGET and/or D3DCLEAR_ZBUFFER, the depth to z.
+void Queue_Clear(Draw_Queue& queue, Back_Buffer& target, std::uint32_t flags, std::uint32_t color, float z);
+// Returns how many set-up triangles it recorded (0: nothing of it is drawn).
+int Queue_Triangle(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
+                   const Depth_Test& depth, const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c);
 // Whether any recorded triangle is still to be drawn.
 bool Triangles_Pending(const Draw_Queue& queue);
 void Flush(Draw_Queue& queue, Back_Buffer& target);

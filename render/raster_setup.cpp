@@ -34,6 +34,7 @@ struct Corner {
     double x, y;  // pixels
     float q, uq, vq;
     float r, g, b;  // 0..255
+    float z;        // sz as given
 };
 
 // Texture coordinates only matter modulo 1 (wrap addressing): shift them by a whole number so
@@ -52,15 +53,17 @@ Corner Make_Corner(const Lit_Vertex& v, double max_rhw, double shift_u, double s
                   Shifted(v.tv, shift_v) * q,
                   float((v.color >> 16) & 0xFF),
                   float((v.color >> 8) & 0xFF),
-                  float(v.color & 0xFF)};
+                  float(v.color & 0xFF),
+                  v.sz};
 }
 
 bool Finite(float v) {
     return std::isfinite(v);
 }
 
-bool Drawable(const Lit_Vertex& v, bool textured) {
+bool Drawable(const Lit_Vertex& v, bool textured, bool depth) {
     if (!Finite(v.sx) || !Finite(v.sy) || !Finite(v.rhw) || !(v.rhw > 0.0f)) return false;
+    if (depth && !Finite(v.sz)) return false;
     return !textured || (Finite(v.tu) && Finite(v.tv));
 }
 
@@ -79,8 +82,9 @@ static_assert(Max_Set_Up == Max_Clipped - 2);
 
 Corner Lerp(const Corner& a, const Corner& b, double t) {
     const auto mix = [t](float p, float q) { return static_cast<float>(p + (q - p) * t); };
-    return Corner{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, mix(a.q, b.q), mix(a.uq, b.uq),
-                  mix(a.vq, b.vq),       mix(a.r, b.r),         mix(a.g, b.g), mix(a.b, b.b)};
+    return Corner{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, mix(a.q, b.q),
+                  mix(a.uq, b.uq),       mix(a.vq, b.vq),       mix(a.r, b.r),
+                  mix(a.g, b.g),         mix(a.b, b.b),         mix(a.z, b.z)};
 }
 
 // One Sutherland-Hodgman pass against the plane coord(c) * sign <= Guard. The new corner is
@@ -254,8 +258,8 @@ bool Setup_Edges(Triangle& t, const Edge (&edges)[3]) {
 }
 
 // Sets up one snapped, guard-band-clipped triangle into t; false when it covers no pixel centre.
-bool Set_Up(const Back_Buffer& target, const IDirect3DTexture8* texture, const Corner& c0, const Corner& c1,
-            const Corner& c2, Triangle& t) {
+bool Set_Up(const Back_Buffer& target, const IDirect3DTexture8* texture, const Depth_Test& depth,
+            const Corner& c0, const Corner& c1, const Corner& c2, Triangle& t) {
     const std::int64_t x0 = Snap(c0.x), y0 = Snap(c0.y), x1 = Snap(c1.x), y1 = Snap(c1.y);
     const std::int64_t x2 = Snap(c2.x), y2 = Snap(c2.y);
     const std::int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
@@ -289,6 +293,8 @@ bool Set_Up(const Back_Buffer& target, const IDirect3DTexture8* texture, const C
         t.Color = Setup_Color(rgb, sx, sy, texture == nullptr ? 128.0 : 0.0);
     }
     t.Flat = 0xFF000000u | std::uint32_t(c0.r) << 16 | std::uint32_t(c0.g) << 8 | std::uint32_t(c0.b);
+    t.Depth = depth;
+    if (depth.Func != 0) t.Z = Float_Plane(plane(c0.z, c1.z, c2.z), sx, sy);
     t.Textured = texture != nullptr;
     if (!t.Textured) return true;
     // For a power-of-two texture the coordinates are taken in texels right away: scaling by a
@@ -304,10 +310,10 @@ bool Set_Up(const Back_Buffer& target, const IDirect3DTexture8* texture, const C
 
 }  // namespace
 
-int Setup_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, const Lit_Vertex& a,
-                   const Lit_Vertex& b, const Lit_Vertex& c, Triangle* out) {
-    const bool textured = texture != nullptr;
-    if (!Drawable(a, textured) || !Drawable(b, textured) || !Drawable(c, textured))
+int Setup_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, const Depth_Test& depth,
+                   const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c, Triangle* out) {
+    const bool textured = texture != nullptr, tested = depth.Func != 0;
+    if (!Drawable(a, textured, tested) || !Drawable(b, textured, tested) || !Drawable(c, textured, tested))
         return 0;  // behind the camera
     if (Off_Surface(target, a, b, c)) return 0;
     const double max_rhw = std::max({a.rhw, b.rhw, c.rhw});
@@ -318,11 +324,11 @@ int Setup_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, 
                                 Make_Corner(b, max_rhw, shift_u, shift_v),
                                 Make_Corner(c, max_rhw, shift_u, shift_v)};
     if (Inside_Guard_Band(poly[0]) && Inside_Guard_Band(poly[1]) && Inside_Guard_Band(poly[2]))
-        return Set_Up(target, texture, poly[0], poly[1], poly[2], out[0]) ? 1 : 0;
+        return Set_Up(target, texture, depth, poly[0], poly[1], poly[2], out[0]) ? 1 : 0;
     const int n = Clip_To_Guard_Band(poly, 3);
     int count = 0;
     for (int i = 1; i + 1 < n; ++i)
-        count += Set_Up(target, texture, poly[0], poly[i], poly[i + 1], out[count]);
+        count += Set_Up(target, texture, depth, poly[0], poly[i], poly[i + 1], out[count]);
     return count;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Inside the device layer: what both rasterisers share, so that they paint the same pixels.
 //   Triangle set_up[Max_Set_Up];
-//   n = Setup_Triangle(target, texture, a, b, c, set_up)
+//   n = Setup_Triangle(target, texture, depth, a, b, c, set_up)
 // validates the corners, clips to the guard band, snaps, and sets up the edges and attribute
 // planes of each triangle left (none, one, or a few when the guard band cut it); a fill then only
 // walks the rows of a set-up triangle and shades its pixels, as often as it likes (the fast device
@@ -78,7 +78,23 @@ struct Triangle {
     Color_Plane Color;     // when Gouraud
     Plane Q, Uq, Vq;       // when textured: rhw, tu * rhw, tv * rhw (scaled)
     Texture_View Texture;  // when textured
+    Depth_Test Depth;      // Func 0: no depth test, and Z unset
+    Plane Z;               // sz, linear on the screen
 };
+
+// Whether a pixel of depth z passes the test against the stored depth (func a D3DCMP_ value).
+inline bool Depth_Passes(std::uint32_t func, float z, float stored) {
+    switch (func) {
+        case D3DCMP_LESS: return z < stored;
+        case D3DCMP_EQUAL: return z == stored;
+        case D3DCMP_LESSEQUAL: return z <= stored;
+        case D3DCMP_GREATER: return z > stored;
+        case D3DCMP_NOTEQUAL: return z != stored;
+        case D3DCMP_GREATEREQUAL: return z >= stored;
+        case D3DCMP_ALWAYS: return true;
+        default: return false;  // D3DCMP_NEVER
+    }
+}
 
 // A triangle cut by the guard band becomes a fan of at most this many.
 inline constexpr int Max_Set_Up = 5;
@@ -86,7 +102,8 @@ inline constexpr int Max_Set_Up = 5;
 // Sets up triangle (a, b, c) with the rules of Draw_Triangle (render/rasterizer.h) and returns
 // how many set-up triangles it wrote to `out`: 0 when nothing of it is drawn (counter-clockwise,
 // degenerate, refused corners, off the surface), else 1 to Max_Set_Up.
-int Setup_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, const Lit_Vertex& a,
-                   const Lit_Vertex& b, const Lit_Vertex& c, Triangle* out);
+// With a depth test, a triangle with a non-finite sz is not drawn either.
+int Setup_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, const Depth_Test& depth,
+                   const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c, Triangle* out);
 
 }  // namespace raster

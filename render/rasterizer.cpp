@@ -47,14 +47,14 @@ inline __m128 At_Offset(const Plane& p, __m128 offset) {
 // The fill's lanes of a set-up triangle, the values it steps row by row; everything else it
 // reads from the triangle itself.
 struct Setup {
-    Plane q, uq, vq;
+    Plane q, uq, vq, z;
     Color_Plane color;
 };
 
 // ---- Pixels, four at a time --------------------------------------------------------------------
 
 struct Lanes {
-    __m128 q, uq, vq;
+    __m128 q, uq, vq, z;
     __m128i color_lo, color_hi;  // 16-bit channels in 1/256 steps: pixels 0, 1 and pixels 2, 3
 };
 
@@ -156,12 +156,28 @@ inline __m128i Shade(const Lanes& l, const raster::Triangle& t) {
     return _mm_set1_epi32(int(t.Flat));
 }
 
-template <bool Textured, bool Gouraud>
+// The first n (1..4) of four pixels at row[x], each only where its depth passes the triangle's
+// test against the stored one, which it then replaces when the test writes.
+inline void Store_Tested(std::uint32_t* row, float* depth_row, std::int32_t x, std::int32_t n, __m128i pixels,
+                         __m128 z, const Depth_Test& test) {
+    alignas(16) std::uint32_t lane[4];
+    alignas(16) float depth[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lane), pixels);
+    _mm_store_ps(depth, z);
+    for (std::int32_t j = 0; j < n; ++j) {
+        if (!raster::Depth_Passes(test.Func, depth[j], depth_row[x + j])) continue;
+        row[x + j] = lane[j];
+        if (test.Write) depth_row[x + j] = depth[j];
+    }
+}
+
+template <bool Textured, bool Gouraud, bool Depth>
 inline void Advance(Lanes& l, const Setup& s) {
     if constexpr (Textured) {
         l.q = _mm_add_ps(l.q, s.q.step4), l.uq = _mm_add_ps(l.uq, s.uq.step4),
         l.vq = _mm_add_ps(l.vq, s.vq.step4);
     }
+    if constexpr (Depth) l.z = _mm_add_ps(l.z, s.z.step4);
     if constexpr (Gouraud) Step_Color(l, s.color);
 }
 
@@ -171,22 +187,33 @@ inline void Advance(Lanes& l, const Setup& s) {
 // again every Anchor_Pixels). Sample divides by q for perspective-correct texture coordinates.
 // Inlined into the row loop: a run is only seven pixels on average, and a call would spill and
 // reload the attribute planes around every one.
-template <bool Textured, bool Gouraud>
-[[gnu::always_inline]] inline void Fill_Run(std::uint32_t* row, std::int32_t first, std::int32_t last,
-                                            std::int32_t offset, const Setup& s, const raster::Triangle& t) {
+// With Depth, the depth lanes (linear on the screen like q) step beside the others and each
+// pixel is tested on its own.
+template <bool Textured, bool Gouraud, bool Depth>
+[[gnu::always_inline]] inline void Fill_Run(std::uint32_t* row, float* depth_row, std::int32_t first,
+                                            std::int32_t last, std::int32_t offset, const Setup& s,
+                                            const raster::Triangle& t) {
     const __m128 o = _mm_set1_ps(float(offset));
     Lanes l{};
     if constexpr (Textured) l.q = At_Offset(s.q, o), l.uq = At_Offset(s.uq, o), l.vq = At_Offset(s.vq, o);
+    if constexpr (Depth) l.z = At_Offset(s.z, o);
     std::int32_t x = first;
     for (;;) {
         if constexpr (Gouraud) Start_Color(l, s.color, offset + (x - first));
         const std::int32_t end = Gouraud ? std::min(last, x + Anchor_Pixels - 1) : last;
         for (; x + 3 <= end; x += 4) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), Shade<Textured, Gouraud>(l, t));
-            Advance<Textured, Gouraud>(l, s);
+            if constexpr (Depth)
+                Store_Tested(row, depth_row, x, 4, Shade<Textured, Gouraud>(l, t), l.z, t.Depth);
+            else
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), Shade<Textured, Gouraud>(l, t));
+            Advance<Textured, Gouraud, Depth>(l, s);
         }
         if (end < last) continue;  // a whole anchor span done: x == end + 1
-        if (x <= last) Store_Part(row + x, last - x + 1, Shade<Textured, Gouraud>(l, t));
+        if (x > last) return;
+        if constexpr (Depth)
+            Store_Tested(row, depth_row, x, last - x + 1, Shade<Textured, Gouraud>(l, t), l.z, t.Depth);
+        else
+            Store_Part(row + x, last - x + 1, Shade<Textured, Gouraud>(l, t));
         return;
     }
 }
@@ -200,38 +227,50 @@ inline void Next_Row(Plane& p) {
 // run, and horizontal edges only limit the rows). Then the run is shaded.
 // A triangle has one or two slanted edges on each side, three in all: Lefts and Rights are
 // those counts, fixed per instantiation so the bounds stay in registers across the rows.
-template <bool Textured, bool Gouraud, int Lefts, int Rights>
+template <bool Textured, bool Gouraud, bool Depth, int Lefts, int Rights>
 void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t) {
     const std::int64_t last_index = t.X_Last - t.X_First;
     Row_Bound left[Lefts], right[Rights];
     std::copy_n(t.Left, Lefts, left);
     std::copy_n(t.Right, Rights, right);
-    std::uint32_t* row = target.Pixels.data() + std::size_t(t.Y_First) * std::size_t(target.Width);
-    for (std::int32_t y = t.Y_First; y <= t.Y_Last; ++y, row += target.Width) {
+    const std::size_t width = std::size_t(target.Width);
+    std::uint32_t* row = target.Pixels.data() + std::size_t(t.Y_First) * width;
+    float* depth_row = Depth ? target.Depth.data() + std::size_t(t.Y_First) * width : nullptr;
+    for (std::int32_t y = t.Y_First; y <= t.Y_Last; ++y, row += width) {
         std::int64_t lo = 0, hi = last_index;
         for (Row_Bound& b : left) lo = std::max(lo, -b.q), b.Next_Row();
         for (Row_Bound& b : right) hi = std::min(hi, b.q), b.Next_Row();
         if (lo <= hi)
-            Fill_Run<Textured, Gouraud>(row, t.X_First + std::int32_t(lo), t.X_First + std::int32_t(hi),
-                                        std::int32_t(lo), s, t);
+            Fill_Run<Textured, Gouraud, Depth>(row, depth_row, t.X_First + std::int32_t(lo),
+                                               t.X_First + std::int32_t(hi), std::int32_t(lo), s, t);
         if constexpr (Textured) Next_Row(s.q), Next_Row(s.uq), Next_Row(s.vq);
+        if constexpr (Depth) Next_Row(s.z), depth_row += width;
         if constexpr (Gouraud) s.color.row = _mm_add_ps(s.color.row, s.color.down);
     }
 }
 
-template <bool Textured, bool Gouraud>
+template <bool Textured, bool Gouraud, bool Depth>
 void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t) {
     if (t.Left_Count == 2)
-        Fill<Textured, Gouraud, 2, 1>(target, s, t);
+        Fill<Textured, Gouraud, Depth, 2, 1>(target, s, t);
     else if (t.Right_Count == 2)
-        Fill<Textured, Gouraud, 1, 2>(target, s, t);
+        Fill<Textured, Gouraud, Depth, 1, 2>(target, s, t);
     else
-        Fill<Textured, Gouraud, 1, 1>(target, s, t);
+        Fill<Textured, Gouraud, Depth, 1, 1>(target, s, t);
+}
+
+template <bool Textured, bool Gouraud>
+void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t) {
+    if (t.Depth.Func != 0 && !target.Depth.empty())
+        Fill<Textured, Gouraud, true>(target, s, t);
+    else
+        Fill<Textured, Gouraud, false>(target, s, t);
 }
 
 void Fill_Triangle(Back_Buffer& target, const raster::Triangle& t) {
     Setup s;
     s.color = t.Gouraud ? raster::Color_Lanes_Of(t.Color) : Color_Plane{};
+    if (t.Depth.Func != 0) s.z = Lanes_Of(t.Z);
     if (!t.Textured) {
         t.Gouraud ? Fill<false, true>(target, s, t) : Fill<false, false>(target, s, t);
         return;
@@ -242,9 +281,10 @@ void Fill_Triangle(Back_Buffer& target, const raster::Triangle& t) {
 
 }  // namespace
 
-void Draw_Triangle(Back_Buffer& target, const IDirect3DTexture8* texture, const Lit_Vertex& a,
-                   const Lit_Vertex& b, const Lit_Vertex& c) {
+int Draw_Triangle(Back_Buffer& target, const IDirect3DTexture8* texture, const Depth_Test& depth,
+                  const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c) {
     raster::Triangle set_up[raster::Max_Set_Up];
-    const int n = raster::Setup_Triangle(target, texture, a, b, c, set_up);
+    const int n = raster::Setup_Triangle(target, texture, depth, a, b, c, set_up);
     for (int i = 0; i < n; ++i) Fill_Triangle(target, set_up[i]);
+    return n;
 }

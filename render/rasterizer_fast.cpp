@@ -81,7 +81,7 @@ Color_Plane Lanes_Of(const raster::Color_Plane& p) {
 // The fill's lanes of a set-up triangle, the values it steps row by row and the triangle's
 // constants widened to eight lanes; everything else it reads from the triangle itself.
 struct Setup {
-    Plane q, uq, vq;
+    Plane q, uq, vq, z;
     Color_Plane color;
     __m256i flat;        // 0xFFRRGGBB on every lane
     __m256i flat_color;  // the flat colour as modulation lanes (c * 256 per 16-bit channel)
@@ -90,7 +90,7 @@ struct Setup {
 
 // Colour lanes, as the reference holds them: pixels 0, 1 | 4, 5 and pixels 2, 3 | 6, 7.
 struct Lanes {
-    __m256 q, uq, vq;
+    __m256 q, uq, vq, z;
     __m256i color_lo, color_hi;
 };
 
@@ -173,9 +173,10 @@ inline __m256i Shade(const Lanes& l, const Setup& s, const raster::Triangle& t) 
     return s.flat;
 }
 
-template <bool Textured, bool Gouraud>
+template <bool Textured, bool Gouraud, bool Depth>
 inline void Advance(Lanes& l, const Setup& s) {
     if constexpr (Textured) l.q = Advance(l.q, s.q), l.uq = Advance(l.uq, s.uq), l.vq = Advance(l.vq, s.vq);
+    if constexpr (Depth) l.z = Advance(l.z, s.z);
     if constexpr (Gouraud) {
         l.color_lo = Step_Color8(Step_Color8(l.color_lo, s.color), s.color);
         l.color_hi = Step_Color8(Step_Color8(l.color_hi, s.color), s.color);
@@ -211,25 +212,77 @@ inline void Store_Tail(std::uint32_t* row, std::int32_t x, std::int32_t n, std::
     _mm256_storeu_si256(at, _mm256_blendv_epi8(_mm256_loadu_si256(at), pixels, wanted));
 }
 
-template <bool Textured, bool Gouraud>
-[[gnu::always_inline]] inline void Fill_Run(std::uint32_t* row, std::int32_t first, std::int32_t last,
-                                            std::int32_t offset, const Setup& s, const raster::Triangle& t,
-                                            std::int32_t width) {
+// All ones in the lanes whose depth passes the test against the stored one, with the
+// comparisons of raster::Depth_Passes.
+inline __m256 Depth_Pass_Mask(std::uint32_t func, __m256 z, __m256 stored) {
+    switch (func) {
+        case D3DCMP_LESS: return _mm256_cmp_ps(z, stored, _CMP_LT_OQ);
+        case D3DCMP_EQUAL: return _mm256_cmp_ps(z, stored, _CMP_EQ_OQ);
+        case D3DCMP_LESSEQUAL: return _mm256_cmp_ps(z, stored, _CMP_LE_OQ);
+        case D3DCMP_GREATER: return _mm256_cmp_ps(z, stored, _CMP_GT_OQ);
+        case D3DCMP_NOTEQUAL: return _mm256_cmp_ps(z, stored, _CMP_NEQ_UQ);
+        case D3DCMP_GREATEREQUAL: return _mm256_cmp_ps(z, stored, _CMP_GE_OQ);
+        case D3DCMP_ALWAYS: return _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+        default: return _mm256_setzero_ps();  // D3DCMP_NEVER
+    }
+}
+
+// The first n (1..8) of eight pixels at row[x], each where its depth passes the triangle's test,
+// the depth replaced too when the test writes. Where the eight fit in the row, in one blended
+// store each (the pixels past the run are written back as they were, and no other thread touches
+// this row); at the row's end, one pixel at a time.
+inline void Store_Tested(std::uint32_t* row, float* depth_row, std::int32_t x, std::int32_t n,
+                         std::int32_t width, __m256i pixels, __m256 z, const Depth_Test& test) {
+    if (x + 8 > width) {
+        alignas(32) std::uint32_t lane[8];
+        alignas(32) float depth[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lane), pixels);
+        _mm256_store_ps(depth, z);
+        for (std::int32_t j = 0; j < n; ++j) {
+            if (!raster::Depth_Passes(test.Func, depth[j], depth_row[x + j])) continue;
+            row[x + j] = lane[j];
+            if (test.Write) depth_row[x + j] = depth[j];
+        }
+        return;
+    }
+    float* at_depth = depth_row + x;
+    const __m256 stored = _mm256_loadu_ps(at_depth);
+    const __m256i wanted =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 pass = _mm256_and_ps(Depth_Pass_Mask(test.Func, z, stored), _mm256_castsi256_ps(wanted));
+    __m256i* at = reinterpret_cast<__m256i*>(row + x);
+    _mm256_storeu_si256(at, _mm256_blendv_epi8(_mm256_loadu_si256(at), pixels, _mm256_castps_si256(pass)));
+    if (test.Write) _mm256_storeu_ps(at_depth, _mm256_blendv_ps(stored, z, pass));
+}
+
+template <bool Textured, bool Gouraud, bool Depth>
+[[gnu::always_inline]] inline void Fill_Run(std::uint32_t* row, float* depth_row, std::int32_t first,
+                                            std::int32_t last, std::int32_t offset, const Setup& s,
+                                            const raster::Triangle& t, std::int32_t width) {
     Lanes l;
-    if constexpr (Textured) {
+    if constexpr (Textured || Depth) {
         const __m128 o = _mm_set1_ps(float(offset));
-        l.q = At_Offset(s.q, o), l.uq = At_Offset(s.uq, o), l.vq = At_Offset(s.vq, o);
+        if constexpr (Textured) l.q = At_Offset(s.q, o), l.uq = At_Offset(s.uq, o), l.vq = At_Offset(s.vq, o);
+        if constexpr (Depth) l.z = At_Offset(s.z, o);
     }
     std::int32_t x = first;
     for (;;) {
         if constexpr (Gouraud) Start_Color(l, s.color, offset + (x - first));
         const std::int32_t end = Gouraud ? std::min(last, x + Anchor_Pixels - 1) : last;
         for (; x + 7 <= end; x += 8) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), Shade<Textured, Gouraud>(l, s, t));
-            Advance<Textured, Gouraud>(l, s);
+            if constexpr (Depth)
+                Store_Tested(row, depth_row, x, 8, width, Shade<Textured, Gouraud>(l, s, t), l.z, t.Depth);
+            else
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), Shade<Textured, Gouraud>(l, s, t));
+            Advance<Textured, Gouraud, Depth>(l, s);
         }
         if (end < last) continue;  // a whole anchor span done: x == end + 1
-        if (x <= last) Store_Tail(row, x, last - x + 1, width, Shade<Textured, Gouraud>(l, s, t));
+        if (x > last) return;
+        if constexpr (Depth)
+            Store_Tested(row, depth_row, x, last - x + 1, width, Shade<Textured, Gouraud>(l, s, t), l.z,
+                         t.Depth);
+        else
+            Store_Tail(row, x, last - x + 1, width, Shade<Textured, Gouraud>(l, s, t));
         return;
     }
 }
@@ -277,8 +330,9 @@ inline void Run_Of(const Bounds& b, std::int64_t last_index, std::int64_t& lo, s
     if constexpr (Rights == 2) hi = std::min(hi, q[Lefts + 1]);
 }
 
-template <bool Textured, bool Gouraud>
+template <bool Textured, bool Gouraud, bool Depth>
 inline void Next_Row(Setup& s) {
+    if constexpr (Depth) s.z.row = _mm_add_ps(s.z.row, s.z.down);
     if constexpr (Textured) {
         s.q.row = _mm_add_ps(s.q.row, s.q.down);
         s.uq.row = _mm_add_ps(s.uq.row, s.uq.down);
@@ -290,35 +344,48 @@ inline void Next_Row(Setup& s) {
 // The triangle's rows from band_first to band_last. Rows above the band are stepped through
 // without drawing, so that every value reaches the band's rows by the same additions as in the
 // reference's walk from the triangle's first row.
-template <bool Textured, bool Gouraud, int Lefts, int Rights>
+template <bool Textured, bool Gouraud, bool Depth, int Lefts, int Rights>
 [[gnu::noinline]] void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, std::int32_t band_first,
                             std::int32_t band_last) {
     const std::int64_t last_index = t.X_Last - t.X_First;
     Bounds bounds = Bounds_Of<Lefts, Rights>(t);
     const std::int32_t y_stop = std::min(t.Y_Last, band_last);
     std::int32_t y = t.Y_First;
-    for (; y < band_first && y <= y_stop; ++y) bounds.Next_Row(), Next_Row<Textured, Gouraud>(s);
-    std::uint32_t* row = target.Pixels.data() + std::size_t(y) * std::size_t(target.Width);
-    for (; y <= y_stop; ++y, row += target.Width) {
+    for (; y < band_first && y <= y_stop; ++y) bounds.Next_Row(), Next_Row<Textured, Gouraud, Depth>(s);
+    const std::size_t width = std::size_t(target.Width);
+    std::uint32_t* row = target.Pixels.data() + std::size_t(y) * width;
+    float* depth_row = Depth ? target.Depth.data() + std::size_t(y) * width : nullptr;
+    for (; y <= y_stop; ++y, row += width) {
         std::int64_t lo, hi;
         Run_Of<Lefts, Rights>(bounds, last_index, lo, hi);
         bounds.Next_Row();
         if (lo <= hi)
-            Fill_Run<Textured, Gouraud>(row, t.X_First + std::int32_t(lo), t.X_First + std::int32_t(hi),
-                                        std::int32_t(lo), s, t, target.Width);
-        Next_Row<Textured, Gouraud>(s);
+            Fill_Run<Textured, Gouraud, Depth>(row, depth_row, t.X_First + std::int32_t(lo),
+                                               t.X_First + std::int32_t(hi), std::int32_t(lo), s, t,
+                                               target.Width);
+        Next_Row<Textured, Gouraud, Depth>(s);
+        if constexpr (Depth) depth_row += width;
     }
+}
+
+template <bool Textured, bool Gouraud, bool Depth>
+void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, std::int32_t band_first,
+          std::int32_t band_last) {
+    if (t.Left_Count == 2)
+        Fill<Textured, Gouraud, Depth, 2, 1>(target, s, t, band_first, band_last);
+    else if (t.Right_Count == 2)
+        Fill<Textured, Gouraud, Depth, 1, 2>(target, s, t, band_first, band_last);
+    else
+        Fill<Textured, Gouraud, Depth, 1, 1>(target, s, t, band_first, band_last);
 }
 
 template <bool Textured, bool Gouraud>
 void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, std::int32_t band_first,
           std::int32_t band_last) {
-    if (t.Left_Count == 2)
-        Fill<Textured, Gouraud, 2, 1>(target, s, t, band_first, band_last);
-    else if (t.Right_Count == 2)
-        Fill<Textured, Gouraud, 1, 2>(target, s, t, band_first, band_last);
+    if (t.Depth.Func != 0 && !target.Depth.empty())
+        Fill<Textured, Gouraud, true>(target, s, t, band_first, band_last);
     else
-        Fill<Textured, Gouraud, 1, 1>(target, s, t, band_first, band_last);
+        Fill<Textured, Gouraud, false>(target, s, t, band_first, band_last);
 }
 
 }  // namespace
@@ -329,6 +396,7 @@ void Fill_Triangle_In_Rows(Back_Buffer& target, const raster::Triangle& t, std::
     Setup s;
     s.flat = _mm256_set1_epi32(int(t.Flat));
     s.color = t.Gouraud ? Lanes_Of(t.Color) : Color_Plane{};
+    if (t.Depth.Func != 0) s.z = Lanes_Of(t.Z);
     if (!t.Textured) {
         t.Gouraud ? Fill<false, true>(target, s, t, first_row, last_row)
                   : Fill<false, false>(target, s, t, first_row, last_row);

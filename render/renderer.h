@@ -39,8 +39,9 @@ inline constexpr std::int32_t D3D_OK = 0;
 inline constexpr std::int32_t D3DERR_DEVICELOST = static_cast<std::int32_t>(0x88760868u);
 // The window is visible again, but the device must be Reset before it presents.
 inline constexpr std::int32_t D3DERR_DEVICENOTRESET = static_cast<std::int32_t>(0x88760869u);
-// A feature this device does not offer: full screen, a depth buffer, multisampling, a device
-// type other than HAL or REF, an adapter other than the default, or no window to present into.
+// A feature this device does not offer: full screen, a depth format other than D16, D24X8 and
+// D32, multisampling, a device type other than HAL or REF, an adapter other than the default, or
+// no window to present into.
 inline constexpr std::int32_t D3DERR_NOTAVAILABLE = static_cast<std::int32_t>(0x8876086Au);
 // Arguments, or a moment (a draw outside BeginScene/EndScene...), that the device does not accept.
 inline constexpr std::int32_t D3DERR_INVALIDCALL = static_cast<std::int32_t>(0x8876086Cu);
@@ -60,14 +61,43 @@ inline constexpr std::int32_t D3DSWAPEFFECT_DISCARD = 1;
 inline constexpr std::int32_t D3DFMT_UNKNOWN = 0;
 inline constexpr std::int32_t D3DFMT_A8R8G8B8 = 21;
 inline constexpr std::int32_t D3DFMT_X8R8G8B8 = 22;  // the desktop format this device reports
+inline constexpr std::int32_t D3DFMT_D32 = 71;       // depth formats: every one is held as a float per pixel
+inline constexpr std::int32_t D3DFMT_D24X8 = 77;
+inline constexpr std::int32_t D3DFMT_D16 = 80;
+inline constexpr std::int32_t D3DFMT_INDEX32 = 102;  // 32-bit indices, the only index format
+inline constexpr std::int32_t D3DRS_ZENABLE = 7;
+inline constexpr std::int32_t D3DRS_SHADEMODE = 9;
+inline constexpr std::int32_t D3DRS_ZWRITEENABLE = 14;
+inline constexpr std::int32_t D3DRS_ZFUNC = 23;
 inline constexpr std::int32_t D3DRS_SRCBLEND = 19;
 inline constexpr std::int32_t D3DRS_DESTBLEND = 20;
 inline constexpr std::int32_t D3DRS_LIGHTING = 137;
 inline constexpr std::uint32_t D3DBLEND_SRCALPHA = 5;
 inline constexpr std::uint32_t D3DBLEND_INVSRCALPHA = 6;
+inline constexpr std::uint32_t D3DSHADE_FLAT = 1;     // a triangle takes its first corner's colour
+inline constexpr std::uint32_t D3DSHADE_GOURAUD = 2;  // the corners' colours blended (the default)
+inline constexpr std::uint32_t D3DZB_FALSE = 0;
+inline constexpr std::uint32_t D3DZB_TRUE = 1;
+// The depth test: a pixel is drawn when (its depth FUNC the stored depth) holds.
+inline constexpr std::uint32_t D3DCMP_NEVER = 1;
+inline constexpr std::uint32_t D3DCMP_LESS = 2;
+inline constexpr std::uint32_t D3DCMP_EQUAL = 3;
+inline constexpr std::uint32_t D3DCMP_LESSEQUAL = 4;
+inline constexpr std::uint32_t D3DCMP_GREATER = 5;
+inline constexpr std::uint32_t D3DCMP_NOTEQUAL = 6;
+inline constexpr std::uint32_t D3DCMP_GREATEREQUAL = 7;
+inline constexpr std::uint32_t D3DCMP_ALWAYS = 8;
 inline constexpr std::uint32_t D3DCLEAR_TARGET = 1;
+inline constexpr std::uint32_t D3DCLEAR_ZBUFFER = 2;
+inline constexpr std::int32_t D3DPT_TRIANGLELIST = 4;
 inline constexpr std::int32_t D3DPT_TRIANGLEFAN = 6;
+inline constexpr std::int32_t D3DPOOL_DEFAULT = 0;
 inline constexpr std::int32_t D3DPOOL_MANAGED = 1;
+inline constexpr std::uint32_t D3DUSAGE_WRITEONLY = 0x8;
+inline constexpr std::uint32_t D3DUSAGE_DYNAMIC = 0x200;
+inline constexpr std::uint32_t D3DLOCK_READONLY = 0x10;
+inline constexpr std::uint32_t D3DLOCK_NOOVERWRITE = 0x1000;
+inline constexpr std::uint32_t D3DLOCK_DISCARD = 0x2000;
 inline constexpr std::int32_t D3DX_DEFAULT = -1;
 inline constexpr std::uint32_t D3DX_FILTER_NONE = 1;
 inline constexpr std::uint32_t D3DX_FILTER_POINT = 2;
@@ -83,7 +113,9 @@ struct D3DDISPLAYMODE {
 };
 
 // All fields 0 except Windowed = 1, SwapEffect = D3DSWAPEFFECT_DISCARD and BackBufferFormat =
-// the desktop's: a back buffer the size of the window, no depth buffer, no multisampling.
+// the desktop's: a back buffer the size of the window, no depth buffer, no multisampling. With
+// EnableAutoDepthStencil = 1 and a depth format the device has a depth surface of the back
+// buffer's size too (D3DRS_ZENABLE then starts on).
 struct D3DPRESENT_PARAMETERS {
     std::uint32_t BackBufferWidth, BackBufferHeight;  // 0: take the window's size
     std::int32_t BackBufferFormat;                    // X8R8G8B8, A8R8G8B8 or UNKNOWN
@@ -92,8 +124,8 @@ struct D3DPRESENT_PARAMETERS {
     std::int32_t SwapEffect;                          // DISCARD (1), FLIP (2) or COPY (3)
     QWindow* hDeviceWindow;                           // unused: the window given to CreateDevice serves
     std::int32_t Windowed;                            // must be 1
-    std::int32_t EnableAutoDepthStencil;              // must be 0: there is no depth buffer
-    std::int32_t AutoDepthStencilFormat;
+    std::int32_t EnableAutoDepthStencil;              // 0, or 1 for a depth surface
+    std::int32_t AutoDepthStencilFormat;              // with it: D3DFMT_D16, D24X8 or D32
     std::uint32_t Flags;
     std::uint32_t FullScreen_RefreshRateInHz;
     std::uint32_t FullScreen_PresentationInterval;
@@ -103,6 +135,8 @@ struct D3DPRESENT_PARAMETERS {
 struct IDirect3D8;
 struct IDirect3DDevice8;
 struct IDirect3DTexture8;
+struct IDirect3DVertexBuffer8;
+struct IDirect3DIndexBuffer8;
 struct ID3DX8;
 
 // ---- The device calls, in the order a run uses them ---------------------------------------
@@ -132,9 +166,13 @@ std::int32_t TestCooperativeLevel(IDirect3DDevice8& device);
 std::int32_t Reset(IDirect3DDevice8& device, D3DPRESENT_PARAMETERS& params);
 std::int32_t SetVertexShader(IDirect3DDevice8& device, std::uint32_t vertex_format);  // only 452
 // Accepts D3DRS_LIGHTING (0 or 1) and the two blend factors (1..13) and keeps them. They change
-// nothing drawn: pre-transformed corners are never lit, and blending is always off.
+// nothing drawn: pre-transformed corners are never lit, and blending is always off. The depth
+// states: D3DRS_ZENABLE (D3DZB_FALSE or TRUE), D3DRS_ZWRITEENABLE (0 or 1) and D3DRS_ZFUNC
+// (D3DCMP_NEVER..ALWAYS; LESSEQUAL by default); without a depth surface they test nothing.
+// D3DRS_SHADEMODE: D3DSHADE_GOURAUD (the default) or D3DSHADE_FLAT.
 std::int32_t SetRenderState(IDirect3DDevice8& device, std::int32_t state, std::uint32_t value);
-// Whole target only: rect_count 0 and no rectangles, flags D3DCLEAR_TARGET.
+// Whole surfaces only: rect_count 0 and no rectangles. Flags D3DCLEAR_TARGET and/or
+// D3DCLEAR_ZBUFFER (only with a depth surface): the colour, and the depth to z (finite).
 std::int32_t Clear(IDirect3DDevice8& device, std::uint32_t rect_count, const void* rects, std::uint32_t flags,
                    std::uint32_t color, float z, std::uint32_t stencil);
 std::int32_t BeginScene(IDirect3DDevice8& device);
@@ -151,6 +189,53 @@ std::int32_t SetTexture(IDirect3DDevice8& device, std::uint32_t stage, IDirect3D
 // clipped; nothing is written outside the back buffer.
 std::int32_t DrawPrimitiveUP(IDirect3DDevice8& device, std::int32_t primitive_type,
                              std::uint32_t primitive_count, const void* vertex_data, std::uint32_t stride);
+// Vertex and index buffers: memory the caller writes between Lock and Unlock and the device then
+// draws from. Length in bytes, at most Max_Buffer_Bytes; usage 0, D3DUSAGE_WRITEONLY and/or
+// D3DUSAGE_DYNAMIC; pool D3DPOOL_DEFAULT or MANAGED (either keeps its contents across a Reset).
+// A vertex buffer holds Lit_Vertex records (fvf 452), an index buffer D3DFMT_INDEX32 indices.
+// Lock: offset and size in bytes (size 0: to the end), flags 0, D3DLOCK_DISCARD, NOOVERWRITE or
+// READONLY (to read back what was written);
+// *data points at the offset. A locked buffer cannot be drawn from, nor locked again. The device
+// does not own the buffers bound to it: release one only after binding another (or none).
+inline constexpr std::uint32_t Max_Buffer_Bytes = 0xFFFFFFF0u;
+// Frees a buffer where its insides are known, so that any file may hold one.
+struct Buffer_Release {
+    void operator()(IDirect3DVertexBuffer8* buffer) const;
+    void operator()(IDirect3DIndexBuffer8* buffer) const;
+};
+using Vertex_Buffer_Ptr = std::unique_ptr<IDirect3DVertexBuffer8, Buffer_Release>;
+using Index_Buffer_Ptr = std::unique_ptr<IDirect3DIndexBuffer8, Buffer_Release>;
+std::int32_t CreateVertexBuffer(IDirect3DDevice8& device, std::uint32_t length, std::uint32_t usage,
+                                std::uint32_t fvf, std::int32_t pool, Vertex_Buffer_Ptr& buffer);
+std::int32_t CreateIndexBuffer(IDirect3DDevice8& device, std::uint32_t length, std::uint32_t usage,
+                               std::int32_t format, std::int32_t pool, Index_Buffer_Ptr& buffer);
+std::int32_t Lock(IDirect3DVertexBuffer8& buffer, std::uint32_t offset, std::uint32_t size, void** data,
+                  std::uint32_t flags);
+std::int32_t Lock(IDirect3DIndexBuffer8& buffer, std::uint32_t offset, std::uint32_t size, void** data,
+                  std::uint32_t flags);
+std::int32_t Unlock(IDirect3DVertexBuffer8& buffer);
+// Also finds the smallest and largest index written, so that a draw checks its range at once.
+std::int32_t Unlock(IDirect3DIndexBuffer8& buffer);
+// Stream 0 only, stride 32 (a Lit_Vertex); nullptr for none.
+std::int32_t SetStreamSource(IDirect3DDevice8& device, std::uint32_t stream, IDirect3DVertexBuffer8* buffer,
+                             std::uint32_t stride);
+// Index i of a draw names vertex base_vertex_index + i of the stream; nullptr for none.
+std::int32_t SetIndices(IDirect3DDevice8& device, IDirect3DIndexBuffer8* buffer,
+                        std::uint32_t base_vertex_index);
+// D3DPT_TRIANGLELIST: triangles (start_index + 3j, + 1, + 2) of the index buffer, j below
+// primitive_count, with the rules of DrawPrimitiveUP; with a depth surface and D3DRS_ZENABLE,
+// a pixel is drawn only where its depth (sz, interpolated linearly on the screen, compared as
+// given; a triangle with a non-finite sz is not drawn) passes D3DRS_ZFUNC against the stored one,
+// which it replaces when D3DRS_ZWRITEENABLE. DrawPrimitiveUP tests depth the same way.
+// Every index used must lie in min_index..min_index + num_vertices - 1 and name a vertex inside
+// the stream's buffer; the range is checked once for the whole draw, and a draw that breaks it
+// draws nothing and returns D3DERR_INVALIDCALL, as does a locked or missing buffer.
+std::int32_t DrawIndexedPrimitive(IDirect3DDevice8& device, std::int32_t primitive_type,
+                                  std::uint32_t min_index, std::uint32_t num_vertices,
+                                  std::uint32_t start_index, std::uint32_t primitive_count);
+// Triangles of the scene since the last BeginScene that were set up for drawing: those not culled,
+// refused or off the surface (whether the depth test then kept a pixel of them or not). 64-bit.
+std::uint64_t Triangles_Drawn(const IDirect3DDevice8& device);
 // Copies the back buffer into the window now, without waiting for a vertical blank. All
 // rectangles, the override window and the dirty region must be null.
 std::int32_t Present(IDirect3DDevice8& device, const void* source_rect, const void* dest_rect,
@@ -230,6 +315,8 @@ void Load_Texture(Renderer& renderer, const std::string& root, const std::string
 // The same image for a model the user opened: D3D_OK with the new texture in place, or the
 // failing code with the current texture kept, so a bad file leaves the picture as it was.
 std::int32_t Try_Load_Texture(Renderer& renderer, const std::string& root, const std::string& texture_name);
+// No texture from now on, for a model that names none: unbound from the device, then freed.
+void Release_Texture(Renderer& renderer);
 
 // One frame: skipped while the device is lost, reset once it can be, then clear to black, the
 // texture on stage 0 when scene.Texture_On (else none), every listed face for eye 0 then eye 1,

@@ -6,14 +6,14 @@
 #include "model/host.h"
 #include "render/device.h"
 
-namespace {
-
 // The device must never be left pointing at a texture that is gone.
 void Release_Texture(Renderer& renderer) {
     if (renderer.Device && renderer.Device->Stage0 == renderer.Texture.get())
         SetTexture(*renderer.Device, 0, nullptr);
     renderer.Texture.reset();
 }
+
+namespace {
 
 // <root>/Textures/<name> into `texture`: D3D_OK, or the code of what failed.
 std::int32_t Read_Texture(Renderer& renderer, const std::string& root, const std::string& texture_name,
@@ -44,3 +44,4 @@ std::int32_t Try_Load_Texture(Renderer& renderer, const std::string& root, const
     renderer.Texture = std::move(texture);
     return D3D_OK;
 }
+

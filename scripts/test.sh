@@ -17,7 +17,8 @@ if [[ ${SANITIZE:-1} != 0 ]]; then
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$top/build-sanitize" --output-on-failure --parallel "$jobs"
 
-  # The fast device draws on two threads: its thread tests alone, under ThreadSanitizer.
+  # The fast device draws on as many threads as the process may use: its thread tests alone,
+  # under ThreadSanitizer.
   cmake -S "$top" -B "$top/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUOMIRA_TSAN=ON \
     -DDUOMIRA_BENCHMARKS=OFF
   cmake --build "$top/build-tsan" --parallel "$jobs" --target device_thread_tests

@@ -24,7 +24,7 @@ double Convergence_Deg(double eye_mm, double crossed_mm, double viewing_mm) {
     return Degrees(2.0 * std::atan(Div(eye_mm + crossed_mm, 2.0 * viewing_mm)));
 }
 
-void Measure_Parallax(const Scene& scene, Comfort_Figures& c) {
+void Measure_Parallax(const Scene& scene, Frame_Corners& c) {
     c.Has_Corners = false;
     for (int i = 1; i <= scene.Visible_Count; ++i) {
         const std::int16_t f = scene.Draw_List[i];
@@ -39,7 +39,7 @@ void Measure_Parallax(const Scene& scene, Comfort_Figures& c) {
 }
 
 // Each eye's image: the extent of its listed corners on the surface.
-void Measure_Images(const Scene& scene, Comfort_Figures& c) {
+void Measure_Images(const Scene& scene, Frame_Corners& c) {
     for (int k = 0; k < Eye_Count; ++k) {
         Comfort_Figures::Extent e{};
         bool first = true;
@@ -137,19 +137,40 @@ std::string Convergence_Figures(const Comfort_Figures& c, const Screen_Geometry&
 
 }  // namespace
 
+Frame_Corners Design_Corners(const Scene& scene) {
+    Frame_Corners f{};
+    for (int k = 0; k < Eye_Count; ++k)
+        f.Eye_Count[k] = std::uint64_t(std::max<int>(0, Faces_Seen_By_Eye(scene, k)));
+    Measure_Parallax(scene, f);
+    if (f.Has_Corners) Measure_Images(scene, f);
+    return f;
+}
+
 Comfort_Figures Measure_Comfort(const Scene& scene, bool cross, const Screen_Geometry& screen) {
+    return Comfort_Of(scene, Design_Corners(scene), cross, screen);
+}
+
+Comfort_Figures Measure_Comfort(const Scene& scene, const Eye_Drawing& drawing, bool cross,
+                                const Screen_Geometry& screen) {
+    return Comfort_Of(scene, drawing.Corners(), cross, screen);
+}
+
+Comfort_Figures Comfort_Of(const Scene& scene, const Frame_Corners& corners, bool cross,
+                           const Screen_Geometry& screen) {
     Comfort_Figures c{};
     const double mm_per_px = Div(Mm_Per_Inch, screen.Dpi);
     c.Cross = cross;
     c.Center_Distance_Px = std::abs(scene.Image_Center_X[0] - scene.Image_Center_X[1]);
     c.Center_Distance_Mm = c.Center_Distance_Px * mm_per_px;
-    for (int k = 0; k < Eye_Count; ++k) c.Eye_Faces[k] = Faces_Seen_By_Eye(scene, k);
-    Measure_Parallax(scene, c);
+    c.Eye_Faces = corners.Eye_Count;
+    c.Has_Corners = corners.Has_Corners;
+    c.Parallax_Min_Px = corners.Has_Corners ? corners.Parallax_Min_Px : 0.0;
+    c.Parallax_Max_Px = corners.Has_Corners ? corners.Parallax_Max_Px : 0.0;
     c.Parallax_Min_Mm = c.Parallax_Min_Px * mm_per_px;
     c.Parallax_Max_Mm = c.Parallax_Max_Px * mm_per_px;
     c.Convergence_Limit_Deg = Convergence_Deg(screen.Eye_Mm, 0.0, Near_Point_Mm);
     if (!c.Has_Corners) return c;
-    Measure_Images(scene, c);
+    c.Image = corners.Image;
     if (!cross) {
         c.Diverges = c.Parallax_Max_Mm > screen.Eye_Mm;
         if (c.Diverges) c.Fix_Separation = Separation_Without_Divergence(scene, c, screen.Eye_Mm / mm_per_px);

@@ -29,31 +29,49 @@ int Model_Centre_X(const Scene& scene, int k) {
                      Div(scene.Focal_Int * double{scene.Eye[k].x} * scene.Scale, camera_z));
 }
 
-bool Capture_Eyes(const Scene& scene, Renderer& renderer, Stereo_Frames& frames) {
+Eye_Drawing Design_Drawing(const Scene& scene, Renderer& renderer) {
+    return {[&scene, &renderer](int eye) { return Draw_Eye(scene, renderer, eye); },
+            [&scene, &renderer] { Draw_Scene(scene, renderer); }, [&scene] { return Design_Corners(scene); }};
+}
+
+bool Capture_Eyes(const Scene& scene, Renderer& renderer, const Eye_Drawing& drawing, Stereo_Frames& frames) {
     if (!renderer.Device) return false;
     bool drawn = true;
     for (int k = 0; k < Eye_Count && drawn; ++k) {
-        drawn = Draw_Eye(scene, renderer, k);
+        drawn = drawing.Draw_Eye(k);
         frames.Eye[k] =
             Centred_Window(Back_Buffer_Image(*renderer.Device), Model_Centre_X(scene, k), scene.Half_Width);
     }
     return drawn;
 }
 
-bool Show_Stereo_Mode(const Scene& scene, Renderer& renderer, const Stereo_Mode& mode,
+bool Capture_Eyes(const Scene& scene, Renderer& renderer, Stereo_Frames& frames) {
+    return Capture_Eyes(scene, renderer, Design_Drawing(scene, renderer), frames);
+}
+
+bool Show_Stereo_Mode(const Scene& scene, Renderer& renderer, const Eye_Drawing& drawing, const Stereo_Mode& mode,
                       const Picture_Placement& placement) {
     Stereo_Frames frames;
-    if (!Capture_Eyes(scene, renderer, frames)) return false;
+    if (!Capture_Eyes(scene, renderer, drawing, frames)) return false;
     Present_Image(*renderer.Device, Compose_Picture(frames, mode.Format, mode.Anaglyph, placement));
     return true;
 }
 
-bool Capture_Frames(const Scene& scene, Renderer& renderer, Stereo_Frames& frames) {
+bool Show_Stereo_Mode(const Scene& scene, Renderer& renderer, const Stereo_Mode& mode,
+                      const Picture_Placement& placement) {
+    return Show_Stereo_Mode(scene, renderer, Design_Drawing(scene, renderer), mode, placement);
+}
+
+bool Capture_Frames(const Scene& scene, Renderer& renderer, const Eye_Drawing& drawing, Stereo_Frames& frames) {
     if (!renderer.Device) return false;
     frames.Pair = Back_Buffer_Image(*renderer.Device);
-    const bool drawn = Capture_Eyes(scene, renderer, frames);
+    const bool drawn = Capture_Eyes(scene, renderer, drawing, frames);
     // The pair again, so that the back buffer holds what the window shows for whoever reads it
     // next; presenting the same frame again changes nothing on screen.
-    Draw_Scene(scene, renderer);
+    drawing.Draw_Pair();
     return drawn;
+}
+
+bool Capture_Frames(const Scene& scene, Renderer& renderer, Stereo_Frames& frames) {
+    return Capture_Frames(scene, renderer, Design_Drawing(scene, renderer), frames);
 }

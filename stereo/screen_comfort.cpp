@@ -37,20 +37,18 @@ std::string Shown_Name(Picture_Format format) {
 }  // namespace
 
 Screen_Parallax Measure_Screen_Parallax(const Scene& scene, const Screen_Geometry& screen) {
+    return Measure_Screen_Parallax(scene, Design_Corners(scene), screen);
+}
+
+// The free-viewing parallax less the centres' shift: the same corners, the same extremes.
+Screen_Parallax Measure_Screen_Parallax(const Scene& scene, const Frame_Corners& corners,
+                                        const Screen_Geometry& screen) {
     Screen_Parallax p{};
     const double mm_per_px = Div(Mm_Per_Inch, screen.Dpi);
     // Each frame is shifted so that its eye's image of the model's centre lies mid-surface.
     const double shift = Model_Centre_X(scene, Right_Eye) - Model_Centre_X(scene, Left_Eye);
-    for (int i = 1; i <= scene.Visible_Count; ++i) {
-        const std::int16_t f = scene.Draw_List[i];
-        for (int j = 0; j < Corner_Count; ++j) {
-            const double d = static_cast<double>(scene.Lit_Vertices[Right_Eye][f][j].sx) -
-                             scene.Lit_Vertices[Left_Eye][f][j].sx - shift;
-            p.Min_Px = p.Has_Corners ? std::min(p.Min_Px, d) : d;
-            p.Max_Px = p.Has_Corners ? std::max(p.Max_Px, d) : d;
-            p.Has_Corners = true;
-        }
-    }
+    p.Has_Corners = corners.Has_Corners;
+    if (p.Has_Corners) p.Min_Px = corners.Parallax_Min_Px - shift, p.Max_Px = corners.Parallax_Max_Px - shift;
     p.Min_Mm = p.Min_Px * mm_per_px;
     p.Max_Mm = p.Max_Px * mm_per_px;
     p.Diverges = p.Has_Corners && p.Max_Mm > screen.Eye_Mm;

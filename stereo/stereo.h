@@ -1,6 +1,7 @@
 #pragma once
 // Stereo output without a window: the pair and each eye's image as pictures, the stereo file
 // formats, and the comfort figures of a view (the settings file is settings/settings.h).
+//   Design_Drawing(scene, renderer)        how the design's faces draw each eye (a mesh has its own)
 //   Capture_Frames(scene, renderer, out)   after Draw_Scene: the pair, then each eye drawn alone
 //   Show_Stereo_Mode(scene, renderer, ...) the window's other stereo modes, in place of the pair
 //   Compose_Picture(frames, format, ...)   the chosen format's image: pair, JPS/PNS, anaglyph,
@@ -9,6 +10,8 @@
 //   Write_Picture / Write_Picture_File / Write_Text_File / Write_File_Bytes
 //                                          every file through a temporary file and a rename
 //   Measure_Comfort(scene, cross, screen)  centre distance, parallax, per-eye counts, verdicts
+// Capture_Frames, Capture_Eyes, Show_Stereo_Mode and the comfort figures also take an Eye_Drawing,
+// so a mesh's frame shares them.
 // Only Qt Gui and Core here (and video/ for the animated and video files), never Qt Widgets:
 // the window and the snapshot tool share it all.
 // Errors: a step that can fail returns false; the file writers then give a message naming the
@@ -19,6 +22,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +42,31 @@ struct Stereo_Frames {
     std::array<QImage, 2> Eye;  // [k]: eye k drawn alone, a surface-sized window lined up on the model
 };
 
+// Where an eye's image lies on the surface, pixels: the extent of its corners drawn.
+struct Image_Extent {
+    double Left, Right, Top, Bottom;
+};
+
+// What the capture and the comfort figures need of a frame, whichever way its model is drawn.
+struct Frame_Corners {
+    std::array<std::uint64_t, 2> Eye_Count;  // [k]: what eye k's image keeps: faces, or triangles
+    bool Has_Corners;                        // false: nothing drawn, and the parallax is 0
+    // The corners' parallax, pixels: the right eye's image point minus the left eye's.
+    double Parallax_Min_Px, Parallax_Max_Px;
+    std::array<Image_Extent, 2> Image;  // [k]: eye k's image
+};
+
+// The eye-drawing routine: each eye alone (not presented; false when the device could not
+// draw), the pair (presented), and the corners of the frame last drawn.
+struct Eye_Drawing {
+    std::function<bool(int eye)> Draw_Eye;
+    std::function<void()> Draw_Pair;
+    std::function<Frame_Corners()> Corners;
+};
+
+// The design's faces: Draw_Eye and Draw_Scene, the listed faces' corners, Faces_Seen_By_Eye.
+Eye_Drawing Design_Drawing(const Scene& scene, Renderer& renderer);
+
 // Reads the pair from the back buffer as the last Draw_Scene left it, then draws eye 0 and eye 1
 // alone from the same corners and cuts from each frame a window of the surface's size. The
 // windows line the two eyes up on the model's centre (the point it turns about), to the nearest
@@ -45,10 +74,14 @@ struct Stereo_Frames {
 // it in the plane of the picture, nearer parts standing out and farther ones behind. What fell
 // off the surface stays cut off, black. Ends by drawing the pair again, so the back buffer is
 // left as it was found. False when the device could not draw (lost).
+bool Capture_Frames(const Scene& scene, Renderer& renderer, const Eye_Drawing& drawing,
+                    Stereo_Frames& frames);
+// The same for the design's faces.
 bool Capture_Frames(const Scene& scene, Renderer& renderer, Stereo_Frames& frames);
 // The two eyes alone, as Capture_Frames cuts them, without the pair: each drawn into the back
 // buffer and never presented, and the back buffer left holding the last eye. False when the
 // device could not draw (lost).
+bool Capture_Eyes(const Scene& scene, Renderer& renderer, const Eye_Drawing& drawing, Stereo_Frames& frames);
 bool Capture_Eyes(const Scene& scene, Renderer& renderer, Stereo_Frames& frames);
 // Where eye k's image of the model's centre lands on the surface, to the nearest pixel: the
 // column Capture_Frames puts in the middle of that eye's frame.
@@ -116,6 +149,8 @@ struct Stereo_Mode {
 // composes the mode's picture at `placement` and presents it. False when the device could not
 // draw (lost); nothing is presented then.
 bool Show_Stereo_Mode(const Scene& scene, Renderer& renderer, const Stereo_Mode& mode,
+                      const Picture_Placement& placement);
+bool Show_Stereo_Mode(const Scene& scene, Renderer& renderer, const Eye_Drawing& drawing, const Stereo_Mode& mode,
                       const Picture_Placement& placement);
 // The mode's picture for a whole screen of `screen` pixels whose top-left pixel is at
 // (placement.Screen_X, Screen_Y): half side by side and top-bottom fill the screen, each eye
@@ -188,9 +223,10 @@ struct Screen_Geometry {
 inline constexpr double Near_Point_Mm = 250;
 
 struct Comfort_Figures {
-    int Center_Distance_Px;        // between the two images' centres
-    double Center_Distance_Mm;     // the same on the screen
-    std::array<int, 2> Eye_Faces;  // [k]: listed faces turned toward eye k, which its image keeps
+    int Center_Distance_Px;     // between the two images' centres
+    double Center_Distance_Mm;  // the same on the screen
+    // [k]: what eye k's image keeps: listed faces turned toward it, or a mesh's triangles drawn.
+    std::array<std::uint64_t, 2> Eye_Faces;
     // Parallax of the listed faces' corners: the right eye's image point minus the left eye's,
     // on the screen. Positive: uncrossed (the lines of sight meet behind the screen).
     bool Has_Corners;  // false: nothing listed, and the figures below are 0
@@ -205,9 +241,7 @@ struct Comfort_Figures {
     double Convergence_Deg, Convergence_Limit_Deg;
     bool Too_Converged;
     // Where each eye's image lies on the surface, pixels: the extent of its listed corners.
-    struct Extent {
-        double Left, Right, Top, Bottom;
-    };
+    using Extent = Image_Extent;
     std::array<Extent, 2> Image;  // [k]: eye k's image
     // Free viewing fuses the image in the left half of the picture with the one in the right half:
     // an image that runs past the middle into the other's half, by Overlap_Px, is seen doubled,
@@ -230,6 +264,13 @@ struct Comfort_Figures {
 // From the corners the last Project_Faces wrote. `cross` is the Cross Eyed Viewing box, which the
 // Scene does not keep.
 Comfort_Figures Measure_Comfort(const Scene& scene, bool cross, const Screen_Geometry& screen);
+// The same from the corners of the frame an Eye_Drawing drew last.
+Comfort_Figures Measure_Comfort(const Scene& scene, const Eye_Drawing& drawing, bool cross,
+                                const Screen_Geometry& screen);
+Comfort_Figures Comfort_Of(const Scene& scene, const Frame_Corners& corners, bool cross,
+                           const Screen_Geometry& screen);
+// The listed faces' corners and the faces each eye keeps, from the last Project_Faces.
+Frame_Corners Design_Corners(const Scene& scene);
 // The verdict for the current mode, for the comfort window and the snapshot's report: one
 // sentence when the pair can be free-viewed, otherwise one per problem, each with its fix.
 std::string Comfort_Verdict(const Comfort_Figures& figures, const Screen_Geometry& screen);
@@ -245,6 +286,9 @@ struct Screen_Parallax {
     bool Diverges;
 };
 Screen_Parallax Measure_Screen_Parallax(const Scene& scene, const Screen_Geometry& screen);
+// The same from the corners of the frame an Eye_Drawing drew last.
+Screen_Parallax Measure_Screen_Parallax(const Scene& scene, const Frame_Corners& corners,
+                                        const Screen_Geometry& screen);
 // The verdict for the format in use: the free-viewing one for the pair and the side-by-side
 // files, the one-screen figures for the others, and none for one eye alone.
 std::string Format_Verdict(Picture_Format format, const Comfort_Figures& figures,

@@ -141,9 +141,10 @@ View_Controls Start_Up_View(Scene& scene, const View_Surface& surface);
 
 // The panel's four counts. The visible ones cover both images, each visible face being drawn
 // once per eye as two triangles; a negative face count from a model file is shown as read.
-// Every product is int16 and overflow-checked.
+// For a model file every product is int16 and overflow-checked; the fields are wider so that a
+// mesh's counts (mesh_view/mesh_view.h) fit too.
 struct Panel_Statistics {
-    std::int16_t Faces, Triangles, Visible_Faces, Visible_Triangles;
+    std::int64_t Faces, Triangles, Visible_Faces, Visible_Triangles;
 };
 
 Panel_Statistics Count_Statistics(const Scene& scene);
@@ -159,3 +160,8 @@ struct Drag_Motion {
 // turned into a rotation of the model's data; a replay of the same steps in the same order gives
 // the same model bit for bit.
 void Turn_By_Drag(Scene& scene, std::int16_t dx, std::int16_t dy);
+// The angles of that turn, radians about x then y, for a model turned by a rotation it keeps.
+struct Drag_Angles {
+    float X, Y;
+};
+Drag_Angles Angles_Of_Drag(std::int16_t dx, std::int16_t dy);

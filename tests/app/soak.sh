@@ -217,7 +217,7 @@ open_bad_file() {
 # is left.
 settled() { [[ -z $(pgrep -P "$pid") ]] && (($(duomira_windows) == 1)); }
 if ((${#opened[@]} > 1)); then
-  wait_for 120 eval '[[ -n $(find "$out/cache" -name Model.def 2>/dev/null) ]]' || fail "the OBJ given at start-up was not imported"
+  wait_for 120 eval '[[ -n $(find "$out/cache" -name Model.dmesh 2>/dev/null) ]]' || fail "the OBJ given at start-up was not imported"
 fi
 wait_for 60 settled || fail "the files given at start-up were not opened"
 check_alive "start-up"

@@ -10,6 +10,9 @@
 #include "app/frame_pacing.h"
 #include "app_test_support.h"
 #include "model/rotation.h"
+#include "render/device.h"
+
+#include <cstring>
 
 namespace {
 
@@ -367,6 +370,48 @@ TEST(Frame_Pacing, NextFrameTime) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Next_Frame_Time(t0, t0 + c.since_previous, 50.0), c.expected) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+using Mesh_Pass_Test = Frame_Test;
+
+int Painted_Pixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) != 0;
+    return n;
+}
+
+// A mesh on show: the pass draws it, a drag turns it (and not the Scene's faces), the panel
+// counts its triangles, and choosing a shipped entry gives the faces back.
+TEST_F(Mesh_Pass_Test, AMeshIsDrawnTurnedAndCountedUntilAnEntryIsChosen) {
+    emit form->Combo_Object->activated(0);  // the cube, as a mesh of 12 triangles
+    // Loaded while the window is not shown yet: the device gets its depth surface once it is.
+    ASSERT_EQ(Load_Mesh_View(form->Mesh, Mesh_Of_Scene(*form->scene), form->renderer), D3D_OK);
+    form->show();
+    for (int i = 0; i < 100 && !form->Picture_Window->isExposed(); ++i) QCoreApplication::processEvents();
+    const auto faces = std::make_unique<decltype(Scene::Faces)>(form->scene->Faces);
+    platform.Readings = {10.0f};
+    Pass();
+    EXPECT_GT(Painted_Pixels(Back_Buffer_Image(*form->renderer.Device)), 1000);
+    EXPECT_EQ(form->Label_Total_Triangles->text(), "12");
+    EXPECT_EQ(form->Label_Visible_Triangles->text(), QString::number(form->Mesh.Drawn));
+    EXPECT_GT(form->Mesh.Drawn, 0u);
+    const Matrix3 before = form->Mesh.Turn;
+    platform.Pointer = {200, 300};
+    Press(Qt::LeftButton, Qt::LeftButton);
+    platform.Pointer = {190, 300};
+    Pass();
+    Release(Qt::LeftButton, Qt::NoButton);
+    EXPECT_NE(std::memcmp(&before, &form->Mesh.Turn, sizeof before), 0) << "the mesh turned";
+    EXPECT_EQ(std::memcmp(faces.get(), &form->scene->Faces, sizeof *faces), 0) << "the faces did not";
+    emit form->Combo_Object->activated(1);
+    EXPECT_FALSE(Mesh_View_Loaded(form->Mesh));
+    EXPECT_TRUE(form->renderer.Device->Target.Depth.empty());
+    EXPECT_TRUE(host.Shown_Messages.empty());
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The fast device drawing on two threads against the same device on one: many frames of random
-// triangles, each compared pixel for pixel. Also built alone under ThreadSanitizer
-// (scripts/test.sh), which checks that the two threads never touch the same memory unordered.
+// The fast device drawing on several threads against the same device on one: many frames of
+// random triangles, each compared pixel for pixel. Also built alone under ThreadSanitizer
+// (scripts/test.sh), which checks that the threads never touch the same memory unordered.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,26 +32,55 @@ void Draw_Frame(IDirect3DDevice8& d, const std::vector<std::vector<Lit_Vertex>>&
     Present(d, nullptr, nullptr, nullptr, nullptr);
 }
 
+// Two threads, an odd count, more than the machine may have, and more than a small surface has
+// rows (which then draws on one).
 TEST(Draw_Threads, EveryFrameMatchesTheOneThreadResult) {
     if (!Fast_Rasteriser_Supported()) GTEST_SKIP() << "this processor lacks AVX2";
-    auto two = Make_Test_Device(673, 281, D3DDEVTYPE_HAL), one = Make_Test_Device(673, 281, D3DDEVTYPE_HAL);
-    ASSERT_NE(two, nullptr);
-    ASSERT_NE(one, nullptr);
-    Set_Draw_Threads(*two, 2);
-    Set_Draw_Threads(*one, 1);
-    auto stone = Noise_Texture(256, 256, 1), odd = Noise_Texture(37, 53, 2);
-    const std::vector<IDirect3DTexture8*> textures = {stone.get(), odd.get(), nullptr};
-    std::mt19937 rng(12);
-    for (int frame = 0; frame < 150; ++frame) {
-        // Now and then more triangles than the queue holds, so it flushes in the middle.
-        const int count = frame % 25 == 24 ? 2600 : 300;
-        const auto fans = Random_Fans(rng, count, 673, 281);
-        const std::uint32_t seed = rng();
-        Draw_Frame(*two, fans, textures, seed);
-        Draw_Frame(*one, fans, textures, seed);
-        ASSERT_EQ(First_Difference(*two, *one), "") << "frame " << frame;
+    struct Case {
+        int threads, width, height, frames;
+    };
+    for (const Case c : {Case{2, 673, 281, 150}, Case{3, 673, 281, 50},
+                         Case{Fast_Device_Threads() + 3, 673, 281, 30}, Case{7, 40, 5, 20}}) {
+        auto many = Make_Test_Device(c.width, c.height, D3DDEVTYPE_HAL);
+        auto one = Make_Test_Device(c.width, c.height, D3DDEVTYPE_HAL);
+        ASSERT_NE(many, nullptr);
+        ASSERT_NE(one, nullptr);
+        Set_Draw_Threads(*many, c.threads);
+        Set_Draw_Threads(*one, 1);
+        auto stone = Noise_Texture(256, 256, 1), odd = Noise_Texture(37, 53, 2);
+        const std::vector<IDirect3DTexture8*> textures = {stone.get(), odd.get(), nullptr};
+        std::mt19937 rng(12);
+        for (int frame = 0; frame < c.frames; ++frame) {
+            // Now and then more triangles than the queue holds, so it flushes in the middle.
+            const int count = frame % 25 == 24 ? 2600 : 300;
+            const auto fans = Random_Fans(rng, count, float(c.width), float(c.height));
+            const std::uint32_t seed = rng();
+            Draw_Frame(*many, fans, textures, seed);
+            Draw_Frame(*one, fans, textures, seed);
+            ASSERT_EQ(First_Difference(*many, *one), "") << c.threads << " threads, frame " << frame;
+        }
+        EXPECT_GT(Painted_Count(*many), c.width * c.height / 4) << c.threads << " threads";
     }
-    EXPECT_GT(Painted_Count(*two), 1000);
+}
+
+// A fast device draws on as many threads as the processors this process may run on, never more.
+TEST(Draw_Threads, FollowTheProcessorsThisProcessMayUse) {
+    if (!Fast_Rasteriser_Supported()) GTEST_SKIP() << "this processor lacks AVX2";
+    cpu_set_t saved, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    const int allowed = CPU_COUNT(&saved);
+    EXPECT_EQ(Draw_Threads(*Make_Test_Device(8, 8, D3DDEVTYPE_HAL)->Queue),
+              std::min(allowed, Max_Draw_Threads));
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int threads = Draw_Threads(*Make_Test_Device(8, 8, D3DDEVTYPE_HAL)->Queue);
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(threads, 1);
 }
 
 // A device that is made and dropped at once, or between frames, ends its thread cleanly.

@@ -88,7 +88,7 @@ TEST_F(Comfort, MinimumIsTheNearestCornerAndMaximumTheFarthest) {
     const Comfort_Figures f = Measure(2);
     EXPECT_NEAR(f.Parallax_Min_Px, Predicted_Px(300), 1e-3);
     EXPECT_NEAR(f.Parallax_Max_Px, Predicted_Px(-300), 1e-3);
-    EXPECT_EQ(f.Eye_Faces, (std::array<int, 2>{2, 2}));
+    EXPECT_EQ(f.Eye_Faces, (std::array<std::uint64_t, 2>{2, 2}));
 }
 
 TEST_F(Comfort, PerEyeCountsFollowEachEyesSide) {
@@ -96,10 +96,10 @@ TEST_F(Comfort, PerEyeCountsFollowEachEyesSide) {
     Put_Side_Face(2);
     const Comfort_Figures f = Measure(2);
     EXPECT_EQ(scene->Visible_Count, 2);
-    EXPECT_EQ(f.Eye_Faces[0], 1);  // eye 0 at x = -55 sees the side face from behind
-    EXPECT_EQ(f.Eye_Faces[1], 2);
+    EXPECT_EQ(f.Eye_Faces[0], 1u);  // eye 0 at x = -55 sees the side face from behind
+    EXPECT_EQ(f.Eye_Faces[1], 2u);
     EXPECT_FALSE(Measure(0).Has_Corners);
-    EXPECT_EQ(Measure(0).Eye_Faces, (std::array<int, 2>{0, 0}));
+    EXPECT_EQ(Measure(0).Eye_Faces, (std::array<std::uint64_t, 2>{0, 0}));
 }
 
 // Parallel viewing: far corners at 96 dpi lie 81 mm apart, more than 63 mm eyes can follow; the

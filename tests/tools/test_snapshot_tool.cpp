@@ -13,6 +13,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "mesh/mesh_file.h"
+#include "mesh_view/mesh_view.h"
+#include "model/model_file.h"
 #include "snapshot.h"
 #include "support/full_disk.h"
 #include "support/run_program.h"
@@ -65,8 +68,9 @@ TEST_F(Snapshot_Tool, ImportsAnyModelFileThroughTheCache) {
     const QString cube = QStringLiteral(DUOMIRA_SOURCE_DIR "/tests/import/fixtures/cube.obj");
     const Run_Result first = Snapshot({"--stats", "--texture", cube, Out()});
     EXPECT_EQ(first.Status, 0) << first.Err;
+    // Every triangle of the file, as a mesh: a face is a triangle, the visible ones both eyes' drawn.
     EXPECT_EQ(first.Out.substr(0, first.Out.find('\n')),
-              "faces=6 triangles=12 visible_faces=2 visible_triangles=4");
+              "faces=12 triangles=12 visible_faces=4 visible_triangles=4");
     const QStringList entries = QDir(cache + "/duomira/imports").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     EXPECT_EQ(entries.size(), 1);
     const Run_Result again = Snapshot({"--texture", cube, dir.filePath("again.png")});
@@ -82,6 +86,60 @@ TEST_F(Snapshot_Tool, ImportsAnyModelFileThroughTheCache) {
     EXPECT_EQ(bad.Err.rfind("Could not open " + junk.fileName().toStdString() + " (", 0), 0u) << bad.Err;
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("bad.png")));
     qunsetenv("XDG_CACHE_HOME");
+}
+
+// A mesh file where it lies, with every view option: the shipped cube as a mesh gives the cube's
+// silhouette within a pixel, a turntable of the mesh turns like the cube's, --json counts its
+// triangles, and a damaged file ends with the mesh file's message and writes nothing.
+TEST_F(Snapshot_Tool, DrawsAMeshFileWithEveryViewOption) {
+    auto scene = std::make_unique<Scene>();
+    Load_Model(*scene, DUOMIRA_PROGRAM_DIR, "Cube.def", {});
+    Mesh mesh = Mesh_Of_Scene(*scene);
+    mesh.Texture_Name = "Cube.png";
+    const QString path = dir.filePath("meshes/Models/box.dmesh");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("meshes/Models")));
+    std::string error;
+    ASSERT_TRUE(Write_Mesh_File(path.toStdString(), mesh, error)) << error;
+    ASSERT_TRUE(Copy_File(program + "/Textures/Cube.png", dir.filePath("meshes/Textures/Cube.png")));
+
+    const QStringList view = {"--texture", "--lighting", "flat", "--depth", "90", "--rotate", "0.3,0.4"};
+    const Run_Result r = Snapshot(QStringList{"--stats"} + view + QStringList{path, Out()});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out.substr(0, r.Out.find(' ')), "faces=12");
+    ASSERT_EQ(Snapshot(view + QStringList{"Cube", dir.filePath("cube.png")}).Status, 0);
+    const QImage drawn(Out()), cube(dir.filePath("cube.png"));
+    int beyond = 0, painted = 0;
+    for (int y = 1; y + 1 < cube.height(); ++y)
+        for (int x = 1; x + 1 < cube.width(); ++x) {
+            const bool a = (drawn.pixel(x, y) & 0xFFFFFF) != 0;
+            painted += a;
+            bool near = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) near = near || (cube.pixel(x + dx, y + dy) & 0xFFFFFF) != 0;
+            beyond += a && !near;
+        }
+    EXPECT_GT(painted, 1000);
+    EXPECT_EQ(beyond, 0);
+
+    const Run_Result json = Snapshot({"--json", "--turntable", "3", "--zoom", "2", "--format", "anaglyph",
+                                      "--cross", path, dir.filePath("t.png")});
+    ASSERT_EQ(json.Status, 0) << json.Err;
+    const QJsonArray pictures =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).object()["pictures"].toArray();
+    ASSERT_EQ(pictures.size(), 3);
+    for (const QJsonValue p : pictures) {
+        EXPECT_EQ(p.toObject()["triangles"].toInt(), 12);
+        EXPECT_GT(p.toObject()["visible_triangles"].toInt(), 0);
+        EXPECT_EQ(p.toObject()["width"].toInt(), 2 * 673);
+    }
+    EXPECT_NE(QImage(dir.filePath("t-000.png")), QImage(dir.filePath("t-001.png")));
+
+    QFile cut(path);
+    ASSERT_TRUE(cut.resize(cut.size() - 5));
+    const Run_Result bad = Snapshot({path, dir.filePath("bad.png")});
+    EXPECT_EQ(bad.Status, 1);
+    EXPECT_EQ(bad.Err.rfind("Could not open " + path.toStdString() + " (", 0), 0u) << bad.Err;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("bad.png")));
 }
 
 // Where imports are cached: XDG_CACHE_HOME when absolute (a relative one is ignored, not taken

@@ -24,6 +24,7 @@ struct Snapshot_Options {
     std::string Output;               // OUT; several pictures go to OUT-000.png, OUT-001.png...
     const char* File_Format = "PNG";  // what OUT's suffix names: "PNG" or "JPG"; "MPO" or "VIDEO"
     std::string Save_Settings;        // --save-settings FILE: the settings in effect, written there
+    bool Publish_Imports = true;      // false: the import cache is only read (see Import_Request)
 };
 
 // The four numbers of the window's Information panel.
@@ -35,8 +36,9 @@ std::string Snapshot_Usage();
 
 // What --help adds below the usage line.
 inline constexpr const char* Snapshot_Model_Help =
-    "MODEL is a shipped entry (Cube, Sphere, BoxFrame, Doughnut), a .def file, or any 3D file that\n"
-    "duomira-import reads; such a file is imported through the cache in ~/.cache/duomira/imports.\n"
+    "MODEL is a shipped entry (Cube, Sphere, BoxFrame, Doughnut), a .def or .dmesh file, or any 3D\n"
+    "file that duomira-import reads; such a file is imported, every triangle of it, through the\n"
+    "cache in ~/.cache/duomira/imports.\n"
     "MODEL may be left out when a --settings file names it; several views go to OUT-000.png, ...";
 
 // Options apply in their order: a --settings file sets what it names at its place, and an option

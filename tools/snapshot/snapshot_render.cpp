@@ -7,6 +7,7 @@
 #include <numbers>
 #include <utility>
 
+#include "mesh_view/mesh_view.h"
 #include "model/host.h"
 #include "model/model_file.h"
 #include "model/numeric.h"
@@ -47,24 +48,35 @@ bool Is_Path(const std::string& model) {
     return model.find('/') != std::string::npos || model.find('.') != std::string::npos;
 }
 
-// An entry name is read like the window reads it, from the program's directory; a .def file
-// where it lies; any other file through the import and its cache, as the window opens it, stood
-// on the `up` axis when one is given.
-void Load(Scene& scene, Renderer& renderer, const std::string& model, const std::string& up) {
+// An entry name is read like the window reads it, from the program's directory; a .def or a mesh
+// file where it lies; any other file through the import and its cache, as the window opens it,
+// into a mesh of every triangle, stood on the `up` axis when one is given.
+void Load(Scene& scene, Mesh_View& mesh, Renderer& renderer, const std::string& model, const std::string& up,
+          bool publish) {
     const std::string& program_dir = The_Host().Program_Dir;
     const QString path = QString::fromStdString(model);
     Model_Location location{program_dir, model + ".def", program_dir, Model_Kind::Definition, {}};
+    Import_Result imported;  // an unpublished import's folder lives until the model is read
     if (Is_Definition_File(path)) {
         location = Definition_Location(path, program_dir);
         if (location.File_Name.empty()) Fail(Load_Error_Message);
+    } else if (Is_Mesh_File(path)) {
+        location = Mesh_Location(path);
+        if (location.Mesh_Path.empty()) Fail(Load_Error_Message);
     } else if (Is_Path(model)) {
-        QStringList options = Definition_Import_Options();
+        QStringList options;  // every triangle, as a mesh
         if (!up.empty()) options << "--up" << QString::fromStdString(up);
-        const Import_Result imported =
-            Import_Model_Now({path, Default_Importer(program_dir), Default_Cache_Dir(), options});
+        imported =
+            Import_Model_Now({path, Default_Importer(program_dir), Default_Cache_Dir(), options, publish});
         if (imported.Result != Import_Result::Outcome::Opened)
             Fail(Open_Failure_Message(path, imported.Reason).toStdString());
         location = imported.Location;
+    }
+    if (location.Kind == Model_Kind::Mesh) {
+        const std::string error =
+            Try_Load_Mesh_View(mesh, location.Mesh_Path, location.Texture_Root, renderer);
+        if (!error.empty()) Fail(Open_Failure_Message(path, QString::fromStdString(error)).toStdString());
+        return;
     }
     Load_Model(scene, location.Root, location.File_Name,
                [&](const std::string& name) { Load_Texture(renderer, location.Texture_Root, name); });
@@ -81,10 +93,11 @@ bool View_Rotation(const Picture_Settings& s, int i, Rotation& r) {
     return true;
 }
 
-QImage Picture_Of(const Scene& scene, Renderer& renderer, const Picture_Settings& s) {
+QImage Picture_Of(const Scene& scene, Renderer& renderer, const Eye_Drawing& drawing,
+                  const Picture_Settings& s) {
     if (s.Format == Picture_Format::Pair) return Back_Buffer_Image(*renderer.Device);
     Stereo_Frames frames;
-    Capture_Frames(scene, renderer, frames);  // the offscreen device is never lost
+    Capture_Frames(scene, renderer, drawing, frames);  // the offscreen device is never lost
     return Compose_Picture(frames, s.Format, s.Anaglyph, Placement_Of(s));
 }
 
@@ -112,29 +125,31 @@ bool Render_Pictures(const Snapshot_Options& options,
     Set_View(*scene, s);
     Init_Direct3D_Offscreen(renderer, s.Surface_Width * s.Zoom, s.Surface_Height * s.Zoom,
                             options.Reference_Device ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL);
-    Load(*scene, renderer, s.Model, s.Up);
-    for (const Drag_Motion& d : s.Drag) Turn_By_Drag(*scene, d.Dx, d.Dy);
+    Mesh_View mesh;  // the model when it is a full-detail mesh; else the Scene's faces are
+    Load(*scene, mesh, renderer, s.Model, s.Up, options.Publish_Imports);
+    for (const Drag_Motion& d : s.Drag) Turn_Shown_Model_By_Drag(*scene, mesh, d.Dx, d.Dy);
     // Each view turns the model from here, not from the previous view.
     const auto start = std::make_unique<decltype(Scene::Faces)>(scene->Faces);
+    const Matrix3 start_turn = mesh.Turn;
+    const Eye_Drawing drawing = Shown_Drawing(*scene, mesh, renderer);
     const Screen_Geometry screen = s.Screen;
     const int count = View_Count(s);
     for (int i = 0; i < count; ++i) {
         scene->Faces = *start;
+        mesh.Turn = start_turn;
         Rotation r{};
-        if (View_Rotation(s, i, r)) Rotate_Model(*scene, r.X, r.Y, 0.0f);
-        Cull_Faces(*scene);
-        Project_Faces(*scene);
-        Draw_Scene(*scene, renderer);
-        QImage image = Picture_Of(*scene, renderer, s);
+        if (View_Rotation(s, i, r)) Rotate_Shown_Model(*scene, mesh, r.X, r.Y);
+        Draw_Shown_Model(*scene, mesh, renderer);
+        QImage image = Picture_Of(*scene, renderer, drawing, s);
         const QSize size = image.size();
-        const Snapshot_Picture picture{i,
-                                       Is_Video(s.Format) ? options.Output
-                                                          : Picture_Output_Path(options.Output, i, count),
-                                       std::move(image),
-                                       size,
-                                       Count_Statistics(*scene),
-                                       Measure_Comfort(*scene, s.Cross, screen),
-                                       Measure_Screen_Parallax(*scene, screen)};
+        const Snapshot_Picture picture{
+            i,
+            Is_Video(s.Format) ? options.Output : Picture_Output_Path(options.Output, i, count),
+            std::move(image),
+            size,
+            Shown_Statistics(*scene, mesh),
+            Measure_Comfort(*scene, drawing, s.Cross, screen),
+            Measure_Screen_Parallax(*scene, drawing.Corners(), screen)};
         if (!sink(picture)) return false;
     }
     return true;

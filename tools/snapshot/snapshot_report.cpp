@@ -131,10 +131,10 @@ std::string Json_Report(const Picture_Settings& settings, const std::vector<Snap
         QJsonObject o{{"file", QString::fromStdString(p.Path)},
                       {"width", p.Size.width()},
                       {"height", p.Size.height()},
-                      {"faces", p.Stats.Faces},
-                      {"triangles", p.Stats.Triangles},
-                      {"visible_faces", p.Stats.Visible_Faces},
-                      {"visible_triangles", p.Stats.Visible_Triangles},
+                      {"faces", qint64(p.Stats.Faces)},
+                      {"triangles", qint64(p.Stats.Triangles)},
+                      {"visible_faces", qint64(p.Stats.Visible_Faces)},
+                      {"visible_triangles", qint64(p.Stats.Visible_Triangles)},
                       {"verdict", QString::fromStdString(
                                       Format_Verdict(settings.Format, p.Comfort, p.Screen, settings.Screen))}};
         for (const std::vector<Figure>& line : Figure_Lines(p, settings))

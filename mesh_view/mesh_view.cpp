@@ -1,0 +1,214 @@
+// Loading a mesh for drawing: the vertices as drawn (each triangle's first corner its own), the
+// index list of both sides, and the device buffers, all made here once.
+
+#include "mesh_view/mesh_view.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "mesh/mesh_file.h"
+#include "view/view.h"
+
+namespace {
+
+Vector3 At(const std::vector<float>& v, std::size_t i) {
+    return {v[3 * i], v[3 * i + 1], v[3 * i + 2]};
+}
+
+// The unit normal of a triangle wound as a model file's faces, or the first corner's own normal
+// for a triangle with no area.
+Vector3 Face_Normal(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& fallback) {
+    const double ax = double(p1.x) - p0.x, ay = double(p1.y) - p0.y, az = double(p1.z) - p0.z;
+    const double bx = double(p2.x) - p0.x, by = double(p2.y) - p0.y, bz = double(p2.z) - p0.z;
+    const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(length > 0.0) || !std::isfinite(length)) return fallback;
+    return {float(nx / length), float(ny / length), float(nz / length)};
+}
+
+void Copy_Vertex(Mesh_View& view, const Mesh& mesh, std::size_t i) {
+    view.Positions.push_back(At(mesh.Positions, i));
+    view.Normals.push_back(At(mesh.Normals, i));
+    view.Colors.push_back(i < mesh.Colors.size() ? mesh.Colors[i] : 0xFFFFFFu);
+    const bool textured = mesh.Tex_Coords.size() >= 2 * (i + 1);
+    view.Tex_Coords.push_back(textured ? mesh.Tex_Coords[2 * i] : 0.0f);
+    view.Tex_Coords.push_back(textured ? mesh.Tex_Coords[2 * i + 1] : 0.0f);
+    view.Face_Normals.push_back(At(mesh.Normals, i));
+}
+
+// Each triangle starts at a vertex no other triangle starts at: one of its own corners when one is
+// still free (turning the corners round keeps the winding), else a copy of its first corner. So
+// a closed mesh of V vertices and about 2V triangles gains about V copies.
+std::vector<std::uint32_t> Provoking_Order(Mesh_View& view, const Mesh& mesh) {
+    const std::size_t vertices = std::size_t(Vertex_Count(mesh));
+    view.Positions.reserve(vertices + mesh.Indices.size() / 3);
+    for (std::size_t i = 0; i < vertices; ++i) Copy_Vertex(view, mesh, i);
+    std::vector<bool> taken(vertices, false);
+    std::vector<std::uint32_t> order(mesh.Indices.size());
+    for (std::size_t t = 0; t + 2 < mesh.Indices.size(); t += 3) {
+        const std::uint32_t* c = &mesh.Indices[t];
+        int first = 0;
+        while (first < 3 && taken[c[first]]) ++first;
+        std::uint32_t corners[3] = {c[first % 3], c[(first + 1) % 3], c[(first + 2) % 3]};
+        if (first == 3) {
+            Copy_Vertex(view, mesh, c[0]);
+            corners[0] = std::uint32_t(view.Positions.size() - 1);
+        } else {
+            taken[corners[0]] = true;
+        }
+        view.Face_Normals[corners[0]] = Face_Normal(view.Positions[corners[0]], view.Positions[corners[1]],
+                                                    view.Positions[corners[2]], view.Normals[corners[0]]);
+        order[t] = corners[0], order[t + 1] = corners[1], order[t + 2] = corners[2];
+    }
+    return order;
+}
+
+// Front triangles, then, for a mesh drawn on both sides, the same triangles wound the other way
+// over the second set of corners, so that the device's culling keeps whichever side faces an eye.
+std::int32_t Make_Indices(Mesh_View& view, Renderer& renderer, const std::vector<std::uint32_t>& order) {
+    const std::uint64_t count = std::uint64_t(order.size()) * (view.Two_Sided ? 2 : 1);
+    if (count == 0 || count * 4 > Max_Buffer_Bytes) return Err_Out_Of_Memory;
+    const std::int32_t r = CreateIndexBuffer(*renderer.Device, std::uint32_t(count * 4), D3DUSAGE_WRITEONLY,
+                                             D3DFMT_INDEX32, D3DPOOL_MANAGED, view.Indices);
+    if (r != D3D_OK) return r;
+    void* data = nullptr;
+    Lock(*view.Indices, 0, 0, &data, 0);
+    auto* out = static_cast<std::uint32_t*>(data);
+    std::copy(order.begin(), order.end(), out);
+    if (view.Two_Sided)
+        for (std::size_t t = 0; t < order.size(); t += 3) {
+            std::uint32_t* back = out + order.size() + t;
+            back[0] = order[t] + view.Vertices, back[1] = order[t + 2] + view.Vertices;
+            back[2] = order[t + 1] + view.Vertices;
+        }
+    return Unlock(*view.Indices);
+}
+
+std::int32_t Make_Corner_Buffers(Mesh_View& view, Renderer& renderer) {
+    const std::uint64_t bytes = std::uint64_t(view.Vertices) * (view.Two_Sided ? 2 : 1) * sizeof(Lit_Vertex);
+    if (bytes > Max_Buffer_Bytes) return Err_Out_Of_Memory;
+    for (auto& buffer : view.Eye_Corners) {
+        const std::int32_t r = CreateVertexBuffer(*renderer.Device, std::uint32_t(bytes), D3DUSAGE_DYNAMIC,
+                                                  Lit_Vertex_Format, D3DPOOL_DEFAULT, buffer);
+        if (r != D3D_OK) return r;
+    }
+    return D3D_OK;
+}
+
+// The device with or without its depth surface, the render states set again after the Reset.
+std::int32_t Use_Depth_Surface(Renderer& renderer, bool depth) {
+    D3DPRESENT_PARAMETERS params = renderer.Present_Params;
+    if ((params.EnableAutoDepthStencil != 0) == depth) return D3D_OK;
+    params.EnableAutoDepthStencil = depth ? 1 : 0;
+    params.AutoDepthStencilFormat = depth ? D3DFMT_D24X8 : D3DFMT_UNKNOWN;
+    const std::int32_t r = Reset(*renderer.Device, params);
+    if (r != D3D_OK) return r;
+    renderer.Present_Params = params;
+    Init_Device(renderer, true);
+    return D3D_OK;
+}
+
+std::int32_t Load(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
+    if (!renderer.Device) return D3DERR_INVALIDCALL;
+    view.Triangles = Triangle_Count(mesh);
+    view.Two_Sided = mesh.Two_Sided;
+    view.Texture_Name = mesh.Texture_Name;
+    Matrix_Identity(view.Turn);
+    const std::vector<std::uint32_t> order = Provoking_Order(view, mesh);
+    if (view.Positions.size() > std::numeric_limits<std::uint32_t>::max() / 2) return Err_Out_Of_Memory;
+    view.Vertices = std::uint32_t(view.Positions.size());
+    if (const std::int32_t r = Make_Indices(view, renderer, order); r != D3D_OK) return r;
+    if (const std::int32_t r = Make_Corner_Buffers(view, renderer); r != D3D_OK) return r;
+    // A device that cannot be reset now (its window hidden) gets its depth surface at the first
+    // frame that can draw.
+    const std::int32_t r = Use_Depth_Surface(renderer, true);
+    return r == D3DERR_DEVICELOST ? D3D_OK : r;
+}
+
+// The mesh's texture in place of the current one, or none for a mesh without one.
+std::int32_t Use_Texture(Renderer& renderer, const std::string& root, const std::string& name) {
+    if (!name.empty()) return Try_Load_Texture(renderer, root, name);
+    Release_Texture(renderer);
+    return D3D_OK;
+}
+
+}  // namespace
+
+std::int32_t Load_Mesh_View(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
+    view = Mesh_View{};
+    std::int32_t r = Err_Out_Of_Memory;
+    try {
+        r = Load(view, mesh, renderer);
+    } catch (const std::bad_alloc&) {
+    }
+    if (r != D3D_OK) view = Mesh_View{};
+    return r;
+}
+
+void Unload_Mesh_View(Mesh_View& view, Renderer& renderer) {
+    if (renderer.Device) {
+        SetStreamSource(*renderer.Device, 0, nullptr, 0);
+        SetIndices(*renderer.Device, nullptr, 0);
+        Use_Depth_Surface(renderer, false);
+    }
+    view = Mesh_View{};
+}
+
+bool Mesh_Depth_Ready(Renderer& renderer) {
+    return Use_Depth_Surface(renderer, true) == D3D_OK;
+}
+
+std::string Try_Load_Mesh_View(Mesh_View& view, const std::string& mesh_path, const std::string& texture_root,
+                               Renderer& renderer) {
+    Mesh mesh;
+    std::string error;
+    if (!Load_Mesh_File(mesh_path, mesh, error)) return error;
+    Mesh_View trial;
+    const std::int32_t r = Load_Mesh_View(trial, mesh, renderer);
+    if (r != D3D_OK)
+        return Mesh_File_Message(mesh_path,
+                                 "too large to draw: the device refused it with error " + std::to_string(r));
+    mesh = Mesh{};  // drawn from the view's own arrays from now on
+    if (const std::int32_t code = Use_Texture(renderer, texture_root, trial.Texture_Name); code != D3D_OK) {
+        Unload_Mesh_View(trial, renderer);  // a mesh still on show takes its depth surface back
+        return Texture_Failure_Message(code);
+    }
+    if (renderer.Device) {  // the buffers of a mesh on show go with it
+        SetStreamSource(*renderer.Device, 0, nullptr, 0);
+        SetIndices(*renderer.Device, nullptr, 0);
+    }
+    view = std::move(trial);
+    return {};
+}
+
+bool Mesh_View_Loaded(const Mesh_View& view) {
+    return view.Indices != nullptr;
+}
+
+void Turn_Mesh(Mesh_View& view, float ax, float ay, float az) {
+    Matrix_Multiply(view.Turn, Rotation_Matrix(ax, ay, az), view.Turn);
+}
+
+void Turn_Mesh_By_Drag(Mesh_View& view, std::int16_t dx, std::int16_t dy) {
+    const Drag_Angles a = Angles_Of_Drag(dx, dy);
+    Turn_Mesh(view, a.X, a.Y, 0.0f);
+}
+
+Mesh Mesh_Of_Scene(const Scene& scene) {
+    Mesh mesh;
+    for (int f = 1; f <= scene.Face_Count; ++f) {
+        const Face_Record& face = scene.Faces[f];
+        const auto first = std::uint32_t(mesh.Colors.size());
+        for (int j = 0; j < Corner_Count; ++j) {
+            const Vector3 p = face.Vertex[j], n = face.Vertex_Normal[j];
+            mesh.Positions.insert(mesh.Positions.end(), {p.x, p.y, p.z});
+            mesh.Normals.insert(mesh.Normals.end(), {n.x, n.y, n.z});
+            mesh.Tex_Coords.insert(mesh.Tex_Coords.end(),
+                                   {scene.Lit_Vertices[0][f][j].tu, scene.Lit_Vertices[0][f][j].tv});
+            mesh.Colors.push_back(std::uint32_t(face.Color));
+        }
+        mesh.Indices.insert(mesh.Indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    }
+    return mesh;
+}

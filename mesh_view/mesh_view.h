@@ -1,0 +1,102 @@
+#pragma once
+// A full-detail mesh drawn per eye with a depth test, from the same view values as the design's
+// faces (the Scene's eyes, image centres, focal length, scale and light), turned by a rotation it
+// keeps rather than by rewriting its positions.
+//   Mesh_View view;
+//   Load_Mesh_View(view, mesh, renderer)      at load: every array and device buffer it needs;
+//                                              the device gains a depth surface (at once, or at
+//                                              the first frame after a loss)
+//   Turn_Mesh_By_Drag(view, dx, dy)            a drag step, as Turn_By_Drag turns a model
+//   Draw_Mesh_Scene(scene, view, renderer)     every frame: clear, both eyes, present
+//   Draw_Mesh_Eye(scene, view, renderer, k)    eye k alone, not presented (picture capture)
+//   Unload_Mesh_View(view, renderer)           back to the design's models: no depth surface
+//   Mesh_Drawing(scene, view, renderer)        the eye-drawing routine stereo/'s capture and
+//                                              comfort take, as Design_Drawing for the faces
+//   Mesh_Statistics(view)                      the Information panel's counts, 64-bit
+// For the model on show, whichever path draws it (the window's frame pass, the snapshot tool):
+//   Draw_Shown_Model(scene, view, renderer)    cull, project and draw the faces; or the mesh frame
+//   Shown_Drawing, Shown_Statistics, Turn_Shown_Model_By_Drag, Rotate_Shown_Model: the same choice
+// A frame allocates nothing: it writes the eyes' corners into the buffers made at load.
+// Numbers: the mesh is checked when it is made or read (Check_Mesh: finite positions and normals,
+// indices in range); a frame's arithmetic is plain float and double on those, and a corner that
+// comes out non-finite or behind a camera is refused by the device with its triangle.
+// Errors: Load_Mesh_View returns the device's code (D3D_OK, or Err_Out_Of_Memory and the like)
+// and leaves the view empty; the frame calls ignore the device's errors as Draw_Scene does.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mesh/mesh.h"
+#include "model/rotation.h"
+#include "model/scene.h"
+#include "render/renderer.h"
+#include "stereo/stereo.h"
+#include "view/view.h"
+
+struct Mesh_View {
+    // The mesh's vertices as drawn: each triangle's first corner is a vertex of its own (some
+    // vertices are copied for that), so that flat shading can give it the triangle's colour.
+    std::vector<Vector3> Positions, Normals;  // model units; unit normals
+    std::vector<std::uint32_t> Colors;        // 0x00RRGGBB
+    std::vector<float> Tex_Coords;            // u, v per vertex
+    std::vector<Vector3> Face_Normals;        // per vertex: that of the triangle it starts, if any
+    std::uint32_t Vertices = 0;               // of one side
+    std::uint64_t Triangles = 0;              // of the mesh
+    bool Two_Sided = false;                   // back faces drawn too, from a second set of corners
+    Matrix3 Turn{};                           // the accumulated rotation
+    Vertex_Buffer_Ptr Eye_Corners[Eye_Count];
+    Index_Buffer_Ptr Indices;                 // front triangles, then the back ones reversed
+    bool Depth_Ready = false;                 // the device has its depth surface
+    std::string Texture_Name;  // the mesh's, in the Textures folder; "" for none
+    std::uint64_t Drawn = 0;                  // triangles the last frame drew, both eyes
+    std::uint64_t Eye_Drawn[Eye_Count] = {};  // of them, each eye's (0 for an eye not drawn)
+};
+
+std::int32_t Load_Mesh_View(Mesh_View& view, const Mesh& mesh, Renderer& renderer);
+void Unload_Mesh_View(Mesh_View& view, Renderer& renderer);
+bool Mesh_View_Loaded(const Mesh_View& view);
+// Gives the device its depth surface if it has none (the load could not, its device lost then, or
+// a failed load of another mesh took it); false while it still cannot.
+bool Mesh_Depth_Ready(Renderer& renderer);
+
+// A mesh file for the window and the snapshot tool: read and checked (mesh/mesh_file.h), loaded
+// for drawing, its texture from <texture_root>/Textures; only when all of it succeeds does it
+// replace `view`. "" on success, else the reason in words (for "Could not open PATH (reason)"),
+// and what was on show stays.
+std::string Try_Load_Mesh_View(Mesh_View& view, const std::string& mesh_path, const std::string& texture_root,
+                               Renderer& renderer);
+
+// Rotations accumulate: the newest turn is applied after the earlier ones, as Rotate_Model does.
+void Turn_Mesh(Mesh_View& view, float ax, float ay, float az);
+void Turn_Mesh_By_Drag(Mesh_View& view, std::int16_t dx, std::int16_t dy);
+
+// The design's switches hold: Lighting_On (else each vertex's own colour), Gouraud_Selected (else
+// one colour per triangle from its face normal), Texture_On. Depth per pixel decides what is seen.
+void Draw_Mesh_Scene(const Scene& scene, Mesh_View& view, Renderer& renderer);
+bool Draw_Mesh_Eye(const Scene& scene, Mesh_View& view, Renderer& renderer, int eye);
+
+// Draws a loaded mesh's frame, and gives the figures of the last one drawn: the parallax of the
+// corners of the triangles either eye sees from the front, and each eye's triangles drawn.
+Eye_Drawing Mesh_Drawing(const Scene& scene, Mesh_View& view, Renderer& renderer);
+Frame_Corners Mesh_Corners(const Mesh_View& view);
+
+// Faces and triangles: the mesh's; visible ones: those the last frame drew in both eyes together
+// (a triangle the device culled, refused or found off the surface is not counted).
+Panel_Statistics Mesh_Statistics(const Mesh_View& view);
+
+// The mesh when one is loaded in `view`, else the design's faces of the Scene.
+void Draw_Shown_Model(Scene& scene, Mesh_View& view, Renderer& renderer);
+// Decides at each call, so that one routine serves whatever is on show from then on.
+Eye_Drawing Shown_Drawing(const Scene& scene, Mesh_View& view, Renderer& renderer);
+// Cull_Faces and Project_Faces for the faces; nothing for a mesh, whose frame places its corners.
+void Place_Shown_Model(Scene& scene, const Mesh_View& view);
+Panel_Statistics Shown_Statistics(const Scene& scene, const Mesh_View& view);
+void Turn_Shown_Model_By_Drag(Scene& scene, Mesh_View& view, std::int16_t dx, std::int16_t dy);
+void Rotate_Shown_Model(Scene& scene, Mesh_View& view, float ax, float ay);  // about x, then y
+
+// A design model as a mesh: each four-cornered face two triangles (0, 1, 2) and (0, 2, 3), as the
+// device draws its fan, with the corners' normals, colour and texture coordinates. For tests and
+// for comparing the two paths.
+Mesh Mesh_Of_Scene(const Scene& scene);

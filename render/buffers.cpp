@@ -1,0 +1,151 @@
+// Vertex and index buffers and the indexed draw: the memory a model too large to hand over a
+// face at a time lives in, and triangle lists drawn from it with the index range checked once.
+
+#include <algorithm>
+#include <new>
+
+#include "render/device.h"
+#include "render/rasterizer.h"
+
+namespace {
+
+constexpr std::uint32_t Known_Usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
+constexpr std::uint32_t Known_Lock_Flags = D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE | D3DLOCK_READONLY;
+
+bool Valid_Buffer(std::uint32_t length, std::uint32_t usage, std::int32_t pool, std::uint32_t record) {
+    if (length == 0 || length > Max_Buffer_Bytes || length % record != 0) return false;
+    return (usage & ~Known_Usage) == 0 && (pool == D3DPOOL_DEFAULT || pool == D3DPOOL_MANAGED);
+}
+
+// Allocates `count` records, or Err_Out_Of_Memory.
+template <class Buffer, class Records>
+std::int32_t Make_Buffer(std::size_t count, Records Buffer::*records,
+                         std::unique_ptr<Buffer, Buffer_Release>& out) {
+    try {
+        std::unique_ptr<Buffer, Buffer_Release> buffer(new Buffer{});
+        (buffer.get()->*records).resize(count);
+        out = std::move(buffer);
+    } catch (const std::bad_alloc&) {
+        return Err_Out_Of_Memory;
+    }
+    return D3D_OK;
+}
+
+// The bytes offset..offset + size (size 0: to the end) of a buffer of `bytes`, whole records only.
+template <class Records>
+std::int32_t Lock_Records(Records& records, bool& locked, std::uint32_t offset, std::uint32_t size,
+                          void** data, std::uint32_t flags) {
+    using Record = typename Records::value_type;
+    const std::uint64_t bytes = std::uint64_t(records.size()) * sizeof(Record);
+    const std::uint64_t end = size == 0 ? bytes : std::uint64_t(offset) + size;
+    if (data == nullptr || locked || (flags & ~Known_Lock_Flags) != 0) return D3DERR_INVALIDCALL;
+    if (offset % sizeof(Record) != 0 || end % sizeof(Record) != 0 || offset >= end || end > bytes)
+        return D3DERR_INVALIDCALL;
+    *data = records.data() + offset / sizeof(Record);
+    locked = true;
+    return D3D_OK;
+}
+
+// The vertices a draw may name: the stream's records from base + min_index on, num_vertices of them.
+bool Vertex_Range_Inside(const IDirect3DDevice8& device, std::uint32_t min_index,
+                         std::uint32_t num_vertices) {
+    const std::uint64_t end = std::uint64_t(device.Base_Vertex_Index) + min_index + num_vertices;
+    return num_vertices > 0 && end <= device.Stream0->Vertices.size();
+}
+
+// Whether every index of the draw lies in min_index..min_index + num_vertices - 1: at once from
+// the smallest and largest index of the whole buffer when they fit, else by one pass over the
+// draw's own indices.
+bool Indices_Inside(const IDirect3DIndexBuffer8& buffer, std::size_t first, std::size_t count,
+                    std::uint32_t min_index, std::uint32_t num_vertices) {
+    const std::uint64_t end = std::uint64_t(min_index) + num_vertices;
+    if (buffer.Min_Index >= min_index && buffer.Max_Index < end) return true;
+    const auto [lo, hi] = std::minmax_element(buffer.Indices.begin() + std::ptrdiff_t(first),
+                                              buffer.Indices.begin() + std::ptrdiff_t(first + count));
+    return *lo >= min_index && *hi < end;
+}
+
+}  // namespace
+
+void Buffer_Release::operator()(IDirect3DVertexBuffer8* buffer) const {
+    delete buffer;
+}
+
+void Buffer_Release::operator()(IDirect3DIndexBuffer8* buffer) const {
+    delete buffer;
+}
+
+std::int32_t CreateVertexBuffer(IDirect3DDevice8&, std::uint32_t length, std::uint32_t usage,
+                                std::uint32_t fvf, std::int32_t pool, Vertex_Buffer_Ptr& buffer) {
+    if (fvf != Lit_Vertex_Format || !Valid_Buffer(length, usage, pool, sizeof(Lit_Vertex)))
+        return D3DERR_INVALIDCALL;
+    return Make_Buffer(length / sizeof(Lit_Vertex), &IDirect3DVertexBuffer8::Vertices, buffer);
+}
+
+std::int32_t CreateIndexBuffer(IDirect3DDevice8&, std::uint32_t length, std::uint32_t usage,
+                               std::int32_t format, std::int32_t pool, Index_Buffer_Ptr& buffer) {
+    if (format != D3DFMT_INDEX32 || !Valid_Buffer(length, usage, pool, sizeof(std::uint32_t)))
+        return D3DERR_INVALIDCALL;
+    return Make_Buffer(length / sizeof(std::uint32_t), &IDirect3DIndexBuffer8::Indices, buffer);
+}
+
+std::int32_t Lock(IDirect3DVertexBuffer8& buffer, std::uint32_t offset, std::uint32_t size, void** data,
+                  std::uint32_t flags) {
+    return Lock_Records(buffer.Vertices, buffer.Locked, offset, size, data, flags);
+}
+
+std::int32_t Lock(IDirect3DIndexBuffer8& buffer, std::uint32_t offset, std::uint32_t size, void** data,
+                  std::uint32_t flags) {
+    return Lock_Records(buffer.Indices, buffer.Locked, offset, size, data, flags);
+}
+
+std::int32_t Unlock(IDirect3DVertexBuffer8& buffer) {
+    if (!buffer.Locked) return D3DERR_INVALIDCALL;
+    buffer.Locked = false;
+    return D3D_OK;
+}
+
+std::int32_t Unlock(IDirect3DIndexBuffer8& buffer) {
+    if (!buffer.Locked) return D3DERR_INVALIDCALL;
+    buffer.Locked = false;
+    const auto [lo, hi] = std::minmax_element(buffer.Indices.begin(), buffer.Indices.end());
+    buffer.Min_Index = *lo, buffer.Max_Index = *hi;
+    return D3D_OK;
+}
+
+std::int32_t SetStreamSource(IDirect3DDevice8& device, std::uint32_t stream, IDirect3DVertexBuffer8* buffer,
+                             std::uint32_t stride) {
+    if (stream != 0 || (buffer != nullptr && stride != sizeof(Lit_Vertex))) return D3DERR_INVALIDCALL;
+    device.Stream0 = buffer;
+    return D3D_OK;
+}
+
+std::int32_t SetIndices(IDirect3DDevice8& device, IDirect3DIndexBuffer8* buffer,
+                        std::uint32_t base_vertex_index) {
+    device.Indices = buffer;
+    device.Base_Vertex_Index = base_vertex_index;
+    return D3D_OK;
+}
+
+std::int32_t DrawIndexedPrimitive(IDirect3DDevice8& device, std::int32_t primitive_type,
+                                  std::uint32_t min_index, std::uint32_t num_vertices,
+                                  std::uint32_t start_index, std::uint32_t primitive_count) {
+    if (!device.In_Scene || device.Vertex_Format != Lit_Vertex_Format) return D3DERR_INVALIDCALL;
+    if (primitive_type != D3DPT_TRIANGLELIST || device.Stream0 == nullptr || device.Indices == nullptr)
+        return D3DERR_INVALIDCALL;
+    const IDirect3DVertexBuffer8& vertices = *device.Stream0;
+    const IDirect3DIndexBuffer8& indices = *device.Indices;
+    if (vertices.Locked || indices.Locked) return D3DERR_INVALIDCALL;
+    if (primitive_count == 0) return D3D_OK;
+    const std::uint64_t count = std::uint64_t(primitive_count) * 3;
+    if (std::uint64_t(start_index) + count > indices.Indices.size()) return D3DERR_INVALIDCALL;
+    if (!Vertex_Range_Inside(device, min_index, num_vertices) ||
+        !Indices_Inside(indices, start_index, std::size_t(count), min_index, num_vertices))
+        return D3DERR_INVALIDCALL;
+    if (!Device_Exposed(device)) return D3D_OK;  // a lost device accepts draws and discards them
+    const Lit_Vertex* base = vertices.Vertices.data() + device.Base_Vertex_Index;
+    const std::uint32_t* index = indices.Indices.data() + start_index;
+    for (std::uint32_t i = 0; i < primitive_count; ++i, index += 3)
+        Draw_Device_Triangle(device, base[index[0]], base[index[1]], base[index[2]]);
+    return D3D_OK;
+}
