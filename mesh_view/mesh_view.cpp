@@ -3,6 +3,7 @@
 
 #include "mesh_view/mesh_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -64,24 +65,41 @@ std::vector<std::uint32_t> Provoking_Order(Mesh_View& view, const Mesh& mesh) {
     return order;
 }
 
-// Front triangles, then, for a mesh drawn on both sides, the same triangles wound the other way
-// over the second set of corners, so that the device's culling keeps whichever side faces an eye.
-std::int32_t Make_Indices(Mesh_View& view, Renderer& renderer, const std::vector<std::uint32_t>& order) {
-    const std::uint64_t count = std::uint64_t(order.size()) * (view.Two_Sided ? 2 : 1);
+// One list's triangles at `out`: front triangles, then, for a mesh drawn on both sides, the same
+// triangles wound the other way over the second set of corners, so that the device's culling
+// keeps whichever side faces an eye. Returns the end of what it wrote.
+std::uint32_t* Write_Sides(const Mesh_View& view, const std::vector<std::uint32_t>& order, std::uint32_t* out) {
+    std::copy(order.begin(), order.end(), out);
+    out += order.size();
+    if (!view.Two_Sided) return out;
+    for (std::size_t t = 0; t < order.size(); t += 3, out += 3)
+        out[0] = order[t] + view.Vertices, out[1] = order[t + 2] + view.Vertices, out[2] = order[t + 1] + view.Vertices;
+    return out;
+}
+
+// The full mesh's list, then each level's. A level names the mesh's own vertices, which are the
+// view's first ones in the same order (Provoking_Order), so its indices serve as they are; under
+// flat shading its triangles take the colour of the full triangle their first corner starts,
+// which is close enough for the frames drawn while the model moves.
+std::int32_t Make_Indices(Mesh_View& view, Renderer& renderer, const std::vector<std::uint32_t>& order,
+                          const Mesh& mesh) {
+    const std::uint64_t sides = view.Two_Sided ? 2 : 1;
+    std::uint64_t count = std::uint64_t(order.size()) * sides;
+    view.Level_Triangles = {view.Triangles};
+    view.Level_First_Index = {0};
+    for (const Mesh_Level& level : mesh.Levels) {
+        view.Level_Triangles.push_back(level.Indices.size() / 3);
+        view.Level_First_Index.push_back(std::uint32_t(std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max())));
+        count += std::uint64_t(level.Indices.size()) * sides;
+    }
     if (count == 0 || count * 4 > Max_Buffer_Bytes) return Err_Out_Of_Memory;
     const std::int32_t r = CreateIndexBuffer(*renderer.Device, std::uint32_t(count * 4), D3DUSAGE_WRITEONLY,
                                              D3DFMT_INDEX32, D3DPOOL_MANAGED, view.Indices);
     if (r != D3D_OK) return r;
     void* data = nullptr;
     Lock(*view.Indices, 0, 0, &data, 0);
-    auto* out = static_cast<std::uint32_t*>(data);
-    std::copy(order.begin(), order.end(), out);
-    if (view.Two_Sided)
-        for (std::size_t t = 0; t < order.size(); t += 3) {
-            std::uint32_t* back = out + order.size() + t;
-            back[0] = order[t] + view.Vertices, back[1] = order[t + 2] + view.Vertices;
-            back[2] = order[t + 1] + view.Vertices;
-        }
+    std::uint32_t* out = Write_Sides(view, order, static_cast<std::uint32_t*>(data));
+    for (const Mesh_Level& level : mesh.Levels) out = Write_Sides(view, level.Indices, out);
     return Unlock(*view.Indices);
 }
 
@@ -118,7 +136,7 @@ std::int32_t Load(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
     const std::vector<std::uint32_t> order = Provoking_Order(view, mesh);
     if (view.Positions.size() > std::numeric_limits<std::uint32_t>::max() / 2) return Err_Out_Of_Memory;
     view.Vertices = std::uint32_t(view.Positions.size());
-    if (const std::int32_t r = Make_Indices(view, renderer, order); r != D3D_OK) return r;
+    if (const std::int32_t r = Make_Indices(view, renderer, order, mesh); r != D3D_OK) return r;
     if (const std::int32_t r = Make_Corner_Buffers(view, renderer); r != D3D_OK) return r;
     // A device that cannot be reset now (its window hidden) gets its depth surface at the first
     // frame that can draw.
@@ -180,6 +198,22 @@ std::string Try_Load_Mesh_View(Mesh_View& view, const std::string& mesh_path, co
     }
     view = std::move(trial);
     return {};
+}
+
+std::size_t Mesh_Level_Count(const Mesh_View& view) {
+    return view.Level_Triangles.empty() ? 0 : view.Level_Triangles.size() - 1;
+}
+
+std::uint64_t Mesh_Level_Triangles(const Mesh_View& view, std::size_t level) {
+    if (view.Level_Triangles.empty()) return view.Triangles;
+    return view.Level_Triangles[std::min(level, view.Level_Triangles.size() - 1)];
+}
+
+// The levels shrink one after another, so the first that fits is the most detailed that does.
+std::size_t Mesh_Level_For_Budget(const Mesh_View& view, std::uint64_t triangles) {
+    for (std::size_t l = 0; l < Mesh_Level_Count(view); ++l)
+        if (Mesh_Level_Triangles(view, l) <= triangles) return l;
+    return Mesh_Level_Count(view);
 }
 
 bool Mesh_View_Loaded(const Mesh_View& view) {
