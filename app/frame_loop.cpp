@@ -55,6 +55,9 @@ void Refresh_Statistics(DuomiraForm& form, std::int32_t frames) {
     form.Label_Total_Triangles->setText(QString::number(counts.Triangles));
     form.Label_Visible_Faces->setText(QString::number(counts.Visible_Faces));
     form.Label_Visible_Triangles->setText(QString::number(counts.Visible_Triangles));
+    // The comfort figures are the full mesh's: while a simplified level is on show they keep
+    // those of the last full frame, and follow again from the first one after the motion.
+    if (form.Mesh.Drawn_Level != 0) return;
     form.Label_Eye_Counts->setText(Eye_Counts_Text(Measure_Comfort(*form.scene, form.Drawing, false, form.Screen)));
     Refresh_Comfort_Window(form);  // follows the view with the panel, when it is open
 }

@@ -115,16 +115,13 @@ void Extend(Image_Extent& e, const Lit_Vertex& v, bool started) {
          std::max<double>(e.Bottom, v.sy)};
 }
 
-// `facing` gains, per eye, the full triangles that face it.
 void Measure_Parallax(const Mesh_View& view, const Lit_Vertex* right, const Lit_Vertex* left,
-                      const std::uint32_t* indices, Frame_Corners& f, std::uint64_t (&facing)[Eye_Count]) {
+                      const std::uint32_t* indices, Frame_Corners& f) {
     const std::uint64_t count = view.Triangles * (view.Two_Sided ? 2 : 1) * 3;
     for (std::uint64_t t = 0; t < count; t += 3) {
         const std::uint32_t* c = indices + t;
-        const bool right_sees = Facing(right[c[0]], right[c[1]], right[c[2]]);
-        const bool left_sees = Facing(left[c[0]], left[c[1]], left[c[2]]);
-        facing[Right_Eye] += right_sees, facing[Left_Eye] += left_sees;
-        if (!right_sees && !left_sees) continue;
+        if (!Facing(right[c[0]], right[c[1]], right[c[2]]) && !Facing(left[c[0]], left[c[1]], left[c[2]]))
+            continue;
         for (int j = 0; j < 3; ++j) {
             const double p = double(right[c[j]].sx) - left[c[j]].sx;
             f.Parallax_Min_Px = f.Has_Corners ? std::min(f.Parallax_Min_Px, p) : p;
@@ -146,15 +143,14 @@ void Mesh_States(IDirect3DDevice8& device, const Scene& scene, bool on) {
                    on && scene.Lighting_On && !scene.Gouraud_Selected ? D3DSHADE_FLAT : D3DSHADE_GOURAUD);
 }
 
-// Recovery, the corners, clear, and eyes first_eye..last_eye at `level`; as the design's frame,
-// every result is ignored so that a failing call cannot stop the loop.
-bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int first_eye, int last_eye,
-                    std::size_t level) {
+// Recovery, the corners, clear, and eyes first_eye..last_eye; as the design's frame, every result
+// is ignored so that a failing call cannot stop the loop.
+bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int first_eye, int last_eye) {
     if (!renderer.Device || !Mesh_View_Loaded(view)) return false;
     IDirect3DDevice8& device = *renderer.Device;
-    const std::int32_t cooperative = TestCooperativeLevel(device);
-    if (cooperative == D3DERR_DEVICELOST) return false;
-    if (cooperative == D3DERR_DEVICENOTRESET) Init_Device(renderer, false);
+    const std::int32_t level = TestCooperativeLevel(device);
+    if (level == D3DERR_DEVICELOST) return false;
+    if (level == D3DERR_DEVICENOTRESET) Init_Device(renderer, false);
     if (!Mesh_Depth_Ready(renderer)) return false;
     Fill_Corner_Buffers(scene, view);
     Clear(device, 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000u, 0.0f, 0);
@@ -163,15 +159,12 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
     SetTexture(device, 0, scene.Texture_On ? renderer.Texture.get() : nullptr);
     SetIndices(device, view.Indices.get(), 0);
     const std::uint32_t sides = view.Two_Sided ? 2 : 1;
-    level = std::min(level, Mesh_Level_Count(view));
-    const std::uint32_t first_index = view.Level_First_Index.empty() ? 0 : view.Level_First_Index[level];
-    const auto triangles = std::uint32_t(Mesh_Level_Triangles(view, level) * sides);
-    view.Drawn_Level = level;
     for (int k = 0; k < Eye_Count; ++k) view.Eye_Drawn[k] = 0;
     for (int k = first_eye; k <= last_eye; ++k) {
         const std::uint64_t before = Triangles_Drawn(device);
         SetStreamSource(device, 0, view.Eye_Corners[k].get(), sizeof(Lit_Vertex));
-        DrawIndexedPrimitive(device, D3DPT_TRIANGLELIST, 0, view.Vertices * sides, first_index, triangles);
+        DrawIndexedPrimitive(device, D3DPT_TRIANGLELIST, 0, view.Vertices * sides, 0,
+                             std::uint32_t(view.Triangles * sides));
         view.Eye_Drawn[k] = Triangles_Drawn(device) - before;
     }
     view.Drawn = Triangles_Drawn(device);
@@ -182,14 +175,24 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
 
 }  // namespace
 
+// At a level, the level's own view draws, turned as the full one; the counts are the level's.
 void Draw_Mesh_Scene(const Scene& scene, Mesh_View& view, Renderer& renderer) {
-    if (Draw_Mesh_Eyes(scene, view, renderer, 0, Eye_Count - 1, view.Pair_Level))
-        Present(*renderer.Device, nullptr, nullptr, nullptr, nullptr);
+    const std::size_t level = std::min(view.Pair_Level, Mesh_Level_Count(view));
+    Mesh_View& drawn = level == 0 ? view : view.Levels[level - 1];
+    drawn.Turn = view.Turn;
+    const bool done = Draw_Mesh_Eyes(scene, drawn, renderer, 0, Eye_Count - 1);
+    view.Drawn_Level = level;
+    if (level != 0) {
+        view.Drawn = drawn.Drawn;
+        for (int k = 0; k < Eye_Count; ++k) view.Eye_Drawn[k] = drawn.Eye_Drawn[k];
+    }
+    if (done) Present(*renderer.Device, nullptr, nullptr, nullptr, nullptr);
 }
 
 bool Draw_Mesh_Eye(const Scene& scene, Mesh_View& view, Renderer& renderer, int eye) {
     if (eye < 0 || eye >= Eye_Count) Raise(Fault_Kind::Subscript_Out_Of_Range);
-    return Draw_Mesh_Eyes(scene, view, renderer, eye, eye, 0);  // pictures and figures: full detail
+    view.Drawn_Level = 0;  // pictures and figures are always of the full mesh
+    return Draw_Mesh_Eyes(scene, view, renderer, eye, eye);
 }
 
 Eye_Drawing Mesh_Drawing(const Scene& scene, Mesh_View& view, Renderer& renderer) {
@@ -208,13 +211,9 @@ Frame_Corners Mesh_Corners(const Mesh_View& view) {
     if (Lock(*view.Eye_Corners[Right_Eye], 0, 0, &right, D3DLOCK_READONLY) == D3D_OK) {
         if (Lock(*view.Eye_Corners[Left_Eye], 0, 0, &left, D3DLOCK_READONLY) == D3D_OK) {
             if (Lock(*view.Indices, 0, 0, &indices, D3DLOCK_READONLY) == D3D_OK) {
-                std::uint64_t facing[Eye_Count] = {};
                 Measure_Parallax(view, static_cast<const Lit_Vertex*>(right),
                                  static_cast<const Lit_Vertex*>(left),
-                                 static_cast<const std::uint32_t*>(indices), f, facing);
-                // A frame drawn at a simplified level counted its own triangles: the figures
-                // are the full mesh's, those facing each eye.
-                if (view.Drawn_Level != 0) f.Eye_Count = {facing[0], facing[1]};
+                                 static_cast<const std::uint32_t*>(indices), f);
                 Unlock(*view.Indices);
             }
             Unlock(*view.Eye_Corners[Left_Eye]);

@@ -65,41 +65,24 @@ std::vector<std::uint32_t> Provoking_Order(Mesh_View& view, const Mesh& mesh) {
     return order;
 }
 
-// One list's triangles at `out`: front triangles, then, for a mesh drawn on both sides, the same
-// triangles wound the other way over the second set of corners, so that the device's culling
-// keeps whichever side faces an eye. Returns the end of what it wrote.
-std::uint32_t* Write_Sides(const Mesh_View& view, const std::vector<std::uint32_t>& order, std::uint32_t* out) {
-    std::copy(order.begin(), order.end(), out);
-    out += order.size();
-    if (!view.Two_Sided) return out;
-    for (std::size_t t = 0; t < order.size(); t += 3, out += 3)
-        out[0] = order[t] + view.Vertices, out[1] = order[t + 2] + view.Vertices, out[2] = order[t + 1] + view.Vertices;
-    return out;
-}
-
-// The full mesh's list, then each level's. A level names the mesh's own vertices, which are the
-// view's first ones in the same order (Provoking_Order), so its indices serve as they are; under
-// flat shading its triangles take the colour of the full triangle their first corner starts,
-// which is close enough for the frames drawn while the model moves.
-std::int32_t Make_Indices(Mesh_View& view, Renderer& renderer, const std::vector<std::uint32_t>& order,
-                          const Mesh& mesh) {
-    const std::uint64_t sides = view.Two_Sided ? 2 : 1;
-    std::uint64_t count = std::uint64_t(order.size()) * sides;
-    view.Level_Triangles = {view.Triangles};
-    view.Level_First_Index = {0};
-    for (const Mesh_Level& level : mesh.Levels) {
-        view.Level_Triangles.push_back(level.Indices.size() / 3);
-        view.Level_First_Index.push_back(std::uint32_t(std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max())));
-        count += std::uint64_t(level.Indices.size()) * sides;
-    }
+// Front triangles, then, for a mesh drawn on both sides, the same triangles wound the other way
+// over the second set of corners, so that the device's culling keeps whichever side faces an eye.
+std::int32_t Make_Indices(Mesh_View& view, Renderer& renderer, const std::vector<std::uint32_t>& order) {
+    const std::uint64_t count = std::uint64_t(order.size()) * (view.Two_Sided ? 2 : 1);
     if (count == 0 || count * 4 > Max_Buffer_Bytes) return Err_Out_Of_Memory;
     const std::int32_t r = CreateIndexBuffer(*renderer.Device, std::uint32_t(count * 4), D3DUSAGE_WRITEONLY,
                                              D3DFMT_INDEX32, D3DPOOL_MANAGED, view.Indices);
     if (r != D3D_OK) return r;
     void* data = nullptr;
     Lock(*view.Indices, 0, 0, &data, 0);
-    std::uint32_t* out = Write_Sides(view, order, static_cast<std::uint32_t*>(data));
-    for (const Mesh_Level& level : mesh.Levels) out = Write_Sides(view, level.Indices, out);
+    auto* out = static_cast<std::uint32_t*>(data);
+    std::copy(order.begin(), order.end(), out);
+    if (view.Two_Sided)
+        for (std::size_t t = 0; t < order.size(); t += 3) {
+            std::uint32_t* back = out + order.size() + t;
+            back[0] = order[t] + view.Vertices, back[1] = order[t + 2] + view.Vertices;
+            back[2] = order[t + 1] + view.Vertices;
+        }
     return Unlock(*view.Indices);
 }
 
@@ -127,6 +110,31 @@ std::int32_t Use_Depth_Surface(Renderer& renderer, bool depth) {
     return D3D_OK;
 }
 
+// A level as a mesh of its own: only the vertices its triangles use, numbered in the order they
+// first appear, with their attributes. Provoking_Order then gives its triangles their own first
+// corners, so flat shading lights each with its own normal.
+Mesh Level_Mesh(const Mesh& mesh, const Mesh_Level& level) {
+    constexpr std::uint32_t unused = std::numeric_limits<std::uint32_t>::max();
+    Mesh out;
+    out.Texture_Name = mesh.Texture_Name;
+    out.Two_Sided = mesh.Two_Sided;
+    std::vector<std::uint32_t> number(std::size_t(Vertex_Count(mesh)), unused);
+    out.Indices.reserve(level.Indices.size());
+    for (const std::uint32_t i : level.Indices) {
+        if (number[i] == unused) {
+            number[i] = std::uint32_t(out.Colors.size());
+            out.Positions.insert(out.Positions.end(), &mesh.Positions[3 * std::size_t(i)], &mesh.Positions[3 * std::size_t(i) + 3]);
+            out.Normals.insert(out.Normals.end(), &mesh.Normals[3 * std::size_t(i)], &mesh.Normals[3 * std::size_t(i) + 3]);
+            const bool textured = mesh.Tex_Coords.size() >= 2 * (std::size_t(i) + 1);
+            out.Tex_Coords.push_back(textured ? mesh.Tex_Coords[2 * std::size_t(i)] : 0.0f);
+            out.Tex_Coords.push_back(textured ? mesh.Tex_Coords[2 * std::size_t(i) + 1] : 0.0f);
+            out.Colors.push_back(i < mesh.Colors.size() ? mesh.Colors[i] : 0xFFFFFFu);
+        }
+        out.Indices.push_back(number[i]);
+    }
+    return out;
+}
+
 std::int32_t Load(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
     if (!renderer.Device) return D3DERR_INVALIDCALL;
     view.Triangles = Triangle_Count(mesh);
@@ -136,8 +144,13 @@ std::int32_t Load(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
     const std::vector<std::uint32_t> order = Provoking_Order(view, mesh);
     if (view.Positions.size() > std::numeric_limits<std::uint32_t>::max() / 2) return Err_Out_Of_Memory;
     view.Vertices = std::uint32_t(view.Positions.size());
-    if (const std::int32_t r = Make_Indices(view, renderer, order, mesh); r != D3D_OK) return r;
+    if (const std::int32_t r = Make_Indices(view, renderer, order); r != D3D_OK) return r;
     if (const std::int32_t r = Make_Corner_Buffers(view, renderer); r != D3D_OK) return r;
+    for (const Mesh_Level& level : mesh.Levels) {
+        view.Levels.emplace_back();
+        if (const std::int32_t r = Load(view.Levels.back(), Level_Mesh(mesh, level), renderer); r != D3D_OK)
+            return r;
+    }
     // A device that cannot be reset now (its window hidden) gets its depth surface at the first
     // frame that can draw.
     const std::int32_t r = Use_Depth_Surface(renderer, true);
@@ -201,12 +214,12 @@ std::string Try_Load_Mesh_View(Mesh_View& view, const std::string& mesh_path, co
 }
 
 std::size_t Mesh_Level_Count(const Mesh_View& view) {
-    return view.Level_Triangles.empty() ? 0 : view.Level_Triangles.size() - 1;
+    return view.Levels.size();
 }
 
 std::uint64_t Mesh_Level_Triangles(const Mesh_View& view, std::size_t level) {
-    if (view.Level_Triangles.empty()) return view.Triangles;
-    return view.Level_Triangles[std::min(level, view.Level_Triangles.size() - 1)];
+    if (level == 0 || view.Levels.empty()) return view.Triangles;
+    return view.Levels[std::min(level, view.Levels.size()) - 1].Triangles;
 }
 
 // The levels shrink one after another, so the first that fits is the most detailed that does.

@@ -9,7 +9,8 @@
 //   Turn_Mesh_By_Drag(view, dx, dy)            a drag step, as Turn_By_Drag turns a model
 //   Draw_Mesh_Scene(scene, view, renderer)     every frame: clear, both eyes, present; at
 //                                              view.Pair_Level, a simplified level for a frame
-//                                              that must be quick (0, the full mesh, unless set)
+//                                              that must be quick (0, the full mesh, unless set);
+//                                              the full view's corners are then not rewritten
 //   Draw_Mesh_Eye(scene, view, renderer, k)    eye k alone, not presented (picture capture)
 //   Unload_Mesh_View(view, renderer)           back to the design's models: no depth surface
 //   Mesh_Drawing(scene, view, renderer)        the eye-drawing routine stereo/'s capture and
@@ -51,14 +52,12 @@ struct Mesh_View {
     bool Two_Sided = false;                   // back faces drawn too, from a second set of corners
     Matrix3 Turn{};                           // the accumulated rotation
     Vertex_Buffer_Ptr Eye_Corners[Eye_Count];
-    Index_Buffer_Ptr Indices;                 // front triangles, then the back ones reversed;
-                                              // then each simplified level the same way
-    // The simplified levels (mesh/mesh.h), 1.. in the mesh's order: their triangles and where
-    // each starts in Indices. Index 0 is the full mesh's (Triangles, 0).
-    std::vector<std::uint64_t> Level_Triangles;
-    std::vector<std::uint32_t> Level_First_Index;
+    Index_Buffer_Ptr Indices;                 // front triangles, then the back ones reversed
+    // The simplified levels (mesh/mesh.h), 1.. in the mesh's order, each loaded as a mesh of its
+    // own over only the vertices it uses, so that a level's frame turns and lights those alone.
+    std::vector<Mesh_View> Levels;
     std::size_t Pair_Level = 0;               // what Draw_Mesh_Scene draws; eyes alone are full
-    std::size_t Drawn_Level = 0;              // what the last frame drew
+    std::size_t Drawn_Level = 0;              // what the last frame drew (Drawn counts it)
     bool Depth_Ready = false;                 // the device has its depth surface
     std::string Texture_Name;  // the mesh's, in the Textures folder; "" for none
     std::uint64_t Drawn = 0;                  // triangles the last frame drew, both eyes

@@ -99,6 +99,11 @@ protected:
 
 TEST_F(Motion_Detail_Test, TheLevelFitsThePeriodOnlyWhileTheModelMoves) {
     ASSERT_EQ(Mesh_Level_Count(form->Mesh), 2u);
+    // A level's frame turns and lights only the vertices it uses: 17 x 17 of the grid's 65 x 65,
+    // and a copy for each triangle whose corners all start another already.
+    EXPECT_EQ(Mesh_Level_Triangles(form->Mesh, 2), 512u);
+    EXPECT_LT(form->Mesh.Levels[1].Vertices, 2u * 17u * 17u);
+    EXPECT_GT(form->Mesh.Vertices, 65u * 65u);
     using std::chrono::milliseconds;
     const auto t0 = std::chrono::steady_clock::time_point(std::chrono::hours(1));
     struct Case {
@@ -181,8 +186,8 @@ TEST_F(Motion_Detail_Test, AMovingSliderDrawsALevel) {
     EXPECT_EQ(form->Mesh.Drawn_Level, 0u);
 }
 
-// Saved and copied pictures taken during a drag are the full model; the comfort figures count
-// the full model's triangles too.
+// Saved and copied pictures taken during a drag are the full model, and the per-eye figures
+// stay the full model's.
 TEST_F(Motion_Detail_Test, PicturesDuringTheMotionAreFullDetail) {
     Pass();
     Full_Frames_Took(0.1);
@@ -213,11 +218,15 @@ TEST_F(Motion_Detail_Test, PicturesDuringTheMotionAreFullDetail) {
     const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved, Full_Detail_Pair());
+    // The panel's refresh during the motion keeps the full frame's per-eye figures.
+    const QString eye_counts = form->Label_Eye_Counts->text();
+    ASSERT_FALSE(eye_counts.isEmpty());
+    platform.Readings = {1000.0f};  // a statistics refresh is due
     Move_Pointer(3);
     Pass();
     ASSERT_EQ(form->Mesh.Drawn_Level, 2u);
-    const Frame_Corners corners = form->Drawing.Corners();
-    EXPECT_GT(corners.Eye_Count[0], 2048u) << "the full mesh's triangles facing the eye, not the level's";
+    EXPECT_EQ(form->Label_Visible_Triangles->text(), QString::number(form->Mesh.Drawn));
+    EXPECT_EQ(form->Label_Eye_Counts->text(), eye_counts);
 }
 
 }  // namespace
