@@ -125,6 +125,9 @@ void Picture_Mouse_Down(DuomiraForm& form) {
     scene.Drag_Anchor = form.Frame->Services.Get_Cursor_Pos();
     form.Frame->Drag_Reference = scene.Drag_Anchor;
     form.Frame->Pin_Holds = false;
+    // A drag begins: its first frames are quick ones, so that a press and a short stroke that
+    // both arrive while a slow full frame is drawn still turn the model at the screen's rate.
+    Note_Motion(form.Frame->Detail, form.Frame->Services.Steady_Now());
 }
 
 void Picture_Mouse_Up(DuomiraForm& form) {

@@ -2,8 +2,9 @@
 # The window with a big model: a bumpy sphere of about 4 million triangles (an OBJ written here,
 # imported once through the program's own cache) shown in the real program under Xvfb.
 # Measures, with frames counted from outside as tests/app/soak.sh counts them (x11_frame_counter):
-#   - frames a second with the model still (full detail) and during the soak's drag (8
-#     directions, 6 steps of 7 pixels 20 ms apart, repeated), and in the second after the drag;
+#   - frames a second with the model still (full detail), during the soak's drag (8 directions,
+#     6 steps of 7 pixels 20 ms apart, repeated), during one long stroke (200 steps 20 ms apart),
+#     and in the second after them;
 #   - the program's resident size with the model on show, per triangle;
 #   - the snapshot tool's whole process on the same OBJ with the cache warm (a hit: the OBJ is
 #     hashed, the mesh file read, one frame drawn), beside the same tool on the cached mesh file
@@ -105,8 +106,21 @@ drag_everywhere() {
   done
 }
 drags() { local r; for r in 1 2 3 4 5; do drag_everywhere; done; }
+# One long stroke: the button held for 200 steps of 2 pixels, 20 ms apart.
+stroke() {
+  local step
+  # shellcheck disable=SC2046
+  xdotool mousemove $(at 236 140) mousedown 1
+  for step in $(seq 1 200); do
+    # shellcheck disable=SC2046
+    xdotool mousemove $(at $((236 + step % 100 * 2)) 140)
+    sleep 0.02
+  done
+  xdotool mouseup 1
+}
 echo "still (full detail): $(rate_over sleep 5) frames a second"
-echo "dragging: $(rate_over drags) frames a second"
+echo "the soak's drag: $(rate_over drags) frames a second"
+echo "one long stroke: $(rate_over stroke) frames a second"
 echo "the second after the drag: $(rate_over sleep 1) frames a second"
 echo "still again: $(rate_over sleep 5) frames a second"
 kill "$counter_pid" "$pid" 2>/dev/null || true

@@ -135,7 +135,7 @@ TEST_F(Motion_Detail_Test, TheLevelFitsThePeriodOnlyWhileTheModelMoves) {
     EXPECT_EQ(Motion_Level(detail, Mesh_View{}, t0, 60.0), 0u) << "no mesh";
 }
 
-// A drag draws the sixteenth and says so; the first pass a period after the last step draws it
+// A press and a drag draw the sixteenth and say so; the first pass a period after the last step draws it
 // all again, without another event; choosing a shipped entry clears the line.
 TEST_F(Motion_Detail_Test, ADragDrawsALevelAndTheFullModelAfterIt) {
     Pass();
@@ -143,6 +143,8 @@ TEST_F(Motion_Detail_Test, ADragDrawsALevelAndTheFullModelAfterIt) {
     EXPECT_TRUE(form->Label_Detail->toolTip().contains("8,192 triangles"));
     Full_Frames_Took(0.1);
     Press();
+    Pass();
+    EXPECT_EQ(form->Mesh.Drawn_Level, 2u) << "a press begins the motion";
     for (int step = 0; step < 3; ++step) {
         Move_Pointer(4);
         Pass();
