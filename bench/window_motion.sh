@@ -3,7 +3,7 @@
 # imported once through the program's own cache) shown in the real program under Xvfb.
 # Measures, with frames counted from outside as tests/app/soak.sh counts them (x11_frame_counter):
 #   - frames a second with the model still (full detail), during the soak's drag (8 directions,
-#     6 steps of 7 pixels 20 ms apart, repeated), during one long stroke (200 steps 20 ms apart),
+#     6 steps of 7 pixels 20 ms apart, repeated), during one long stroke (300 steps 10 ms apart),
 #     and in the second after them;
 #   - the program's resident size with the model on show, per triangle;
 #   - the snapshot tool's whole process on the same OBJ with the cache warm (a hit: the OBJ is
@@ -106,17 +106,13 @@ drag_everywhere() {
   done
 }
 drags() { local r; for r in 1 2 3 4 5; do drag_everywhere; done; }
-# One long stroke: the button held for 200 steps of 2 pixels, 20 ms apart.
+# One long stroke: the button held for 300 steps of 2 pixels, 10 ms apart (a pointer reporting at
+# 100 Hz), all from one xdotool process so that no process start widens the gaps.
 stroke() {
-  local step
+  local step args=()
+  for step in $(seq 1 300); do args+=(mousemove $(at $((236 + step % 100 * 2)) 140) sleep 0.01); done
   # shellcheck disable=SC2046
-  xdotool mousemove $(at 236 140) mousedown 1
-  for step in $(seq 1 200); do
-    # shellcheck disable=SC2046
-    xdotool mousemove $(at $((236 + step % 100 * 2)) 140)
-    sleep 0.02
-  done
-  xdotool mouseup 1
+  xdotool mousemove $(at 236 140) mousedown 1 "${args[@]}" mouseup 1
 }
 echo "still (full detail): $(rate_over sleep 5) frames a second"
 echo "the soak's drag: $(rate_over drags) frames a second"
