@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "app/main_window.h"
+#include "app/recent_files.h"
 
 using enum Control_Kind;
 
@@ -123,6 +124,7 @@ void Build_Menu(DuomiraForm& form) {
     form.Menu_Application_Open = application->addAction(QStringLiteral("&Open Model..."));
     form.Menu_Application_Open->setObjectName("Menu_Application_Open");
     form.Menu_Application_Open->setShortcut(QKeySequence::Open);  // Ctrl+O
+    Build_Recent_Menu(form, application);
     form.Menu_Application_Limit_Frame_Rate = application->addAction(QStringLiteral("&Limit Frame Rate"));
     form.Menu_Application_Limit_Frame_Rate->setObjectName("Menu_Application_Limit_Frame_Rate");
     form.Menu_Application_Limit_Frame_Rate->setCheckable(true);

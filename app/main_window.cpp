@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QWindow>
 
@@ -17,6 +18,7 @@
 #include "app/stereo_mode.h"
 #include "app/up_axis_menu.h"
 #include "app/user_settings.h"
+#include "app/view_keys.h"
 
 DuomiraForm::DuomiraForm()
     : Frame(std::make_unique<Frame_Loop_State>()), Opener(std::make_unique<Model_Opener>()) {
@@ -47,13 +49,24 @@ void DuomiraForm::closeEvent(QCloseEvent* event) {
 bool DuomiraForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Picture_Window) {
         // Any button, any shift state; a double click's second press arrives as a press too.
-        if (event->type() == QEvent::MouseButtonPress) Picture_Mouse_Down(*this);
+        if (event->type() == QEvent::MouseButtonPress) {
+            // Keys go to the picture that was clicked, not to a slider that had the focus before.
+            setFocus(Qt::MouseFocusReason);
+            Picture_Mouse_Down(*this);
+        }
+        if (event->type() == QEvent::KeyPress && View_Key_Pressed(*this, static_cast<QKeyEvent*>(event)->key()))
+            return true;
         if (event->type() == QEvent::MouseButtonRelease) Picture_Mouse_Up(*this);
         // Picture1 is a window of its own: a drop on it reaches it, not the form's widgets.
         if (event->type() == QEvent::DragEnter) dragEnterEvent(static_cast<QDragEnterEvent*>(event));
         if (event->type() == QEvent::Drop) dropEvent(static_cast<QDropEvent*>(event));
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// Keys the control with the focus did not take come here.
+void DuomiraForm::keyPressEvent(QKeyEvent* event) {
+    if (!View_Key_Pressed(*this, event->key())) QMainWindow::keyPressEvent(event);
 }
 
 void DuomiraForm::dragEnterEvent(QDragEnterEvent* event) {

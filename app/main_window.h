@@ -94,6 +94,7 @@ public:
 #undef DUOMIRA_CONTROL_MEMBER
 
     QAction* Menu_Application_Limit_Frame_Rate = nullptr;
+    QMenu* Menu_Application_Recent = nullptr;  // Open Recent (app/recent_files.h)
     QMenu* Menu_Application_Up_Axis = nullptr;  // an imported file's up axis (up_axis_menu.h)
     QAction *Menu_Application_Open = nullptr, *Menu_Application_Save_Picture = nullptr,
             *Menu_Application_Copy_Pair = nullptr, *Menu_Application_Stereo_Comfort = nullptr;
@@ -103,7 +104,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;                // closing by any means ends the process
-    bool eventFilter(QObject* watched, QEvent* event) override;  // F1 anywhere; Picture1's buttons
+    bool eventFilter(QObject* watched, QEvent* event) override;  // F1 anywhere; Picture1's buttons, keys
+    void keyPressEvent(QKeyEvent* event) override;               // the view keys (app/view_keys.h)
     void dragEnterEvent(QDragEnterEvent* event) override;        // files dropped on the window open
     void dropEvent(QDropEvent* event) override;
 };

@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMimeData>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QStatusBar>
 #include <QTimer>
@@ -13,38 +13,19 @@
 
 #include "app/first_use.h"
 #include "app/main_window.h"
+#include "app/recent_files.h"
+#include "app/trial_load.h"
 #include "app/up_axis_menu.h"
 #include "model/host.h"
 #include "model/model_file.h"
 #include "render/renderer.h"
+#include "view/view.h"
 
 namespace {
 
 constexpr int Progress_Delay_Ms = 500;  // an import quicker than this shows no dialog
 
 void Open_Next(DuomiraForm& form);
-
-// The trial runs on a copy of the scene, so that a file that fails leaves the model on screen
-// exactly as it was (a short face keeps corners of the model before it, as in any load). The
-// texture is read before anything changes; only when both succeed does the copy become the scene.
-std::string Load_Opened_Model(DuomiraForm& form, const Model_Location& location) {
-    if (location.Kind == Model_Kind::Mesh) {
-        if (location.Mesh_Path.empty()) return Load_Error_Message;
-        return Try_Load_Mesh_View(form.Mesh, location.Mesh_Path, location.Texture_Root, form.renderer);
-    }
-    if (location.File_Name.empty()) return Load_Error_Message;
-    auto trial = std::make_unique<Scene>(*form.scene);
-    std::string texture_name;
-    const std::string error =
-        Try_Load_Model(*trial, location.Root, location.File_Name,
-                       [&texture_name](const std::string& name) { texture_name = name; });
-    if (!error.empty()) return error;
-    const std::int32_t code = Try_Load_Texture(form.renderer, location.Texture_Root, texture_name);
-    if (code != D3D_OK) return Texture_Failure_Message(code);
-    *form.scene = *trial;
-    Unload_Mesh_View(form.Mesh, form.renderer);  // the faces are the model again
-    return {};
-}
 
 int Entry_For(DuomiraForm& form, const QString& path) {
     Model_Opener& opener = *form.Opener;
@@ -90,14 +71,20 @@ void Show_Import_Warnings(DuomiraForm& form, const QStringList& warnings) {
     form.setFixedSize(form.centralWidget()->width(), height);
 }
 
+// side_files: what the import read besides the file (a .def's own texture is added here);
+// warnings: what the import had to leave out.
 void Show_Opened_Model(DuomiraForm& form, const QString& path, const Model_Location& location,
-                       const QStringList& warnings = {}) {
-    const std::string error = Load_Opened_Model(form, location);
-    if (!error.empty()) return Report_Failure(form, path, QString::fromStdString(error));
+                       QStringList side_files = {}, const QStringList& warnings = {}) {
+    const Trial_Load load = Load_Opened_Model(form, location, false);
+    if (!load.Error.empty()) return Report_Failure(form, path, QString::fromStdString(load.Error));
     Show_Entry(form, Entry_For(form, path));
     Model_Chosen(form.History, path.toStdString());  // a saved settings file names the file itself
     Show_Import_Warnings(form, warnings);
     Opened_File_Shown(form);  // lit and textured, unless the user turned that off
+    if (!load.Texture_File.isEmpty() && (Is_Definition_File(path) || Is_Mesh_File(path)))
+        side_files.append(load.Texture_File);
+    Watch_Opened_Model(form, path, side_files);
+    Remember_Opened_File(form, path);
 }
 
 // Gone at once, so that nothing of it (its own timer that shows it) outlives the import; from
@@ -123,7 +110,7 @@ void Import_Done(DuomiraForm& form, const Import_Result& result) {
     Drop_Run(opener);
     Close_Progress(opener);
     if (result.Result == Import_Result::Outcome::Opened)
-        Show_Opened_Model(form, opener.Importing, result.Location, result.Warnings);
+        Show_Opened_Model(form, opener.Importing, result.Location, result.Side_Files, result.Warnings);
     else
         Report_Failure(form, opener.Importing, result.Reason);
     Open_Next(form);
@@ -166,7 +153,8 @@ void Start_Import(DuomiraForm& form, const QString& path) {
     opener.Importing = path;
     Show_Progress(form, path);
     opener.Run = std::make_unique<Import_Run>(
-        Import_Request{path, opener.Importer, opener.Cache_Dir, Up_Axis_Options(form, path)},  // every triangle
+        Import_Request{path, opener.Importer, opener.Cache_Dir,
+                       Up_Axis_Options(form, path)},  // every triangle
         [&form](const Import_Result& result) { Import_Done(form, result); },
         [&form](const QString& line) {
             const QString words = Importer_Line_Words(line);
@@ -182,17 +170,16 @@ void Open_Next(DuomiraForm& form) {
     while (!opener.Run && !opener.Waiting.isEmpty()) {
         const QString path = opener.Waiting.takeFirst();
         if (Is_Definition_File(path))
-            Show_Opened_Model(form, path, Definition_Location(path, The_Host().Program_Dir));
+            Show_Opened_Model(form, path, Definition_Location(path, The_Host().Program_Dir), {});
         else if (Is_Mesh_File(path))
-            Show_Opened_Model(form, path, Mesh_Location(path));
+            Show_Opened_Model(form, path, Mesh_Location(path), {});
         else
             Start_Import(form, path);
     }
     opener.Opening = false;
 }
 
-// Made on first use, when the importer is asked what it reads; the dialog itself remembers
-// the folder it was last in.
+// Made on first use, when the importer is asked what it reads.
 QFileDialog* Make_File_Dialog(DuomiraForm& form) {
     auto* dialog = new QFileDialog(&form, QStringLiteral("Open Model"));
     dialog->setFileMode(QFileDialog::ExistingFiles);
@@ -218,6 +205,9 @@ void Menu_Application_Open_Click(DuomiraForm& form) {
     Model_Opener& opener = *form.Opener;
     if (!opener.File_Dialog) opener.File_Dialog = Make_File_Dialog(form);
     QFileDialog& dialog = *opener.File_Dialog;
+    // Where the last file opened lies, in this run or an earlier one.
+    if (const QString folder = Last_Opened_Folder(); !folder.isEmpty() && QFileInfo(folder).isDir())
+        dialog.setDirectory(folder);
     // A modal dialog: the frame loop waits until it closes, as for the About box.
     if (dialog.exec() != QDialog::Accepted) return;
     const QStringList files = dialog.selectedFiles();
@@ -241,4 +231,5 @@ void Opened_Entry_Chosen(DuomiraForm& form, int index) {
 void Shipped_Entry_Shown(DuomiraForm& form, int index) {
     Show_Entry(form, index);
     Show_Import_Warnings(form, {});
+    Stop_Watching(form);  // the program's own files do not change under it
 }

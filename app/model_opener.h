@@ -11,6 +11,9 @@
 //   Dropped_Model_Files(mime)            the local files of a drag, for dragEnter and drop
 //   Opened_Entry_Chosen(form, index)     Combo_Object's choice of an entry after the four
 //   Shipped_Entry_Shown(form, index)     a shipped entry's model is on screen now
+// Models are read through a trial load on a copy of the Scene (app/trial_load.h). A file on
+// screen is watched and read again when it changes (app/model_watch.h); each file opened goes to
+// the top of Open Recent (app/recent_files.h).
 
 #include <QHash>
 #include <QPointer>
@@ -19,6 +22,7 @@
 #include <array>
 #include <memory>
 
+#include "app/model_watch.h"
 #include "open_model/open_model.h"
 
 class DuomiraForm;
@@ -44,6 +48,7 @@ struct Model_Opener {
     // One file dialog for the window's life: a dialog made and destroyed for every open left
     // about 20 KB behind each time, which a long session adds up.
     QPointer<QFileDialog> File_Dialog;
+    std::unique_ptr<Model_Watch> Watch;  // made when the first file of the user's is shown
 };
 
 void Prepare_Model_Opener(DuomiraForm& form);

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "app/main_window.h"
+#include "app/view_keys.h"
 #include "render/renderer.h"
 
 using F = Picture_Format;
@@ -76,6 +77,7 @@ protected:
             Set_Full_Screen(Form, false);
             return;
         }
+        if (View_Key_Pressed(Form, event->key())) return;  // the turn, Default, Scale and Depth keys
         QWidget::keyPressEvent(event);
     }
     void closeEvent(QCloseEvent*) override { Set_Full_Screen(Form, false); }

@@ -1,7 +1,6 @@
 #include "user_settings.h"
 
 #include <QAction>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include "app/main_window.h"
@@ -10,14 +9,14 @@ namespace {
 
 const QString Limit_Frame_Rate_Key = QStringLiteral("limit-frame-rate");
 
+}  // namespace
+
 // Named by path, read when asked: a test (or a user) that points XDG_CONFIG_HOME elsewhere gets
-// that folder's file.
+// that folder's file. Written back when the returned object goes.
 QSettings User_Settings() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return QSettings(folder + "/duomira/duomira.conf", QSettings::IniFormat);
 }
-
-}  // namespace
 
 void Restore_User_Settings(DuomiraForm& form) {
     QAction* limit = form.Menu_Application_Limit_Frame_Rate;

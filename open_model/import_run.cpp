@@ -162,6 +162,13 @@ QString Refusal(const QFileInfo& input, QFile& file) {
     return {};
 }
 
+// The listed side files as paths, for the result.
+QStringList Side_Paths(const QString& input, const QList<QByteArray>& listed) {
+    QStringList paths;
+    for (const QByteArray& line : listed) paths.append(Side_Path(input, line));
+    return paths;
+}
+
 // The importer's warnings are kept in the entry beside the model, a line each.
 QString Warnings_Path(const QString& folder) {
     return folder + "/warnings.txt";
@@ -258,6 +265,7 @@ Import_Run::~Import_Run() {
 void Import_Run::Start() {
     Running_ = true;
     Hashing_ = Hashing::Input;
+    Listed_.clear();
     Hashed_File_.setFileName(Request_.Input);
     const QString refused = Refusal(QFileInfo(Request_.Input), Hashed_File_);
     // Taken before the first byte is read: a change during the hash gives the file a new stamp.
@@ -392,16 +400,35 @@ void Import_Run::Sides_Hashed() {
     const QString key = Side_Files_Key(Key_, Sides_);
     if (Hashing_ == Hashing::Sides_To_Publish) return Publish(key);
     const QString entry = Entry_Folder(Request_, key);
-    if (Entry_Complete(entry)) return Finish(Opened(entry, true));
+    if (Entry_Complete(entry)) return Finish(With_Sides(Opened(entry, true)));
     Start_Importer();
 }
 
-void Import_Run::Start_Importer() {
-    if (!QDir().mkpath(Request_.Cache_Dir))
-        return Fail(QStringLiteral("cannot create the folder ") + Request_.Cache_Dir);
+Import_Result Import_Run::With_Sides(Import_Result result) const {
+    result.Side_Files = Side_Paths(Request_.Input, Listed_);
+    return result;
+}
+
+bool Import_Run::Make_Staging() {
+    if (!Request_.Publish) {
+        Staging_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/duomira-import-XXXXXX");
+        if (Staging_->isValid()) return true;
+        Fail(QStringLiteral("cannot write in ") + QDir::tempPath());
+        return false;
+    }
+    if (!QDir().mkpath(Request_.Cache_Dir)) {
+        Fail(QStringLiteral("cannot create the folder ") + Request_.Cache_Dir);
+        return false;
+    }
     Remove_Stale_Staging(Request_.Cache_Dir);
     Staging_ = std::make_unique<QTemporaryDir>(Request_.Cache_Dir + "/.staging-XXXXXX");
-    if (!Staging_->isValid()) return Fail(QStringLiteral("cannot write in ") + Request_.Cache_Dir);
+    if (Staging_->isValid()) return true;
+    Fail(QStringLiteral("cannot write in ") + Request_.Cache_Dir);
+    return false;
+}
+
+void Import_Run::Start_Importer() {
+    if (!Make_Staging()) return;
 
     Child_ = std::make_unique<QProcess>();
     Child_->setProgram(Request_.Importer);
@@ -476,7 +503,11 @@ void Import_Run::Imported() {
         return Fail(QStringLiteral("the importer did not list the files it read"));
     if (!Write_Warnings(Staging_->path(), Standard_Error_))
         return Fail(QStringLiteral("cannot write in ") + Request_.Cache_Dir);
-    if (listed.isEmpty()) return Publish(Key_);
+    if (!Request_.Publish) return Keep_Private(std::move(listed));
+    if (listed.isEmpty()) {
+        Listed_.clear();  // not a lookup's list that found nothing
+        return Publish(Key_);
+    }
     // Hashed after the import, as they are now; the manifest goes up once the entry is there.
     Hash_Sides(std::move(listed), Hashing::Sides_To_Publish);
 }
@@ -499,7 +530,15 @@ void Import_Run::Publish(const QString& key) {
             manifest.write(text) == text.size())
             manifest.commit();
     }
-    Finish(Opened(entry, false));
+    Finish(With_Sides(Opened(entry, false)));
+}
+
+// The staging folder becomes the result's own: it is removed when the caller lets go of it.
+void Import_Run::Keep_Private(QList<QByteArray> listed) {
+    Listed_ = std::move(listed);
+    Import_Result result = With_Sides(Opened(Staging_->path(), false));
+    result.Private_Entry = std::shared_ptr<QTemporaryDir>(Staging_.release());
+    Finish(std::move(result));
 }
 
 void Import_Run::Fail(const QString& reason) {

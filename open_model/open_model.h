@@ -68,6 +68,10 @@ struct Import_Request {
     QString Importer;     // the duomira-import executable
     QString Cache_Dir;    // the folder of cache entries, one folder per key
     QStringList Options;  // importer options (--faces N, --up z); part of the key
+    // False: the cache is only looked in. A miss imports into a private temporary folder that
+    // goes with the last copy of the result, so nothing is written where the user keeps files
+    // (what a thumbnailer needs: it may run with the cache read-only, or with no home at all).
+    bool Publish = true;
 };
 
 // The importer's options for a model definition file of the design's size (--faces 330) rather
@@ -87,6 +91,10 @@ struct Import_Result {
     Model_Location Location;  // Opened: the cache entry, a mesh or a model definition file by Kind
     QString Reason;           // Failed: why, in a few words ("unknown format")
     bool From_Cache = false;  // Opened without running the importer
+    // Opened: the other files the import read (an .mtl, a .bin, textures), absolute paths, so
+    // that whoever shows the model can tell when one of them changes.
+    QStringList Side_Files;
+    std::shared_ptr<QTemporaryDir> Private_Entry;  // Opened unpublished: the folder Location names
     // Opened: what the import had to leave out ("texture wood.tga cannot be decoded"), one a
     // line; kept with the entry, so an import served from the cache says it again.
     QStringList Warnings;
@@ -164,7 +172,10 @@ private:
     void Hash_Sides(QList<QByteArray> listed, Hashing purpose);
     void Next_Side();
     void Sides_Hashed();
+    bool Make_Staging();  // false: failed, and reported
     void Start_Importer();
+    void Keep_Private(QList<QByteArray> listed);
+    Import_Result With_Sides(Import_Result result) const;
     void Importer_Finished(int exit_code, QProcess::ExitStatus status);
     void Imported();  // the importer's model is of the bytes hashed
     static QString Changed_Reason();

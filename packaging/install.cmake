@@ -1,12 +1,12 @@
 # Installed layout: the program's directory under <prefix>/lib/duomira (executables, Models/,
 # Textures/, the help file) with links in <prefix>/bin, and under <prefix>/share the desktop
-# entry, the MIME types it opens, the AppStream metadata, the icon (SVG and PNG renderings), the
-# manual pages, and the copyright and changelog. packaging/deb.cmake packs the same layout.
+# entry, the MIME types it opens, the thumbnailer entry for them, the AppStream metadata, the
+# icon (SVG and PNG renderings), the manual pages, and the copyright and changelog. packaging/deb.cmake packs the same layout.
 include(GNUInstallDirs)
 set(DUOMIRA_INSTALL_DIR lib/duomira)
 set(DUOMIRA_APP_ID org.duomira.Duomira)
 # The programs a user runs: each is installed, linked into bin and has packaging/man/<name>.1.
-set(DUOMIRA_PROGRAMS duomira duomira-snapshot duomira-import)
+set(DUOMIRA_PROGRAMS duomira duomira-snapshot duomira-import duomira-thumbnailer)
 
 install(TARGETS ${DUOMIRA_PROGRAMS} RUNTIME DESTINATION ${DUOMIRA_INSTALL_DIR})
 install(DIRECTORY ${DUOMIRA_DATA_DIR}/Models ${DUOMIRA_DATA_DIR}/Textures DESTINATION ${DUOMIRA_INSTALL_DIR})
@@ -26,6 +26,15 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/${DUOMIRA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/duomira-mime.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME duomira.xml)
+# The file manager's thumbnails, for every type the desktop entry opens: its MimeType line, taken
+# over as it is.
+set(desktop_entry ${CMAKE_SOURCE_DIR}/packaging/${DUOMIRA_APP_ID}.desktop)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${desktop_entry})
+file(READ ${desktop_entry} entry_text)
+string(REGEX MATCH "\nMimeType=[^\n]*" DUOMIRA_MIME_LINE "${entry_text}")
+string(STRIP "${DUOMIRA_MIME_LINE}" DUOMIRA_MIME_LINE)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/duomira.thumbnailer.in ${CMAKE_BINARY_DIR}/duomira.thumbnailer @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/duomira.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/duomira.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 include(${CMAKE_SOURCE_DIR}/packaging/icons.cmake)

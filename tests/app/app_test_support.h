@@ -29,8 +29,8 @@ inline Duomira_Application& Test_App() {
             qputenv("QT_QPA_PLATFORM",
                     "offscreen:configfile=" DUOMIRA_SOURCE_DIR "/tests/app/offscreen_screens.json");
         QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-        // The user's settings (Limit Frame Rate) go to a folder of this test program's own,
-        // empty at its start: nothing is read from or written to the real user's.
+        // The user's settings (Limit Frame Rate, Open Recent) go to a folder of this test program's
+        // own, empty at its start: nothing is read from or written to the real user's.
         static QTemporaryDir config;
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         static int argc = 1;

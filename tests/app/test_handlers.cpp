@@ -1,4 +1,5 @@
-// The controls' handlers as wired in the window: each sets its Scene fields and its echo.
+// The controls' handlers as wired in the window: each sets its Scene fields and its echo; and the
+// keys that do what the pointer does.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,10 +8,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QWindow>
 
 #include "app/control_handlers.h"
+#include "app/view_keys.h"
 #include "app_test_support.h"
 #include "model/rotation.h"
+#include "view/view.h"
 
 namespace {
 
@@ -113,6 +117,58 @@ TEST_F(Handler_Test, ChoosingAModelLoadsItAndChoosingItAgainUndoesTheTurn) {
     EXPECT_EQ(f.scene->Faces[1].Vertex[0].y, first.y);
     EXPECT_EQ(f.scene->Faces[1].Vertex[0].z, first.z);
     EXPECT_TRUE(host.Shown_Messages.empty());
+}
+
+// The arrow keys turn the model as a drag of View_Key_Step pixels that way would, and go into the
+// drag log a saved settings file replays; from the window and from Picture1 alike.
+TEST_F(Handler_Test, ArrowKeysTurnAsADragWould) {
+    DuomiraForm& f = Started_Form();
+    f.Combo_Object->setCurrentIndex(0);
+    emit f.Combo_Object->activated(0);
+    constexpr std::int16_t n = View_Key_Step;
+    const struct {
+        Qt::Key Key;
+        std::int16_t Dx, Dy;  // the drag's motion: anchor minus pointer
+    } cases[] = {{Qt::Key_Left, n, 0}, {Qt::Key_Right, -n, 0}, {Qt::Key_Up, 0, n}, {Qt::Key_Down, 0, -n}};
+    for (QObject* target : {static_cast<QObject*>(&f), static_cast<QObject*>(f.Picture_Window)})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Key);
+            auto expected = std::make_unique<Scene>(*f.scene);
+            Turn_By_Drag(*expected, c.Dx, c.Dy);
+            QKeyEvent press(QEvent::KeyPress, c.Key, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &press);
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(f.scene->Faces[1].Vertex[k].x, expected->Faces[1].Vertex[k].x);
+                EXPECT_EQ(f.scene->Faces[1].Vertex[k].y, expected->Faces[1].Vertex[k].y);
+                EXPECT_EQ(f.scene->Faces[1].Vertex[k].z, expected->Faces[1].Vertex[k].z);
+            }
+            ASSERT_FALSE(f.History.Drag_Log.empty());
+            EXPECT_EQ(f.History.Drag_Log.back().Dx, c.Dx);
+            EXPECT_EQ(f.History.Drag_Log.back().Dy, c.Dy);
+        }
+    EXPECT_EQ(f.History.Drag_Log.size(), 8u);
+}
+
+// + and - step Scale, Page Up and Page Down step Depth, each by its large step as a click beside
+// the thumb does; Home is the Default button. Keys no control takes reach the window.
+TEST_F(Handler_Test, ViewKeysStepTheSlidersAndHomeIsDefault) {
+    DuomiraForm& f = Started_Form();
+    f.HScroll_FOV->setValue(40);
+    const struct {
+        Qt::Key Key;
+        int Scale, Depth, FOV;
+    } cases[] = {{Qt::Key_Plus, 110, 55, 40},   {Qt::Key_Equal, 120, 55, 40}, {Qt::Key_Minus, 110, 55, 40},
+                 {Qt::Key_PageUp, 110, 60, 40}, {Qt::Key_PageDown, 110, 55, 40}, {Qt::Key_PageDown, 110, 50, 40},
+                 {Qt::Key_Home, 100, 55, 20}};
+    for (const auto& c : cases) {
+        QKeyEvent press(QEvent::KeyPress, c.Key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&f, &press);
+        EXPECT_EQ(f.HScroll_Scale->value(), c.Scale) << c.Key;
+        EXPECT_EQ(f.HScroll_Depth->value(), c.Depth) << c.Key;
+        EXPECT_EQ(f.HScroll_FOV->value(), c.FOV) << c.Key;
+    }
+    EXPECT_EQ(f.scene->Scale, 1.0f);  // the handlers ran
+    EXPECT_EQ(f.scene->Eye[1].x, 55.0f);
 }
 
 }  // namespace

@@ -162,10 +162,10 @@ TEST_F(Layout_Test, MenuBarHasItsCommandsAccessKeysAndSeparator) {
     EXPECT_EQ(bar[1]->menu()->objectName(), "Menu_View");
     EXPECT_EQ(bar[2]->menu()->objectName(), "Menu_Help");
 
-    // Opening a model, its up axis and the frame rate, then the picture commands, then Exit,
-    // which stays last.
+    // Opening a model, its up axis, the recent files and the frame rate, then the picture
+    // commands, then Exit, which stays last.
     QList<QAction*> application = bar[0]->menu()->actions();
-    ASSERT_EQ(application.size(), 9);
+    ASSERT_EQ(application.size(), 10);
     EXPECT_EQ(application[1]->menu(), form->Menu_Application_Up_Axis);
     EXPECT_EQ(application[1]->text(), "&Up Axis");
     EXPECT_FALSE(form->Menu_Application_Up_Axis->isEnabled());  // nothing imported on screen
@@ -177,6 +177,7 @@ TEST_F(Layout_Test, MenuBarHasItsCommandsAccessKeysAndSeparator) {
         QKeySequence keys;
     } items[] = {
         {form->Menu_Application_Open, "Menu_Application_Open", "&Open Model...", QKeySequence("Ctrl+O")},
+        {form->Menu_Application_Recent->menuAction(), "Menu_Application_Recent", "Open &Recent", {}},
         {form->Menu_Application_Limit_Frame_Rate,
          "Menu_Application_Limit_Frame_Rate",
          "&Limit Frame Rate",
@@ -190,7 +191,7 @@ TEST_F(Layout_Test, MenuBarHasItsCommandsAccessKeysAndSeparator) {
         {nullptr, "Menu_Application_separator2", "", {}},
         {form->Menu_Application_Exit, "Menu_Application_Exit", "&Exit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
     };
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(items[i].name);
         EXPECT_EQ(application[i]->objectName(), items[i].name);
         EXPECT_EQ(application[i]->isSeparator(), items[i].action == nullptr);

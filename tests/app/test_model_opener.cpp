@@ -1,7 +1,8 @@
 // Opening the user's own files in the window, with tests/open_model/fake_import.sh standing in
 // for duomira-import: each file becomes a selected entry after the four shipped ones, an import
 // runs while the frame loop goes on, choosing the entry again reloads it, and a file that cannot
-// be opened is one message with the model on screen left as it was.
+// be opened is one message with the model on screen left as it was. A file on screen that is
+// saved again is read again with the view kept, and the files opened are kept for Open Recent.
 
 #include <QAction>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -23,12 +25,17 @@
 
 #include "app/controls_layout.h"
 #include "app/model_opener.h"
+#include "app/model_watch.h"
+#include "app/recent_files.h"
+#include "app/user_settings.h"
+#include "app/view_keys.h"
 #include "app_test_support.h"
 #include "mesh/mesh_file.h"
 #include "model/model_file.h"
 #include "model/rotation.h"
 #include "render/renderer.h"
 #include "support/test_files.h"
+#include "view/view.h"
 
 namespace {
 
@@ -334,6 +341,158 @@ TEST_F(Opener_Test, DroppedLocalFilesOpen) {
     refused.ignore();
     QCoreApplication::sendEvent(form.get(), &refused);
     EXPECT_FALSE(refused.isAccepted());
+}
+
+// ---- Reload on change -----------------------------------------------------------------------
+
+class Reload_Test : public Opener_Test {
+protected:
+    // Box.def (the shipped Cube) on screen, turned by two arrow keys and with Depth moved.
+    QString Open_Turned_Box() {
+        const QString path = Def_File("Box.def");
+        Copy_File(DUOMIRA_PROGRAM_DIR "/Textures/Sphere.png", dir.filePath("mine/Textures/Sphere.png"));
+        Open_Model_Files(*form, {path});
+        EXPECT_EQ(form->scene->Face_Count, 6);
+        View_Key_Pressed(*form, Qt::Key_Right);
+        View_Key_Pressed(*form, Qt::Key_Up);
+        form->HScroll_Depth->setValue(80);
+        return path;
+    }
+    // What a reload of the shipped `entry` turned by the same keys must show.
+    std::unique_ptr<Scene> Turned(const char* entry) {
+        auto expected = std::make_unique<Scene>(*form->scene);
+        EXPECT_EQ(Try_Load_Model(*expected, DUOMIRA_PROGRAM_DIR, std::string(entry) + ".def",
+                                 [](const std::string&) {}),
+                  "");
+        Turn_By_Drag(*expected, -View_Key_Step, 0);
+        Turn_By_Drag(*expected, 0, View_Key_Step);
+        return expected;
+    }
+    bool Same_Faces(const Scene& a, const Scene& b) {
+        if (a.Face_Count != b.Face_Count) return false;
+        for (int f = 1; f <= a.Face_Count; ++f)
+            for (int k = 0; k < 4; ++k) {
+                const Vector3 &p = a.Faces[f].Vertex[k], &q = b.Faces[f].Vertex[k];
+                if (p.x != q.x || p.y != q.y || p.z != q.z) return false;
+            }
+        return true;
+    }
+    // The watch has looked at the file as it stands now and read it, whatever came of it.
+    bool Read_As_It_Stands(const QString& path) {
+        const Model_Watch* watch = form->Opener->Watch.get();
+        return watch && !watch->Read.isEmpty() && watch->Read[0] == File_Stamp(path) &&
+               !watch->Settle.isActive() && !watch->Run;
+    }
+    QByteArray Shipped(const char* entry) {
+        QFile file(QString(DUOMIRA_PROGRAM_DIR "/Models/") + entry + ".def");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+// A save, even one written in two steps a moment apart, is read once whole: the new model,
+// turned as the old one was, with the sliders where they were, and no message.
+TEST_F(Reload_Test, SavedFileIsShownWithTheSameView) {
+    const QString path = Open_Turned_Box();
+    const QByteArray sphere = Shipped("Sphere");
+    ASSERT_TRUE(Write_File(path, sphere.left(sphere.size() / 2)));
+    QElapsedTimer moment;
+    moment.start();
+    ASSERT_TRUE(Passes_Until([&] { return moment.elapsed() > Settle_Ms / 4; }));  // frames between the steps
+    ASSERT_TRUE(Write_File(path, sphere));
+    ASSERT_TRUE(Passes_Until([&] { return form->scene->Face_Count == 330; }));
+    EXPECT_TRUE(Same_Faces(*form->scene, *Turned("Sphere")));
+    EXPECT_EQ(form->HScroll_Depth->value(), 80);
+    EXPECT_EQ(form->Combo_Object->currentIndex(), 4);
+    EXPECT_TRUE(host.Shown_Messages.empty());
+}
+
+// A version that does not open keeps the model on screen and gets one message however often it
+// is saved; once a good version has been shown, the next bad one is told again.
+TEST_F(Reload_Test, BadSavesKeepTheModelWithOneMessage) {
+    const QString path = Open_Turned_Box();
+    const auto before = std::make_unique<Scene>(*form->scene);
+    const std::string message = "Could not open " + path.toStdString() + " (" + Load_Error_Message + ")";
+    ASSERT_TRUE(Write_File(path, "\"Cube.png\"\n6\n4\n1,1,1\n"));
+    ASSERT_TRUE(Passes_Until([&] { return !host.Shown_Messages.empty(); }));
+    ASSERT_TRUE(Write_File(path, "not a model at all\n"));
+    ASSERT_TRUE(Passes_Until([&] { return Read_As_It_Stands(path); }));
+    EXPECT_EQ(host.Messages(), std::vector<std::string>{message});
+    EXPECT_TRUE(Same_Faces(*form->scene, *before));
+
+    ASSERT_TRUE(Write_File(path, Shipped("Sphere")));
+    ASSERT_TRUE(Passes_Until([&] { return form->scene->Face_Count == 330; }));
+    ASSERT_TRUE(Write_File(path, "broken again\n"));
+    ASSERT_TRUE(Passes_Until([&] { return host.Shown_Messages.size() == 2; }));
+    EXPECT_TRUE(Same_Faces(*form->scene, *Turned("Sphere")));
+}
+
+// The files an import read are watched with the file: an edited material is imported again.
+// A shipped entry chosen afterwards is never watched.
+TEST_F(Reload_Test, EditedSideFileImportsAgainAndShippedEntriesAreNotWatched) {
+    const QString path = Input("cube.obj", "sides cube.mtl\n");
+    Input("cube.mtl", "stone\n");
+    Open_Model_Files(*form, {path});
+    ASSERT_TRUE(Passes_Until([&] { return form->Combo_Object->count() == 5; }));
+    ASSERT_EQ(form->Opener->Watch->Files, (QStringList{path, dir.filePath("cube.mtl")}));
+    Input("cube.mtl", "marble\n");
+    ASSERT_TRUE(
+        Passes_Until([&] { return Lines_In(dir.filePath("importer.log")) == 2 && Read_As_It_Stands(path); }));
+    EXPECT_TRUE(host.Shown_Messages.empty());
+
+    Choose(0);
+    EXPECT_TRUE(form->Opener->Watch->File.isEmpty());
+    EXPECT_TRUE(form->Opener->Watch->Watcher.files().isEmpty());
+    EXPECT_TRUE(form->Opener->Watch->Watcher.directories().isEmpty());
+}
+
+// ---- Open Recent ------------------------------------------------------------------------------
+
+TEST(Recent_Files, NewestFirstOnceEachAtMostTen) {
+    QStringList ten;
+    for (int i = 0; i < 10; ++i) ten.append(QStringLiteral("/m/%1.obj").arg(i));
+    const struct {
+        const char* Name;
+        QStringList Before;
+        QString Added;
+        QStringList After;
+    } cases[] = {
+        {"first", {}, "/m/a.obj", {"/m/a.obj"}},
+        {"on top", {"/m/a.obj"}, "/m/b.obj", {"/m/b.obj", "/m/a.obj"}},
+        {"moved up, not twice", {"/m/b.obj", "/m/a.obj"}, "/m/a.obj", {"/m/a.obj", "/m/b.obj"}},
+        {"the oldest drops out", ten, "/m/new.obj", QStringList{"/m/new.obj"} + ten.first(9)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(With_Recent_File(c.Before, c.Added), c.After) << c.Name;
+}
+
+// Files opened go to the list, the latest first, and the folder of the last one is kept; the
+// menu lists them; choosing one opens it, and one that is gone is removed with a message.
+TEST_F(Opener_Test, OpenRecentListsOpenedFilesAndDropsOnesThatAreGone) {
+    User_Settings().clear();
+    const QString a = Def_File("A.def"), b = Def_File("B.def");
+    Open_Model_Files(*form, {a, b});
+    EXPECT_EQ(Recent_Files(), (QStringList{b, a}));
+    EXPECT_EQ(Last_Opened_Folder(), dir.filePath("mine/Models"));
+    EXPECT_EQ(User_Settings().value("recent/files").toStringList(), (QStringList{b, a}));
+
+    QMenu* menu = form->Menu_Application_Recent;
+    ASSERT_TRUE(menu->isEnabled());
+    emit menu->aboutToShow();
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "&1 B.def");
+    EXPECT_EQ(items[1]->toolTip(), a);
+    items[1]->trigger();
+    EXPECT_EQ(form->Combo_Object->currentText(), "A.def");
+    EXPECT_EQ(Recent_Files(), (QStringList{a, b}));
+
+    ASSERT_TRUE(QFile::remove(b));
+    emit menu->aboutToShow();
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(host.Messages(),
+              std::vector<std::string>{"Could not open " + b.toStdString() +
+                                       " (it is no longer there); it is removed from Open Recent."});
+    EXPECT_EQ(Recent_Files(), QStringList{a});
+    EXPECT_EQ(form->Combo_Object->currentText(), "A.def");
 }
 
 }  // namespace

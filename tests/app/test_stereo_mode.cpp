@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,7 +170,8 @@ TEST_F(Stereo_Mode_Test, ComfortWindowSpeaksOfTheMode) {
     EXPECT_EQ(verdict->text(), "Right eye alone: no stereo, no parallax to judge.");
 }
 
-// F11 opens the view on the whole screen with the program's shortcuts; Esc in it closes it.
+// F11 opens the view on the whole screen with the program's shortcuts and view keys; Esc in it
+// closes it.
 TEST_F(Stereo_Mode_Test, FullScreenComesAndGoes) {
     Set_Stereo_Mode(*form, {Picture_Format::Half_Sbs, {}});
     Action("Menu_View_Full_Screen")->trigger();
@@ -191,6 +193,14 @@ TEST_F(Stereo_Mode_Test, FullScreenComesAndGoes) {
                         Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &release);
     EXPECT_FALSE(form->scene->Dragging);
+    // So do the view keys (Depth up a step and back, so the frames below are the same).
+    const int depth = form->HScroll_Depth->value();
+    QKeyEvent page_up(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &page_up);
+    EXPECT_EQ(form->HScroll_Depth->value(), depth + 5);
+    QKeyEvent page_down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &page_down);
+    EXPECT_EQ(form->HScroll_Depth->value(), depth);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &escape);
     EXPECT_FALSE(form->Full_Screen_View);

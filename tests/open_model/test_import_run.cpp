@@ -209,6 +209,38 @@ TEST_F(Import_Runner, SideFilesDecideTheEntry) {
     EXPECT_EQ(open().Location.Root, first.Location.Root);
 }
 
+// A run that may not publish reads the cache but never writes it: a miss imports into a private
+// folder that goes with the result, and both a miss and a hit name the side files read.
+TEST_F(Import_Runner, UnpublishedRunOnlyReadsTheCache) {
+    const QString input = Input("cube.obj", "sides cube.mtl\n");
+    Input("cube.mtl", "stone\n");
+    Import_Request request = Request(input);
+    request.Publish = false;
+    const QStringList sides{dir.filePath("cube.mtl")};
+    QString private_root;
+    {
+        const Import_Result miss = Import_Model_Now(request);
+        ASSERT_EQ(miss.Result, Import_Result::Outcome::Opened) << miss.Reason.toStdString();
+        EXPECT_FALSE(miss.From_Cache);
+        EXPECT_EQ(miss.Side_Files, sides);
+        private_root = QString::fromStdString(miss.Location.Root);
+        EXPECT_TRUE(QFileInfo(private_root + "/Models/Model.def").isFile());
+        EXPECT_FALSE(QFileInfo::exists(Cache())) << "the cache folder was made";
+    }
+    EXPECT_FALSE(QFileInfo::exists(private_root)) << "the private import outlived its result";
+
+    const Import_Result published = Import_Model_Now(Request(input));
+    ASSERT_EQ(published.Result, Import_Result::Outcome::Opened);
+    EXPECT_EQ(published.Side_Files, sides);
+    const QStringList cached = Cache_Contents();
+    const Import_Result hit = Import_Model_Now(request);
+    EXPECT_TRUE(hit.From_Cache);
+    EXPECT_EQ(hit.Location.Root, published.Location.Root);
+    EXPECT_EQ(hit.Side_Files, sides);
+    EXPECT_EQ(Cache_Contents(), cached);
+    EXPECT_EQ(Read_Lines(Log()).size(), 2);
+}
+
 // Byte-identical models in two folders with their own materials are two imports, each found
 // again afterwards.
 TEST_F(Import_Runner, SameModelBesideOtherSideFilesIsAnotherEntry) {

@@ -2,7 +2,7 @@
 # The Debian package as a user gets it: made with `cpack -G DEB` from the build, checked by
 # lintian (no error and no warning), its Depends computed from the shared libraries, every file in
 # its standard place, the desktop entry, AppStream metadata, MIME types and manual pages valid, and,
-# unpacked into a scratch root with dpkg -x, the snapshot tool runs from there.
+# unpacked into a scratch root with dpkg -x, the snapshot tool and the thumbnailer run from there.
 # Usage: deb_package.sh <build dir> <program>...   (the programs the package must carry)
 set -euo pipefail
 build=$1
@@ -12,7 +12,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 app_id=org.duomira.Duomira
-fixture=$(cd "$(dirname "$0")/../import/fixtures" && pwd)/cube.obj
+here=$(cd "$(dirname "$0")" && pwd)
+fixtures=$(cd "$here/../import/fixtures" && pwd)
+fixture=$fixtures/cube.obj
 
 (cd "$build" && cpack -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
 deb=$(ls "$scratch"/out/duomira_*.deb)
@@ -108,3 +110,6 @@ stats=$("$usr/bin/duomira-snapshot" --stats Sphere "$scratch/sphere.png")
 stats=$("$usr/bin/duomira-snapshot" --stats "$scratch/imports/Models/cube.def" "$scratch/cube.png")
 [[ $stats == "faces=6 "* ]] || fail "the imported cube does not draw: $stats"
 echo "ok: the packaged programs run from $root"
+
+# The thumbnailer through its entry's command line, as a file manager runs it.
+bash "$here/thumbnailer_run.sh" "$usr" "$fixtures"

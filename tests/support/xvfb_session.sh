@@ -25,7 +25,7 @@ fi
 mkdir -p "$xvfb_out"
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-# The viewer's own settings (Limit Frame Rate) stay with this run, never the user's.
+# The viewer's own settings (Limit Frame Rate, the recent files) stay with this run, never the user's.
 export XDG_CONFIG_HOME=$xvfb_out/config
 pid=
 

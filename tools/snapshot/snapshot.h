@@ -24,6 +24,7 @@ struct Snapshot_Options {
     std::string Output;               // OUT; several pictures go to OUT-000.png, OUT-001.png...
     const char* File_Format = "PNG";  // what OUT's suffix names: "PNG" or "JPG"; "MPO" or "VIDEO"
     std::string Save_Settings;        // --save-settings FILE: the settings in effect, written there
+    bool Publish_Imports = true;      // false: the import cache is only read (see Import_Request)
 };
 
 // The four numbers of the window's Information panel.

@@ -51,10 +51,12 @@ bool Is_Path(const std::string& model) {
 // An entry name is read like the window reads it, from the program's directory; a .def or a mesh
 // file where it lies; any other file through the import and its cache, as the window opens it,
 // into a mesh of every triangle, stood on the `up` axis when one is given.
-void Load(Scene& scene, Mesh_View& mesh, Renderer& renderer, const std::string& model, const std::string& up) {
+void Load(Scene& scene, Mesh_View& mesh, Renderer& renderer, const std::string& model, const std::string& up,
+          bool publish) {
     const std::string& program_dir = The_Host().Program_Dir;
     const QString path = QString::fromStdString(model);
     Model_Location location{program_dir, model + ".def", program_dir, Model_Kind::Definition, {}};
+    Import_Result imported;  // an unpublished import's folder lives until the model is read
     if (Is_Definition_File(path)) {
         location = Definition_Location(path, program_dir);
         if (location.File_Name.empty()) Fail(Load_Error_Message);
@@ -64,8 +66,8 @@ void Load(Scene& scene, Mesh_View& mesh, Renderer& renderer, const std::string& 
     } else if (Is_Path(model)) {
         QStringList options;  // every triangle, as a mesh
         if (!up.empty()) options << "--up" << QString::fromStdString(up);
-        const Import_Result imported =
-            Import_Model_Now({path, Default_Importer(program_dir), Default_Cache_Dir(), options});
+        imported =
+            Import_Model_Now({path, Default_Importer(program_dir), Default_Cache_Dir(), options, publish});
         if (imported.Result != Import_Result::Outcome::Opened)
             Fail(Open_Failure_Message(path, imported.Reason).toStdString());
         location = imported.Location;
@@ -124,7 +126,7 @@ bool Render_Pictures(const Snapshot_Options& options,
     Init_Direct3D_Offscreen(renderer, s.Surface_Width * s.Zoom, s.Surface_Height * s.Zoom,
                             options.Reference_Device ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL);
     Mesh_View mesh;  // the model when it is a full-detail mesh; else the Scene's faces are
-    Load(*scene, mesh, renderer, s.Model, s.Up);
+    Load(*scene, mesh, renderer, s.Model, s.Up, options.Publish_Imports);
     for (const Drag_Motion& d : s.Drag) Turn_Shown_Model_By_Drag(*scene, mesh, d.Dx, d.Dy);
     // Each view turns the model from here, not from the previous view.
     const auto start = std::make_unique<decltype(Scene::Faces)>(scene->Faces);
@@ -140,14 +142,14 @@ bool Render_Pictures(const Snapshot_Options& options,
         Draw_Shown_Model(*scene, mesh, renderer);
         QImage image = Picture_Of(*scene, renderer, drawing, s);
         const QSize size = image.size();
-        const Snapshot_Picture picture{i,
-                                       Is_Video(s.Format) ? options.Output
-                                                          : Picture_Output_Path(options.Output, i, count),
-                                       std::move(image),
-                                       size,
-                                       Shown_Statistics(*scene, mesh),
-                                       Measure_Comfort(*scene, drawing, s.Cross, screen),
-                                       Measure_Screen_Parallax(*scene, drawing.Corners(), screen)};
+        const Snapshot_Picture picture{
+            i,
+            Is_Video(s.Format) ? options.Output : Picture_Output_Path(options.Output, i, count),
+            std::move(image),
+            size,
+            Shown_Statistics(*scene, mesh),
+            Measure_Comfort(*scene, drawing, s.Cross, screen),
+            Measure_Screen_Parallax(*scene, drawing.Corners(), screen)};
         if (!sink(picture)) return false;
     }
     return true;
