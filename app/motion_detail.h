@@ -1,11 +1,11 @@
 #pragma once
 // A big model drawn quickly while it moves: when the last full-detail frames took longer than
 // the screen's refresh period, the pair is drawn at a simplified level of the mesh while the user
-// drags it or moves a slider (by mouse, key or typed value), and at full detail again from the
-// first frame a refresh period after the last motion. Only the pair on the screen changes:
-// saved pictures, Copy Pair, the comfort figures and the snapshot tool draw full detail.
+// drags it, turns it with the arrow keys or moves a slider (by mouse, key or typed value), and at
+// full detail again from the first frame a refresh period after the last motion. Only the pair
+// on the screen changes: saved pictures, Copy Pair, the comfort figures and the snapshot tool draw full detail.
 //   Note_Motion(detail, now)                 a drag begun or a step of it that turned the model,
-//                                            a slider moved
+//                                            an arrow key's turn (view_keys.h), a slider moved
 //   Note_Full_Frame(detail, seconds)         how long a full-detail frame took to draw
 //   Motion_Level(detail, view, now, hz)      the level for the next pair (0 = full detail)
 //   Detail_Text(view, level), Detail_Tip(view, level)   the Information panel's line

@@ -15,9 +15,11 @@
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
+#include <functional>
 
 #include "app/motion_detail.h"
 #include "app/picture_output.h"
+#include "app/view_keys.h"
 #include "app_test_support.h"
 #include "render/device.h"
 
@@ -175,17 +177,28 @@ TEST_F(Motion_Detail_Test, ADragDrawsALevelAndTheFullModelAfterIt) {
     EXPECT_TRUE(host.Shown_Messages.empty());
 }
 
-// A slider moved with the keyboard is motion too.
-TEST_F(Motion_Detail_Test, AMovingSliderDrawsALevel) {
+// A slider moved and the view keys are motion too: each draws the level that fits for a period.
+TEST_F(Motion_Detail_Test, SlidersAndViewKeysDrawALevel) {
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+    };
+    const Case cases[] = {
+        {"a slider's step", [this] { form->HScroll_Depth->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"an arrow key's turn", [this] { View_Key_Pressed(*form, Qt::Key_Right); }},
+        {"Page Up: Depth", [this] { View_Key_Pressed(*form, Qt::Key_PageUp); }},
+    };
     Pass();
-    Full_Frames_Took(0.03);
-    form->HScroll_Depth->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    Pass();
-    EXPECT_EQ(form->Mesh.Drawn_Level, 1u);
-    EXPECT_EQ(form->Label_Detail->text(), "Detail: 1/4");
-    platform.Steady += std::chrono::milliseconds(17);
-    Pass();
-    EXPECT_EQ(form->Mesh.Drawn_Level, 0u);
+    for (const Case& c : cases) {
+        Full_Frames_Took(0.03);
+        c.move();
+        Pass();
+        EXPECT_EQ(form->Mesh.Drawn_Level, 1u) << c.name;
+        EXPECT_EQ(form->Label_Detail->text(), "Detail: 1/4") << c.name;
+        platform.Steady += std::chrono::milliseconds(17);
+        Pass();
+        EXPECT_EQ(form->Mesh.Drawn_Level, 0u) << c.name;
+    }
 }
 
 // Saved and copied pictures taken during a drag are the full model, and the per-eye figures
