@@ -82,13 +82,14 @@ bool Out_Of_Sight(const DuomiraForm& form) {
 void Draw_Frame_At_Level(DuomiraForm& form) {
     Frame_Loop_State& loop = *form.Frame;
     const Steady_Time start = loop.Services.Steady_Now();
-    form.Mesh.Pair_Level = form.Save_Picture_Asked
-                               ? 0
-                               : Motion_Level(loop.Detail, form.Mesh, start, Screen_Refresh_Rate(form));
+    form.Mesh.Pair_Level =
+        form.Save_Picture_Asked ? 0 : Motion_Level(loop.Detail, form.Mesh, start, Screen_Refresh_Rate(form));
     Draw_Frame(form);  // the model on show, as a pair in the default mode (stereo_mode.h)
     if (!Mesh_View_Loaded(form.Mesh)) return;
     const std::size_t level = form.Mesh.Drawn_Level;
-    if (level == 0) Note_Full_Frame(loop.Detail, std::chrono::duration<double>(loop.Services.Steady_Now() - start).count());
+    if (level == 0)
+        Note_Full_Frame(loop.Detail,
+                        std::chrono::duration<double>(loop.Services.Steady_Now() - start).count());
     const QString text = Detail_Text(form.Mesh, level);
     if (form.Label_Detail->text() == text) return;
     form.Label_Detail->setText(text);

@@ -34,7 +34,8 @@ void Note_Full_Frame(Motion_Detail& detail, double seconds) {
     detail.Full_Count = std::min(detail.Full_Count + 1, detail.Full_Seconds.size());
 }
 
-std::size_t Motion_Level(const Motion_Detail& detail, const Mesh_View& view, Motion_Detail::Time now, double hz) {
+std::size_t Motion_Level(const Motion_Detail& detail, const Mesh_View& view, Motion_Detail::Time now,
+                         double hz) {
     if (!Mesh_View_Loaded(view) || Mesh_Level_Count(view) == 0 || !detail.Moved || detail.Full_Count == 0)
         return 0;
     const double period = 1.0 / hz;
@@ -57,11 +58,12 @@ QString Detail_Text(const Mesh_View& view, std::size_t level) {
 
 QString Detail_Tip(const Mesh_View& view, std::size_t level) {
     if (!Mesh_View_Loaded(view)) return {};
-    const QString shown = level == 0 ? QStringLiteral("Full detail: all %1 triangles of the model.")
-                                           .arg(Triangles_Text(view.Triangles))
-                                     : QStringLiteral("A simplified level of %1 triangles, of the model's %2.")
-                                           .arg(Triangles_Text(Mesh_Level_Triangles(view, level)),
-                                                Triangles_Text(view.Triangles));
+    const QString shown =
+        level == 0
+            ? QStringLiteral("Full detail: all %1 triangles of the model.")
+                  .arg(Triangles_Text(view.Triangles))
+            : QStringLiteral("A simplified level of %1 triangles, of the model's %2.")
+                  .arg(Triangles_Text(Mesh_Level_Triangles(view, level)), Triangles_Text(view.Triangles));
     return shown + QStringLiteral(
                        " While you turn the model or move a slider, a model too large to draw at the "
                        "screen's rate is drawn simplified, and in full again as soon as it stops. "
@@ -69,8 +71,8 @@ QString Detail_Tip(const Mesh_View& view, std::size_t level) {
 }
 
 void Watch_View_Motion(DuomiraForm& form) {
-    for (QScrollBar* slider : {form.HScroll_Img_Sep, form.HScroll_Depth, form.HScroll_FOV, form.HScroll_Scale})
-        QObject::connect(slider, &QScrollBar::valueChanged, &form, [&form] {
-            Note_Motion(form.Frame->Detail, form.Frame->Services.Steady_Now());
-        });
+    for (QScrollBar* slider :
+         {form.HScroll_Img_Sep, form.HScroll_Depth, form.HScroll_FOV, form.HScroll_Scale})
+        QObject::connect(slider, &QScrollBar::valueChanged, &form,
+                         [&form] { Note_Motion(form.Frame->Detail, form.Frame->Services.Steady_Now()); });
 }

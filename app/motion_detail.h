@@ -3,7 +3,8 @@
 // the screen's refresh period, the pair is drawn at a simplified level of the mesh while the user
 // drags it, turns it with the arrow keys or moves a slider (by mouse, key or typed value), and at
 // full detail again from the first frame a refresh period after the last motion. Only the pair
-// on the screen changes: saved pictures, Copy Pair, the comfort figures and the snapshot tool draw full detail.
+// on the screen changes: saved pictures, Copy Pair, the comfort figures and the snapshot tool draw full
+// detail.
 //   Note_Motion(detail, now)                 a drag begun or a step of it that turned the model,
 //                                            an arrow key's turn (view_keys.h), a slider moved
 //   Note_Full_Frame(detail, seconds)         how long a full-detail frame took to draw
@@ -35,7 +36,8 @@ void Note_Full_Frame(Motion_Detail& detail, double seconds);
 // Full detail (0) with no mesh or no levels, before any full frame was measured, when a full
 // frame fits the period, or from a period after the last motion; else the most detailed level
 // whose triangles fit the period at the full frames' rate of triangles a second.
-std::size_t Motion_Level(const Motion_Detail& detail, const Mesh_View& view, Motion_Detail::Time now, double hz);
+std::size_t Motion_Level(const Motion_Detail& detail, const Mesh_View& view, Motion_Detail::Time now,
+                         double hz);
 
 // "" with no mesh on show; "Detail: full", or "Detail: 1/16" for a level of a sixteenth of the
 // mesh's triangles; the tip gives the level's triangles and why it is drawn.

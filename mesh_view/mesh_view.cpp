@@ -123,8 +123,10 @@ Mesh Level_Mesh(const Mesh& mesh, const Mesh_Level& level) {
     for (const std::uint32_t i : level.Indices) {
         if (number[i] == unused) {
             number[i] = std::uint32_t(out.Colors.size());
-            out.Positions.insert(out.Positions.end(), &mesh.Positions[3 * std::size_t(i)], &mesh.Positions[3 * std::size_t(i) + 3]);
-            out.Normals.insert(out.Normals.end(), &mesh.Normals[3 * std::size_t(i)], &mesh.Normals[3 * std::size_t(i) + 3]);
+            out.Positions.insert(out.Positions.end(), &mesh.Positions[3 * std::size_t(i)],
+                                 &mesh.Positions[3 * std::size_t(i) + 3]);
+            out.Normals.insert(out.Normals.end(), &mesh.Normals[3 * std::size_t(i)],
+                               &mesh.Normals[3 * std::size_t(i) + 3]);
             const bool textured = mesh.Tex_Coords.size() >= 2 * (std::size_t(i) + 1);
             out.Tex_Coords.push_back(textured ? mesh.Tex_Coords[2 * std::size_t(i)] : 0.0f);
             out.Tex_Coords.push_back(textured ? mesh.Tex_Coords[2 * std::size_t(i) + 1] : 0.0f);
@@ -133,6 +135,24 @@ Mesh Level_Mesh(const Mesh& mesh, const Mesh_Level& level) {
         out.Indices.push_back(number[i]);
     }
     return out;
+}
+
+std::int32_t Load(Mesh_View& view, const Mesh& mesh, Renderer& renderer);
+
+// The levels only make frames quicker: a mesh whose levels do not fit in memory or in the
+// device's buffers is still shown, at full detail alone.
+void Load_Levels(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
+    try {
+        for (const Mesh_Level& level : mesh.Levels) {
+            view.Levels.emplace_back();
+            if (Load(view.Levels.back(), Level_Mesh(mesh, level), renderer) != D3D_OK) {
+                view.Levels.clear();
+                return;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        view.Levels.clear();
+    }
 }
 
 std::int32_t Load(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
@@ -146,11 +166,7 @@ std::int32_t Load(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
     view.Vertices = std::uint32_t(view.Positions.size());
     if (const std::int32_t r = Make_Indices(view, renderer, order); r != D3D_OK) return r;
     if (const std::int32_t r = Make_Corner_Buffers(view, renderer); r != D3D_OK) return r;
-    for (const Mesh_Level& level : mesh.Levels) {
-        view.Levels.emplace_back();
-        if (const std::int32_t r = Load(view.Levels.back(), Level_Mesh(mesh, level), renderer); r != D3D_OK)
-            return r;
-    }
+    Load_Levels(view, mesh, renderer);
     // A device that cannot be reset now (its window hidden) gets its depth surface at the first
     // frame that can draw.
     const std::int32_t r = Use_Depth_Surface(renderer, true);

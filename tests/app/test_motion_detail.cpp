@@ -34,7 +34,8 @@ Mesh Bumpy_Grid(float half) {
     const auto at = [](int i, int j) { return std::uint32_t(j * (Grid + 1) + i); };
     for (int j = 0; j <= Grid; ++j)
         for (int i = 0; i <= Grid; ++i) {
-            const float x = half * (2.0f * float(i) / Grid - 1.0f), y = half * (2.0f * float(j) / Grid - 1.0f);
+            const float x = half * (2.0f * float(i) / Grid - 1.0f),
+                        y = half * (2.0f * float(j) / Grid - 1.0f);
             const float z = 0.15f * half * std::sin(float(i) * 0.7f) * std::cos(float(j) * 0.5f);
             mesh.Positions.insert(mesh.Positions.end(), {x, y, z});
             mesh.Normals.insert(mesh.Normals.end(), {0.0f, 0.0f, 1.0f});
@@ -82,8 +83,8 @@ protected:
     }
     void Press() {
         platform.Pointer = {300, 200};
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(form->Picture_Window, &press);
     }
     void Move_Pointer(int right) { platform.Pointer.x += right; }
@@ -184,7 +185,8 @@ TEST_F(Motion_Detail_Test, SlidersAndViewKeysDrawALevel) {
         std::function<void()> move;
     };
     const Case cases[] = {
-        {"a slider's step", [this] { form->HScroll_Depth->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"a slider's step",
+         [this] { form->HScroll_Depth->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
         {"an arrow key's turn", [this] { View_Key_Pressed(*form, Qt::Key_Right); }},
         {"Page Up: Depth", [this] { View_Key_Pressed(*form, Qt::Key_PageUp); }},
     };
