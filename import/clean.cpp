@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <exception>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 #include "mesh.h"
 #include "model/model_file.h"
@@ -34,17 +33,59 @@ bool Turn_To_Accepted(const Import_Mesh& mesh, Triangle& t) {
     return false;
 }
 
+namespace {
+
+// Which triangles repeat an earlier one with the same welded corners the same way round (the
+// degenerate ones left out): the triangles are grouped by their key's smallest corner with a
+// counting sort, which keeps their order, and only those in a group are compared, a handful. A
+// hash set of keys spent most of the cleaning's time on its scattered probes.
+std::vector<bool> Repeated_Triangles(const std::vector<Welded_Triangle>& keys, std::size_t spots) {
+    std::vector<std::uint32_t> start(spots + 1, 0);
+    for (const Welded_Triangle& k : keys)
+        if (!k.Degenerate()) ++start[k.Spot[0] + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<std::uint32_t> order(start.back());
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (std::uint32_t t = 0; t < keys.size(); ++t)
+        if (!keys[t].Degenerate()) order[fill[keys[t].Spot[0]]++] = t;
+    std::vector<bool> repeated(keys.size(), false);
+    for (std::size_t s = 0; s + 1 < start.size(); ++s) {
+        if (start[s + 1] - start[s] < 2) continue;  // nothing to compare (and no step past the end)
+        const auto first = order.begin() + start[s], last = order.begin() + start[s + 1];
+        if (last - first > 8) {
+            // A fan about one corner (a cone's tip, a disc's centre) is one large group: sorted,
+            // so that it costs n log n rather than n squared. Stable: the first of equals stays first.
+            std::stable_sort(first, last, [&](std::uint32_t x, std::uint32_t y) {
+                return std::pair(keys[x].Spot[1], keys[x].Spot[2]) < std::pair(keys[y].Spot[1], keys[y].Spot[2]);
+            });
+            for (auto i = first + 1; i != last; ++i)
+                if (keys[*i] == keys[*(i - 1)]) repeated[*i] = true;
+            continue;
+        }
+        for (auto i = first + 1; i < last; ++i)
+            for (auto j = first; j < i; ++j)
+                if (keys[*j] == keys[*i]) {
+                    repeated[*i] = true;
+                    break;
+                }
+    }
+    return repeated;
+}
+
+}  // namespace
+
 std::size_t Clean_Triangles(Import_Mesh& mesh) {
     mesh.Spot = Weld_Positions(mesh);
     const std::vector<std::uint32_t>& spot = mesh.Spot;
-    std::unordered_set<Welded_Triangle, Welded_Triangle_Hash> seen;
-    seen.reserve(mesh.Triangles.size());
+    std::vector<Welded_Triangle> keys;
+    keys.reserve(mesh.Triangles.size());
+    for (const Triangle& t : mesh.Triangles) keys.push_back(Welded_Key(spot, t));
+    const std::vector<bool> repeated = Repeated_Triangles(keys, spot.size());
     std::vector<Triangle> kept;
     kept.reserve(mesh.Triangles.size());
-    for (Triangle t : mesh.Triangles) {
-        const Welded_Triangle key = Welded_Key(spot, t);
-        if (key.Degenerate()) continue;
-        if (!seen.insert(key).second) continue;  // the same corners, the same way round
+    for (std::size_t i = 0; i < mesh.Triangles.size(); ++i) {
+        Triangle t = mesh.Triangles[i];
+        if (keys[i].Degenerate() || repeated[i]) continue;  // repeated: the same corners, the same way round
         if (!Turn_To_Accepted(mesh, t)) continue;
         kept.push_back(t);
     }

@@ -5,6 +5,7 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "mesh.h"
 #include "weld.h"
@@ -25,19 +26,43 @@ std::uint32_t Corner_Color(const Import_Mesh& mesh, const Face& f, std::uint32_t
     return m.Has_Color ? m.Color & 0xFFFFFF : No_Color;
 }
 
-std::vector<Corner> Corners_Of(const Import_Mesh& mesh, const Reduction& faces) {
-    std::vector<Corner> out;
-    out.reserve(faces.Faces.size() * 3);
+Corner Corner_At(const Import_Mesh& mesh, const Face& f, int j) {
+    const Vec3& p = mesh.Vertices[f.V[j]].Position;
+    const Vec3& n = f.Normal[j];
+    return {{float(p.x), float(p.y), float(p.z)},
+            {float(n.x), float(n.y), float(n.z)},
+            {f.Uv[j].u, f.Uv[j].v},
+            Corner_Color(mesh, f, f.V[j])};
+}
+
+// The faces' corners welded where all their bytes agree, numbered in the order they first
+// appear, with the index list: each corner is compared only with the distinct corners at its
+// welded position (a handful), where hashing every corner whole took most of the welding's time.
+std::vector<Corner> Weld_Corners(const Import_Mesh& mesh, const Reduction& faces, std::vector<std::uint32_t>& indices) {
+    std::vector<std::uint32_t> own_spot;
+    const std::vector<std::uint32_t>& spot = Welded_Positions(mesh, own_spot);
+    constexpr std::uint32_t None = 0xFFFFFFFF;
+    std::vector<std::uint32_t> first(spot.size(), None), next;  // the distinct corners at each position
+    std::vector<Corner> vertices;
+    vertices.reserve(faces.Faces.size());
+    next.reserve(faces.Faces.size());
+    indices.resize(faces.Faces.size() * 3);
+    std::size_t k = 0;
     for (const Face& f : faces.Faces)
         for (int j = 0; j < 3; ++j) {
-            const Vec3& p = mesh.Vertices[f.V[j]].Position;
-            const Vec3& n = f.Normal[j];
-            out.push_back({{float(p.x), float(p.y), float(p.z)},
-                           {float(n.x), float(n.y), float(n.z)},
-                           {f.Uv[j].u, f.Uv[j].v},
-                           Corner_Color(mesh, f, f.V[j])});
+            const Corner c = Corner_At(mesh, f, j);
+            std::uint32_t& chain = first[spot[f.V[j]]];
+            std::uint32_t u = chain;
+            while (u != None && std::memcmp(&vertices[u], &c, sizeof c) != 0) u = next[u];
+            if (u == None) {
+                u = static_cast<std::uint32_t>(vertices.size());
+                vertices.push_back(c);
+                next.push_back(chain);
+                chain = u;
+            }
+            indices[k++] = u;
         }
-    return out;
+    return vertices;
 }
 
 Mesh Split_Attributes(const std::vector<Corner>& vertices, std::vector<std::uint32_t> indices) {
@@ -57,9 +82,10 @@ Mesh Split_Attributes(const std::vector<Corner>& vertices, std::vector<std::uint
     return out;
 }
 
-struct Edge_Use {
-    std::uint64_t Key;  // the two ends' welded positions, smaller first
-    bool Forward;       // from the smaller to the larger
+// One edge filed under its smaller end.
+struct Edge_End {
+    std::uint32_t Other;  // the larger end's welded position
+    bool Forward;         // running from the smaller end to the larger
 };
 
 }  // namespace
@@ -80,36 +106,39 @@ Reduction All_Triangles(const Import_Mesh& mesh) {
 bool Has_Open_Edge(const Import_Mesh& mesh) {
     std::vector<std::uint32_t> own_spot;
     const std::vector<std::uint32_t>& spot = Welded_Positions(mesh, own_spot);
-    std::vector<Edge_Use> edges;
-    edges.reserve(mesh.Triangles.size() * 3);
+    // The edges grouped by their smaller end with a counting sort: a few under each end, so each
+    // group is sorted alone, where sorting all of them at once took most of this test's time.
+    std::vector<std::uint32_t> start(spot.size() + 1, 0);
+    for (const Triangle& t : mesh.Triangles)
+        for (int k = 0; k < 3; ++k) ++start[std::min(spot[t.V[k]], spot[t.V[(k + 1) % 3]]) + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<Edge_End> ends(start.back());
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
     for (const Triangle& t : mesh.Triangles)
         for (int k = 0; k < 3; ++k) {
-            const std::uint64_t a = spot[t.V[k]], b = spot[t.V[(k + 1) % 3]];
-            edges.push_back({std::min(a, b) << 32 | std::max(a, b), a < b});
+            const std::uint32_t a = spot[t.V[k]], b = spot[t.V[(k + 1) % 3]];
+            ends[fill[std::min(a, b)]++] = {std::max(a, b), a < b};
         }
-    std::sort(edges.begin(), edges.end(), [](const Edge_Use& x, const Edge_Use& y) { return x.Key < y.Key; });
-    for (std::size_t i = 0; i < edges.size();) {
-        std::size_t j = i;
-        while (j < edges.size() && edges[j].Key == edges[i].Key) ++j;
-        // A closed surface's edge has exactly two triangles running along it in opposite
-        // directions; anything else (a border, a fin, a flipped neighbour) shows a back face.
-        if (j - i != 2 || edges[i].Forward == edges[i + 1].Forward) return true;
-        i = j;
+    const auto by_other = [](const Edge_End& x, const Edge_End& y) { return x.Other < y.Other; };
+    for (std::size_t v = 0; v + 1 < start.size(); ++v) {
+        const auto first = ends.begin() + start[v], last = ends.begin() + start[v + 1];
+        std::sort(first, last, by_other);
+        for (auto i = first; i != last;) {
+            auto j = i;
+            while (j != last && j->Other == i->Other) ++j;
+            // A closed surface's edge has exactly two triangles running along it in opposite
+            // directions; anything else (a border, a fin, a flipped neighbour) shows a back face.
+            if (j - i != 2 || i->Forward == (i + 1)->Forward) return true;
+            i = j;
+        }
     }
     return false;
 }
 
 Mesh Weld_Mesh(const Import_Mesh& mesh, const Reduction& faces, const std::string& texture_name) {
-    std::vector<Corner> corners = Corners_Of(mesh, faces);
-    const std::size_t count = corners.size();
-    std::vector<std::uint32_t> remap(count);
-    const std::size_t unique =
-        meshopt_generateVertexRemap(remap.data(), nullptr, count, corners.data(), count, sizeof(Corner));
-    std::vector<Corner> vertices(unique);
-    meshopt_remapVertexBuffer(vertices.data(), corners.data(), count, sizeof(Corner), remap.data());
-    std::vector<Corner>().swap(corners);
-    // The corners were in triangle order, so the remap is the index list.
-    std::vector<std::uint32_t> indices = std::move(remap);
+    std::vector<std::uint32_t> indices;
+    std::vector<Corner> vertices = Weld_Corners(mesh, faces, indices);
+    const std::size_t count = indices.size(), unique = vertices.size();
     meshopt_optimizeVertexCache(indices.data(), indices.data(), count, unique);
     meshopt_optimizeVertexFetch(vertices.data(), indices.data(), count, vertices.data(), unique, sizeof(Corner));
     Mesh out = Split_Attributes(vertices, std::move(indices));

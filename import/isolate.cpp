@@ -22,6 +22,7 @@
 #include <new>
 #include <system_error>
 
+#include "child_memory.h"
 #include "import.h"
 
 namespace {
@@ -82,6 +83,7 @@ void Silence_Output() {
     if (::getppid() != parent) ::_exit(1);  // the parent was gone before that took hold
     Silence_Output();
     Apply_Limits(limits);
+    Keep_Freed_Memory();
     int status = 1;
     try {
         const Import_Report report = convert(command.Input, command.Options, staging,
@@ -93,6 +95,7 @@ void Silence_Output() {
     } catch (const Import_Error& e) {
         Send(fd, 'E', e.what());
     } catch (const std::bad_alloc&) {
+        Release_Memory_Reserve();  // room for the message, whatever the conversion left taken
         Send(fd, 'E', Too_Large_Text(limits));
     } catch (const std::exception& e) {
         Send(fd, 'E', std::string("the reader failed: ") + e.what());

@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -49,8 +50,16 @@ inline double Dot(Vec3 a, Vec3 b) {
 inline Vec3 Cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-double Length(Vec3 a);
-Vec3 Unit(Vec3 a);  // (0,0,0) for a zero or non-finite vector
+// Inline: every stage calls them per vertex or corner, millions of times on a large mesh.
+inline double Length(Vec3 a) {
+    return std::sqrt(Dot(a, a));
+}
+// (0,0,0) for a zero or non-finite vector
+inline Vec3 Unit(Vec3 a) {
+    const double len = Length(a);
+    if (!(len > 0) || !std::isfinite(len)) return {};
+    return a * (1 / len);
+}
 
 enum Vertex_Flags : std::uint8_t { Has_Normal = 1, Has_Uv = 2, Has_Color = 4 };
 
@@ -99,8 +108,12 @@ struct Read_Result {
     std::vector<std::string> Sources;  // other files the reader looked for, absolute
 };
 
-// Raises Import_Error ("unknown format", "no triangles", the reader's own complaint...).
+// Raises Import_Error ("unknown format", "no triangles", the reader's own complaint...). Binary
+// STL, PLY and OBJ files go through the importer's own readers (fast_read.h), which hand anything
+// they do not take on to the general-purpose reader; every other format goes there directly.
 Read_Result Read_Scene_File(const std::string& path, Up_Axis up);
+// The general-purpose reader alone, whatever the format.
+Read_Result Read_With_General_Reader(const std::string& path, Up_Axis up);
 // For a .gltf no reader took: what to tell the user when the file names no glTF version, which
 // glTF 1.0 allows and the readers need; empty when that is not the cause.
 std::string Gltf_Refusal(const std::string& path);

@@ -2,6 +2,7 @@
 // faces' normals, leaving out faces across a crease so that edges meant to be sharp stay sharp.
 
 #include <cmath>
+#include <optional>
 
 #include "mesh.h"
 #include "weld.h"
@@ -17,8 +18,8 @@ struct Fan_Triangle {
     Vec3 Cross;  // twice the area along the normal: the weight of its normal in the mean
 };
 
-std::vector<Fan_Triangle> Fan_Triangles(const Import_Mesh& mesh, const Face& f) {
-    std::vector<Fan_Triangle> out;
+// Appends the face's one or two fan triangles to `out` (no list of its own: a mesh has millions).
+void Add_Fan_Triangles(const Import_Mesh& mesh, const Face& f, std::vector<Fan_Triangle>& out) {
     const auto add = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         const Vec3 pa = mesh.Vertices[a].Position, pb = mesh.Vertices[b].Position,
                    pc = mesh.Vertices[c].Position;
@@ -26,7 +27,6 @@ std::vector<Fan_Triangle> Fan_Triangles(const Import_Mesh& mesh, const Face& f) 
     };
     add(f.V[0], f.V[1], f.V[2]);
     if (f.V[3] != f.V[2]) add(f.V[0], f.V[2], f.V[3]);
-    return out;
 }
 
 // For every welded position, the triangles that touch it (compressed rows).
@@ -65,11 +65,14 @@ void Corner_Normals(const Import_Mesh& mesh, Reduction& reduction) {
     const std::vector<std::uint32_t>& spot = Welded_Positions(mesh, own_spot);
     std::vector<Fan_Triangle> tris;
     std::vector<std::size_t> first_tri;  // of each face
+    tris.reserve(reduction.Faces.size() * 2);
+    first_tri.reserve(reduction.Faces.size());
     for (const Face& f : reduction.Faces) {
         first_tri.push_back(tris.size());
-        for (const Fan_Triangle& t : Fan_Triangles(mesh, f)) tris.push_back(t);
+        Add_Fan_Triangles(mesh, f, tris);
     }
-    const Incidence inc = Incident_Triangles(tris, spot);
+    // Made when the first corner needs it: a file's own normals usually serve every corner.
+    std::optional<Incidence> inc;
     for (std::size_t i = 0; i < reduction.Faces.size(); ++i) {
         Face& f = reduction.Faces[i];
         const Vec3 n1 = Unit(tris[first_tri[i]].Cross);
@@ -83,7 +86,10 @@ void Corner_Normals(const Import_Mesh& mesh, Reduction& reduction) {
             if (reduction.Normals_Trusted && (v.Flags & Has_Normal) && Dot(own, reference[j]) > 0)
                 f.Normal[j] = own;
             else
-                f.Normal[j] = Smoothed(tris, inc, spot[f.V[j]], reference[j]);
+            {
+                if (!inc) inc = Incident_Triangles(tris, spot);
+                f.Normal[j] = Smoothed(tris, *inc, spot[f.V[j]], reference[j]);
+            }
         }
         if (!quad) f.Normal[3] = f.Normal[2];
     }

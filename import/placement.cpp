@@ -90,16 +90,6 @@ Sphere Bounding_Sphere(const Import_Mesh& mesh, const std::vector<bool>& used) {
 
 }  // namespace
 
-double Length(Vec3 a) {
-    return std::sqrt(Dot(a, a));
-}
-
-Vec3 Unit(Vec3 a) {
-    const double len = Length(a);
-    if (!(len > 0) || !std::isfinite(len)) return {};
-    return a * (1 / len);
-}
-
 void Map_To_Model_Space(Read_Result& read, Up_Axis up) {
     Import_Mesh& mesh = read.Geometry;
     for (Vertex& v : mesh.Vertices) {

@@ -388,7 +388,7 @@ std::string Outside_Folder_Message(const std::filesystem::path& folder, const st
            " is outside the model's folder; only files in that folder and below it are read";
 }
 
-Read_Result Read_Scene_File(const std::string& path, Up_Axis up) {
+Read_Result Read_With_General_Reader(const std::string& path, Up_Axis up) {
     Check_File(path);
     Read_Result result;
     Side_File_Log log{result.Sources, {}, false};

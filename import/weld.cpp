@@ -1,7 +1,6 @@
 #include "weld.h"
 
 #include <cstring>
-#include <unordered_map>
 
 namespace {
 
@@ -9,26 +8,48 @@ namespace {
 struct Vertex_Key {
     float Values[5];
     std::uint32_t Material;
-    bool operator==(const Vertex_Key& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+static_assert(sizeof(Vertex_Key) == 24, "no padding: the welding compares the bytes");
+
+// A position alone, the key of most welds: half the bytes to hash and compare.
+struct Position_Only {
+    float Values[3];
 };
 
-struct Vertex_Key_Hash {
-    std::size_t operator()(const Vertex_Key& k) const {
-        std::uint32_t w[6];
-        std::memcpy(w, &k, sizeof w);
-        std::uint64_t h = 0;
-        for (std::uint32_t x : w) h = h * 0x9E3779B97F4A7C15ull + x;
-        return static_cast<std::size_t>(h ^ (h >> 31));
-    }
-};
+template <class Key>
+bool Same(const Key& a, const Key& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
+template <class Key>
+std::uint64_t Hash(const Key& k) {
+    std::uint32_t w[sizeof k / 4];
+    std::memcpy(w, &k, sizeof w);
+    std::uint64_t h = 0;
+    for (std::uint32_t x : w) h = (h ^ x) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+// An open-addressed table of the first vertex with each key: one probe a vertex, no allocation
+// per entry (a node-based map spent most of the cleaning's time here).
 template <class Make_Key>
 std::vector<std::uint32_t> Weld(const Import_Mesh& mesh, Make_Key make_key) {
-    std::unordered_map<Vertex_Key, std::uint32_t, Vertex_Key_Hash> first;
-    first.reserve(mesh.Vertices.size());
-    std::vector<std::uint32_t> spot(mesh.Vertices.size());
-    for (std::size_t i = 0; i < mesh.Vertices.size(); ++i)
-        spot[i] = first.try_emplace(make_key(mesh.Vertices[i]), static_cast<std::uint32_t>(i)).first->second;
+    const std::size_t n = mesh.Vertices.size();
+    std::vector<decltype(make_key(Vertex{}))> keys(n);
+    for (std::size_t i = 0; i < n; ++i) keys[i] = make_key(mesh.Vertices[i]);
+    int bits = 4;
+    while ((std::size_t{1} << bits) < 2 * n) ++bits;
+    constexpr std::uint32_t Empty = 0xFFFFFFFF;
+    const std::size_t size = std::size_t{1} << bits;
+    std::vector<std::uint32_t> table(size, Empty);
+    std::vector<std::uint32_t> spot(n);
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t at = static_cast<std::size_t>((Hash(keys[i]) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        while (table[at] != Empty && !Same(keys[table[at]], keys[i])) at = (at + 1) & mask;
+        if (table[at] == Empty) table[at] = static_cast<std::uint32_t>(i);
+        spot[i] = table[at];
+    }
     return spot;
 }
 
@@ -48,7 +69,10 @@ bool Is_Textured(const Import_Mesh& mesh, std::uint32_t material) {
 }
 
 std::vector<std::uint32_t> Weld_Positions(const Import_Mesh& mesh) {
-    return Weld(mesh, Position_Key);
+    return Weld(mesh, [](const Vertex& v) {
+        const Vertex_Key k = Position_Key(v);
+        return Position_Only{{k.Values[0], k.Values[1], k.Values[2]}};
+    });
 }
 
 std::vector<std::uint32_t> Weld_Attributes(const Import_Mesh& mesh) {

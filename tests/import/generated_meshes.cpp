@@ -90,3 +90,36 @@ void Write_Ellipsoid_Stl(const std::string& path, int stacks, int slices, Radii 
     std::fwrite(&count, sizeof count, 1, *f);
     std::fwrite(body.data(), 1, body.size(), *f);
 }
+
+void Write_Sphere_Ply(const std::string& path, int stacks, int slices, bool binary, Radii radii) {
+    const long vertices = long(stacks + 1) * (slices + 1);
+    File f(path);
+    std::fprintf(*f,
+                 "ply\nformat %s 1.0\ncomment written by the importer tests\nelement vertex %ld\n"
+                 "property float x\nproperty float y\nproperty float z\nproperty float nx\nproperty float ny\n"
+                 "property float nz\nproperty float s\nproperty float t\nelement face %ld\n"
+                 "property list uchar int vertex_indices\nend_header\n",
+                 binary ? "binary_little_endian" : "ascii", vertices, Sphere_Triangles(stacks, slices));
+    for (int i = 0; i <= stacks; ++i)
+        for (int j = 0; j <= slices; ++j) {
+            const Point p = On_Sphere(i, j, stacks, slices, radii), n = On_Sphere(i, j, stacks, slices);
+            const float values[8] = {float(p.x), float(p.y), float(p.z), float(n.x), float(n.y), float(n.z),
+                                     float(double(j) / slices), float(1 - double(i) / stacks)};
+            if (binary)
+                std::fwrite(values, sizeof values, 1, *f);
+            else
+                std::fprintf(*f, "%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", values[0], values[1], values[2],
+                             values[3], values[4], values[5], values[6], values[7]);
+        }
+    const auto index = [&](int i, int j) { return std::int32_t(i * (slices + 1) + j); };
+    For_Each_Triangle(stacks, slices, [&](int i0, int j0, int i1, int j1, int i2, int j2) {
+        const std::int32_t v[3] = {index(i0, j0), index(i1, j1), index(i2, j2)};
+        if (binary) {
+            const unsigned char three = 3;
+            std::fwrite(&three, 1, 1, *f);
+            std::fwrite(v, sizeof v, 1, *f);
+        } else {
+            std::fprintf(*f, "3 %d %d %d\n", v[0], v[1], v[2]);
+        }
+    });
+}
