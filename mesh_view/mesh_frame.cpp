@@ -181,13 +181,23 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
 
 }  // namespace
 
+// At a level, the level's own view draws, turned as the full one; the counts are the level's.
 void Draw_Mesh_Scene(const Scene& scene, Mesh_View& view, Renderer& renderer) {
-    if (Draw_Mesh_Eyes(scene, view, renderer, 0, Eye_Count - 1))
-        Present(*renderer.Device, nullptr, nullptr, nullptr, nullptr);
+    const std::size_t level = std::min(view.Pair_Level, Mesh_Level_Count(view));
+    Mesh_View& drawn = level == 0 ? view : view.Levels[level - 1];
+    drawn.Turn = view.Turn;
+    const bool done = Draw_Mesh_Eyes(scene, drawn, renderer, 0, Eye_Count - 1);
+    view.Drawn_Level = level;
+    if (level != 0) {
+        view.Drawn = drawn.Drawn;
+        for (int k = 0; k < Eye_Count; ++k) view.Eye_Drawn[k] = drawn.Eye_Drawn[k];
+    }
+    if (done) Present(*renderer.Device, nullptr, nullptr, nullptr, nullptr);
 }
 
 bool Draw_Mesh_Eye(const Scene& scene, Mesh_View& view, Renderer& renderer, int eye) {
     if (eye < 0 || eye >= Eye_Count) Raise(Fault_Kind::Subscript_Out_Of_Range);
+    view.Drawn_Level = 0;  // pictures and figures are always of the full mesh
     return Draw_Mesh_Eyes(scene, view, renderer, eye, eye);
 }
 
