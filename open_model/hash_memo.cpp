@@ -118,6 +118,11 @@ bool Add_To_Memo(const QString& cache_dir, const QList<Memo_Entry>& added) {
         if (text.size() + line.size() > Memo_Max_Bytes) break;  // the oldest go first
         text += line;
     }
+    // What is not a regular file (a link, a pipe) would not be read back: it is replaced, not
+    // written through.
+    const QByteArray name = QFile::encodeName(Hash_Memo_Path(cache_dir));
+    struct stat s {};
+    if (::lstat(name.constData(), &s) == 0 && !S_ISREG(s.st_mode) && !S_ISDIR(s.st_mode)) ::unlink(name.constData());
     // Unbuffered with the count checked: a buffered save commits a memo cut short by a full disk.
     QSaveFile memo(Hash_Memo_Path(cache_dir));
     return memo.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && memo.write(text) == text.size() &&

@@ -114,9 +114,10 @@ QByteArray File_Stamp(const QString& path) {
     return File_Stamp(path, s);
 }
 
-// The stamp, or empty when its hash must not be kept: the file cannot be read, or it changed
-// less than a second ago. File times come from a coarse clock, so a file written twice within
-// one tick, same size, would carry the same stamp; a second's wait rules that out.
+}  // namespace
+
+// File times come from a coarse clock, so a file written twice within one tick, same size,
+// would carry the same stamp; a wait of two seconds rules that out.
 QByteArray Settled_Stamp(const QString& path) {
     struct stat s {};
     const QByteArray stamp = File_Stamp(path, s);
@@ -125,6 +126,8 @@ QByteArray Settled_Stamp(const QString& path) {
     if (stamp.isEmpty() || now.tv_sec - s.st_mtim.tv_sec < 2 || now.tv_sec - s.st_ctim.tv_sec < 2) return {};
     return stamp;
 }
+
+namespace {
 
 // The SHA-256s this process has worked out, by path, each with the stamp the file had then:
 // opening a file again, or the same importer for the next file, takes no second pass over it.

@@ -130,6 +130,10 @@ struct Memo_Entry {
     QByteArray Sha256;  // hex, lower case
 };
 QString Hash_Memo_Path(const QString& cache_dir);
+// The stamp a file's hash is kept under (in this process and in the memo), or empty when it must
+// not be kept: the file cannot be stated, or it was changed less than two seconds ago and may
+// still be changing.
+QByteArray Settled_Stamp(const QString& path);
 // The hex SHA-256 kept for path with exactly this stamp, or empty.
 QByteArray Memo_Sha256(const QString& cache_dir, const QString& path, const QByteArray& stamp);
 // Adds or replaces the entries (one rename over the old memo, the oldest dropped beyond its
