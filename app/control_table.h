@@ -52,6 +52,7 @@ enum class Control_Kind { Picture, Group, Label, Echo, Scroll_Bar, Check, Option
     ROW(Frame5, Group, "Information", nullptr, 7800, 4320, 2175, 2415, false, true)                   \
     ROW(Label7, Label, "FPS -", "Frame5", 240, 360, 495, 255, false, true)                            \
     ROW(FPS_Display, Label, "", "Frame5", 720, 360, 375, 255, true, true)                             \
+    ROW(Label_Detail, Label, "", "Frame5", 1140, 360, 975, 255, false, true)                          \
     ROW(Label8, Label, "Faces/Triangles", "Frame5", 240, 720, 1215, 255, false, true)                 \
     ROW(Label6, Label, "Total in object", "Frame5", 360, 1080, 1215, 255, false, true)                \
     ROW(Label_Total_Faces, Label, "0", "Frame5", 720, 1320, 375, 255, true, true)                     \

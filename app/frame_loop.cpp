@@ -38,6 +38,7 @@ void Drag_Step(DuomiraForm& form) {
     if (dx != 0 || dy != 0) {
         Turn_Shown_Model_By_Drag(scene, form.Mesh, dx, dy);
         Record_Drag(form.History, dx, dy);
+        Note_Motion(loop.Detail, loop.Services.Steady_Now());
     }
     loop.Services.Set_Cursor_Pos(scene.Drag_Anchor.x, scene.Drag_Anchor.y);
     if (!loop.Pin_Holds) {
@@ -54,6 +55,9 @@ void Refresh_Statistics(DuomiraForm& form, std::int32_t frames) {
     form.Label_Total_Triangles->setText(QString::number(counts.Triangles));
     form.Label_Visible_Faces->setText(QString::number(counts.Visible_Faces));
     form.Label_Visible_Triangles->setText(QString::number(counts.Visible_Triangles));
+    // The comfort figures are the full mesh's: while a simplified level is on show they keep
+    // those of the last full frame, and follow again from the first one after the motion.
+    if (form.Mesh.Drawn_Level != 0) return;
     form.Label_Eye_Counts->setText(Eye_Counts_Text(Measure_Comfort(*form.scene, form.Drawing, false, form.Screen)));
     Refresh_Comfort_Window(form);  // follows the view with the panel, when it is open
 }
@@ -71,6 +75,32 @@ void Wait_For_Refresh(DuomiraForm& form) {
 // than drawing flat out for no one.
 bool Out_Of_Sight(const DuomiraForm& form) {
     return !form.isVisible() || form.isMinimized();
+}
+
+// The pair drawn at the level the motion asks for (full detail for a frame a save will capture),
+// full frames timed for the next choice, and the panel's line told at once when the level changes.
+void Draw_Frame_At_Level(DuomiraForm& form) {
+    Frame_Loop_State& loop = *form.Frame;
+    const Steady_Time start = loop.Services.Steady_Now();
+    form.Mesh.Pair_Level =
+        form.Save_Picture_Asked ? 0 : Motion_Level(loop.Detail, form.Mesh, start, Screen_Refresh_Rate(form));
+    Draw_Frame(form);  // the model on show, as a pair in the default mode (stereo_mode.h)
+    if (!Mesh_View_Loaded(form.Mesh)) return;
+    const std::size_t level = form.Mesh.Drawn_Level;
+    if (level == 0)
+        Note_Full_Frame(loop.Detail,
+                        std::chrono::duration<double>(loop.Services.Steady_Now() - start).count());
+    const QString text = Detail_Text(form.Mesh, level);
+    if (form.Label_Detail->text() == text) return;
+    form.Label_Detail->setText(text);
+    form.Label_Detail->setToolTip(Detail_Tip(form.Mesh, level));
+}
+
+// No mesh on show: no detail line.
+void Clear_Detail_Line(DuomiraForm& form) {
+    if (Mesh_View_Loaded(form.Mesh) || form.Label_Detail->text().isEmpty()) return;
+    form.Label_Detail->clear();
+    form.Label_Detail->setToolTip({});
 }
 
 }  // namespace
@@ -96,6 +126,9 @@ void Picture_Mouse_Down(DuomiraForm& form) {
     scene.Drag_Anchor = form.Frame->Services.Get_Cursor_Pos();
     form.Frame->Drag_Reference = scene.Drag_Anchor;
     form.Frame->Pin_Holds = false;
+    // A drag begins: its first frames are quick ones, so that a press and a short stroke that
+    // both arrive while a slow full frame is drawn still turn the model at the screen's rate.
+    Note_Motion(form.Frame->Detail, form.Frame->Services.Steady_Now());
 }
 
 void Picture_Mouse_Up(DuomiraForm& form) {
@@ -109,7 +142,8 @@ void Frame_Pass(DuomiraForm& form, Frame_Counters& counters) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (scene.Dragging) Drag_Step(form);
     Place_Shown_Model(scene, form.Mesh);
-    Draw_Frame(form);  // the model on show, as a pair in the default mode (stereo_mode.h)
+    Draw_Frame_At_Level(form);
+    Clear_Detail_Line(form);
     Take_Asked_Picture(form);  // a save asked during the events takes the frame just drawn
     counters.Frames = Add<std::int32_t>(counters.Frames, 1);
     const Frame_Services& services = form.Frame->Services;

@@ -2,7 +2,8 @@
 // The program's only loop and the mouse drag that turns the model.
 //   Frame_Loop(form)                    pass after pass until the process ends
 //   Frame_Pass(form, counters)          one pass: events, drag, Cull_Faces, Project_Faces,
-//                                       Draw_Scene (or the stereo mode's picture), a picture
+//                                       Draw_Scene (or the stereo mode's picture; a big mesh
+//                                       at a simplified level while it moves), a picture
 //                                       a save asked for, then the
 //                                       statistics once a clock second, then, under Limit
 //                                       Frame Rate, the wait for the refresh
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/motion_detail.h"
 #include "model/scene.h"
 
 class DuomiraForm;
@@ -38,12 +40,14 @@ Frame_Services Platform_Frame_Services();
 //   Pin_Holds        a pin has been seen to hold during this drag (see Drag_Step)
 //   Limit_Frame_Rate Application > Limit Frame Rate is checked (kept in the user's settings)
 //   Next_Frame       when the next paced frame may start
+//   Detail           the motion and the full frames' times that choose a mesh's level
 struct Frame_Loop_State {
     Frame_Services Services = Platform_Frame_Services();
     Point Drag_Reference{};
     bool Pin_Holds = false;
     bool Limit_Frame_Rate = false;
     std::chrono::steady_clock::time_point Next_Frame{};
+    Motion_Detail Detail;
 };
 
 // The loop's locals, living as long as the loop.

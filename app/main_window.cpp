@@ -13,6 +13,7 @@
 #include "app/frame_loop.h"
 #include "app/help_window.h"
 #include "app/model_opener.h"
+#include "app/motion_detail.h"
 #include "app/qt_host.h"
 #include "app/stereo_mode.h"
 #include "app/up_axis_menu.h"
@@ -30,6 +31,7 @@ DuomiraForm::DuomiraForm()
     Build_Controls(*this);  // Picture1 and the View Adjustments, Object and Information panels
     Connect_Handlers(*this);
     Make_Echo_Boxes_Editable(*this);  // a value typed beside a slider moves it
+    Watch_View_Motion(*this);         // a moving slider draws a big model simplified meanwhile
     Install_First_Use_Aids(*this);    // "Choose a model…", what the figures count, F1 and Ctrl+Q
     Restore_User_Settings(*this);     // Limit Frame Rate as the user last left it
     Install_F1_Help(*this);       // F1 anywhere in the program opens the help window

@@ -229,5 +229,9 @@ void Take_Asked_Picture(DuomiraForm& form) {
 
 void Copy_Pair_Click(DuomiraForm& form) {
     if (!form.renderer.Device) return;
+    if (form.Mesh.Drawn_Level != 0 && form.Mode.Format == Picture_Format::Pair) {
+        form.Mesh.Pair_Level = 0;  // a pair drawn simplified while the model moved: copy it in full
+        Draw_Frame(form);
+    }
     QGuiApplication::clipboard()->setImage(Back_Buffer_Image(*form.renderer.Device));
 }

@@ -4,7 +4,9 @@
 #include <QScrollBar>
 #include <cstdint>
 
+#include "app/frame_loop.h"
 #include "app/main_window.h"
+#include "app/motion_detail.h"
 #include "view/view.h"
 
 namespace {
@@ -14,6 +16,7 @@ namespace {
 void Turn(DuomiraForm& form, std::int16_t dx, std::int16_t dy) {
     Turn_Shown_Model_By_Drag(*form.scene, form.Mesh, dx, dy);
     Record_Drag(form.History, dx, dy);
+    Note_Motion(form.Frame->Detail, form.Frame->Services.Steady_Now());  // a big mesh turns quickly
 }
 
 void Step(QScrollBar* slider, QAbstractSlider::SliderAction action) {

@@ -19,6 +19,8 @@
 //   BM_Scaling/<faces>/<device>   generated spheres of 330 to 21,120 faces, the pipeline run on
 //                           them 330 faces at a time and the device called directly; counters
 //                           give the time per triangle submitted and per pixel covered
+//   BM_Mesh_Frame/<triangles>/<threads>, BM_Llvmpipe_Mesh_Frame/..., BM_Mesh_Floor/<triangles>
+//                           full-detail mesh frames at 1346 x 562 (mesh_frame_benchmarks.cpp)
 // Quote every figure as a ratio to another from the same run (bench/README.md).
 
 #include <benchmark/benchmark.h>

@@ -58,13 +58,12 @@ void Project(const Eye_View& v, int k, const Vector3& p, float inv, Lit_Vertex& 
     out.specular = 0;
 }
 
-// Both eyes' corners of both sides into the locked buffers.
-void Write_Corners(const Scene& scene, Mesh_View& view, Lit_Vertex* eye0, Lit_Vertex* eye1) {
-    const Eye_View v = Eye_View_Of(scene);
-
+// Both eyes' corners of both sides of vertices first..end - 1 into the locked buffers.
+void Write_Corners(const Scene& scene, const Eye_View& v, const Mesh_View& view, Lit_Vertex* eye0,
+                   Lit_Vertex* eye1, std::uint32_t first, std::uint32_t end) {
     const bool flat = !scene.Gouraud_Selected;
     const std::uint32_t back = view.Two_Sided ? view.Vertices : 0;
-    for (std::uint32_t i = 0; i < view.Vertices; ++i) {
+    for (std::uint32_t i = first; i < end; ++i) {
         const Vector3 p = Turned(view.Turn, view.Positions[i]);
         const float inv = float(1.0 / (double{v.eye_z} - p.z + v.focal));
         Lit_Vertex c;
@@ -82,7 +81,9 @@ void Write_Corners(const Scene& scene, Mesh_View& view, Lit_Vertex* eye0, Lit_Ve
     }
 }
 
-void Fill_Corner_Buffers(const Scene& scene, Mesh_View& view) {
+// Every vertex's corners, the vertices shared out among the device's threads: each corner is
+// written by one piece, from the same inputs, so the corners do not depend on the pieces.
+void Fill_Corner_Buffers(const Scene& scene, Mesh_View& view, IDirect3DDevice8& device) {
     void* eye0 = nullptr;
     void* eye1 = nullptr;
     if (Lock(*view.Eye_Corners[0], 0, 0, &eye0, D3DLOCK_DISCARD) != D3D_OK) return;
@@ -90,7 +91,12 @@ void Fill_Corner_Buffers(const Scene& scene, Mesh_View& view) {
         Unlock(*view.Eye_Corners[0]);
         return;
     }
-    Write_Corners(scene, view, static_cast<Lit_Vertex*>(eye0), static_cast<Lit_Vertex*>(eye1));
+    const Eye_View v = Eye_View_Of(scene);
+    auto piece = [&](std::uint64_t first, std::uint64_t end) {
+        Write_Corners(scene, v, view, static_cast<Lit_Vertex*>(eye0), static_cast<Lit_Vertex*>(eye1),
+                      std::uint32_t(first), std::uint32_t(end));
+    };
+    Share_Work(device, view.Vertices, piece);
     Unlock(*view.Eye_Corners[0]);
     Unlock(*view.Eye_Corners[1]);
 }
@@ -152,7 +158,7 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
     if (level == D3DERR_DEVICELOST) return false;
     if (level == D3DERR_DEVICENOTRESET) Init_Device(renderer, false);
     if (!Mesh_Depth_Ready(renderer)) return false;
-    Fill_Corner_Buffers(scene, view);
+    Fill_Corner_Buffers(scene, view, device);
     Clear(device, 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000u, 0.0f, 0);
     BeginScene(device);
     Mesh_States(device, scene, true);
@@ -175,13 +181,23 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
 
 }  // namespace
 
+// At a level, the level's own view draws, turned as the full one; the counts are the level's.
 void Draw_Mesh_Scene(const Scene& scene, Mesh_View& view, Renderer& renderer) {
-    if (Draw_Mesh_Eyes(scene, view, renderer, 0, Eye_Count - 1))
-        Present(*renderer.Device, nullptr, nullptr, nullptr, nullptr);
+    const std::size_t level = std::min(view.Pair_Level, Mesh_Level_Count(view));
+    Mesh_View& drawn = level == 0 ? view : view.Levels[level - 1];
+    drawn.Turn = view.Turn;
+    const bool done = Draw_Mesh_Eyes(scene, drawn, renderer, 0, Eye_Count - 1);
+    view.Drawn_Level = level;
+    if (level != 0) {
+        view.Drawn = drawn.Drawn;
+        for (int k = 0; k < Eye_Count; ++k) view.Eye_Drawn[k] = drawn.Eye_Drawn[k];
+    }
+    if (done) Present(*renderer.Device, nullptr, nullptr, nullptr, nullptr);
 }
 
 bool Draw_Mesh_Eye(const Scene& scene, Mesh_View& view, Renderer& renderer, int eye) {
     if (eye < 0 || eye >= Eye_Count) Raise(Fault_Kind::Subscript_Out_Of_Range);
+    view.Drawn_Level = 0;  // pictures and figures are always of the full mesh
     return Draw_Mesh_Eyes(scene, view, renderer, eye, eye);
 }
 

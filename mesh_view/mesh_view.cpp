@@ -3,6 +3,7 @@
 
 #include "mesh_view/mesh_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -109,6 +110,51 @@ std::int32_t Use_Depth_Surface(Renderer& renderer, bool depth) {
     return D3D_OK;
 }
 
+// A level as a mesh of its own: only the vertices its triangles use, numbered in the order they
+// first appear, with their attributes. Provoking_Order then gives its triangles their own first
+// corners, so flat shading lights each with its own normal.
+Mesh Level_Mesh(const Mesh& mesh, const Mesh_Level& level) {
+    constexpr std::uint32_t unused = std::numeric_limits<std::uint32_t>::max();
+    Mesh out;
+    out.Texture_Name = mesh.Texture_Name;
+    out.Two_Sided = mesh.Two_Sided;
+    std::vector<std::uint32_t> number(std::size_t(Vertex_Count(mesh)), unused);
+    out.Indices.reserve(level.Indices.size());
+    for (const std::uint32_t i : level.Indices) {
+        if (number[i] == unused) {
+            number[i] = std::uint32_t(out.Colors.size());
+            out.Positions.insert(out.Positions.end(), &mesh.Positions[3 * std::size_t(i)],
+                                 &mesh.Positions[3 * std::size_t(i) + 3]);
+            out.Normals.insert(out.Normals.end(), &mesh.Normals[3 * std::size_t(i)],
+                               &mesh.Normals[3 * std::size_t(i) + 3]);
+            const bool textured = mesh.Tex_Coords.size() >= 2 * (std::size_t(i) + 1);
+            out.Tex_Coords.push_back(textured ? mesh.Tex_Coords[2 * std::size_t(i)] : 0.0f);
+            out.Tex_Coords.push_back(textured ? mesh.Tex_Coords[2 * std::size_t(i) + 1] : 0.0f);
+            out.Colors.push_back(i < mesh.Colors.size() ? mesh.Colors[i] : 0xFFFFFFu);
+        }
+        out.Indices.push_back(number[i]);
+    }
+    return out;
+}
+
+std::int32_t Load(Mesh_View& view, const Mesh& mesh, Renderer& renderer);
+
+// The levels only make frames quicker: a mesh whose levels do not fit in memory or in the
+// device's buffers is still shown, at full detail alone.
+void Load_Levels(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
+    try {
+        for (const Mesh_Level& level : mesh.Levels) {
+            view.Levels.emplace_back();
+            if (Load(view.Levels.back(), Level_Mesh(mesh, level), renderer) != D3D_OK) {
+                view.Levels.clear();
+                return;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        view.Levels.clear();
+    }
+}
+
 std::int32_t Load(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
     if (!renderer.Device) return D3DERR_INVALIDCALL;
     view.Triangles = Triangle_Count(mesh);
@@ -120,6 +166,7 @@ std::int32_t Load(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
     view.Vertices = std::uint32_t(view.Positions.size());
     if (const std::int32_t r = Make_Indices(view, renderer, order); r != D3D_OK) return r;
     if (const std::int32_t r = Make_Corner_Buffers(view, renderer); r != D3D_OK) return r;
+    Load_Levels(view, mesh, renderer);
     // A device that cannot be reset now (its window hidden) gets its depth surface at the first
     // frame that can draw.
     const std::int32_t r = Use_Depth_Surface(renderer, true);
@@ -180,6 +227,22 @@ std::string Try_Load_Mesh_View(Mesh_View& view, const std::string& mesh_path, co
     }
     view = std::move(trial);
     return {};
+}
+
+std::size_t Mesh_Level_Count(const Mesh_View& view) {
+    return view.Levels.size();
+}
+
+std::uint64_t Mesh_Level_Triangles(const Mesh_View& view, std::size_t level) {
+    if (level == 0 || view.Levels.empty()) return view.Triangles;
+    return view.Levels[std::min(level, view.Levels.size()) - 1].Triangles;
+}
+
+// The levels shrink one after another, so the first that fits is the most detailed that does.
+std::size_t Mesh_Level_For_Budget(const Mesh_View& view, std::uint64_t triangles) {
+    for (std::size_t l = 0; l < Mesh_Level_Count(view); ++l)
+        if (Mesh_Level_Triangles(view, l) <= triangles) return l;
+    return Mesh_Level_Count(view);
 }
 
 bool Mesh_View_Loaded(const Mesh_View& view) {

@@ -7,12 +7,17 @@
 //                                              the device gains a depth surface (at once, or at
 //                                              the first frame after a loss)
 //   Turn_Mesh_By_Drag(view, dx, dy)            a drag step, as Turn_By_Drag turns a model
-//   Draw_Mesh_Scene(scene, view, renderer)     every frame: clear, both eyes, present
+//   Draw_Mesh_Scene(scene, view, renderer)     every frame: clear, both eyes, present; at
+//                                              view.Pair_Level, a simplified level for a frame
+//                                              that must be quick (0, the full mesh, unless set);
+//                                              the full view's corners are then not rewritten
 //   Draw_Mesh_Eye(scene, view, renderer, k)    eye k alone, not presented (picture capture)
 //   Unload_Mesh_View(view, renderer)           back to the design's models: no depth surface
 //   Mesh_Drawing(scene, view, renderer)        the eye-drawing routine stereo/'s capture and
 //                                              comfort take, as Design_Drawing for the faces
 //   Mesh_Statistics(view)                      the Information panel's counts, 64-bit
+//   Mesh_Level_For_Budget(view, triangles)     the level to draw within a triangle budget, as
+//                                              Level_For_Budget picks for the mesh it came from
 // For the model on show, whichever path draws it (the window's frame pass, the snapshot tool):
 //   Draw_Shown_Model(scene, view, renderer)    cull, project and draw the faces; or the mesh frame
 //   Shown_Drawing, Shown_Statistics, Turn_Shown_Model_By_Drag, Rotate_Shown_Model: the same choice
@@ -48,6 +53,11 @@ struct Mesh_View {
     Matrix3 Turn{};                           // the accumulated rotation
     Vertex_Buffer_Ptr Eye_Corners[Eye_Count];
     Index_Buffer_Ptr Indices;                 // front triangles, then the back ones reversed
+    // The simplified levels (mesh/mesh.h), 1.. in the mesh's order, each loaded as a mesh of its
+    // own over only the vertices it uses, so that a level's frame turns and lights those alone.
+    std::vector<Mesh_View> Levels;
+    std::size_t Pair_Level = 0;               // what Draw_Mesh_Scene draws; eyes alone are full
+    std::size_t Drawn_Level = 0;              // what the last frame drew (Drawn counts it)
     bool Depth_Ready = false;                 // the device has its depth surface
     std::string Texture_Name;  // the mesh's, in the Textures folder; "" for none
     std::uint64_t Drawn = 0;                  // triangles the last frame drew, both eyes
@@ -81,6 +91,12 @@ bool Draw_Mesh_Eye(const Scene& scene, Mesh_View& view, Renderer& renderer, int 
 // corners of the triangles either eye sees from the front, and each eye's triangles drawn.
 Eye_Drawing Mesh_Drawing(const Scene& scene, Mesh_View& view, Renderer& renderer);
 Frame_Corners Mesh_Corners(const Mesh_View& view);
+
+// The most detailed level with at most `triangles` triangles (0, the full mesh, when it fits or
+// there are no levels), else the coarsest; and a level's triangles (past the last, the coarsest's).
+std::size_t Mesh_Level_Count(const Mesh_View& view);
+std::size_t Mesh_Level_For_Budget(const Mesh_View& view, std::uint64_t triangles);
+std::uint64_t Mesh_Level_Triangles(const Mesh_View& view, std::size_t level);
 
 // Faces and triangles: the mesh's; visible ones: those the last frame drew in both eyes together
 // (a triangle the device culled, refused or found off the surface is not counted).

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "render/device.h"
+#include "render/draw_queue.h"
 #include "render/rasterizer.h"
 
 namespace {
@@ -145,7 +146,22 @@ std::int32_t DrawIndexedPrimitive(IDirect3DDevice8& device, std::int32_t primiti
     if (!Device_Exposed(device)) return D3D_OK;  // a lost device accepts draws and discards them
     const Lit_Vertex* base = vertices.Vertices.data() + device.Base_Vertex_Index;
     const std::uint32_t* index = indices.Indices.data() + start_index;
+    if (device.Queue) {
+        device.Drawn += Draw_List(*device.Queue, device.Target, device.Stage0, Current_Depth_Test(device),
+                                  device.Render_States[D3DRS_SHADEMODE] == D3DSHADE_FLAT, base, index,
+                                  primitive_count);
+        return D3D_OK;
+    }
     for (std::uint32_t i = 0; i < primitive_count; ++i, index += 3)
         Draw_Device_Triangle(device, base[index[0]], base[index[1]], base[index[2]]);
     return D3D_OK;
+}
+
+void Share_Device_Work(IDirect3DDevice8& device, std::uint64_t count, void (*piece)(void*, std::uint64_t, std::uint64_t),
+                       void* context) {
+    if (count == 0) return;
+    if (device.Queue)
+        Share_Out(*device.Queue, count, piece, context);
+    else
+        piece(context, 0, count);
 }

@@ -12,6 +12,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <exception>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -106,6 +108,64 @@ void Wait_For(const std::atomic<std::uint32_t>& word, Done done) {
 
 }  // namespace
 
+struct Draw_Queue;
+
+// What a queue's thread does when a job is posted: its part of a flush's replay, of a shared range,
+// or of an indexed list.
+using Job_Function = void (*)(Draw_Queue& queue, int band);
+
+// An indexed triangle list drawn on every thread (Draw_List): the list is taken in batches of
+// consecutive triangles, a batch in chunks of List_Chunk. The threads take a batch's chunks one
+// at a time as they come free, set each up into the chunk's own room and mark every set-up
+// triangle with the threads whose strips of rows it touches (strip k is thread k % threads's);
+// while the next batch is set up, each thread fills its strips with the marked triangles of
+// every chunk of the batch before, in the list's order. Strips of a few rows share even a small
+// model's rows among the threads; chunks taken as they come keep the threads equally busy, and
+// batches of several chunks a thread keep their meetings few.
+constexpr std::uint32_t List_Chunk = 1024;   // triangles
+constexpr std::uint32_t Chunks_Per_Thread = 4;  // of a batch
+constexpr std::int32_t Strip_Rows = 2;       // the rows of one tile
+constexpr std::size_t List_Room = std::size_t(List_Chunk) * raster::Max_Set_Up;
+
+struct List_Draw {
+    const Lit_Vertex* Base;
+    const std::uint32_t* Index;
+    std::uint32_t Count;  // triangles
+    const IDirect3DTexture8* Texture;
+    Depth_Test Depth;
+    bool Flat;
+    std::uint32_t Batches, Chunks;  // Chunks: of a batch
+    std::uint32_t Barrier_Base;     // Arrived when the draw began
+};
+
+// One thread's results, on a cache line of its own.
+struct alignas(64) Thread_Tally {
+    std::uint64_t Drawn = 0;
+    std::exception_ptr Error;
+};
+
+// The flush's replay job (defined below), told apart from the mesh frames' jobs.
+void Replay_Job(Draw_Queue& queue, int band);
+inline constexpr Job_Function Replay_Job_Function = Replay_Job;
+
+// Waking a sleeping thread can take longer than a mesh frame's job: within a mesh frame the
+// threads spin for up to Long_Spin before they sleep.
+constexpr auto Long_Spin = std::chrono::milliseconds(2);
+
+// After a short spin it yields the processor at each turn: on a busy machine the thread being
+// waited for may be waiting for this very processor.
+template <class Done>
+void Spin_For(Done done, std::chrono::steady_clock::duration limit) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    for (int i = 0; !done(); ++i) {
+        if (i < 1024)
+            _mm_pause();
+        else
+            sched_yield();
+        if (i % 64 == 63 && std::chrono::steady_clock::now() > give_up) return;
+    }
+}
+
 struct Draw_Queue {
     std::vector<Command> Commands = std::vector<Command>(Capacity);
     std::size_t Count = 0;
@@ -132,22 +192,189 @@ struct Draw_Queue {
     std::atomic<std::uint32_t> Finished{0};  // bands the queue's threads have completed, all told
     std::atomic<bool> Stop{false};
     std::vector<std::thread> Workers;
+    Job_Function Job = nullptr;  // the posted job, read once Posted has moved
+    std::array<Thread_Tally, Max_Draw_Threads> Tally{};
+
+    // A shared range (Share_Out): [0, Range_Count) split evenly, one piece a thread.
+    std::uint64_t Range_Count = 0;
+    Range_Function Range = nullptr;
+    void* Range_Context = nullptr;
+
+    // An indexed list (Draw_List). Made at the first list, for this many threads: per parity (a
+    // batch is filled while the next is set up) and chunk of a batch, its set-up triangles, the
+    // threads each is for (a bit each) and how many were made.
+    List_Draw List{};
+    std::vector<std::unique_ptr<raster::Triangle[]>> List_Set_Up;
+    std::vector<std::unique_ptr<std::uint64_t[]>> List_Owners;
+    std::vector<std::uint32_t> List_Made;
+    std::array<std::atomic<std::uint32_t>, 2> List_Taken{};  // chunks taken, of each parity's batch
+    std::atomic<std::uint32_t> Arrived{0};  // the list's barrier: arrivals, all told
 
     void Worker(int band) {
         std::atomic<std::uint32_t>& posted = Posted[std::size_t(band)];
         std::uint32_t seen = 0;
+        bool long_spin = false;
         for (;;) {
-            Wait_For(posted, [&] { return posted.load(std::memory_order_acquire) != seen; });
+            const auto posted_again = [&] { return posted.load(std::memory_order_acquire) != seen; };
+            if (long_spin) Spin_For(posted_again, Long_Spin);
+            Wait_For(posted, posted_again);
             seen = posted.load(std::memory_order_acquire);
             if (Stop.load(std::memory_order_acquire)) return;
-            const Clock::time_point start = Clock::now();
-            Replay(Commands.data(), Count, Set_Up.data(), *Target, Bands[std::size_t(band)]);
-            Seconds[std::size_t(band)] = std::chrono::duration<double>(Clock::now() - start).count();
+            // A mesh frame posts several jobs in a row (its corners, its clear, a list per eye):
+            // after one of its jobs the thread stays awake a little longer for the next.
+            long_spin = Job != Replay_Job_Function;
+            Job(*this, band);
             Finished.fetch_add(1, std::memory_order_release);
             Finished.notify_all();
         }
     }
 };
+
+void Replay_Job(Draw_Queue& queue, int band) {
+    const Clock::time_point start = Clock::now();
+    Replay(queue.Commands.data(), queue.Count, queue.Set_Up.data(), *queue.Target, queue.Bands[std::size_t(band)]);
+    queue.Seconds[std::size_t(band)] = std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+namespace {
+
+// Posts `job` to threads 1..threads-1 of the queue's, runs its part 0 here and waits for the
+// others; a fault raised on any thread is raised again here, the first thread's first.
+void Run_Job(Draw_Queue& queue, Job_Function job, int threads) {
+    queue.Job = job;
+    const std::uint32_t finished = queue.Finished.load(std::memory_order_relaxed) + std::uint32_t(threads - 1);
+    for (int band = 1; band < threads; ++band) {
+        queue.Posted[std::size_t(band)].fetch_add(1, std::memory_order_release);
+        queue.Posted[std::size_t(band)].notify_one();
+    }
+    job(queue, 0);
+    Wait_For(queue.Finished, [&] { return queue.Finished.load(std::memory_order_acquire) == finished; });
+}
+
+void Raise_Any_Error(Draw_Queue& queue, int threads) {
+    for (int t = 0; t < threads; ++t)
+        if (std::exception_ptr e = std::exchange(queue.Tally[std::size_t(t)].Error, nullptr))
+            std::rethrow_exception(e);
+}
+
+void Range_Job(Draw_Queue& queue, int band) {
+    const std::uint64_t n = std::uint64_t(queue.Threads), count = queue.Range_Count;
+    const std::uint64_t first = count * std::uint64_t(band) / n, end = count * std::uint64_t(band + 1) / n;
+    try {
+        if (first < end) queue.Range(queue.Range_Context, first, end);
+    } catch (...) {
+        queue.Tally[std::size_t(band)].Error = std::current_exception();
+    }
+}
+
+// Every thread of the list's draw arrives here after each phase, and goes on when all have.
+// A phase lasts about a millisecond and the others are due within a fraction of it, while waking
+// a sleeping thread can take longer than the phase: the wait spins for up to Long_Spin first.
+void List_Barrier(Draw_Queue& queue, std::uint32_t phase) {
+    const std::uint32_t wanted = queue.List.Barrier_Base + std::uint32_t(queue.Threads) * (phase + 1);
+    const auto all_here = [&] { return queue.Arrived.load(std::memory_order_acquire) - wanted < 0x80000000u; };
+    if (queue.Arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == wanted) {
+        queue.Arrived.notify_all();
+        return;
+    }
+    Spin_For(all_here, Long_Spin);
+    Wait_For(queue.Arrived, all_here);
+}
+
+std::size_t Slot(const Draw_Queue& queue, std::uint32_t parity, std::uint32_t chunk) {
+    return std::size_t(parity) * queue.List.Chunks + chunk;
+}
+
+// The threads whose strips rows first..last touch, a bit each.
+std::uint64_t Owners_Of(std::int32_t first, std::int32_t last, int threads) {
+    const std::int32_t s0 = first / Strip_Rows, s1 = last / Strip_Rows;
+    if (s1 - s0 + 1 >= threads) return threads == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << threads) - 1;
+    std::uint64_t owners = 0;
+    for (std::int32_t s = s0; s <= s1; ++s) owners |= std::uint64_t{1} << (s % threads);
+    return owners;
+}
+
+// Chunk `chunk` of batch `batch`, set up and marked with the threads it is for; thread t counts
+// what it drew.
+void Set_Up_List_Chunk(Draw_Queue& queue, std::uint32_t batch, std::uint32_t chunk, int t) {
+    const List_Draw& list = queue.List;
+    const std::size_t slot = Slot(queue, batch & 1, chunk);
+    queue.List_Made[slot] = 0;
+    const std::uint64_t first = (std::uint64_t(batch) * list.Chunks + chunk) * List_Chunk;
+    const std::uint64_t end = std::min<std::uint64_t>(first + List_Chunk, list.Count);
+    raster::Triangle* set_up = queue.List_Set_Up[slot].get();
+    std::uint64_t* owners = queue.List_Owners[slot].get();
+    std::uint32_t made = 0;
+    std::uint64_t drawn = 0;
+    for (std::uint64_t i = first; i < end; ++i) {
+        const std::uint32_t* corner = list.Index + 3 * i;
+        const Lit_Vertex& a = list.Base[corner[0]];
+        Lit_Vertex b = list.Base[corner[1]], c = list.Base[corner[2]];
+        if (list.Flat) b.color = c.color = a.color;
+        const int k = raster::Setup_Triangle(*queue.Target, list.Texture, list.Depth, a, b, c, set_up + made);
+        drawn += k > 0;
+        for (int j = 0; j < k; ++j, ++made)
+            owners[made] = Owners_Of(set_up[made].Y_First, set_up[made].Y_Last, queue.Threads);
+    }
+    queue.List_Made[slot] = made;
+    queue.Tally[std::size_t(t)].Drawn += drawn;
+}
+
+// Chunks of batch `batch` as they come free, until none is left.
+void Set_Up_List_Batch(Draw_Queue& queue, std::uint32_t batch, int t) {
+    std::atomic<std::uint32_t>& taken = queue.List_Taken[batch & 1];
+    for (std::uint32_t chunk; (chunk = taken.fetch_add(1, std::memory_order_relaxed)) < queue.List.Chunks;)
+        Set_Up_List_Chunk(queue, batch, chunk, t);
+}
+
+// Thread o's strips of batch `batch`: every chunk's triangles that touch them, in the list's order.
+void Fill_List_Strips(Draw_Queue& queue, std::uint32_t batch, int o) {
+    const int n = queue.Threads;
+    Back_Buffer& target = *queue.Target;
+    const std::uint64_t mine = std::uint64_t{1} << o;
+    for (std::uint32_t chunk = 0; chunk < queue.List.Chunks; ++chunk) {
+        const std::size_t slot = Slot(queue, batch & 1, chunk);
+        const raster::Triangle* set_up = queue.List_Set_Up[slot].get();
+        const std::uint64_t* owners = queue.List_Owners[slot].get();
+        const std::uint32_t made = queue.List_Made[slot];
+        for (std::uint32_t j = 0; j < made; ++j)
+            if (owners[j] & mine) Fill_Triangle_In_Strips(target, set_up[j], Strip_Rows, n, o);
+    }
+}
+
+// Phase p: fill batch p - 1, set up batch p; every thread takes part in every phase, even after
+// a fault (then doing no more work), so that none waits at the barrier for ever. The chunks of
+// batch p + 1 are counted afresh in phase p: that count was last used in phase p - 1, which
+// every thread has left.
+void List_Job(Draw_Queue& queue, int t) {
+    Thread_Tally& tally = queue.Tally[std::size_t(t)];
+    const std::uint32_t batches = queue.List.Batches;
+    for (std::uint32_t p = 0; p <= batches; ++p) {
+        if (t == 0) queue.List_Taken[(p + 1) & 1].store(0, std::memory_order_relaxed);
+        if (!tally.Error) try {
+                if (p >= 1) Fill_List_Strips(queue, p - 1, t);
+                if (p < batches) Set_Up_List_Batch(queue, p, t);
+            } catch (...) {
+                tally.Error = std::current_exception();
+            }
+        List_Barrier(queue, p);
+    }
+}
+
+// The list's room, for the queue's thread count, made once.
+void Make_List_Room(Draw_Queue& queue) {
+    const std::size_t rooms = 2 * std::size_t(queue.Threads) * Chunks_Per_Thread;
+    if (queue.List_Set_Up.size() == rooms) return;
+    queue.List_Set_Up.clear();
+    queue.List_Owners.clear();
+    for (std::size_t i = 0; i < rooms; ++i) {
+        queue.List_Set_Up.emplace_back(new raster::Triangle[List_Room]);
+        queue.List_Owners.emplace_back(new std::uint64_t[List_Room]);
+    }
+    queue.List_Made.assign(rooms, 0);
+}
+
+}  // namespace
 
 void Draw_Queue_Deleter::operator()(Draw_Queue* queue) const {
     if (!queue->Workers.empty()) {
@@ -221,16 +448,7 @@ void Draw_Recorded(Draw_Queue& queue, Back_Buffer& target) {
             queue.Bands[std::size_t(i)] =
                 Band{boundaries[std::size_t(i)], boundaries[std::size_t(i) + 1] - 1};
         queue.Target = &target;
-        const std::uint32_t finished =
-            queue.Finished.load(std::memory_order_relaxed) + std::uint32_t(bands - 1);
-        for (int band = 1; band < bands; ++band) {
-            queue.Posted[std::size_t(band)].fetch_add(1, std::memory_order_release);
-            queue.Posted[std::size_t(band)].notify_one();
-        }
-        const Clock::time_point start = Clock::now();
-        Replay(queue.Commands.data(), queue.Count, queue.Set_Up.data(), target, queue.Bands[0]);
-        queue.Seconds[0] = std::chrono::duration<double>(Clock::now() - start).count();
-        Wait_For(queue.Finished, [&] { return queue.Finished.load(std::memory_order_acquire) == finished; });
+        Run_Job(queue, Replay_Job, bands);
         Next_Boundaries(boundaries.data(), bands, queue.Seconds.data());
     }
     queue.Count = 0;
@@ -281,4 +499,38 @@ bool Triangles_Pending(const Draw_Queue& queue) {
 void Flush(Draw_Queue& queue, Back_Buffer& target) {
     Draw_Recorded(queue, target);
     queue.Part = 0;
+}
+
+void Share_Out(Draw_Queue& queue, std::uint64_t count, Range_Function range, void* context) {
+    queue.Range_Count = count;
+    queue.Range = range;
+    queue.Range_Context = context;
+    Run_Job(queue, Range_Job, queue.Threads);
+    Raise_Any_Error(queue, queue.Threads);
+}
+
+std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
+                        const Depth_Test& depth, bool flat, const Lit_Vertex* base, const std::uint32_t* index,
+                        std::uint32_t triangles) {
+    Flush(queue, target);
+    Make_List_Room(queue);
+    const std::uint32_t chunks = Chunks_Per_Thread * std::uint32_t(queue.Threads);
+    const std::uint64_t per_batch = std::uint64_t(List_Chunk) * chunks;
+    queue.List = List_Draw{base,
+                           index,
+                           triangles,
+                           texture,
+                           depth,
+                           flat,
+                           std::uint32_t((triangles + per_batch - 1) / per_batch),
+                           chunks,
+                           queue.Arrived.load(std::memory_order_relaxed)};
+    queue.List_Taken[0].store(0, std::memory_order_relaxed);
+    queue.Target = &target;
+    for (int t = 0; t < queue.Threads; ++t) queue.Tally[std::size_t(t)].Drawn = 0;
+    Run_Job(queue, List_Job, queue.Threads);
+    Raise_Any_Error(queue, queue.Threads);
+    std::uint64_t drawn = 0;
+    for (int t = 0; t < queue.Threads; ++t) drawn += queue.Tally[std::size_t(t)].Drawn;
+    return drawn;
 }

@@ -4,6 +4,8 @@
 //   Queue_Clear(queue, target, colour)          recorded, not yet done
 //   Queue_Triangle(queue, target, texture, depth, a, b, c)
 //   Flush(queue, target)                        everything recorded is drawn, then it returns
+//   Draw_List(queue, target, ...)               an indexed triangle list, at once, on every thread
+//   Share_Out(queue, count, range, context)     a frame's other work, on every thread
 // The device flushes at EndScene, before anything reads or resizes the back buffer (Present,
 // Back_Buffer_Image, Reset), before a texture that recorded draws use is replaced, and when the
 // queue is full.
@@ -47,6 +49,18 @@ void Queue_Clear(Draw_Queue& queue, Back_Buffer& target, std::uint32_t flags, st
 // Returns how many set-up triangles it recorded (0: nothing of it is drawn).
 int Queue_Triangle(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
                    const Depth_Test& depth, const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c);
+// Draws everything recorded, then triangle list (index[3i], index[3i+1], index[3i+2]) of base,
+// i < triangles, on every thread: the set-up shared out in batches, and the surface's strips of
+// rows shared out too, each strip's pixels painted by one thread in the list's order, so that the
+// pixels are those of one thread drawing the list triangle by triangle. The indices are checked.
+// Returns how many of the triangles are drawn (not culled, refused or off the surface).
+std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
+                        const Depth_Test& depth, bool flat, const Lit_Vertex* base, const std::uint32_t* index,
+                        std::uint32_t triangles);
+// Calls range(context, first, end) on every thread of the queue's, over pieces of [0, count) that
+// together cover it once, and returns when all are done (a fault raised in a piece is raised here).
+using Range_Function = void (*)(void* context, std::uint64_t first, std::uint64_t end);
+void Share_Out(Draw_Queue& queue, std::uint64_t count, Range_Function range, void* context);
 // Whether any recorded triangle is still to be drawn.
 bool Triangles_Pending(const Draw_Queue& queue);
 void Flush(Draw_Queue& queue, Back_Buffer& target);

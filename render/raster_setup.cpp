@@ -118,10 +118,6 @@ int Clip_To_Guard_Band(Corner (&poly)[Max_Clipped], int n) {
     return Clip_Pass(scratch, n, poly, true, +1.0);
 }
 
-bool Inside_Guard_Band(const Corner& c) {
-    return std::fabs(c.x) <= Guard && std::fabs(c.y) <= Guard;
-}
-
 // ---- Edges -----------------------------------------------------------------------------------
 
 // Edge function of the directed edge a -> b at point p, all in 1/256 pixel:
@@ -308,6 +304,39 @@ bool Set_Up(const Back_Buffer& target, const IDirect3DTexture8* texture, const D
     return true;
 }
 
+// Whether a triangle inside the guard band covers a pixel centre, decided from its corners alone
+// with the very arithmetic Set_Up uses (the same snapping, winding, pixel box and edge functions
+// with the fill rule's bias), so that the many triangles of a dense mesh that are culled, or so
+// small that they fall between pixel centres, are dropped before their corners are set up.
+// A box of more than Few_Centres centres is taken to cover one; Set_Up decides those.
+constexpr std::int64_t Few_Centres = 4;
+
+bool Covers_Pixel_Centre(const Back_Buffer& target, const Lit_Vertex& a, const Lit_Vertex& b,
+                         const Lit_Vertex& c) {
+    const std::int64_t x0 = Snap(a.sx), y0 = Snap(a.sy), x1 = Snap(b.sx), y1 = Snap(b.sy);
+    const std::int64_t x2 = Snap(c.sx), y2 = Snap(c.sy);
+    if ((x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0) <= 0) return false;
+    std::int32_t x_first, x_last, y_first, y_last;
+    Pixel_Range(std::min({x0, x1, x2}), std::max({x0, x1, x2}), target.Width, x_first, x_last);
+    Pixel_Range(std::min({y0, y1, y2}), std::max({y0, y1, y2}), target.Height, y_first, y_last);
+    if (x_first > x_last || y_first > y_last) return false;
+    if (std::int64_t(x_last - x_first + 1) * (y_last - y_first + 1) > Few_Centres) return true;
+    const std::int64_t px = std::int64_t(x_first) << Sub_Bits, py = std::int64_t(y_first) << Sub_Bits;
+    const Edge edges[3] = {Setup_Edge(x1, y1, x2, y2, px, py), Setup_Edge(x2, y2, x0, y0, px, py),
+                           Setup_Edge(x0, y0, x1, y1, px, py)};
+    for (std::int32_t k = 0; k <= y_last - y_first; ++k)
+        for (std::int32_t i = 0; i <= x_last - x_first; ++i) {
+            bool inside = true;
+            for (const Edge& e : edges) inside = inside && e.Row + e.Step_X * i + e.Step_Y * k >= 0;
+            if (inside) return true;
+        }
+    return false;
+}
+
+bool Inside_Guard_Band(const Lit_Vertex& v) {
+    return std::fabs(double(v.sx)) <= Guard && std::fabs(double(v.sy)) <= Guard;
+}
+
 }  // namespace
 
 int Setup_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, const Depth_Test& depth,
@@ -316,6 +345,8 @@ int Setup_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, 
     if (!Drawable(a, textured, tested) || !Drawable(b, textured, tested) || !Drawable(c, textured, tested))
         return 0;  // behind the camera
     if (Off_Surface(target, a, b, c)) return 0;
+    const bool inside = Inside_Guard_Band(a) && Inside_Guard_Band(b) && Inside_Guard_Band(c);
+    if (inside && !Covers_Pixel_Centre(target, a, b, c)) return 0;
     const double max_rhw = std::max({a.rhw, b.rhw, c.rhw});
     // Whole repeats off the texture coordinates, so that the smallest is in 0..1.
     const double shift_u = textured ? std::floor(double(std::min({a.tu, b.tu, c.tu}))) : 0.0;
@@ -323,7 +354,7 @@ int Setup_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, 
     Corner poly[Max_Clipped] = {Make_Corner(a, max_rhw, shift_u, shift_v),
                                 Make_Corner(b, max_rhw, shift_u, shift_v),
                                 Make_Corner(c, max_rhw, shift_u, shift_v)};
-    if (Inside_Guard_Band(poly[0]) && Inside_Guard_Band(poly[1]) && Inside_Guard_Band(poly[2]))
+    if (inside)
         return Set_Up(target, texture, depth, poly[0], poly[1], poly[2], out[0]) ? 1 : 0;
     const int n = Clip_To_Guard_Band(poly, 3);
     int count = 0;

@@ -341,72 +341,90 @@ inline void Next_Row(Setup& s) {
     if constexpr (Gouraud) s.color.row = _mm_add_ps(s.color.row, s.color.down);
 }
 
-// The triangle's rows from band_first to band_last. Rows above the band are stepped through
-// without drawing, so that every value reaches the band's rows by the same additions as in the
-// reference's walk from the triangle's first row.
+// Which rows of a triangle a fill paints: those from First to Last whose place in a cycle of
+// Cycle rows (y % Cycle) lies in Own_First..Own_Last. A band is one cycle longer than the surface;
+// a thread's strips of rows are one strip of every cycle of threads x strip rows.
+struct Row_Pick {
+    std::int32_t First, Last;
+    std::int32_t Cycle, Own_First, Own_Last;
+};
+
+// The triangle's picked rows. Rows above the first are stepped through without drawing, and so
+// are the rows between strips, so that every value reaches a painted row by the same additions as
+// in the reference's walk from the triangle's first row.
 template <bool Textured, bool Gouraud, bool Depth, int Lefts, int Rights>
-[[gnu::noinline]] void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, std::int32_t band_first,
-                            std::int32_t band_last) {
+[[gnu::noinline]] void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, const Row_Pick& pick) {
     const std::int64_t last_index = t.X_Last - t.X_First;
     Bounds bounds = Bounds_Of<Lefts, Rights>(t);
-    const std::int32_t y_stop = std::min(t.Y_Last, band_last);
+    const std::int32_t y_stop = std::min(t.Y_Last, pick.Last);
     std::int32_t y = t.Y_First;
-    for (; y < band_first && y <= y_stop; ++y) bounds.Next_Row(), Next_Row<Textured, Gouraud, Depth>(s);
+    for (; y < pick.First && y <= y_stop; ++y) bounds.Next_Row(), Next_Row<Textured, Gouraud, Depth>(s);
     const std::size_t width = std::size_t(target.Width);
     std::uint32_t* row = target.Pixels.data() + std::size_t(y) * width;
     float* depth_row = Depth ? target.Depth.data() + std::size_t(y) * width : nullptr;
+    std::int32_t place = y % pick.Cycle;
     for (; y <= y_stop; ++y, row += width) {
         std::int64_t lo, hi;
         Run_Of<Lefts, Rights>(bounds, last_index, lo, hi);
         bounds.Next_Row();
-        if (lo <= hi)
+        if (lo <= hi && place >= pick.Own_First && place <= pick.Own_Last)
             Fill_Run<Textured, Gouraud, Depth>(row, depth_row, t.X_First + std::int32_t(lo),
                                                t.X_First + std::int32_t(hi), std::int32_t(lo), s, t,
                                                target.Width);
         Next_Row<Textured, Gouraud, Depth>(s);
         if constexpr (Depth) depth_row += width;
+        place = place + 1 == pick.Cycle ? 0 : place + 1;
     }
 }
 
 template <bool Textured, bool Gouraud, bool Depth>
-void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, std::int32_t band_first,
-          std::int32_t band_last) {
+void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, const Row_Pick& pick) {
     if (t.Left_Count == 2)
-        Fill<Textured, Gouraud, Depth, 2, 1>(target, s, t, band_first, band_last);
+        Fill<Textured, Gouraud, Depth, 2, 1>(target, s, t, pick);
     else if (t.Right_Count == 2)
-        Fill<Textured, Gouraud, Depth, 1, 2>(target, s, t, band_first, band_last);
+        Fill<Textured, Gouraud, Depth, 1, 2>(target, s, t, pick);
     else
-        Fill<Textured, Gouraud, Depth, 1, 1>(target, s, t, band_first, band_last);
+        Fill<Textured, Gouraud, Depth, 1, 1>(target, s, t, pick);
 }
 
 template <bool Textured, bool Gouraud>
-void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, std::int32_t band_first,
-          std::int32_t band_last) {
+void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, const Row_Pick& pick) {
     if (t.Depth.Func != 0 && !target.Depth.empty())
-        Fill<Textured, Gouraud, true>(target, s, t, band_first, band_last);
+        Fill<Textured, Gouraud, true>(target, s, t, pick);
     else
-        Fill<Textured, Gouraud, false>(target, s, t, band_first, band_last);
+        Fill<Textured, Gouraud, false>(target, s, t, pick);
+}
+
+void Fill_Picked_Rows(Back_Buffer& target, const raster::Triangle& t, const Row_Pick& pick) {
+    if (t.Y_First > pick.Last || t.Y_Last < pick.First) return;  // no row picked
+    Setup s;
+    s.flat = _mm256_set1_epi32(int(t.Flat));
+    s.color = t.Gouraud ? Lanes_Of(t.Color) : Color_Plane{};
+    if (t.Depth.Func != 0) s.z = Lanes_Of(t.Z);
+    if (!t.Textured) {
+        t.Gouraud ? Fill<false, true>(target, s, t, pick) : Fill<false, false>(target, s, t, pick);
+        return;
+    }
+    s.mask_u = _mm256_set1_epi32(t.Texture.Mask_U), s.mask_v = _mm256_set1_epi32(t.Texture.Mask_V);
+    s.flat_color = _mm256_slli_epi16(_mm256_unpacklo_epi8(s.flat, _mm256_setzero_si256()), 8);
+    s.q = Lanes_Of(t.Q), s.uq = Lanes_Of(t.Uq), s.vq = Lanes_Of(t.Vq);
+    t.Gouraud ? Fill<true, true>(target, s, t, pick) : Fill<true, false>(target, s, t, pick);
 }
 
 }  // namespace
 
 void Fill_Triangle_In_Rows(Back_Buffer& target, const raster::Triangle& t, std::int32_t first_row,
                            std::int32_t last_row) {
-    if (t.Y_First > last_row || t.Y_Last < first_row) return;  // no row of this band
-    Setup s;
-    s.flat = _mm256_set1_epi32(int(t.Flat));
-    s.color = t.Gouraud ? Lanes_Of(t.Color) : Color_Plane{};
-    if (t.Depth.Func != 0) s.z = Lanes_Of(t.Z);
-    if (!t.Textured) {
-        t.Gouraud ? Fill<false, true>(target, s, t, first_row, last_row)
-                  : Fill<false, false>(target, s, t, first_row, last_row);
-        return;
-    }
-    s.mask_u = _mm256_set1_epi32(t.Texture.Mask_U), s.mask_v = _mm256_set1_epi32(t.Texture.Mask_V);
-    s.flat_color = _mm256_slli_epi16(_mm256_unpacklo_epi8(s.flat, _mm256_setzero_si256()), 8);
-    s.q = Lanes_Of(t.Q), s.uq = Lanes_Of(t.Uq), s.vq = Lanes_Of(t.Vq);
-    t.Gouraud ? Fill<true, true>(target, s, t, first_row, last_row)
-              : Fill<true, false>(target, s, t, first_row, last_row);
+    Fill_Picked_Rows(target, t, Row_Pick{first_row, last_row, target.Height + 1, first_row, last_row});
+}
+
+void Fill_Triangle_In_Strips(Back_Buffer& target, const raster::Triangle& t, std::int32_t strip_rows,
+                             std::int32_t strips, std::int32_t strip) {
+    const std::int32_t cycle = strip_rows * strips, own_first = strip * strip_rows;
+    // From the first row of this thread's strip at or above the triangle's first row.
+    const std::int32_t cycle_start = t.Y_First - t.Y_First % cycle;
+    Fill_Picked_Rows(target, t, Row_Pick{cycle_start + own_first, t.Y_Last, cycle, own_first,
+                                         own_first + strip_rows - 1});
 }
 
 #if defined(__clang__)

@@ -10,6 +10,9 @@
 // Without a window (snapshot tool, benchmarks):
 //   Init_Direct3D_Offscreen(renderer, 673, 281)   the same device, drawing into memory only
 //   Back_Buffer_Image(*renderer.Device)           the last frame as a QImage
+// For a full-detail frame's per-vertex work:
+//   Share_Work(device, count, body)               body(first, end) over [0, count) on the fast
+//                                                 device's threads
 //
 // Below them, the device layer: a software rasteriser of our own behind the device calls the rest
 // of the program makes.
@@ -227,12 +230,29 @@ std::int32_t SetIndices(IDirect3DDevice8& device, IDirect3DIndexBuffer8* buffer,
 // a pixel is drawn only where its depth (sz, interpolated linearly on the screen, compared as
 // given; a triangle with a non-finite sz is not drawn) passes D3DRS_ZFUNC against the stored one,
 // which it replaces when D3DRS_ZWRITEENABLE. DrawPrimitiveUP tests depth the same way.
+// On the fast device the list is set up and filled on all its threads, with the pixels of one
+// thread drawing it triangle by triangle (render/draw_queue.h).
 // Every index used must lie in min_index..min_index + num_vertices - 1 and name a vertex inside
 // the stream's buffer; the range is checked once for the whole draw, and a draw that breaks it
 // draws nothing and returns D3DERR_INVALIDCALL, as does a locked or missing buffer.
 std::int32_t DrawIndexedPrimitive(IDirect3DDevice8& device, std::int32_t primitive_type,
                                   std::uint32_t min_index, std::uint32_t num_vertices,
                                   std::uint32_t start_index, std::uint32_t primitive_count);
+// Work shared out on the device's drawing threads, for a frame's per-vertex work: piece(context,
+// first, end) over pieces of [0, count) that cover it once, on the fast device's threads (on the
+// calling thread alone, in one piece, for the reference device); returns when every piece is done,
+// and a Fault raised in a piece is raised here. Share_Work(device, count, body) takes any
+// callable body(first, end).
+void Share_Device_Work(IDirect3DDevice8& device, std::uint64_t count,
+                       void (*piece)(void* context, std::uint64_t first, std::uint64_t end), void* context);
+template <class Body>
+void Share_Work(IDirect3DDevice8& device, std::uint64_t count, Body& body) {
+    Share_Device_Work(device, count,
+                      [](void* context, std::uint64_t first, std::uint64_t end) {
+                          (*static_cast<Body*>(context))(first, end);
+                      },
+                      &body);
+}
 // Triangles of the scene since the last BeginScene that were set up for drawing: those not culled,
 // refused or off the surface (whether the depth test then kept a pixel of them or not). 64-bit.
 std::uint64_t Triangles_Drawn(const IDirect3DDevice8& device);

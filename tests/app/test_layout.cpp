@@ -55,6 +55,7 @@ const Expected_Control Controls[] = {
     {"Frame5", "QGroupBox", "Information", "Client_Area", {520, 288, 145, 161}, false, true},
     {"Label7", "QLabel", "FPS -", "Frame5", {16, 24, 33, 17}, false, true},
     {"FPS_Display", "QLabel", "", "Frame5", {48, 24, 25, 17}, true, true},
+    {"Label_Detail", "QLabel", "", "Frame5", {76, 24, 65, 17}, false, true},
     {"Label8", "QLabel", "Faces/Triangles", "Frame5", {16, 48, 81, 17}, false, true},
     {"Label6", "QLabel", "Total in object", "Frame5", {24, 72, 81, 17}, false, true},
     {"Label_Total_Faces", "QLabel", "0", "Frame5", {48, 88, 25, 17}, true, true},

@@ -249,7 +249,7 @@ TEST(Mesh_View, BothDevicesPaintTheSameMeshFrame) {
 // all, and those drawn.
 TEST(Mesh_View, CountsBeyondInt16) {
     Mesh grid;
-    const int n = 141;  // 141 x 141 quads: 39,762 triangles, and 300 more below
+    const int n = 161;  // 161 x 161 quads: 51,842 triangles (some fall between pixel centres), and 300 more below
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j) {
             grid.Positions.insert(grid.Positions.end(), {float(j) - n / 2.0f, n / 2.0f - float(i), 0.0f});

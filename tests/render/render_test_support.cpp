@@ -1,9 +1,12 @@
 #include "render_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 void Ensure_Gui_Application() {
@@ -83,3 +86,56 @@ QByteArray Encoded(const QImage& image, const char* format) {
     image.save(&buffer, format);
     return bytes;
 }
+
+std::unique_ptr<IDirect3DDevice8> Make_Depth_Device(int width, int height, std::int32_t type) {
+    std::unique_ptr<IDirect3D8> d3d;
+    Direct3DCreate8(d3d);
+    D3DPRESENT_PARAMETERS params{};
+    params.Windowed = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params.BackBufferWidth = std::uint32_t(width), params.BackBufferHeight = std::uint32_t(height);
+    params.EnableAutoDepthStencil = 1;
+    params.AutoDepthStencilFormat = D3DFMT_D24X8;
+    std::unique_ptr<IDirect3DDevice8> device;
+    if (Create_Offscreen_Device(*d3d, params, device, type) != D3D_OK) return nullptr;
+    SetVertexShader(*device, Lit_Vertex_Format);
+    return device;
+}
+
+Buffers Make_Buffers(IDirect3DDevice8& device, const std::vector<Lit_Vertex>& vertices,
+                     const std::vector<std::uint32_t>& indices) {
+    Buffers b;
+    const auto vertex_bytes = std::uint32_t(vertices.size() * sizeof(Lit_Vertex));
+    const auto index_bytes = std::uint32_t(indices.size() * 4);
+    EXPECT_EQ(CreateVertexBuffer(device, vertex_bytes, D3DUSAGE_WRITEONLY, Lit_Vertex_Format, D3DPOOL_MANAGED,
+                                 b.vertices),
+              D3D_OK);
+    EXPECT_EQ(CreateIndexBuffer(device, index_bytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_MANAGED,
+                                b.indices),
+              D3D_OK);
+    void* data = nullptr;
+    EXPECT_EQ(Lock(*b.vertices, 0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, vertices.data(), vertex_bytes);
+    Unlock(*b.vertices);
+    EXPECT_EQ(Lock(*b.indices, 0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, indices.data(), index_bytes);
+    Unlock(*b.indices);
+    return b;
+}
+
+std::int32_t Draw_List(IDirect3DDevice8& device, const Buffers& b, std::uint32_t func, float clear_z,
+                       IDirect3DTexture8* texture) {
+    Clear(device, 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, clear_z, 0);
+    SetRenderState(device, D3DRS_ZFUNC, func);
+    SetTexture(device, 0, texture);
+    SetStreamSource(device, 0, b.vertices.get(), sizeof(Lit_Vertex));
+    SetIndices(device, b.indices.get(), 0);
+    BeginScene(device);
+    const std::int32_t r =
+        DrawIndexedPrimitive(device, D3DPT_TRIANGLELIST, 0, std::uint32_t(b.vertices->Vertices.size()), 0,
+                             std::uint32_t(b.indices->Indices.size() / 3));
+    EndScene(device);
+    return r;
+}
+

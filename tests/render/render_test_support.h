@@ -39,6 +39,20 @@ Lit_Vertex Corner_At(float x, float y, std::uint32_t color = 0xFFFFFF, float tu 
 std::unique_ptr<IDirect3DDevice8> Make_Test_Device(int width, int height,
                                                    std::int32_t device_type = D3DDEVTYPE_REF);
 
+// The same with a depth surface (24 bits), the corner format set.
+std::unique_ptr<IDirect3DDevice8> Make_Depth_Device(int width, int height, std::int32_t type);
+
+// A triangle list in buffers of the device's, as the program keeps a model.
+struct Buffers {
+    Vertex_Buffer_Ptr vertices;
+    Index_Buffer_Ptr indices;
+};
+Buffers Make_Buffers(IDirect3DDevice8& device, const std::vector<Lit_Vertex>& vertices,
+                     const std::vector<std::uint32_t>& indices);
+// Clears colour and depth, then draws the whole list with the given depth function.
+std::int32_t Draw_List(IDirect3DDevice8& device, const Buffers& b, std::uint32_t func, float clear_z,
+                       IDirect3DTexture8* texture = nullptr);
+
 // Draws a fan of corners inside one scene.
 std::int32_t Draw_Fan(IDirect3DDevice8& device, const std::vector<Lit_Vertex>& fan);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -14,65 +15,6 @@
 #include "render_test_support.h"
 
 namespace {
-
-std::unique_ptr<IDirect3DDevice8> Make_Depth_Device(int width, int height, std::int32_t type) {
-    std::unique_ptr<IDirect3D8> d3d;
-    Direct3DCreate8(d3d);
-    D3DPRESENT_PARAMETERS params{};
-    params.Windowed = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferWidth = std::uint32_t(width), params.BackBufferHeight = std::uint32_t(height);
-    params.EnableAutoDepthStencil = 1;
-    params.AutoDepthStencilFormat = D3DFMT_D24X8;
-    std::unique_ptr<IDirect3DDevice8> device;
-    if (Create_Offscreen_Device(*d3d, params, device, type) != D3D_OK) return nullptr;
-    SetVertexShader(*device, Lit_Vertex_Format);
-    return device;
-}
-
-// A triangle list in buffers of the device's, as the program keeps a model.
-struct Buffers {
-    Vertex_Buffer_Ptr vertices;
-    Index_Buffer_Ptr indices;
-};
-
-Buffers Make_Buffers(IDirect3DDevice8& device, const std::vector<Lit_Vertex>& vertices,
-                     const std::vector<std::uint32_t>& indices) {
-    Buffers b;
-    const auto vertex_bytes = std::uint32_t(vertices.size() * sizeof(Lit_Vertex));
-    const auto index_bytes = std::uint32_t(indices.size() * 4);
-    EXPECT_EQ(CreateVertexBuffer(device, vertex_bytes, D3DUSAGE_WRITEONLY, Lit_Vertex_Format, D3DPOOL_MANAGED,
-                                 b.vertices),
-              D3D_OK);
-    EXPECT_EQ(CreateIndexBuffer(device, index_bytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_MANAGED,
-                                b.indices),
-              D3D_OK);
-    void* data = nullptr;
-    EXPECT_EQ(Lock(*b.vertices, 0, 0, &data, 0), D3D_OK);
-    std::memcpy(data, vertices.data(), vertex_bytes);
-    Unlock(*b.vertices);
-    EXPECT_EQ(Lock(*b.indices, 0, 0, &data, 0), D3D_OK);
-    std::memcpy(data, indices.data(), index_bytes);
-    Unlock(*b.indices);
-    return b;
-}
-
-// Clears colour and depth, then draws the whole list with the given depth function.
-std::int32_t Draw_List(IDirect3DDevice8& device, const Buffers& b, std::uint32_t func, float clear_z,
-                       IDirect3DTexture8* texture = nullptr) {
-    Clear(device, 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, clear_z, 0);
-    SetRenderState(device, D3DRS_ZFUNC, func);
-    SetTexture(device, 0, texture);
-    SetStreamSource(device, 0, b.vertices.get(), sizeof(Lit_Vertex));
-    SetIndices(device, b.indices.get(), 0);
-    BeginScene(device);
-    const std::int32_t r =
-        DrawIndexedPrimitive(device, D3DPT_TRIANGLELIST, 0, std::uint32_t(b.vertices->Vertices.size()), 0,
-                             std::uint32_t(b.indices->Indices.size() / 3));
-    EndScene(device);
-    return r;
-}
 
 Lit_Vertex At(float x, float y, float z, std::uint32_t color) {
     Lit_Vertex v = Corner_At(x, y, color);
@@ -157,6 +99,91 @@ TEST(Depth, FastDevicePaintsTheReferencePixels) {
         Draw_List(*fast, bf, D3DCMP_LESS, 1.0f, texture.get());
         Draw_List(*reference, br, D3DCMP_LESS, 1.0f, texture.get());
         EXPECT_EQ(First_Difference(*fast, *reference), "");
+    }
+}
+
+// A dense mesh as the program draws one: a jittered grid of cells from a few pixels down to well
+// under one, so that most triangles are culled or fall between pixel centres, with every shared
+// edge drawn twice (once per side) and corners on pixel centres and half pixels now and then.
+struct Dense_Mesh {
+    std::vector<Lit_Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+};
+
+Dense_Mesh Make_Dense_Mesh(std::mt19937& rng, int columns, int rows, float cell, float width, float height) {
+    Dense_Mesh m;
+    std::uniform_real_distribution<float> jitter(-0.35f, 0.35f), z(0.0f, 1.0f);
+    std::uniform_int_distribution<std::uint32_t> color(0, 0xFFFFFF);
+    for (int i = 0; i <= rows; ++i)
+        for (int j = 0; j <= columns; ++j) {
+            float x = j * cell + cell * jitter(rng), y = i * cell + cell * jitter(rng);
+            if ((i + j) % 7 == 0) x = std::round(x * 2) / 2, y = std::round(y * 2) / 2;
+            Lit_Vertex v = At(x * width / (columns * cell), y * height / (rows * cell), z(rng), color(rng));
+            v.tu = float(j) / 8, v.tv = float(i) / 8;
+            m.vertices.push_back(v);
+        }
+    const auto at = [columns](int i, int j) { return std::uint32_t(i * (columns + 1) + j); };
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            m.indices.insert(m.indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1)});
+            m.indices.insert(m.indices.end(), {at(i, j), at(i + 1, j + 1), at(i, j + 1)});  // its back
+            m.indices.insert(m.indices.end(), {at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+        }
+    return m;
+}
+
+// The fast device's indexed list, set up on every thread and filled tile by tile, paints the
+// reference device's pixels and depths, and counts the same triangles, for any thread count and
+// for lists of several batches.
+TEST(Depth, DenseMeshesDrawAsTheReferenceOnAnyThreads) {
+    if (!Fast_Rasteriser_Supported()) GTEST_SKIP() << "this processor lacks AVX2";
+    std::mt19937 rng(7);
+    struct Case {
+        int columns, rows;
+        float cell;  // in grid units: the surface is columns * cell wide
+        bool textured;
+    };
+    for (const Case c : {Case{300, 120, 1.0f, true}, Case{160, 60, 1.0f, false}, Case{40, 20, 1.0f, true}}) {
+        const Dense_Mesh mesh = Make_Dense_Mesh(rng, c.columns, c.rows, c.cell, 173, 71);
+        auto texture = c.textured ? Noise_Texture(64, 64, rng()) : nullptr;
+        auto reference = Make_Depth_Device(173, 71, D3DDEVTYPE_REF);
+        const Buffers br = Make_Buffers(*reference, mesh.vertices, mesh.indices);
+        Draw_List(*reference, br, D3DCMP_GREATEREQUAL, 0.0f, texture.get());
+        const std::uint64_t drawn = Triangles_Drawn(*reference);
+        EXPECT_GT(Painted_Count(*reference), 173 * 71 / 2);
+        for (const int threads : {1, 2, 3, 5, Fast_Device_Threads() + 2}) {
+            auto fast = Make_Depth_Device(173, 71, D3DDEVTYPE_HAL);
+            Set_Draw_Threads(*fast, threads);
+            const Buffers bf = Make_Buffers(*fast, mesh.vertices, mesh.indices);
+            Draw_List(*fast, bf, D3DCMP_GREATEREQUAL, 0.0f, texture.get());
+            EXPECT_EQ(First_Difference(*fast, *reference), "") << threads << " threads, " << c.columns;
+            EXPECT_EQ(fast->Target.Depth, reference->Target.Depth) << threads << " threads";
+            EXPECT_EQ(Triangles_Drawn(*fast), drawn) << threads << " threads";
+        }
+    }
+}
+
+// Triangles that tile a region paint every pixel centre inside it exactly once, however small:
+// those dropped for covering no centre leave no hole, and shared edges are not painted twice.
+TEST(Depth, TinyTrianglesTileWithoutGapsOrOverlaps) {
+    std::mt19937 rng(11);
+    const Dense_Mesh mesh = Make_Dense_Mesh(rng, 40, 24, 1.0f, 22, 14);  // cells of about half a pixel
+    for (const std::int32_t type : Device_Types()) {
+        auto device = Make_Depth_Device(24, 16, type);
+        std::vector<int> painted(24 * 16, 0);
+        for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+            if ((t / 3) % 3 == 1) continue;  // the back faces, culled anyway
+            const std::vector<std::uint32_t> one(mesh.indices.begin() + std::ptrdiff_t(t),
+                                                 mesh.indices.begin() + std::ptrdiff_t(t + 3));
+            const Buffers b = Make_Buffers(*device, mesh.vertices, one);
+            Draw_List(*device, b, D3DCMP_ALWAYS, 0.0f);
+            Finish_Drawing(*device);
+            for (std::size_t p = 0; p < painted.size(); ++p) painted[p] += (device->Target.Pixels[p] & 0xFFFFFFu) != 0;
+        }
+        // The grid spans 0..22 x 0..14 less its jittered border: the centres well inside it.
+        for (int y = 1; y <= 13; ++y)
+            for (int x = 1; x <= 21; ++x)
+                EXPECT_EQ(painted[std::size_t(y * 24 + x)], 1) << "pixel " << x << ", " << y << " type " << type;
     }
 }
 

@@ -95,3 +95,43 @@ TEST(Draw_Threads, DevicesComeAndGo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Indexed lists go through the shared set-up and the tiles: the same pixels and depths on any
+// number of threads, frame after frame, with colour and depth cleared between; work shared out
+// on the threads covers every index once.
+TEST(Draw_Threads, IndexedListsAndSharedWorkMatchOneThread) {
+    if (!Fast_Rasteriser_Supported()) GTEST_SKIP() << "this processor lacks AVX2";
+    std::mt19937 rng(5);
+    std::vector<Lit_Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::uniform_real_distribution<float> z(0.0f, 1.0f);
+    for (const auto& fan : Random_Fans(rng, 6000, 200, 90)) {
+        const auto first = std::uint32_t(vertices.size());
+        for (Lit_Vertex v : fan) v.sz = z(rng), vertices.push_back(v);
+        indices.insert(indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    }
+    auto one = Make_Depth_Device(200, 90, D3DDEVTYPE_HAL);
+    Set_Draw_Threads(*one, 1);
+    for (const int threads : {2, 4, Fast_Device_Threads() + 1}) {
+        auto many = Make_Depth_Device(200, 90, D3DDEVTYPE_HAL);
+        Set_Draw_Threads(*many, threads);
+        for (IDirect3DDevice8* d : {one.get(), many.get()}) {
+            const Buffers b = Make_Buffers(*d, vertices, indices);
+            for (int frame = 0; frame < 3; ++frame) Draw_List(*d, b, D3DCMP_GREATEREQUAL, 0.0f);
+            Finish_Drawing(*d);
+        }
+        EXPECT_EQ(First_Difference(*many, *one), "") << threads << " threads";
+        EXPECT_EQ(many->Target.Depth, one->Target.Depth) << threads << " threads";
+
+        std::vector<int> seen(100'003, 0);
+        auto mark = [&seen](std::uint64_t first, std::uint64_t end) {
+            for (std::uint64_t i = first; i < end; ++i) ++seen[i];
+        };
+        Share_Work(*many, seen.size(), mark);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), std::ptrdiff_t(seen.size())) << threads << " threads";
+    }
+}
+
+}  // namespace
