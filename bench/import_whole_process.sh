@@ -3,7 +3,11 @@
 # session: duomira-import alone, duomira-snapshot's first picture with the import cache empty
 # and with it filled (the cache hit), and, when it is installed, f3d --output (the peer viewer:
 # reading, then drawing with Mesa's llvmpipe) on the same file and core. Quote ratios of means.
+# The cache hit runs twice: with the hash memo the warm-up left (a new process finds the source's
+# hash without reading it), and with the memo removed before each run (the source read and hashed
+# again, as a hit without a memo does); their ratio is the memo's gain.
 # Usage: bench/import_whole_process.sh <build-dir> [core] [runs]    e.g. bench/import_whole_process.sh build 13
+# FILES="ellipsoid-1m.stl sphere-1m.obj" limits the run to those of the four inputs.
 # Both programs run under one virtual X server started for the session (f3d needs a display;
 # the snapshot tool draws offscreen), so neither pays for a server's start.
 set -euo pipefail
@@ -21,7 +25,7 @@ pin="taskset -c $core"
 import=$build/program/duomira-import snapshot=$build/program/duomira-snapshot
 export QT_QPA_PLATFORM=offscreen
 
-for file in ellipsoid-1m.stl sphere-1m.obj sphere-1m-ascii.ply sphere-1m-binary.ply; do
+for file in ${FILES:-ellipsoid-1m.stl sphere-1m.obj sphere-1m-ascii.ply sphere-1m-binary.ply}; do
   in=$work/$file
   cache=$work/cache-$file
   args=(--warmup 1 --runs "$runs" --export-markdown "$work/$file.md")
@@ -30,6 +34,8 @@ for file in ellipsoid-1m.stl sphere-1m.obj sphere-1m-ascii.ply sphere-1m-binary.
          "XDG_CACHE_HOME='$cache' $pin '$snapshot' '$in' '$work/pair.png'")
   # The warm-up run fills the cache; every timed run is a hit.
   args+=(-n "duomira-snapshot $file, cache hit" --prepare "true"
+         "XDG_CACHE_HOME='$cache-hit' $pin '$snapshot' '$in' '$work/pair.png'")
+  args+=(-n "duomira-snapshot $file, cache hit, no hash memo" --prepare "rm -f '$cache-hit/duomira/imports/.hashes'"
          "XDG_CACHE_HOME='$cache-hit' $pin '$snapshot' '$in' '$work/pair.png'")
   if command -v f3d >/dev/null; then
     args+=(-n "f3d --output $file" --prepare "true" "$pin f3d --output '$work/f3d.png' '$in'")

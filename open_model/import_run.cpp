@@ -22,6 +22,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <utility>
 
 #include "open_model.h"
 
@@ -113,9 +114,10 @@ QByteArray File_Stamp(const QString& path) {
     return File_Stamp(path, s);
 }
 
-// The stamp, or empty when its hash must not be kept: the file cannot be read, or it changed
-// less than a second ago. File times come from a coarse clock, so a file written twice within
-// one tick, same size, would carry the same stamp; a second's wait rules that out.
+}  // namespace
+
+// File times come from a coarse clock, so a file written twice within one tick, same size,
+// would carry the same stamp; a wait of two seconds rules that out.
 QByteArray Settled_Stamp(const QString& path) {
     struct stat s {};
     const QByteArray stamp = File_Stamp(path, s);
@@ -124,6 +126,8 @@ QByteArray Settled_Stamp(const QString& path) {
     if (stamp.isEmpty() || now.tv_sec - s.st_mtim.tv_sec < 2 || now.tv_sec - s.st_ctim.tv_sec < 2) return {};
     return stamp;
 }
+
+namespace {
 
 // The SHA-256s this process has worked out, by path, each with the stamp the file had then:
 // opening a file again, or the same importer for the next file, takes no second pass over it.
@@ -141,14 +145,33 @@ void Remember_Sha256(const QString& path, const QByteArray& stamp, const QByteAr
     if (!stamp.isEmpty() && !sha256.isEmpty()) Known_Sha256().insert(path, {stamp, sha256});
 }
 
-QByteArray Importer_Sha256(const QString& importer) {
-    const QFileInfo file(importer);
+// A file's hash as this process or, failing that, an earlier run's memo has it for this stamp;
+// empty when it must be worked out.
+QByteArray Hash_On_Record(const Import_Request& request, const QString& path, const QByteArray& stamp) {
+    QByteArray sha256 = Remembered_Sha256(path, stamp);
+    if (sha256.isEmpty() && !stamp.isEmpty()) {
+        sha256 = Memo_Sha256(request.Cache_Dir, path, stamp);
+        Remember_Sha256(path, stamp, sha256);
+    }
+    return sha256;
+}
+
+// Remembers a hash just worked out, and lists it for the memo when its stamp is settled.
+void Keep_Sha256(const QString& path, const QByteArray& stamp, const QByteArray& sha256,
+                 QList<Memo_Entry>& for_memo) {
+    Remember_Sha256(path, stamp, sha256);
+    if (!stamp.isEmpty() && !sha256.isEmpty()) for_memo.append({path, stamp, sha256});
+}
+
+QByteArray Importer_Sha256(const Import_Request& request, QList<Memo_Entry>& for_memo) {
+    const QFileInfo file(request.Importer);
     if (!file.isFile() || !file.isExecutable()) return {};
-    const QByteArray stamp = Settled_Stamp(importer);
-    QByteArray sha256 = Remembered_Sha256(importer, stamp);
+    const QString path = file.absoluteFilePath();
+    const QByteArray stamp = Settled_Stamp(path);
+    QByteArray sha256 = Hash_On_Record(request, path, stamp);
     if (sha256.isEmpty()) {
-        sha256 = File_Sha256(importer);
-        Remember_Sha256(importer, stamp, sha256);
+        sha256 = File_Sha256(path);
+        Keep_Sha256(path, stamp, sha256, for_memo);
     }
     return sha256;
 }
@@ -272,7 +295,8 @@ void Import_Run::Start() {
     Stamp_ = Settled_Stamp(Request_.Input);
     Input_Stamp_ = File_Stamp(Request_.Input);
     Input_Settled_ = !Stamp_.isEmpty();
-    const QByteArray known = Remembered_Sha256(Request_.Input, Stamp_);
+    For_Memo_.clear();
+    const QByteArray known = Hash_On_Record(Request_, Request_.Input, Stamp_);
     Hash_.reset();
     // A refusal and a remembered hash go on from the event loop too, like every other outcome,
     // on a timer of the run's own: a Cancel before that turn stops it with the slices.
@@ -330,7 +354,7 @@ void Import_Run::Hash_Slice() {
             Hashed_File_.close();
             if (got < 0) return Hashed({});
             const QByteArray sha256 = Hash_.result().toHex();
-            Remember_Sha256(Hashed_File_.fileName(), Stamp_, sha256);
+            Keep_Sha256(Hashed_File_.fileName(), Stamp_, sha256, For_Memo_);
             return Hashed(sha256);
         }
         Hash_.addData(QByteArrayView(Buffer_.constData(), got));
@@ -347,7 +371,7 @@ void Import_Run::Hashed(const QByteArray& sha256) {
 }
 
 void Import_Run::Look_Up(const QByteArray& content_sha256) {
-    const QByteArray importer_sha256 = Importer_Sha256(Request_.Importer);
+    const QByteArray importer_sha256 = Importer_Sha256(Request_, For_Memo_);
     if (importer_sha256.isEmpty())
         return Fail(QStringLiteral("cannot run the importer ") + Request_.Importer);
     Content_Sha256_ = content_sha256;
@@ -384,7 +408,7 @@ void Import_Run::Next_Side() {
             continue;
         }
         Stamp_ = Settled_Stamp(path);
-        const QByteArray known = Remembered_Sha256(path, Stamp_);
+        const QByteArray known = Hash_On_Record(Request_, path, Stamp_);
         if (!known.isEmpty()) {
             Hashed_File_.close();
             Sides_.append({listed, "sha256 " + known});
@@ -553,6 +577,10 @@ void Import_Run::Finish(Import_Result result) {
     Stop();
     if (Child_) Child_.release()->deleteLater();  // we may be inside one of its signals
     Staging_.reset();
+    // The hashes worked out go into the memo only with an entry they lead to, and only from a
+    // run that may write the cache: a failure leaves the cache folder as it was.
+    if (result.Result == Import_Result::Outcome::Opened && Request_.Publish && !For_Memo_.isEmpty())
+        Add_To_Memo(Request_.Cache_Dir, std::exchange(For_Memo_, {}));
     // The callback may destroy this run: nothing of it is touched after the call.
     const Done done = Done_;
     done(result);

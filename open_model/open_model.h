@@ -11,6 +11,8 @@
 //        an earlier import read, hashed the same way), duomira-import as a child process, the
 //        finished entry renamed into place; done(result) once. run.Cancel()
 //   Import_Model_Now(request)                 the same, blocking (the snapshot tool)
+//   Memo_Sha256(cache_dir, path, stamp), Add_To_Memo(cache_dir, entries)   the content hashes
+//        of earlier runs, kept in the cache folder, so that a hit need not read the source again
 //   Open_Failure_Message(path, reason)        the one message a file that cannot be opened gets
 //   Importer_Line_Words(line)                 the importer's progress and warnings in words
 //   Model_Files_Filter(Importable_Formats(importer))   the open dialog's filter
@@ -118,6 +120,26 @@ QString Import_Key(const QByteArray& content_sha256, const QStringList& options,
 // Hex SHA-256 of a whole file; empty when it cannot be read.
 QByteArray File_Sha256(const QString& path);
 
+// The hash memo (Hash_Memo_Path, in the cache folder): a file's SHA-256 as an earlier run
+// worked it out, served only while the file at that absolute path has the same stamp byte for
+// byte (device, inode, size, modification and change times in nanoseconds). A memo that cannot
+// be read whole, is too large or holds a line it does not understand counts as empty.
+struct Memo_Entry {
+    QString Path;       // absolute
+    QByteArray Stamp;   // how the file stood when it was hashed, settled
+    QByteArray Sha256;  // hex, lower case
+};
+QString Hash_Memo_Path(const QString& cache_dir);
+// The stamp a file's hash is kept under (in this process and in the memo), or empty when it must
+// not be kept: the file cannot be stated, or it was changed less than two seconds ago and may
+// still be changing.
+QByteArray Settled_Stamp(const QString& path);
+// The hex SHA-256 kept for path with exactly this stamp, or empty.
+QByteArray Memo_Sha256(const QString& cache_dir, const QString& path, const QByteArray& stamp);
+// Adds or replaces the entries (one rename over the old memo, the oldest dropped beyond its
+// bound); false when the memo could not be written.
+bool Add_To_Memo(const QString& cache_dir, const QList<Memo_Entry>& entries);
+
 // A file other than the input that an import read or looked for (an .mtl, a .bin, an image): its
 // line as duomira-import --sources lists it, and what it held then ("sha256 HEX", "missing",
 // "not a regular file" or "unreadable").
@@ -200,6 +222,7 @@ private:
     // The input as its hash began, settled or not, and its content's hash as the key has it.
     QByteArray Input_Stamp_, Content_Sha256_;
     bool Input_Settled_ = false;
+    QList<Memo_Entry> For_Memo_;  // hashes worked out by this run, for the memo
     QTimer Slice_Timer_;
     QTimer First_Turn_;                 // Start's next step when no slice is needed
     std::function<void()> First_Step_;  // a refusal, or the lookup of a remembered hash

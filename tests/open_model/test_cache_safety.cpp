@@ -26,12 +26,13 @@ QString Write(const QString& path, const QByteArray& content) {
     return path;
 }
 
-// Every file below the cache folder with its content.
+// Every file below the cache folder with its content, but for the hash memo.
 std::map<QString, QByteArray> Cache_Files(const QString& cache) {
     std::map<QString, QByteArray> files;
     QDirIterator it(cache, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        if (path == Hash_Memo_Path(cache)) continue;
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         files[QDir(cache).relativeFilePath(path)] = f.readAll();

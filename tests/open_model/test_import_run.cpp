@@ -50,9 +50,11 @@ protected:
     Import_Request Request(const QString& input, QStringList options = {}) const {
         return {input, QStringLiteral(FAKE_IMPORTER), Cache(), std::move(options)};
     }
-    // Whatever the cache folder holds: entries and staging folders alike.
+    // Whatever the cache folder holds besides the hash memo: entries and staging folders alike.
     QStringList Cache_Contents() const {
-        return QDir(Cache()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList contents = QDir(Cache()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        contents.removeOne(QFileInfo(Hash_Memo_Path(Cache())).fileName());
+        return contents;
     }
 
     QTemporaryDir dir;
