@@ -232,10 +232,10 @@ struct Llvmpipe_Child {
         if (pipe2(down, O_CLOEXEC) != 0) return;
         if (pipe2(up, O_CLOEXEC) != 0) return;
         // Everything the child's exec needs is made before the fork.
-        const std::string spec = "DUOMIRA_LLVMPIPE_CHILD=" + std::to_string(triangles) + " " +
+        const std::string child = "DUOMIRA_LLVMPIPE_CHILD=" + std::to_string(triangles) + " " +
                                  std::to_string(down[0]) + " " + std::to_string(up[1]);
         const std::string lp = "LP_NUM_THREADS=" + std::to_string(threads > 1 ? threads : 0);
-        std::vector<std::string> env_text{spec, lp, "GALLIUM_DRIVER=llvmpipe"};
+        std::vector<std::string> env_text{child, lp, "GALLIUM_DRIVER=llvmpipe"};
         for (char** e = environ; *e != nullptr; ++e)
             if (std::strncmp(*e, "LP_NUM_THREADS=", 15) != 0 && std::strncmp(*e, "DUOMIRA_LLVMPIPE_CHILD=", 23) != 0)
                 env_text.emplace_back(*e);

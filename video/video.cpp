@@ -265,21 +265,21 @@ bool Video_Container_For(const QString& path, Video_Container& container) {
     return false;
 }
 
-bool Start_Video(Video_File& video, const Video_Spec& spec, QString& error) {
-    if (spec.Width <= 0 || spec.Height <= 0 || spec.Width % 2 || spec.Height % 2 || spec.Fps <= 0) {
+bool Start_Video(Video_File& video, const Video_Shape& shape, QString& error) {
+    if (shape.Width <= 0 || shape.Height <= 0 || shape.Width % 2 || shape.Height % 2 || shape.Fps <= 0) {
         error = QString("cannot make a %1 x %2 video at %3 frames a second")
-                    .arg(spec.Width)
-                    .arg(spec.Height)
-                    .arg(spec.Fps);
+                    .arg(shape.Width)
+                    .arg(shape.Height)
+                    .arg(shape.Fps);
         return false;
     }
     video.State = std::make_unique<Video_State>();
     Video_State& v = *video.State;
-    v.Side_By_Side = spec.Side_By_Side;
-    const char* muxer = spec.Container == Video_Container::Matroska ? "matroska" : "mp4";
-    if (!Open_Output(v, muxer, error) || !Open_Encoder(v, H264_Encoder(), spec.Width, spec.Height, spec.Fps, error))
+    v.Side_By_Side = shape.Side_By_Side;
+    const char* muxer = shape.Container == Video_Container::Matroska ? "matroska" : "mp4";
+    if (!Open_Output(v, muxer, error) || !Open_Encoder(v, H264_Encoder(), shape.Width, shape.Height, shape.Fps, error))
         return false;
-    if (spec.Side_By_Side && !Tag_Side_By_Side(v, error)) return false;
+    if (shape.Side_By_Side && !Tag_Side_By_Side(v, error)) return false;
     return Write_Header(v, nullptr, error);
 }
 
