@@ -1,14 +1,12 @@
 // OSMesa renders straight into our memory: glFinish leaves the frame in Pixels_, which is the
 // read-back our own Present into memory stands for.
 //
-// Every GL entry point is taken from OSMesa itself: Qt links the system's libGL, whose functions
-// of the same names dispatch to a GLX context and would do nothing here.
+// Every GL entry point is taken from OSMesa itself (osmesa_gl.h).
 
 #include "llvmpipe_frame.h"
 
-#define GL_GLEXT_PROTOTYPES 1  // declarations only, for the types of the entry points
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "osmesa_gl.h"  // first: it asks gl.h for the entry points' declarations
+
 #include <GL/osmesa.h>
 
 #include <cstdlib>
@@ -18,32 +16,6 @@
 #include "render/device.h"
 
 namespace {
-
-// clang-format off
-#define DUOMIRA_GL_FUNCTIONS(F)                                                                    \
-    F(glCreateShader) F(glShaderSource) F(glCompileShader) F(glGetShaderiv) F(glGetShaderInfoLog)  \
-    F(glCreateProgram) F(glAttachShader) F(glLinkProgram) F(glUseProgram) F(glGetUniformLocation)  \
-    F(glUniform2f) F(glUniform1i) F(glGenTextures) F(glBindTexture) F(glTexParameteri)             \
-    F(glTexImage2D) F(glViewport) F(glDisable) F(glEnable) F(glCullFace) F(glClearColor)           \
-    F(glEnableClientState) F(glVertexPointer) F(glColorPointer) F(glTexCoordPointer) F(glClear)    \
-    F(glDrawArrays) F(glFinish) F(glGetString)
-// clang-format on
-
-struct Gl_Functions {
-#define DUOMIRA_GL_MEMBER(name) decltype(&::name) name = nullptr;
-    DUOMIRA_GL_FUNCTIONS(DUOMIRA_GL_MEMBER)
-#undef DUOMIRA_GL_MEMBER
-};
-
-Gl_Functions gl;  // the one context's, filled once it is current
-
-void Load_Functions() {
-#define DUOMIRA_GL_LOAD(name)                                                   \
-    gl.name = reinterpret_cast<decltype(&::name)>(OSMesaGetProcAddress(#name)); \
-    if (gl.name == nullptr) throw std::runtime_error("llvmpipe: OSMesa lacks " #name);
-    DUOMIRA_GL_FUNCTIONS(DUOMIRA_GL_LOAD)
-#undef DUOMIRA_GL_LOAD
-}
 
 // Pixel centres: ours at integer coordinates, GL's at +0.5. GL's y runs up, so y is flipped,
 // which turns our clockwise faces (the ones drawn) into GL's back faces: the front faces are
@@ -58,28 +30,6 @@ void main() {
     gl_TexCoord[0] = gl_MultiTexCoord0;
 }
 )";
-
-const char* const Fragment_Shader = R"(#version 120
-uniform sampler2D texture0;
-uniform bool textured;
-void main() {
-    gl_FragColor = textured ? texture2D(texture0, gl_TexCoord[0].st) * gl_Color : gl_Color;
-}
-)";
-
-GLuint Compile(GLenum kind, const char* source) {
-    const GLuint shader = gl.glCreateShader(kind);
-    gl.glShaderSource(shader, 1, &source, nullptr);
-    gl.glCompileShader(shader);
-    GLint ok = 0;
-    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        gl.glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("llvmpipe: shader does not compile: ") + log);
-    }
-    return shader;
-}
 
 }  // namespace
 
@@ -98,11 +48,11 @@ Llvmpipe_Frame::Llvmpipe_Frame(int width, int height, const IDirect3DTexture8* t
         !OSMesaMakeCurrent(Gl_->Mesa, Pixels_.data(), GL_UNSIGNED_BYTE, width, height))
         throw std::runtime_error("llvmpipe: no OSMesa context");
     OSMesaPixelStore(OSMESA_Y_UP, 0);
-    Load_Functions();
+    Load_Osmesa_Functions();
 
     Gl_->Program = gl.glCreateProgram();
-    gl.glAttachShader(Gl_->Program, Compile(GL_VERTEX_SHADER, Vertex_Shader));
-    gl.glAttachShader(Gl_->Program, Compile(GL_FRAGMENT_SHADER, Fragment_Shader));
+    gl.glAttachShader(Gl_->Program, Compile_Shader(GL_VERTEX_SHADER, Vertex_Shader));
+    gl.glAttachShader(Gl_->Program, Compile_Shader(GL_FRAGMENT_SHADER, Textured_Fragment_Shader));
     gl.glLinkProgram(Gl_->Program);
     gl.glUseProgram(Gl_->Program);
     gl.glUniform2f(gl.glGetUniformLocation(Gl_->Program, "half_size"), width / 2.0f, height / 2.0f);

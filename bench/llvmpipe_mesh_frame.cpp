@@ -1,11 +1,10 @@
 // OSMesa renders straight into our memory; glFinish leaves the frame in Pixels_. Every GL entry
-// point is taken from OSMesa itself (see llvmpipe_frame.cpp for why).
+// point is taken from OSMesa itself (osmesa_gl.h).
 
 #include "llvmpipe_mesh_frame.h"
 
-#define GL_GLEXT_PROTOTYPES 1  // declarations only, for the types of the entry points
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "osmesa_gl.h"  // first: it asks gl.h for the entry points' declarations
+
 #include <GL/osmesa.h>
 
 #include <cstdlib>
@@ -15,33 +14,6 @@
 #include "render/device.h"
 
 namespace {
-
-// clang-format off
-#define DUOMIRA_GL_MESH_FUNCTIONS(F)                                                               \
-    F(glCreateShader) F(glShaderSource) F(glCompileShader) F(glGetShaderiv) F(glGetShaderInfoLog)  \
-    F(glCreateProgram) F(glAttachShader) F(glLinkProgram) F(glGetProgramiv) F(glUseProgram) F(glGetUniformLocation)  \
-    F(glUniform1f) F(glUniform2f) F(glUniform3f) F(glUniform4f) F(glUniform1i) F(glUniformMatrix3fv)              \
-    F(glGenTextures) F(glBindTexture) F(glTexParameteri) F(glTexImage2D) F(glViewport)             \
-    F(glDisable) F(glEnable) F(glCullFace) F(glDepthFunc) F(glClearColor) F(glClearDepth)          \
-    F(glEnableClientState) F(glVertexPointer) F(glNormalPointer) F(glColorPointer)                 \
-    F(glTexCoordPointer) F(glClear) F(glDrawElements) F(glFinish) F(glGetString)
-// clang-format on
-
-struct Gl_Functions {
-#define DUOMIRA_GL_MEMBER(name) decltype(&::name) name = nullptr;
-    DUOMIRA_GL_MESH_FUNCTIONS(DUOMIRA_GL_MEMBER)
-#undef DUOMIRA_GL_MEMBER
-};
-
-Gl_Functions gl;
-
-void Load_Functions() {
-#define DUOMIRA_GL_LOAD(name)                                                   \
-    gl.name = reinterpret_cast<decltype(&::name)>(OSMesaGetProcAddress(#name)); \
-    if (gl.name == nullptr) throw std::runtime_error("llvmpipe: OSMesa lacks " #name);
-    DUOMIRA_GL_MESH_FUNCTIONS(DUOMIRA_GL_LOAD)
-#undef DUOMIRA_GL_LOAD
-}
 
 // eye: eye x, eye y, eye z + focal, image centre x; proj: focal * scale, half height; port: the
 // half viewport's left edge and half width. Pixel centres as in llvmpipe_frame.cpp, y flipped, so
@@ -69,28 +41,6 @@ void main() {
 }
 )";
 
-const char* const Fragment_Shader = R"(#version 120
-uniform sampler2D texture0;
-uniform bool textured;
-void main() {
-    gl_FragColor = textured ? texture2D(texture0, gl_TexCoord[0].st) * gl_Color : gl_Color;
-}
-)";
-
-GLuint Compile(GLenum kind, const char* source) {
-    const GLuint shader = gl.glCreateShader(kind);
-    gl.glShaderSource(shader, 1, &source, nullptr);
-    gl.glCompileShader(shader);
-    GLint ok = 0;
-    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        gl.glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("llvmpipe: shader does not compile: ") + log);
-    }
-    return shader;
-}
-
 }  // namespace
 
 struct Llvmpipe_Mesh_Frame::Context {
@@ -107,11 +57,11 @@ Llvmpipe_Mesh_Frame::Llvmpipe_Mesh_Frame(int width, int height, const IDirect3DT
         !OSMesaMakeCurrent(Gl_->Mesa, Pixels_.data(), GL_UNSIGNED_BYTE, width, height))
         throw std::runtime_error("llvmpipe: no OSMesa context");
     OSMesaPixelStore(OSMESA_Y_UP, 0);
-    Load_Functions();
+    Load_Osmesa_Functions();
 
     const GLuint program = Gl_->Program = gl.glCreateProgram();
-    gl.glAttachShader(program, Compile(GL_VERTEX_SHADER, Vertex_Shader));
-    gl.glAttachShader(program, Compile(GL_FRAGMENT_SHADER, Fragment_Shader));
+    gl.glAttachShader(program, Compile_Shader(GL_VERTEX_SHADER, Vertex_Shader));
+    gl.glAttachShader(program, Compile_Shader(GL_FRAGMENT_SHADER, Textured_Fragment_Shader));
     gl.glLinkProgram(program);
     GLint linked = 0;
     gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
