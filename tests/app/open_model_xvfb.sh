@@ -30,21 +30,6 @@ for texture in "" --texture; do
 done
 "$snapshot" --lighting gouraud --texture Doughnut "$out/doughnut.png" || fail "duomira-snapshot could not draw Doughnut"
 
-grab_picture() {
-  import -window root "$out/screen.png"
-  convert "$out/screen.png" -crop "673x281+$px+$py" +repage "$1"
-}
-# Picture1 equals the given frame exactly.
-shows() {
-  grab_picture "$out/now.png"
-  [[ $(compare -metric AE "$out/now.png" "$1" null: 2>&1 || true) == 0 ]]
-}
-
-# A message box is a second window called "Duomira" (the import's progress window is not).
-message_boxes() { xdotool search --onlyvisible --name '^Duomira$' 2>/dev/null | wc -l; }
-message_box_open() { (($(message_boxes) >= 2)); }
-message_box_closed() { (($(message_boxes) == 1)); }
-
 export XDG_CACHE_HOME=$out/cache
 start_viewer "$duomira" "$model"
 wait_for 60 shows "$out/cube--texture.png" ||

@@ -29,17 +29,6 @@ done
 "$snapshot" $lit "$defs/Models/Ring.def" "$out/ring.png" || fail "no snapshot of Ring.def"
 convert -size 673x281 xc:black "$out/black.png"
 
-grab_picture() {
-  import -window root "$out/screen.png"
-  convert "$out/screen.png" -crop "673x281+$px+$py" +repage "$1"
-}
-shows() {
-  grab_picture "$out/now.png"
-  [[ $(compare -metric AE "$out/now.png" "$1" null: 2>&1 || true) == 0 ]]
-}
-message_boxes() { xdotool search --onlyvisible --name '^Duomira$' 2>/dev/null | wc -l; }
-message_box_open() { (($(message_boxes) >= 2)); }
-message_box_closed() { (($(message_boxes) == 1)); }
 recent_listed() { sed -n 's/^files=//p' "$XDG_CONFIG_HOME/duomira/duomira.conf"; }
 # Application > Open Recent > entry N, from the keyboard: the access keys of the menu and submenu.
 # The caller waits for what the choice brings (a message box may come up as the menus close).

@@ -39,17 +39,6 @@ for name in cube blue bump; do
 done
 cp -r "$out/variants/cube/." "$models/"
 
-grab_picture() {
-  import -window root "$out/screen.png"
-  convert "$out/screen.png" -crop "673x281+$px+$py" +repage "$1"
-}
-shows() {
-  grab_picture "$out/now.png"
-  [[ $(compare -metric AE "$out/now.png" "$1" null: 2>&1 || true) == 0 ]]
-}
-message_boxes() { xdotool search --onlyvisible --name '^Duomira$' 2>/dev/null | wc -l; }
-message_box_open() { (($(message_boxes) >= 2)); }
-message_box_closed() { (($(message_boxes) == 1)); }
 # As an editor saves: a new file written beside the old, then renamed over it.
 save_as() {  # save_as <file in models> <source>
   cp "$2" "$models/.$1.tmp" && mv "$models/.$1.tmp" "$models/$1"

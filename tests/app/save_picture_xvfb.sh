@@ -16,12 +16,7 @@ duomira=$1 snapshot=$2 out=$3
 trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; true' EXIT
 rm -f "$out"/saved* "$out"/turned*
 
-differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 same_pixels() { [[ $(differing "$1" "$2") == 0 ]]; }
-grab_picture() {
-  import -window root "$out/screen.png"
-  convert "$out/screen.png" -crop "673x281+$px+$py" +repage "$1"
-}
 picture_equals() { grab_picture "$out/shown.png" && same_pixels "$out/shown.png" "$1"; }
 picture_differs() { grab_picture "$out/shown.png" && ! same_pixels "$out/shown.png" "$1"; }
 

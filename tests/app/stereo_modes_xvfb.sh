@@ -14,11 +14,6 @@ duomira=$1 snapshot=$2 out=$3
 
 trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; true' EXIT
 
-grab_picture() {
-  import -window root "$out/screen.png"
-  convert "$out/screen.png" -crop "673x281+$px+$py" +repage "$1"
-}
-differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 picture_equals() {
   local diff
   grab_picture "$1"

@@ -17,12 +17,6 @@ duomira=$1 snapshot=$2 out=$3
 
 trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; true' EXIT
 
-# Picture1 from the screen into <file>: its native child window of 673 x 281 pixels.
-grab_picture() {
-  import -window root "$out/screen.png"
-  convert "$out/screen.png" -crop "673x281+$px+$py" +repage "$1"
-}
-differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 # Picture1 grabbed into <file> equals <expected>, whole or in the crop given.
 picture_equals() {
   local diff

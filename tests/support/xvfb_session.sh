@@ -102,3 +102,21 @@ choose_from_list() {
   xdotool key "$@"
   wait_for 10 popup_closed || fail "the list did not close"
 }
+
+# Picture1 from the screen into <file>: its native child window of 673 x 281 pixels at px, py
+# (start_viewer finds them); $out is the script's folder for screenshots.
+grab_picture() {
+  import -window root "$out/screen.png"
+  convert "$out/screen.png" -crop "673x281+$px+$py" +repage "$1"
+}
+# How many pixels two pictures differ in (ImageMagick's count).
+differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+# Picture1 equals the given frame exactly.
+shows() {
+  grab_picture "$out/now.png"
+  [[ $(differing "$out/now.png" "$1") == 0 ]]
+}
+# A message box is a second window called "Duomira" (the import's progress window is not).
+message_boxes() { xdotool search --onlyvisible --name '^Duomira$' 2>/dev/null | wc -l; }
+message_box_open() { (($(message_boxes) >= 2)); }
+message_box_closed() { (($(message_boxes) == 1)); }
