@@ -4,7 +4,8 @@
 //   Mesh_Projection v = Projection_Of(scene, view.Turn);
 //   Write_Eye_Corners(scene, view, device, v, eye, out, whole)
 //       whole: every field of every corner (the frame's first eye); else only the screen
-//       positions, over a buffer that holds another eye's corners of the same frame
+//       positions, over a buffer that holds another eye's corners of the same frame;
+//       vectors false: one vertex at a time throughout (the tests hold the two ways together)
 // The vertices are shared out on the device's threads (Share_Work); each corner is written by one
 // piece from the same inputs, so the corners do not depend on the pieces.
 
@@ -13,7 +14,7 @@
 Mesh_Projection Projection_Of(const Scene& scene, const Matrix3& turn);
 
 void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevice8& device,
-                       const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole);
+                       const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors = true);
 
 // A corner's place on eye k's screen, as the design projects a face's corner (Project_Corner):
 // the reciprocal camera distance is the depth, nearer larger.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <numeric>
 
 #include "mesh/mesh_file.h"
 #include "view/view.h"
@@ -52,25 +53,32 @@ void Copy_Vertices(Mesh_View& view, const Mesh& mesh) {
 
 // Each triangle starts at a vertex no other triangle starts at: one of its own corners when one is
 // still free (turning the corners round keeps the winding), else a copy of its first corner. So
-// a closed mesh of V vertices and about 2V triangles gains about V copies.
+// a closed mesh of V vertices and about 2V triangles gains about V copies. The copies are
+// numbered in their originals' order, so that the corner pass writes an original's corner and
+// its copies' together (First_Copy) and the copies' corners lie in the order the vertices do.
 std::vector<std::uint32_t> Provoking_Order(Mesh_View& view, const Mesh& mesh) {
     const std::size_t vertices = view.Positions.size();
-    std::vector<bool> taken(vertices, false);
-    std::vector<std::uint32_t> order(mesh.Indices.size());
+    std::vector<bool> taken(vertices, false), copied(mesh.Indices.size() / 3, false);
+    std::vector<std::uint32_t> order(mesh.Indices.size()), first_copy(vertices + 1, 0);
     for (std::size_t t = 0; t + 2 < mesh.Indices.size(); t += 3) {
         const std::uint32_t* c = &mesh.Indices[t];
         int first = 0;
         while (first < 3 && taken[c[first]]) ++first;
-        std::uint32_t corners[3] = {c[first % 3], c[(first + 1) % 3], c[(first + 2) % 3]};
-        if (first == 3) {
-            view.Copy_Of.push_back(c[0]);
-            corners[0] = std::uint32_t(vertices + view.Copy_Of.size() - 1);
-        } else {
-            taken[corners[0]] = true;
-        }
-        order[t] = corners[0], order[t + 1] = corners[1], order[t + 2] = corners[2];
+        if (first == 3) copied[t / 3] = true, ++first_copy[c[0] + 1], first = 0;
+        taken[c[first]] = true;
+        order[t] = c[first % 3], order[t + 1] = c[(first + 1) % 3], order[t + 2] = c[(first + 2) % 3];
     }
-    view.Copy_Of.shrink_to_fit();
+    std::partial_sum(first_copy.begin(), first_copy.end(), first_copy.begin());
+    if (first_copy.back() == 0) return order;
+    view.Copy_Of.resize(first_copy.back());
+    std::vector<std::uint32_t> next(first_copy.begin(), first_copy.end() - 1);
+    for (std::size_t t = 0; t < copied.size(); ++t) {
+        if (!copied[t]) continue;
+        const std::uint32_t original = order[3 * t], copy = next[original]++;
+        view.Copy_Of[copy] = original;
+        order[3 * t] = std::uint32_t(vertices + copy);
+    }
+    view.First_Copy = std::move(first_copy);
     return order;
 }
 

@@ -58,8 +58,10 @@ struct Mesh_View {
     std::vector<float> Tex_Coords;            // u, v per vertex; none held when every one is 0, 0
     // The vertices as drawn: the mesh's own, then copies of some of them, so that each triangle's
     // first corner is a vertex of its own and flat shading can give it the triangle's colour.
-    // Vertex Positions.size() + j is a copy of vertex Copy_Of[j] and is drawn from its attributes.
-    std::vector<std::uint32_t> Copy_Of;
+    // Vertex Positions.size() + j is a copy of vertex Copy_Of[j] and is drawn from its attributes;
+    // the copies of vertex i are numbered First_Copy[i] to First_Copy[i + 1] - 1 (both empty when
+    // no vertex is copied).
+    std::vector<std::uint32_t> Copy_Of, First_Copy;
     std::uint32_t Vertices = 0;               // as drawn, of one side
     std::uint64_t Triangles = 0;              // of the mesh
     bool Two_Sided = false;                   // back faces drawn too, from a second set of corners
