@@ -7,6 +7,8 @@
 //                            LP_NUM_THREADS once per process); the child times each frame
 //   BM_Mesh_Corners/<triangles>/<threads>          the frame's corner passes alone (both eyes'
 //                            corners of every vertex, nothing drawn), on that many threads
+//   BM_Corner_Floor/<triangles>/<threads>          what the corner passes must at least move: every
+//                            corner written whole, then each one's screen position rewritten
 //   BM_Mesh_View_Memory/<triangles>                what the loaded view holds: its arrays and
 //                            device buffers per triangle, and the process's resident growth
 //   BM_Mesh_Floor/<triangles>                      the memory floor: the mesh's arrays read once
@@ -149,6 +151,31 @@ void BM_Mesh_Corners(benchmark::State& state, std::int64_t triangles, int thread
     }
     state.counters["threads"] = Draw_Threads(*f.renderer.Device->Queue);
     state.counters["vertices"] = double(f.view.Vertices);
+}
+
+void BM_Corner_Floor(benchmark::State& state, std::int64_t triangles, int threads) {
+    Mesh_Frame_Setup f(triangles, threads);
+    if (!f.error.empty()) return state.SkipWithError(f.error.c_str());
+    IDirect3DDevice8& device = *f.renderer.Device;
+    const std::uint64_t count = std::uint64_t(f.view.Vertices) * (f.view.Two_Sided ? 2 : 1);
+    for (auto _ : state) {
+        void* data = nullptr;
+        if (Lock(*f.view.Corners, 0, 0, &data, D3DLOCK_DISCARD) != D3D_OK) return state.SkipWithError("lock");
+        auto* corners = static_cast<Lit_Vertex*>(data);
+        const float seed = float(state.iterations());
+        auto whole = [&](std::uint64_t first, std::uint64_t end) {
+            for (std::uint64_t i = first; i < end; ++i) corners[i] = {seed, seed, seed, seed, 0, 0, seed, seed};
+        };
+        auto place = [&](std::uint64_t first, std::uint64_t end) {
+            for (std::uint64_t i = first; i < end; ++i) corners[i].sx = corners[i].sy = seed + 1;
+        };
+        Share_Work(device, count, whole);
+        Share_Work(device, count, place);
+        Unlock(*f.view.Corners);
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = Draw_Threads(*device.Queue);
+    state.SetBytesProcessed(std::int64_t(state.iterations() * count * (sizeof(Lit_Vertex) * 3)));
 }
 
 template <class T>
@@ -352,6 +379,8 @@ const bool registered = [] {
             benchmark::RegisterBenchmark(("BM_Mesh_Frame/" + tail).c_str(), BM_Mesh_Frame, triangles, threads)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("BM_Mesh_Corners/" + tail).c_str(), BM_Mesh_Corners, triangles, threads)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_Corner_Floor/" + tail).c_str(), BM_Corner_Floor, triangles, threads)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("BM_Llvmpipe_Mesh_Frame/" + tail).c_str(), BM_Llvmpipe_Mesh_Frame,
                                          triangles, threads)
