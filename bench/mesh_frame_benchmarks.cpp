@@ -7,6 +7,8 @@
 //                            LP_NUM_THREADS once per process); the child times each frame
 //   BM_Mesh_Corners/<triangles>/<threads>          the frame's corner passes alone (both eyes'
 //                            corners of every vertex, nothing drawn), on that many threads
+//   BM_Mesh_Corners_Flat/<triangles>/<threads>     the same, lit flat: each triangle's colour from
+//                            its face normal, worked at the frame
 //   BM_Corner_Floor/<triangles>/<threads>          what the corner passes must at least move: every
 //                            corner written whole, then each one's screen position rewritten
 //   BM_Mesh_View_Memory/<triangles>                what the loaded view holds: its arrays and
@@ -142,9 +144,10 @@ void BM_Mesh_Frame(benchmark::State& state, std::int64_t triangles, int threads)
     state.counters["pixels"] = double(Covered_Pixels(f.renderer.Device->Target.Pixels));
 }
 
-void BM_Mesh_Corners(benchmark::State& state, std::int64_t triangles, int threads) {
+void BM_Mesh_Corners(benchmark::State& state, std::int64_t triangles, int threads, bool flat) {
     Mesh_Frame_Setup f(triangles, threads);
     if (!f.error.empty()) return state.SkipWithError(f.error.c_str());
+    f.scene->Gouraud_Selected = !flat;
     for (auto _ : state) {
         if (!Write_Mesh_Corners(*f.scene, f.view, f.renderer)) return state.SkipWithError("lock");
         benchmark::ClobberMemory();
@@ -378,7 +381,11 @@ const bool registered = [] {
             const std::string tail = size + "/" + std::to_string(threads);
             benchmark::RegisterBenchmark(("BM_Mesh_Frame/" + tail).c_str(), BM_Mesh_Frame, triangles, threads)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("BM_Mesh_Corners/" + tail).c_str(), BM_Mesh_Corners, triangles, threads)
+            benchmark::RegisterBenchmark(("BM_Mesh_Corners/" + tail).c_str(), BM_Mesh_Corners, triangles, threads,
+                                         false)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_Mesh_Corners_Flat/" + tail).c_str(), BM_Mesh_Corners, triangles,
+                                         threads, true)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("BM_Corner_Floor/" + tail).c_str(), BM_Corner_Floor, triangles, threads)
                 ->Unit(benchmark::kMillisecond);

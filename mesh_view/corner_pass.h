@@ -2,6 +2,7 @@
 // Inside mesh_view/: the corner pass a mesh frame runs before each eye's list, and the projection
 // it shares with the figures of the last frame (Mesh_Corners).
 //   Mesh_Projection v = Projection_Of(scene, view.Turn);
+//   Hold_Face_Normals(scene, view, device)   before a frame: made for flat shading, let go else
 //   Write_Eye_Corners(scene, view, device, v, eye, out, whole)
 //       whole: every field of every corner (the frame's first eye); else only the screen
 //       positions, over a buffer that holds another eye's corners of the same frame;
@@ -13,6 +14,7 @@
 
 Mesh_Projection Projection_Of(const Scene& scene, const Matrix3& turn);
 
+void Hold_Face_Normals(const Scene& scene, Mesh_View& view, IDirect3DDevice8& device);
 void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevice8& device,
                        const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors = true);
 

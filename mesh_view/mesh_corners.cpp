@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "mesh_view/corner_light.h"
 #include "mesh_view/corner_pass.h"
@@ -31,10 +32,11 @@ struct Corner_Job {
     const Mesh_Projection& v;
     Corner_Light light;
     int eye;
-    bool lit_per_vertex;               // lit, Gouraud: each vertex lit with its own normal
+    // Lit: each vertex with this normal, its own for Gouraud, its triangle's when shaded flat (a
+    // copy, which starts a triangle of its own, is lit again after); null when unlit.
+    const Vector3* normals;
     std::uint32_t back;                // where the back side's corners start; 0: one side
     Lit_Vertex* out;
-    const std::uint32_t* indices = nullptr;  // the front triangles, for the faces' colours
     bool vectors = true;               // eight vertices at a time where the processor can
     std::uint32_t own = std::uint32_t(view.Positions.size());  // where the copies start
 };
@@ -63,8 +65,7 @@ void Put_Corner(const Corner_Job& job, std::uint32_t i, Lit_Vertex c, std::uint3
     for (std::uint32_t j = 0; j < copies; ++j) job.out[job.back + first_copy + j] = c;
 }
 
-// Every field of vertex i's corners. Unlit, or shaded flat (the faces' pass colours the first
-// corners), a corner takes the vertex's own colour.
+// Every field of vertex i's corners: unlit, the vertex's own colour, else lit with job.normals.
 void Write_Own_Corner(const Corner_Job& job, std::uint32_t i) {
     const Mesh_View& view = job.view;
     const Mesh_Projection& v = job.v;
@@ -82,8 +83,8 @@ void Write_Own_Corner(const Corner_Job& job, std::uint32_t i) {
     const std::uint32_t own = Own_Color(view, i);
     c.color = own;
     std::uint32_t back_color = own;
-    if (job.lit_per_vertex) {
-        const float d = Light_Dot(job.light, Turned(v.Turn, view.Normals[i]));
+    if (job.normals) {
+        const float d = Light_Dot(job.light, Turned(v.Turn, job.normals[i]));
         c.color = Lit_By(own, Light_Share(d));
         back_color = Lit_By(own, Light_Share(-d));  // the back seen is lit from its own side
     }
@@ -288,10 +289,10 @@ bool Write_Eight_Corners(const Corner_Job& job, std::uint32_t i) {
                             ? _mm256_set1_epi32(0xFFFFFF)
                             : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&view.Colors[i]));
     __m256i front = own, back = own;
-    if (job.lit_per_vertex) {
-        const Lanes_XYZ m = Load_XYZ(&view.Normals[i]);
+    if (job.normals) {
+        const Lanes_XYZ m = Load_XYZ(&job.normals[i]);
         const Lanes_XYZ n{Row(v.Turn, 0, m), Row(v.Turn, 1, m), Row(v.Turn, 2, m)};
-        __m256 d, front_share, back_share;
+        __m256 d, front_share, back_share = _mm256_setzero_ps();
         if (!Light_Dots(job.light, n, d) || !Light_Shares(d, front_share)) return false;
         if (job.back != 0) {
             const __m256 back_d = _mm256_xor_ps(d, _mm256_set1_ps(-0.0f));
@@ -355,19 +356,57 @@ void Write_Own_Corners(const Corner_Job& job, std::uint32_t first, std::uint32_t
     for (; i < end; ++i) whole ? Write_Own_Corner(job, i) : Place_Own_Corner(job, i);
 }
 
-// Lit and shaded flat: each triangle's first corner (its own vertex) takes the triangle's colour,
-// from its face normal turned, front and back.
-void Write_Face_Colors(const Corner_Job& job, std::uint64_t first, std::uint64_t end) {
+// Lit and shaded flat: a copy's colour from its own face normal (it starts another triangle than
+// its original, whose corner it was written with), front and back.
+void Write_Face_Color(const Corner_Job& job, std::uint32_t i) {
     const Mesh_View& view = job.view;
+    const Vector3& n = view.Face_Normals.empty() ? view.Normals[Original(view, i)] : view.Face_Normals[i];
+    const float d = Light_Dot(job.light, Turned(job.v.Turn, n));
+    const std::uint32_t own = Own_Color(view, Original(view, i));
+    job.out[i].color = Lit_By(own, Light_Share(d));
+    if (job.back != 0) job.out[job.back + i].color = Lit_By(own, Light_Share(-d));
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Vertices i..i + 7 as Write_Face_Color; false (nothing written) when a lane leaves the vector path.
+bool Write_Eight_Face_Colors(const Corner_Job& job, std::uint32_t i) {
+    const Mesh_View& view = job.view;
+    const Lanes_XYZ m = Load_XYZ(&view.Face_Normals[i]);
+    const Lanes_XYZ n{Row(job.v.Turn, 0, m), Row(job.v.Turn, 1, m), Row(job.v.Turn, 2, m)};
+    __m256 d, front_share, back_share = _mm256_setzero_ps();
+    if (!Light_Dots(job.light, n, d) || !Light_Shares(d, front_share)) return false;
+    if (job.back != 0 && !Light_Shares(_mm256_xor_ps(d, _mm256_set1_ps(-0.0f)), back_share)) return false;
+    alignas(32) std::uint32_t own[8], lit[8];
+    for (std::uint32_t j = 0; j < 8; ++j) own[j] = Own_Color(view, Original(view, i + j));
+    const __m256i colors = _mm256_load_si256(reinterpret_cast<const __m256i*>(own));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lit), Lit_Colors(colors, front_share));
+    for (std::uint32_t j = 0; j < 8; ++j) job.out[i + j].color = lit[j];
+    if (job.back == 0) return true;
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lit), Lit_Colors(colors, back_share));
+    for (std::uint32_t j = 0; j < 8; ++j) job.out[job.back + i + j].color = lit[j];
+    return true;
+}
+
+#pragma GCC pop_options
+
+void Write_Face_Colors(const Corner_Job& job, std::uint32_t first, std::uint32_t end) {
+    std::uint32_t i = first;
+    if (Has_AVX2 && job.vectors && !job.view.Face_Normals.empty())
+        for (; i + 8 <= end; i += 8)
+            if (!Write_Eight_Face_Colors(job, i))
+                for (std::uint32_t j = i; j < i + 8; ++j) Write_Face_Color(job, j);
+    for (; i < end; ++i) Write_Face_Color(job, i);
+}
+
+// Each triangle's face normal at its first corner's vertex, which no other triangle starts at.
+void Set_Face_Normals(Mesh_View& view, const std::uint32_t* indices, std::uint64_t first, std::uint64_t end) {
     for (std::uint64_t t = first; t < end; ++t) {
-        const std::uint32_t* c = job.indices + 3 * t;
+        const std::uint32_t* c = indices + 3 * t;
         const std::uint32_t start = Original(view, c[0]);
-        const Vector3 n = Face_Normal(view.Positions[start], Drawn_Position(view, c[1]),
-                                      Drawn_Position(view, c[2]), view.Normals[start]);
-        const float d = Light_Dot(job.light, Turned(job.v.Turn, n));
-        const std::uint32_t own = Own_Color(view, start);
-        job.out[c[0]].color = Lit_By(own, Light_Share(d));
-        if (job.back != 0) job.out[job.back + c[0]].color = Lit_By(own, Light_Share(-d));
+        view.Face_Normals[c[0]] = Face_Normal(view.Positions[start], Drawn_Position(view, c[1]),
+                                              Drawn_Position(view, c[2]), view.Normals[start]);
     }
 }
 
@@ -392,17 +431,45 @@ Mesh_Projection Projection_Of(const Scene& scene, const Matrix3& turn) {
 void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevice8& device,
                        const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors) {
     const bool flat = scene.Lighting_On && !scene.Gouraud_Selected;
-    Corner_Job job{view, v, Corner_Light_Of(scene), eye, scene.Lighting_On && !flat,
-                   view.Two_Sided ? view.Vertices : 0, out, nullptr, vectors};
+    const Vector3* normals = !scene.Lighting_On                      ? nullptr
+                             : flat && !view.Face_Normals.empty() ? view.Face_Normals.data()
+                                                                  : view.Normals.data();
+    Corner_Job job{view, v, Corner_Light_Of(scene), eye, normals, view.Two_Sided ? view.Vertices : 0, out, vectors};
     auto own = [&job, whole](std::uint64_t first, std::uint64_t end) {
         Write_Own_Corners(job, std::uint32_t(first), std::uint32_t(end), whole);
     };
     Share_Work(device, view.Positions.size(), own);
     if (!whole || !flat) return;
+    auto faces = [&job](std::uint64_t first, std::uint64_t end) {
+        Write_Face_Colors(job, job.own + std::uint32_t(first), job.own + std::uint32_t(end));
+    };
+    Share_Work(device, view.Copy_Of.size(), faces);
+}
+
+// Made from the model-space positions with the same double arithmetic at each switch to flat
+// shading, so that a view drawn otherwise holds none.
+void Hold_Face_Normals(const Scene& scene, Mesh_View& view, IDirect3DDevice8& device) {
+    const bool flat = scene.Lighting_On && !scene.Gouraud_Selected;
+    if (!flat) {
+        std::vector<Vector3>().swap(view.Face_Normals);
+        return;
+    }
+    if (!view.Face_Normals.empty() || view.Vertices == 0) return;
     void* indices = nullptr;
     if (Lock(*view.Indices, 0, 0, &indices, D3DLOCK_READONLY) != D3D_OK) return;
-    job.indices = static_cast<const std::uint32_t*>(indices);
-    auto faces = [&job](std::uint64_t first, std::uint64_t end) { Write_Face_Colors(job, first, end); };
+    try {
+        view.Face_Normals.resize(view.Vertices);
+    } catch (const std::bad_alloc&) {  // the frame then lights each vertex with its own normal
+        Unlock(*view.Indices);
+        return;
+    }
+    auto own = [&view](std::uint64_t first, std::uint64_t end) {
+        for (auto i = std::uint32_t(first); i < end; ++i) view.Face_Normals[i] = view.Normals[Original(view, i)];
+    };
+    Share_Work(device, view.Vertices, own);
+    auto faces = [&view, &indices](std::uint64_t first, std::uint64_t end) {
+        Set_Face_Normals(view, static_cast<const std::uint32_t*>(indices), first, end);
+    };
     Share_Work(device, view.Triangles, faces);
     Unlock(*view.Indices);
 }

@@ -42,6 +42,7 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
     if (level == D3DERR_DEVICENOTRESET) Init_Device(renderer, false);
     if (!Mesh_Depth_Ready(renderer)) return false;
     const Mesh_Projection v = Projection_Of(scene, view.Turn);
+    Hold_Face_Normals(scene, view, device);
     Clear(device, 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000u, 0.0f, 0);
     BeginScene(device);
     Mesh_States(device, scene, true);
@@ -94,6 +95,7 @@ Eye_Drawing Mesh_Drawing(const Scene& scene, Mesh_View& view, Renderer& renderer
 bool Write_Mesh_Corners(const Scene& scene, Mesh_View& view, Renderer& renderer) {
     if (!renderer.Device || !Mesh_View_Loaded(view)) return false;
     const Mesh_Projection v = Projection_Of(scene, view.Turn);
+    Hold_Face_Normals(scene, view, *renderer.Device);
     bool done = true;
     for (int k = 0; k < Eye_Count; ++k) done = Write_Corners(scene, view, *renderer.Device, v, k, k == 0) && done;
     return done;

@@ -128,6 +128,9 @@ TEST(Corner_Pass, EightAtATimeWritesTheSameCorners) {
     for (const bool lighting : {false, true})
         for (const bool gouraud : {false, true}) {
             f.Shading(lighting, gouraud);
+            Hold_Face_Normals(*f.scene, f.view, *f.renderer.Device);
+            EXPECT_EQ(f.view.Face_Normals.empty(), !lighting || gouraud) << "held for flat shading alone";
+            for (std::size_t i = 3; i < f.view.Face_Normals.size(); i += 8) f.view.Face_Normals[i] = f.scene->Light_Dir;
             for (int eye = 0; eye < Eye_Count; ++eye) {
                 const std::vector<Lit_Vertex> first = Corners_Written(f, 1 - eye, true, false, blank);
                 EXPECT_TRUE(Same_Bytes(Corners_Written(f, eye, true, true, blank),
