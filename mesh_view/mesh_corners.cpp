@@ -201,18 +201,20 @@ inline bool Light_Shares(__m256 d, __m256& share) {
     return Storable(low) && Storable(high);
 }
 
-// Lit_By over eight lanes: the usual case here, any other lane by Lit_By itself.
+// Lit_By over eight lanes: the usual case here, any other lane by Lit_By itself. In the usual
+// case a share I in [0, 1] is m * 2^-s exactly (m its 24-bit significand, s from 23 up; a share
+// below 2^-126 has s of 32 or more and gives 0, as its products with a byte do), so the floor of
+// a byte c times I is (c * m) >> s, whose product fits in 32 bits: integer steps in place of
+// double ones, with the same result.
 inline __m256i Lit_Colors(__m256i color, __m256 I) {
+    const __m256i bits = _mm256_castps_si256(I);
+    const __m256i m = _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFF)), _mm256_set1_epi32(0x800000));
+    const __m256i s = _mm256_sub_epi32(_mm256_set1_epi32(150), _mm256_srli_epi32(bits, 23));
     const __m256i byte = _mm256_set1_epi32(0xFF);
-    const auto scaled = [&](int shift) {
-        const __m256i c = _mm256_and_si256(_mm256_srli_epi32(color, shift), byte);
-        const __m128i low = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(c)),
-                                                             Low_Half(I)));
-        const __m128i high = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(c, 1)),
-                                                              High_Half(I)));
-        return _mm256_slli_epi32(_mm256_set_m128i(high, low), shift);
-    };
-    __m256i lit = _mm256_or_si256(_mm256_or_si256(scaled(16), scaled(8)), scaled(0));
+    const __m256i red = _mm256_srlv_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(color, 16), byte), m), s);
+    const __m256i green = _mm256_srlv_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(color, 8), byte), m), s);
+    const __m256i blue = _mm256_srlv_epi32(_mm256_mullo_epi32(_mm256_and_si256(color, byte), m), s);
+    const __m256i lit = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(green, 8)), blue);
     const __m256 usual_share = _mm256_and_ps(_mm256_cmp_ps(I, _mm256_setzero_ps(), _CMP_GE_OQ),
                                              _mm256_cmp_ps(I, _mm256_set1_ps(1.0f), _CMP_LE_OQ));
     const __m256i usual_color = _mm256_cmpeq_epi32(_mm256_srli_epi32(color, 24), _mm256_setzero_si256());
