@@ -64,6 +64,15 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
     return true;
 }
 
+// Face normals are held for the one view drawn, full or a level: a 4 M-triangle mesh shaded flat
+// then holds 12 bytes a drawn vertex once, and the full view makes its own again (tens of
+// milliseconds at that size) at its first frame after a motion drew a level.
+void Let_Go_Face_Normals_But(Mesh_View& view, const Mesh_View& drawn) {
+    if (&view != &drawn) std::vector<Vector3>().swap(view.Face_Normals);
+    for (Mesh_View& level : view.Levels)
+        if (&level != &drawn) std::vector<Vector3>().swap(level.Face_Normals);
+}
+
 }  // namespace
 
 // At a level, the level's own view draws, turned as the full one; the counts are the level's.
@@ -71,6 +80,7 @@ void Draw_Mesh_Scene(const Scene& scene, Mesh_View& view, Renderer& renderer) {
     const std::size_t level = std::min(view.Pair_Level, Mesh_Level_Count(view));
     Mesh_View& drawn = level == 0 ? view : view.Levels[level - 1];
     drawn.Turn = view.Turn;
+    Let_Go_Face_Normals_But(view, drawn);
     const bool done = Draw_Mesh_Eyes(scene, drawn, renderer, 0, Eye_Count - 1);
     view.Drawn_Level = level;
     if (level != 0) {
@@ -83,6 +93,7 @@ void Draw_Mesh_Scene(const Scene& scene, Mesh_View& view, Renderer& renderer) {
 bool Draw_Mesh_Eye(const Scene& scene, Mesh_View& view, Renderer& renderer, int eye) {
     if (eye < 0 || eye >= Eye_Count) Raise(Fault_Kind::Subscript_Out_Of_Range);
     view.Drawn_Level = 0;  // pictures and figures are always of the full mesh
+    Let_Go_Face_Normals_But(view, view);
     return Draw_Mesh_Eyes(scene, view, renderer, eye, eye);
 }
 

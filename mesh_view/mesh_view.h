@@ -62,8 +62,9 @@ struct Mesh_View {
     // the copies of vertex i are numbered First_Copy[i] to First_Copy[i + 1] - 1 (both empty when
     // no vertex is copied).
     std::vector<std::uint32_t> Copy_Of, First_Copy;
-    // Only while lit and shaded flat, per vertex as drawn: the face normal of the triangle it
-    // starts (its own normal if it starts none); made at the first such frame.
+    // Only while lit and shaded flat, and only in the view (full or level) last drawn, per vertex
+    // as drawn: the face normal of the triangle it starts (its own normal if it starts none);
+    // made at the first such frame of that view.
     std::vector<Vector3> Face_Normals;
     std::uint32_t Vertices = 0;               // as drawn, of one side
     std::uint64_t Triangles = 0;              // of the mesh

@@ -197,3 +197,29 @@ TEST(Corner_Pass, FiguresAreTheLastFramesNotTheTurnSince) {
 }
 
 }  // namespace
+
+namespace {
+
+// Face normals are held only for flat shading and only by the view drawn: a level's go when the
+// full mesh is drawn again, the full mesh's while a level is, and all of them for Gouraud.
+TEST(Corner_Pass, FaceNormalsAreHeldByTheFlatViewDrawnAlone) {
+    Mesh mesh = Bumpy_Grid();
+    mesh.Levels.push_back({std::vector<std::uint32_t>(mesh.Indices.begin(), mesh.Indices.begin() + 300), 0.1f});
+    Grid_Frame f(mesh);
+    ASSERT_EQ(Mesh_Level_Count(f.view), 1u);
+    f.Shading(true, false);
+    Draw_Mesh_Scene(*f.scene, f.view, f.renderer);
+    EXPECT_EQ(f.view.Face_Normals.size(), f.view.Vertices);
+    f.view.Pair_Level = 1;
+    Draw_Mesh_Scene(*f.scene, f.view, f.renderer);
+    EXPECT_TRUE(f.view.Face_Normals.empty());
+    EXPECT_EQ(f.view.Levels[0].Face_Normals.size(), f.view.Levels[0].Vertices);
+    ASSERT_TRUE(Draw_Mesh_Eye(*f.scene, f.view, f.renderer, 0));
+    EXPECT_TRUE(f.view.Levels[0].Face_Normals.empty());
+    EXPECT_EQ(f.view.Face_Normals.size(), f.view.Vertices);
+    f.Shading(true, true);
+    ASSERT_TRUE(Draw_Mesh_Eye(*f.scene, f.view, f.renderer, 0));
+    EXPECT_TRUE(f.view.Face_Normals.empty());
+}
+
+}  // namespace
