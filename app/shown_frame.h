@@ -8,8 +8,8 @@
 //   Forget_Shown_Frame(form)         the screen may no longer show it (an expose, a resize)
 // The key holds every input of the mesh's picture: the view values the frame reads, the turn,
 // the mesh and texture loaded, the level, the stereo mode and where the picture lies on the
-// screen, the device, and the last drawing's counts (a capture or the comfort figures draw the
-// eyes alone into the device, which changes them, so the next pass draws the pair again).
+// screen, the device, and the last drawing's counts (a picture's capture draws the eyes alone
+// into the device, which changes them, so the next pass draws the pair again).
 // No errors.
 
 #include <cstddef>
