@@ -60,7 +60,8 @@ void Refresh_Statistics(DuomiraForm& form, std::int32_t frames) {
     // The comfort figures are the full mesh's: while a simplified level is on show they keep
     // those of the last full frame, and follow again from the first one after the motion.
     if (form.Mesh.Drawn_Level != 0) return;
-    form.Label_Eye_Counts->setText(Eye_Counts_Text(Measure_Comfort(*form.scene, form.Drawing, false, form.Screen)));
+    form.Label_Eye_Counts->setText(
+        Eye_Counts_Text(Measure_Comfort(*form.scene, form.Drawing, false, form.Screen)));
     Refresh_Comfort_Window(form);  // follows the view with the panel, when it is open
 }
 
@@ -104,6 +105,14 @@ bool Draw_Frame_At_Level(DuomiraForm& form) {
     return true;
 }
 
+// The event loop's own wait; a timer's timeout is an event too, so it ends by `longest`.
+void Wait_For_Events(std::chrono::milliseconds longest) {
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(longest);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 // No mesh on show: no detail line.
 void Clear_Detail_Line(DuomiraForm& form) {
     if (Mesh_View_Loaded(form.Mesh) || form.Label_Detail->text().isEmpty()) return;
@@ -114,15 +123,12 @@ void Clear_Detail_Line(DuomiraForm& form) {
 }  // namespace
 
 Frame_Services Platform_Frame_Services() {
-    return Frame_Services{Time_Of_Day, Get_Cursor_Pos, Set_Cursor_Pos, std::chrono::steady_clock::now,
+    return Frame_Services{Time_Of_Day,
+                          Get_Cursor_Pos,
+                          Set_Cursor_Pos,
+                          std::chrono::steady_clock::now,
                           [](std::chrono::steady_clock::time_point t) { std::this_thread::sleep_until(t); },
-                          [](std::chrono::milliseconds longest) {
-                              QTimer wake;  // its timeout is an event too: the wait ends by then
-                              wake.setSingleShot(true);
-                              wake.start(longest);
-                              QCoreApplication::processEvents(QEventLoop::AllEvents |
-                                                              QEventLoop::WaitForMoreEvents);
-                          }};
+                          Wait_For_Events};
 }
 
 // Due when the clock has passed the refresh time, strictly. The clock is the time of day, so it

@@ -40,7 +40,8 @@ bool One_Round(const QString& path, const QString& cache, Stages& s) {
         Import_Model_Now({path, Default_Importer(The_Host().Program_Dir), cache, {}, true});
     s.Lookup = Ms_Since(t);
     if (hit.Result != Import_Result::Outcome::Opened || hit.Location.Kind != Model_Kind::Mesh) {
-        std::fprintf(stderr, "cache_hit_split: no mesh for %s (%s)\n", qPrintable(path), qPrintable(hit.Reason));
+        std::fprintf(stderr, "cache_hit_split: no mesh for %s (%s)\n", qPrintable(path),
+                     qPrintable(hit.Reason));
         return false;
     }
     if (!hit.From_Cache) std::fprintf(stderr, "cache_hit_split: not a hit: this round imported the file\n");

@@ -248,18 +248,21 @@ TEST_F(Motion_Detail_Test, AStillMeshIsDrawnOnlyWhenSomethingChanges) {
         std::function<void()> change;
     };
     const Case cases[] = {
-        {"a slider's step", [this] { form->HScroll_Depth->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"a slider's step",
+         [this] { form->HScroll_Depth->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
         {"an arrow key's turn", [this] { View_Key_Pressed(*form, Qt::Key_Right); }},
         {"the lighting switch", [this] { form->Check_Lighting->setChecked(false); }},
         {"Gouraud shading", [this] { form->Option_Gouraud_Shading->setChecked(true); }},
         {"another stereo mode", [this] { form->Menu_View_Stereo_Mode[1]->trigger(); }},
         {"the pair again", [this] { form->Menu_View_Stereo_Mode[0]->trigger(); }},
-        {"an expose", [this] {
+        {"an expose",
+         [this] {
              QExposeEvent expose(QRegion(0, 0, 10, 10));
              QCoreApplication::sendEvent(form->Picture_Window, &expose);
          }},
         {"an eye drawn alone (a capture)", [this] { form->Drawing.Draw_Eye(Left_Eye); }},
-        {"the mesh loaded again", [this] {
+        {"the mesh loaded again",
+         [this] {
              const Mesh mesh = Bumpy_Grid(1.0f);
              EXPECT_EQ(Load_Mesh_View(form->Mesh, mesh, form->renderer), D3D_OK);
          }},
