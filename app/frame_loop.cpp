@@ -60,6 +60,9 @@ void Refresh_Statistics(DuomiraForm& form, std::int32_t frames) {
     // The comfort figures are the full mesh's: while a simplified level is on show they keep
     // those of the last full frame, and follow again from the first one after the motion.
     if (form.Mesh.Drawn_Level != 0) return;
+    // Nothing drawn since the last refresh (a still mesh at rest): the figures stand as they were,
+    // and measuring a big mesh's corners again would be most of the resting window's work.
+    if (frames == 0) return;
     form.Label_Eye_Counts->setText(
         Eye_Counts_Text(Measure_Comfort(*form.scene, form.Drawing, false, form.Screen)));
     Refresh_Comfort_Window(form);  // follows the view with the panel, when it is open
