@@ -173,10 +173,12 @@ inline __m256 Screen(const Mesh_Projection& v, float centre, float eye, __m256 p
     return _mm256_add_ps(_mm256_set1_ps(centre), product);
 }
 
-// Whether every lane of a double register could be stored with F32.
-inline bool Storable(__m256d a) {
-    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), a);
-    return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(F32_Overflow_Threshold), _CMP_LT_OQ)) == 0xF;
+// Whether every lane of two double registers could be stored with F32.
+inline bool Storable(__m256d a, __m256d b) {
+    const __m256d sign = _mm256_set1_pd(-0.0), limit = _mm256_set1_pd(F32_Overflow_Threshold);
+    const __m256d a_ok = _mm256_cmp_pd(_mm256_andnot_pd(sign, a), limit, _CMP_LT_OQ);
+    const __m256d b_ok = _mm256_cmp_pd(_mm256_andnot_pd(sign, b), limit, _CMP_LT_OQ);
+    return _mm256_movemask_pd(_mm256_and_pd(a_ok, b_ok)) == 0xF;
 }
 
 // Light_Dot over eight turned normals; false when a lane would raise.
@@ -188,17 +190,17 @@ inline bool Light_Dots(const Corner_Light& l, const Lanes_XYZ& n, __m256& d) {
     const __m256d low = half(Low_Half(n.x), Low_Half(n.y), Low_Half(n.z));
     const __m256d high = half(High_Half(n.x), High_Half(n.y), High_Half(n.z));
     d = Joined(low, high);
-    return Storable(low) && Storable(high);
+    return Storable(low, high);
 }
 
-// Light_Share over eight products; false when a lane would raise.
-inline bool Light_Shares(__m256 d, __m256& share) {
+// Light_Share over eight storable products. Its F32 cannot raise for those: (d + 0.4) * 0.714...
+// is smaller in size than any float d of size 1 or more, and below 1 for the others.
+inline void Light_Shares(__m256 d, __m256& share) {
     const __m256d ambient = _mm256_set1_pd(0.4), gain = _mm256_set1_pd(0.7142857142857143);
     const __m256d low = _mm256_mul_pd(_mm256_add_pd(Low_Half(d), ambient), gain);
     const __m256d high = _mm256_mul_pd(_mm256_add_pd(High_Half(d), ambient), gain);
     const __m256 I = Joined(low, high), zero = _mm256_setzero_ps();
     share = _mm256_blendv_ps(I, zero, _mm256_cmp_ps(I, zero, _CMP_LT_OQ));
-    return Storable(low) && Storable(high);
 }
 
 // Lit_By over eight lanes: the usual case here, any other lane by Lit_By itself. In the usual
@@ -295,10 +297,10 @@ bool Write_Eight_Corners(const Corner_Job& job, std::uint32_t i) {
         const Lanes_XYZ m = Load_XYZ(&job.normals[i]);
         const Lanes_XYZ n{Row(v.Turn, 0, m), Row(v.Turn, 1, m), Row(v.Turn, 2, m)};
         __m256 d, front_share, back_share = _mm256_setzero_ps();
-        if (!Light_Dots(job.light, n, d) || !Light_Shares(d, front_share)) return false;
+        if (!Light_Dots(job.light, n, d)) return false;
+        Light_Shares(d, front_share);
         if (job.back != 0) {
-            const __m256 back_d = _mm256_xor_ps(d, _mm256_set1_ps(-0.0f));
-            if (!Light_Shares(back_d, back_share)) return false;
+            Light_Shares(_mm256_xor_ps(d, _mm256_set1_ps(-0.0f)), back_share);
             back = Lit_Colors(own, back_share);
         }
         front = Lit_Colors(own, front_share);
@@ -341,7 +343,11 @@ void Place_Eight_Corners(const Corner_Job& job, std::uint32_t i) {
 
 #pragma GCC pop_options
 
-const bool Has_AVX2 = __builtin_cpu_supports("avx2");
+// Asked once, at start-up; the detection is run first in case this runs before its own start-up.
+const bool Has_AVX2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 
 // Vertices first..end - 1, eight at a time where the processor can.
 void Write_Own_Corners(const Corner_Job& job, std::uint32_t first, std::uint32_t end, bool whole) {
@@ -378,8 +384,9 @@ bool Write_Eight_Face_Colors(const Corner_Job& job, std::uint32_t i) {
     const Lanes_XYZ m = Load_XYZ(&view.Face_Normals[i]);
     const Lanes_XYZ n{Row(job.v.Turn, 0, m), Row(job.v.Turn, 1, m), Row(job.v.Turn, 2, m)};
     __m256 d, front_share, back_share = _mm256_setzero_ps();
-    if (!Light_Dots(job.light, n, d) || !Light_Shares(d, front_share)) return false;
-    if (job.back != 0 && !Light_Shares(_mm256_xor_ps(d, _mm256_set1_ps(-0.0f)), back_share)) return false;
+    if (!Light_Dots(job.light, n, d)) return false;
+    Light_Shares(d, front_share);
+    if (job.back != 0) Light_Shares(_mm256_xor_ps(d, _mm256_set1_ps(-0.0f)), back_share);
     alignas(32) std::uint32_t own[8], lit[8];
     for (std::uint32_t j = 0; j < 8; ++j) own[j] = Own_Color(view, Original(view, i + j));
     const __m256i colors = _mm256_load_si256(reinterpret_cast<const __m256i*>(own));
