@@ -15,8 +15,8 @@
 namespace {
 
 // The unit normal of a triangle wound as a model file's faces, or the first corner's own normal
-// for a triangle with no area. Worked from the model-space positions at each frame that shades
-// flat, so that no face normal is held.
+// for a triangle with no area, from the model-space positions: made for a view at its first flat
+// frame (Hold_Face_Normals) rather than held by every view.
 Vector3 Face_Normal(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& fallback) {
     const double ax = double(p1.x) - p0.x, ay = double(p1.y) - p0.y, az = double(p1.z) - p0.z;
     const double bx = double(p2.x) - p0.x, by = double(p2.y) - p0.y, bz = double(p2.z) - p0.z;
@@ -35,9 +35,9 @@ struct Corner_Job {
     // Lit: each vertex with this normal, its own for Gouraud, its triangle's when shaded flat (a
     // copy, which starts a triangle of its own, is lit again after); null when unlit.
     const Vector3* normals;
-    std::uint32_t back;                // where the back side's corners start; 0: one side
+    std::uint32_t back;  // where the back side's corners start; 0: one side
     Lit_Vertex* out;
-    bool vectors = true;               // eight vertices at a time where the processor can
+    bool vectors = true;  // eight vertices at a time where the processor can
     std::uint32_t own = std::uint32_t(view.Positions.size());  // where the copies start
 };
 
@@ -129,11 +129,14 @@ struct Lanes_XYZ {
 inline Lanes_XYZ Load_XYZ(const Vector3* p) {
     const auto* f = reinterpret_cast<const float*>(p);
     const __m256 m03 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f)), _mm_loadu_ps(f + 12), 1);
-    const __m256 m14 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 4)), _mm_loadu_ps(f + 16), 1);
-    const __m256 m25 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 8)), _mm_loadu_ps(f + 20), 1);
+    const __m256 m14 =
+        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 4)), _mm_loadu_ps(f + 16), 1);
+    const __m256 m25 =
+        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 8)), _mm_loadu_ps(f + 20), 1);
     const __m256 xy = _mm256_shuffle_ps(m14, m25, _MM_SHUFFLE(2, 1, 3, 2));
     const __m256 yz = _mm256_shuffle_ps(m03, m14, _MM_SHUFFLE(1, 0, 2, 1));
-    return {_mm256_shuffle_ps(m03, xy, _MM_SHUFFLE(2, 0, 3, 0)), _mm256_shuffle_ps(yz, xy, _MM_SHUFFLE(3, 1, 2, 0)),
+    return {_mm256_shuffle_ps(m03, xy, _MM_SHUFFLE(2, 0, 3, 0)),
+            _mm256_shuffle_ps(yz, xy, _MM_SHUFFLE(3, 1, 2, 0)),
             _mm256_shuffle_ps(yz, m25, _MM_SHUFFLE(3, 0, 3, 1))};
 }
 
@@ -158,7 +161,9 @@ inline __m256 Joined(__m256d low, __m256d high) {
 
 inline __m256 Inverse_Distances(const Mesh_Projection& v, __m256 pz) {
     const __m256d eye_z = _mm256_set1_pd(v.Eye_Z), focal = _mm256_set1_pd(v.Focal), one = _mm256_set1_pd(1.0);
-    const auto half = [&](__m256d z) { return _mm256_div_pd(one, _mm256_add_pd(_mm256_sub_pd(eye_z, z), focal)); };
+    const auto half = [&](__m256d z) {
+        return _mm256_div_pd(one, _mm256_add_pd(_mm256_sub_pd(eye_z, z), focal));
+    };
     return Joined(half(Low_Half(pz)), half(High_Half(pz)));
 }
 
@@ -210,13 +215,17 @@ inline void Light_Shares(__m256 d, __m256& share) {
 // double ones, with the same result.
 inline __m256i Lit_Colors(__m256i color, __m256 I) {
     const __m256i bits = _mm256_castps_si256(I);
-    const __m256i m = _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFF)), _mm256_set1_epi32(0x800000));
+    const __m256i m =
+        _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFF)), _mm256_set1_epi32(0x800000));
     const __m256i s = _mm256_sub_epi32(_mm256_set1_epi32(150), _mm256_srli_epi32(bits, 23));
     const __m256i byte = _mm256_set1_epi32(0xFF);
-    const __m256i red = _mm256_srlv_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(color, 16), byte), m), s);
-    const __m256i green = _mm256_srlv_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(color, 8), byte), m), s);
+    const __m256i red =
+        _mm256_srlv_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(color, 16), byte), m), s);
+    const __m256i green =
+        _mm256_srlv_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(color, 8), byte), m), s);
     const __m256i blue = _mm256_srlv_epi32(_mm256_mullo_epi32(_mm256_and_si256(color, byte), m), s);
-    const __m256i lit = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(green, 8)), blue);
+    const __m256i lit =
+        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(green, 8)), blue);
     const __m256 usual_share = _mm256_and_ps(_mm256_cmp_ps(I, _mm256_setzero_ps(), _CMP_GE_OQ),
                                              _mm256_cmp_ps(I, _mm256_set1_ps(1.0f), _CMP_LE_OQ));
     const __m256i usual_color = _mm256_cmpeq_epi32(_mm256_srli_epi32(color, 24), _mm256_setzero_si256());
@@ -238,7 +247,7 @@ struct Records {
 };
 
 inline Records Interleave(__m256 sx, __m256 sy, __m256 inv, __m256 rhw, __m256i color, __m256 tex_low,
-                                __m256 tex_high) {
+                          __m256 tex_high) {
     const __m256 t0 = _mm256_unpacklo_ps(sx, sy), t1 = _mm256_unpackhi_ps(sx, sy);
     const __m256 t2 = _mm256_unpacklo_ps(inv, rhw), t3 = _mm256_unpackhi_ps(inv, rhw);
     const __m256 a[4] = {_mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0)),
@@ -246,14 +255,13 @@ inline Records Interleave(__m256 sx, __m256 sy, __m256 inv, __m256 rhw, __m256i 
                          _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0)),
                          _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2))};  // vertices j | j + 4
     const __m256 c = _mm256_castsi256_ps(color), zero = _mm256_setzero_ps();
-    const __m256d c_low = _mm256_castps_pd(_mm256_unpacklo_ps(c, zero));   // 0, 1 | 4, 5
-    const __m256d c_high = _mm256_castps_pd(_mm256_unpackhi_ps(c, zero));  // 2, 3 | 6, 7
+    const __m256d c_low = _mm256_castps_pd(_mm256_unpacklo_ps(c, zero));                    // 0, 1 | 4, 5
+    const __m256d c_high = _mm256_castps_pd(_mm256_unpackhi_ps(c, zero));                   // 2, 3 | 6, 7
     const __m256d t04 = _mm256_castps_pd(_mm256_permute2f128_ps(tex_low, tex_high, 0x20));  // 0, 1 | 4, 5
     const __m256d t26 = _mm256_castps_pd(_mm256_permute2f128_ps(tex_low, tex_high, 0x31));  // 2, 3 | 6, 7
-    const __m256 b[4] = {_mm256_castpd_ps(_mm256_unpacklo_pd(c_low, t04)),
-                         _mm256_castpd_ps(_mm256_unpackhi_pd(c_low, t04)),
-                         _mm256_castpd_ps(_mm256_unpacklo_pd(c_high, t26)),
-                         _mm256_castpd_ps(_mm256_unpackhi_pd(c_high, t26))};
+    const __m256 b[4] = {
+        _mm256_castpd_ps(_mm256_unpacklo_pd(c_low, t04)), _mm256_castpd_ps(_mm256_unpackhi_pd(c_low, t04)),
+        _mm256_castpd_ps(_mm256_unpacklo_pd(c_high, t26)), _mm256_castpd_ps(_mm256_unpackhi_pd(c_high, t26))};
     Records out;
     for (int j = 0; j < 4; ++j) {
         out.r[j] = _mm256_permute2f128_ps(a[j], b[j], 0x20);
@@ -440,10 +448,11 @@ Mesh_Projection Projection_Of(const Scene& scene, const Matrix3& turn) {
 void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevice8& device,
                        const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors) {
     const bool flat = scene.Lighting_On && !scene.Gouraud_Selected;
-    const Vector3* normals = !scene.Lighting_On                      ? nullptr
+    const Vector3* normals = !scene.Lighting_On                   ? nullptr
                              : flat && !view.Face_Normals.empty() ? view.Face_Normals.data()
                                                                   : view.Normals.data();
-    Corner_Job job{view, v, Corner_Light_Of(scene), eye, normals, view.Two_Sided ? view.Vertices : 0, out, vectors};
+    Corner_Job job{view, v,      Corner_Light_Of(scene), eye, normals, view.Two_Sided ? view.Vertices : 0,
+                   out,  vectors};
     auto own = [&job, whole](std::uint64_t first, std::uint64_t end) {
         Write_Own_Corners(job, std::uint32_t(first), std::uint32_t(end), whole);
     };
@@ -473,7 +482,8 @@ void Hold_Face_Normals(const Scene& scene, Mesh_View& view, IDirect3DDevice8& de
         return;
     }
     auto own = [&view](std::uint64_t first, std::uint64_t end) {
-        for (auto i = std::uint32_t(first); i < end; ++i) view.Face_Normals[i] = view.Normals[Original(view, i)];
+        for (auto i = std::uint32_t(first); i < end; ++i)
+            view.Face_Normals[i] = view.Normals[Original(view, i)];
     };
     Share_Work(device, view.Vertices, own);
     auto faces = [&view, &indices](std::uint64_t first, std::uint64_t end) {
@@ -558,8 +568,8 @@ Frame_Corners Mesh_Corners(const Mesh_View& view) {
     if (Lock(*view.Corners, 0, 0, &places, 0) != D3D_OK) return f;
     if (Lock(*view.Indices, 0, 0, &indices, D3DLOCK_READONLY) == D3D_OK) {
         Place_Both_Eyes(view, static_cast<Lit_Vertex*>(places));
-        Measure_Parallax(view, static_cast<const Lit_Vertex*>(places), static_cast<const std::uint32_t*>(indices),
-                         f);
+        Measure_Parallax(view, static_cast<const Lit_Vertex*>(places),
+                         static_cast<const std::uint32_t*>(indices), f);
         Unlock(*view.Indices);
     }
     Unlock(*view.Corners);

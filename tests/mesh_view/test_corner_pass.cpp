@@ -27,14 +27,18 @@ TEST(Corner_Light, AgreesWithTheDesignsLightFrontAndBack) {
     auto scene = std::make_unique<Scene>();
     Init_Light(*scene);
     const Vector3 design_light = scene->Light_Dir;
-    const Vector3 lights[] = {design_light, {0, 0, 1}, {0.6f, 0.8f, 0}, {-0.26726124f, 0.5345225f, 0.8017837f}};
-    const std::uint32_t colors[] = {0x000000, 0xFFFFFF, 0x00E0C0A0, 0x00010203, 0x00FF00FF, 0xFF123456, 0x80FFFFFF};
+    const Vector3 lights[] = {
+        design_light, {0, 0, 1}, {0.6f, 0.8f, 0}, {-0.26726124f, 0.5345225f, 0.8017837f}};
+    const std::uint32_t colors[] = {0x000000,   0xFFFFFF,   0x00E0C0A0, 0x00010203,
+                                    0x00FF00FF, 0xFF123456, 0x80FFFFFF};
     for (const Vector3& light : lights) {
         scene->Light_Dir = light;
-        std::vector<Vector3> normals = {light, {-light.x, -light.y, -light.z}, {0, 0, 0}, {3, -4, 12}, {1, 0, 0},
-                                        {0, 1, 0}, {0, 0, -1}, {0.5f, 0.5f, 0.70710677f}};
+        std::vector<Vector3> normals = {
+            light,      {-light.x, -light.y, -light.z}, {0, 0, 0}, {3, -4, 12}, {1, 0, 0}, {0, 1, 0},
+            {0, 0, -1}, {0.5f, 0.5f, 0.70710677f}};
         // d exactly -0.4 and a little either side, along the light.
-        for (const float d : {-0.4f, std::nextafter(-0.4f, 0.0f), std::nextafter(-0.4f, -1.0f), 1.0f, 0.99999994f})
+        for (const float d :
+             {-0.4f, std::nextafter(-0.4f, 0.0f), std::nextafter(-0.4f, -1.0f), 1.0f, 0.99999994f})
             normals.push_back({light.x * d, light.y * d, light.z * d});
         for (int k = 0; k < 64; ++k) {  // round the sphere
             const float a = 0.37f * float(k), b = 0.11f * float(k);
@@ -47,7 +51,8 @@ TEST(Corner_Light, AgreesWithTheDesignsLightFrontAndBack) {
             EXPECT_EQ(Light_Share(d), Intensity(*scene, n)) << n.x << " " << n.y << " " << n.z;
             EXPECT_EQ(Light_Share(-d), Intensity(*scene, back)) << n.x << " " << n.y << " " << n.z;
             for (const std::uint32_t c : colors) {
-                EXPECT_EQ(Lit_By(c, Light_Share(d)), std::uint32_t(Scaled_Color(std::int32_t(c), Intensity(*scene, n))))
+                EXPECT_EQ(Lit_By(c, Light_Share(d)),
+                          std::uint32_t(Scaled_Color(std::int32_t(c), Intensity(*scene, n))))
                     << std::hex << c;
                 EXPECT_EQ(Lit_By(c, Light_Share(-d)),
                           std::uint32_t(Scaled_Color(std::int32_t(c), Intensity(*scene, back))))
@@ -57,7 +62,8 @@ TEST(Corner_Light, AgreesWithTheDesignsLightFrontAndBack) {
     }
     for (const float I : {0.0f, 1.0f, 1.0000001f, 1.5f, 0.5f})  // shares past 1 take the general case
         for (const std::uint32_t c : colors)
-            EXPECT_EQ(Lit_By(c, I), std::uint32_t(Scaled_Color(std::int32_t(c), I))) << std::hex << c << " " << I;
+            EXPECT_EQ(Lit_By(c, I), std::uint32_t(Scaled_Color(std::int32_t(c), I)))
+                << std::hex << c << " " << I;
 }
 
 // A bumpy open grid with 8k + 5 vertices, so blocks of eight end in a tail: colours with and
@@ -69,7 +75,8 @@ Mesh Bumpy_Grid() {
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j) {
             const float x = float(j) - n / 2.0f, y = n / 2.0f - float(i);
-            m.Positions.insert(m.Positions.end(), {2 * x, 2 * y, 5 * std::sin(0.4f * x) * std::cos(0.3f * y)});
+            m.Positions.insert(m.Positions.end(),
+                               {2 * x, 2 * y, 5 * std::sin(0.4f * x) * std::cos(0.3f * y)});
             const float nx = std::sin(0.7f * float(i * j)), ny = std::cos(0.3f * float(i + j)), nz = 1.0f;
             const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
             m.Normals.insert(m.Normals.end(), {nx / length, ny / length, nz / length});
@@ -79,8 +86,8 @@ Mesh Bumpy_Grid() {
     const auto at = [](int i, int j) { return std::uint32_t(i * (n + 1) + j); };
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
-            m.Indices.insert(m.Indices.end(), {at(i, j), at(i + 1, j + 1), at(i, j + 1), at(i, j), at(i + 1, j),
-                                               at(i + 1, j + 1)});
+            m.Indices.insert(m.Indices.end(), {at(i, j), at(i + 1, j + 1), at(i, j + 1), at(i, j),
+                                               at(i + 1, j), at(i + 1, j + 1)});
     m.Two_Sided = true;
     return m;
 }
@@ -130,7 +137,8 @@ TEST(Corner_Pass, EightAtATimeWritesTheSameCorners) {
             f.Shading(lighting, gouraud);
             Hold_Face_Normals(*f.scene, f.view, *f.renderer.Device);
             EXPECT_EQ(f.view.Face_Normals.empty(), !lighting || gouraud) << "held for flat shading alone";
-            for (std::size_t i = 3; i < f.view.Face_Normals.size(); i += 8) f.view.Face_Normals[i] = f.scene->Light_Dir;
+            for (std::size_t i = 3; i < f.view.Face_Normals.size(); i += 8)
+                f.view.Face_Normals[i] = f.scene->Light_Dir;
             for (int eye = 0; eye < Eye_Count; ++eye) {
                 const std::vector<Lit_Vertex> first = Corners_Written(f, 1 - eye, true, false, blank);
                 EXPECT_TRUE(Same_Bytes(Corners_Written(f, eye, true, true, blank),
@@ -175,7 +183,8 @@ TEST(Corner_Pass, PairFrameIsItsEyesDrawnAlone) {
                     }
                 ASSERT_GT(painted, 5000);
                 ASSERT_EQ(overlap, 0) << "the eyes' pictures must lie apart for this comparison";
-                EXPECT_EQ(wrong, 0) << "device " << type << ", lighting " << lighting << ", gouraud " << gouraud;
+                EXPECT_EQ(wrong, 0) << "device " << type << ", lighting " << lighting << ", gouraud "
+                                    << gouraud;
             }
 }
 
@@ -204,7 +213,8 @@ namespace {
 // full mesh is drawn again, the full mesh's while a level is, and all of them for Gouraud.
 TEST(Corner_Pass, FaceNormalsAreHeldByTheFlatViewDrawnAlone) {
     Mesh mesh = Bumpy_Grid();
-    mesh.Levels.push_back({std::vector<std::uint32_t>(mesh.Indices.begin(), mesh.Indices.begin() + 300), 0.1f});
+    mesh.Levels.push_back(
+        {std::vector<std::uint32_t>(mesh.Indices.begin(), mesh.Indices.begin() + 300), 0.1f});
     Grid_Frame f(mesh);
     ASSERT_EQ(Mesh_Level_Count(f.view), 1u);
     f.Shading(true, false);
