@@ -5,7 +5,8 @@
 //   Hold_Face_Normals(scene, view, device)   before a frame: made for flat shading, let go else
 //   Write_Eye_Corners(scene, view, device, v, eye, out, whole)
 //       whole: every field of every corner (the frame's first eye); else only the screen
-//       positions, over a buffer that holds another eye's corners of the same frame;
+//       positions, over a buffer that holds another eye's corners of the same frame (their
+//       depth, the reciprocal distance, is the same for both eyes and is read back);
 //       vectors false: one vertex at a time throughout (the tests hold the two ways together)
 // The vertices are shared out on the device's threads (Share_Work); each corner is written by one
 // piece from the same inputs, so the corners do not depend on the pieces.

@@ -104,11 +104,14 @@ void Put_Place(const Corner_Job& job, std::uint32_t i, float sx, float sy) {
     }
 }
 
+// The reciprocal distance is the same for both eyes and already in the corner's depth.
 void Place_Own_Corner(const Corner_Job& job, std::uint32_t i) {
     const Mesh_Projection& v = job.v;
-    const Vector3 p = Turned(v.Turn, job.view.Positions[i]);
-    const float inv = Inverse_Distance(v, p);
-    Put_Place(job, i, Screen_X(v, job.eye, p.x, inv), Screen_Y(v, job.eye, p.y, inv));
+    const Vector3& q = job.view.Positions[i];
+    const float px = v.Turn.m[0][0] * q.x + v.Turn.m[0][1] * q.y + v.Turn.m[0][2] * q.z;
+    const float py = v.Turn.m[1][0] * q.x + v.Turn.m[1][1] * q.y + v.Turn.m[1][2] * q.z;
+    const float inv = job.out[i].sz;
+    Put_Place(job, i, Screen_X(v, job.eye, px, inv), Screen_Y(v, job.eye, py, inv));
 }
 
 // ---- The same, eight vertices at a time with AVX2 -------------------------------------------
@@ -326,8 +329,9 @@ bool Write_Eight_Corners(const Corner_Job& job, std::uint32_t i) {
 void Place_Eight_Corners(const Corner_Job& job, std::uint32_t i) {
     const Mesh_Projection& v = job.v;
     const Lanes_XYZ p = Load_XYZ(&job.view.Positions[i]);
-    const __m256 px = Row(v.Turn, 0, p), py = Row(v.Turn, 1, p), pz = Row(v.Turn, 2, p);
-    const __m256 inv = Inverse_Distances(v, pz);
+    const __m256 px = Row(v.Turn, 0, p), py = Row(v.Turn, 1, p);
+    const Lit_Vertex* c = job.out + i;
+    const __m256 inv = _mm256_set_ps(c[7].sz, c[6].sz, c[5].sz, c[4].sz, c[3].sz, c[2].sz, c[1].sz, c[0].sz);
     const __m256 sx = Screen(v, v.Center_X[job.eye], v.Eye_X[job.eye], px, inv);
     const __m256 sy = Screen(v, v.Half_Height, v.Eye_Y[job.eye], py, inv);
     alignas(32) std::uint64_t places[8];  // sx, sy of vertices 0, 1, 4, 5, then 2, 3, 6, 7

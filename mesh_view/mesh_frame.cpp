@@ -51,9 +51,11 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
     SetStreamSource(device, 0, view.Corners.get(), sizeof(Lit_Vertex));
     const std::uint32_t sides = view.Two_Sided ? 2 : 1;
     for (int k = 0; k < Eye_Count; ++k) view.Eye_Drawn[k] = 0;
+    bool written = false;  // this frame's corners are in the buffer: the next eye rewrites positions
     for (int k = first_eye; k <= last_eye; ++k) {
         const std::uint64_t before = Triangles_Drawn(device);
-        if (Write_Corners(scene, view, device, v, k, k == first_eye))
+        written = Write_Corners(scene, view, device, v, k, !written);
+        if (written)
             DrawIndexedPrimitive(device, D3DPT_TRIANGLELIST, 0, view.Vertices * sides, 0,
                                  std::uint32_t(view.Triangles * sides));
         view.Eye_Drawn[k] = Triangles_Drawn(device) - before;
