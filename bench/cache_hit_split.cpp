@@ -1,7 +1,8 @@
 // Where a cache hit's time goes, stage by stage in one process, as the snapshot tool opens a file
 // whose import is already in the cache: the lookup (the source's hash from the memo, the entry),
-// the mesh file's read and check, the view's load (arrays and buffers) and one frame of the
-// pair at the window's size. Run it twice on the same file and cache, the first run filling them.
+// the mesh file's read and check, the view's load (arrays and buffers), one frame of the pair
+// at the window's size, and the figures the snapshot tool asks of that frame. Run it twice on
+// the same file and cache, the first run filling them.
 // Usage: cache_hit_split <model file> <cache dir> [rounds, default 5]
 // Prints each round's stages in milliseconds; quote them as shares of the whole.
 
@@ -27,7 +28,7 @@ double Ms_Since(Clock::time_point start) {
 }
 
 struct Stages {
-    double Lookup = 0, Read = 0, Load = 0, Frame = 0;
+    double Lookup = 0, Read = 0, Load = 0, Frame = 0, Figures = 0;
 };
 
 bool One_Round(const QString& path, const QString& cache, Stages& s) {
@@ -55,13 +56,18 @@ bool One_Round(const QString& path, const QString& cache, Stages& s) {
     s.Read = Ms_Since(t);
     t = Clock::now();
     Mesh_View view;
-    if (Load_Mesh_View(view, mesh, renderer) != D3D_OK) return false;
-    mesh = Mesh{};
+    if (Load_Mesh_View(view, std::move(mesh), renderer) != D3D_OK) return false;
     s.Load = Ms_Since(t);
     t = Clock::now();
     Draw_Shown_Model(*scene, view, renderer);
     s.Frame = Ms_Since(t);
-    return true;
+    // The snapshot tool asks the drawing for the frame's corners twice: its comfort and its
+    // screen parallax.
+    t = Clock::now();
+    const Eye_Drawing drawing = Shown_Drawing(*scene, view, renderer);
+    const Frame_Corners comfort = drawing.Corners(), parallax = drawing.Corners();
+    s.Figures = Ms_Since(t);
+    return comfort.Has_Corners && parallax.Has_Corners;
 }
 
 }  // namespace
@@ -74,11 +80,11 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     The_Host().Program_Dir = DUOMIRA_PROGRAM_DIR;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
-    std::printf("lookup_ms\tread_check_ms\tview_load_ms\tframe_ms\n");
+    std::printf("lookup_ms\tread_check_ms\tview_load_ms\tframe_ms\tfigures_ms\n");
     for (int i = 0; i < rounds; ++i) {
         Stages s;
         if (!One_Round(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), s)) return 1;
-        std::printf("%.1f\t%.1f\t%.1f\t%.1f\n", s.Lookup, s.Read, s.Load, s.Frame);
+        std::printf("%.1f\t%.1f\t%.1f\t%.1f\t%.1f\n", s.Lookup, s.Read, s.Load, s.Frame, s.Figures);
     }
     return 0;
 }

@@ -6,49 +6,65 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <numeric>
+#include <type_traits>
 
+#include "mesh/huge_pages.h"
 #include "mesh/mesh_file.h"
 #include "view/view.h"
 
 namespace {
 
-Vector3 At(const std::vector<float>& v, std::size_t i) {
-    return {v[3 * i], v[3 * i + 1], v[3 * i + 2]};
-}
-
 // A mesh without colours, or whose colours are all white, needs none held: the frame draws white.
-bool Has_Own_Colors(const Mesh& mesh) {
-    return std::any_of(mesh.Colors.begin(), mesh.Colors.end(), [](std::uint32_t c) { return c != 0xFFFFFFu; });
+bool Has_Own_Colors(const std::vector<std::uint32_t>& colors) {
+    return std::any_of(colors.begin(), colors.end(), [](std::uint32_t c) { return c != 0xFFFFFFu; });
 }
 
 // Likewise texture coordinates that are all zero (bit for bit, so that a -0 is kept).
-bool Has_Own_Tex_Coords(const Mesh& mesh) {
-    return std::any_of(mesh.Tex_Coords.begin(), mesh.Tex_Coords.end(),
+bool Has_Own_Tex_Coords(const std::vector<float>& tex_coords) {
+    return std::any_of(tex_coords.begin(), tex_coords.end(),
                        [](float t) { return std::bit_cast<std::uint32_t>(t) != 0; });
 }
 
+// One attribute as the view holds it, `count` values: the mesh's own array taken whole when the
+// mesh may give it up and it has them all, else a copy in which what a shorter array lacks is
+// `fill` (whole vertices only: `unit` values to one).
+template <typename T>
+void Hold_Array(std::vector<T>& out, const std::vector<T>& in, std::vector<T>* movable, std::size_t count,
+                std::size_t unit, T fill) {
+    if (movable != nullptr && in.size() == count) {
+        out = std::move(*movable);
+        return;
+    }
+    Reserve_Huge(out, count);
+    out.assign(count, fill);
+    std::copy_n(in.begin(), std::min(count, in.size() / unit * unit), out.begin());
+}
+
+// Positions and normals as the view's records (no padding: the same floats in the same order).
+void Hold_Vectors(std::vector<Vector3>& out, const std::vector<float>& in, std::size_t vertices) {
+    static_assert(sizeof(Vector3) == 3 * sizeof(float) && std::is_trivially_copyable_v<Vector3>);
+    Reserve_Huge(out, vertices);
+    out.resize(vertices);
+    std::memcpy(out.data(), in.data(), std::min(in.size(), 3 * vertices) * sizeof(float));
+}
+
 // The mesh's own vertices; a vertex past the end of a shorter colour or texture array is white
-// and at 0, 0.
-void Copy_Vertices(Mesh_View& view, const Mesh& mesh) {
+// and at 0, 0. A mesh that may be given up (`movable`) lends its colour and texture arrays, and
+// its positions and normals are let go as soon as they are copied.
+void Hold_Vertices(Mesh_View& view, const Mesh& mesh, Mesh* movable) {
     const std::size_t vertices = std::size_t(Vertex_Count(mesh));
-    view.Positions.resize(vertices);
-    view.Normals.resize(vertices);
-    for (std::size_t i = 0; i < vertices; ++i) {
-        view.Positions[i] = At(mesh.Positions, i);
-        view.Normals[i] = At(mesh.Normals, i);
-    }
-    if (Has_Own_Colors(mesh)) {
-        view.Colors.assign(vertices, 0xFFFFFFu);
-        std::copy_n(mesh.Colors.begin(), std::min(vertices, mesh.Colors.size()), view.Colors.begin());
-    }
-    if (Has_Own_Tex_Coords(mesh)) {
-        view.Tex_Coords.assign(2 * vertices, 0.0f);
-        std::copy_n(mesh.Tex_Coords.begin(), std::min(2 * vertices, mesh.Tex_Coords.size() / 2 * 2),
-                    view.Tex_Coords.begin());
-    }
+    Hold_Vectors(view.Positions, mesh.Positions, vertices);
+    Hold_Vectors(view.Normals, mesh.Normals, vertices);
+    if (movable != nullptr) std::vector<float>().swap(movable->Positions), std::vector<float>().swap(movable->Normals);
+    if (Has_Own_Colors(mesh.Colors))
+        Hold_Array(view.Colors, mesh.Colors, movable ? &movable->Colors : nullptr, vertices, 1, 0xFFFFFFu);
+    if (Has_Own_Tex_Coords(mesh.Tex_Coords))
+        Hold_Array(view.Tex_Coords, mesh.Tex_Coords, movable ? &movable->Tex_Coords : nullptr, 2 * vertices, 2,
+                   0.0f);
 }
 
 // Each triangle starts at a vertex no other triangle starts at: one of its own corners when one is
@@ -56,12 +72,13 @@ void Copy_Vertices(Mesh_View& view, const Mesh& mesh) {
 // a closed mesh of V vertices and about 2V triangles gains about V copies. The copies are
 // numbered in their originals' order, so that the corner pass writes an original's corner and
 // its copies' together (First_Copy) and the copies' corners lie in the order the vertices do.
-std::vector<std::uint32_t> Provoking_Order(Mesh_View& view, const Mesh& mesh) {
+// The order goes straight into `order` (the index buffer), `count` indices.
+void Provoking_Order(Mesh_View& view, const std::uint32_t* indices, std::size_t count, std::uint32_t* order) {
     const std::size_t vertices = view.Positions.size();
-    std::vector<bool> taken(vertices, false), copied(mesh.Indices.size() / 3, false);
-    std::vector<std::uint32_t> order(mesh.Indices.size()), first_copy(vertices + 1, 0);
-    for (std::size_t t = 0; t + 2 < mesh.Indices.size(); t += 3) {
-        const std::uint32_t* c = &mesh.Indices[t];
+    std::vector<bool> taken(vertices, false), copied(count / 3, false);
+    std::vector<std::uint32_t> first_copy(vertices + 1, 0);
+    for (std::size_t t = 0; t + 2 < count; t += 3) {
+        const std::uint32_t* c = &indices[t];
         int first = 0;
         while (first < 3 && taken[c[first]]) ++first;
         if (first == 3) copied[t / 3] = true, ++first_copy[c[0] + 1], first = 0;
@@ -69,7 +86,7 @@ std::vector<std::uint32_t> Provoking_Order(Mesh_View& view, const Mesh& mesh) {
         order[t] = c[first % 3], order[t + 1] = c[(first + 1) % 3], order[t + 2] = c[(first + 2) % 3];
     }
     std::partial_sum(first_copy.begin(), first_copy.end(), first_copy.begin());
-    if (first_copy.back() == 0) return order;
+    if (first_copy.back() == 0) return;
     view.Copy_Of.resize(first_copy.back());
     std::vector<std::uint32_t> next(first_copy.begin(), first_copy.end() - 1);
     for (std::size_t t = 0; t < copied.size(); ++t) {
@@ -79,27 +96,37 @@ std::vector<std::uint32_t> Provoking_Order(Mesh_View& view, const Mesh& mesh) {
         order[3 * t] = std::uint32_t(vertices + copy);
     }
     view.First_Copy = std::move(first_copy);
-    return order;
 }
 
-// Front triangles, then, for a mesh drawn on both sides, the same triangles wound the other way
-// over the second set of corners, so that the device's culling keeps whichever side faces an eye.
-std::int32_t Make_Indices(Mesh_View& view, Renderer& renderer, const std::vector<std::uint32_t>& order) {
-    const std::uint64_t count = std::uint64_t(order.size()) * (view.Two_Sided ? 2 : 1);
-    if (count == 0 || count * 4 > Max_Buffer_Bytes) return Err_Out_Of_Memory;
-    const std::int32_t r = CreateIndexBuffer(*renderer.Device, std::uint32_t(count * 4), D3DUSAGE_WRITEONLY,
+// For a mesh drawn on both sides, the front triangles again after them, wound the other way over
+// the second set of corners, so that the device's culling keeps whichever side faces an eye.
+void Write_Back_Side(const Mesh_View& view, std::uint32_t* order, std::size_t count) {
+    for (std::size_t t = 0; t < count; t += 3) {
+        std::uint32_t* back = order + count + t;
+        back[0] = order[t] + view.Vertices, back[1] = order[t + 2] + view.Vertices;
+        back[2] = order[t + 1] + view.Vertices;
+    }
+}
+
+// The index buffer, filled in place with the provoking order (and the back side); it also fixes
+// view.Vertices, the count of vertices as drawn.
+std::int32_t Make_Indices(Mesh_View& view, Renderer& renderer, const std::uint32_t* indices, std::size_t count) {
+    const std::uint64_t total = std::uint64_t(count) * (view.Two_Sided ? 2 : 1);
+    if (total == 0 || total * 4 > Max_Buffer_Bytes) return Err_Out_Of_Memory;
+    const std::int32_t r = CreateIndexBuffer(*renderer.Device, std::uint32_t(total * 4), D3DUSAGE_WRITEONLY,
                                              D3DFMT_INDEX32, D3DPOOL_MANAGED, view.Indices);
     if (r != D3D_OK) return r;
     void* data = nullptr;
-    Lock(*view.Indices, 0, 0, &data, 0);
-    auto* out = static_cast<std::uint32_t*>(data);
-    std::copy(order.begin(), order.end(), out);
-    if (view.Two_Sided)
-        for (std::size_t t = 0; t < order.size(); t += 3) {
-            std::uint32_t* back = out + order.size() + t;
-            back[0] = order[t] + view.Vertices, back[1] = order[t + 2] + view.Vertices;
-            back[2] = order[t + 1] + view.Vertices;
-        }
+    if (const std::int32_t locked = Lock(*view.Indices, 0, 0, &data, 0); locked != D3D_OK) return locked;
+    auto* order = static_cast<std::uint32_t*>(data);
+    Provoking_Order(view, indices, count, order);
+    const std::uint64_t drawn = std::uint64_t(view.Positions.size()) + view.Copy_Of.size();
+    if (drawn > std::numeric_limits<std::uint32_t>::max() / 2) {
+        Unlock(*view.Indices);
+        return Err_Out_Of_Memory;
+    }
+    view.Vertices = std::uint32_t(drawn);
+    if (view.Two_Sided) Write_Back_Side(view, order, count);
     return Unlock(*view.Indices);
 }
 
@@ -123,42 +150,63 @@ std::int32_t Use_Depth_Surface(Renderer& renderer, bool depth) {
     return D3D_OK;
 }
 
-// A level as a mesh of its own: only the vertices its triangles use, numbered in the order they
-// first appear, with their attributes. Provoking_Order then gives its triangles their own first
-// corners, so flat shading lights each with its own normal.
-Mesh Level_Mesh(const Mesh& mesh, const Mesh_Level& level) {
-    constexpr std::uint32_t unused = std::numeric_limits<std::uint32_t>::max();
-    Mesh out;
-    out.Texture_Name = mesh.Texture_Name;
-    out.Two_Sided = mesh.Two_Sided;
-    std::vector<std::uint32_t> number(std::size_t(Vertex_Count(mesh)), unused);
-    out.Indices.reserve(level.Indices.size());
-    for (const std::uint32_t i : level.Indices) {
-        if (number[i] == unused) {
-            number[i] = std::uint32_t(out.Colors.size());
-            out.Positions.insert(out.Positions.end(), &mesh.Positions[3 * std::size_t(i)],
-                                 &mesh.Positions[3 * std::size_t(i) + 3]);
-            out.Normals.insert(out.Normals.end(), &mesh.Normals[3 * std::size_t(i)],
-                               &mesh.Normals[3 * std::size_t(i) + 3]);
-            const bool textured = mesh.Tex_Coords.size() >= 2 * (std::size_t(i) + 1);
-            out.Tex_Coords.push_back(textured ? mesh.Tex_Coords[2 * std::size_t(i)] : 0.0f);
-            out.Tex_Coords.push_back(textured ? mesh.Tex_Coords[2 * std::size_t(i) + 1] : 0.0f);
-            out.Colors.push_back(i < mesh.Colors.size() ? mesh.Colors[i] : 0xFFFFFFu);
-        }
-        out.Indices.push_back(number[i]);
-    }
-    return out;
+// What every view, full or a level, holds besides its vertices.
+void Start_View(Mesh_View& view, const Mesh& mesh, std::uint64_t triangles) {
+    view.Triangles = triangles;
+    view.Two_Sided = mesh.Two_Sided;
+    view.Texture_Name = mesh.Texture_Name;
+    Matrix_Identity(view.Turn);
 }
 
-std::int32_t Load(Mesh_View& view, const Mesh& mesh, Renderer& renderer);
+// `out` as the values of `in` at the vertices `originals`, `unit` values to a vertex; nothing
+// when `in` is empty (white, or at 0, 0, throughout).
+template <typename T>
+void Gather(std::vector<T>& out, const std::vector<T>& in, const std::vector<std::uint32_t>& originals,
+            std::size_t unit) {
+    if (in.empty()) return;
+    Reserve_Huge(out, originals.size() * unit);
+    out.resize(originals.size() * unit);
+    for (std::size_t k = 0; k < originals.size(); ++k)
+        std::copy_n(&in[originals[k] * unit], unit, &out[k * unit]);
+}
+
+// A level as a view of its own: only the vertices its triangles use, numbered in the order they
+// first appear, with the full view's attributes. Provoking_Order then gives its triangles their
+// own first corners, so flat shading lights each with its own normal. `number` has an entry per
+// vertex of the full mesh, all `Unused` before and after.
+constexpr std::uint32_t Unused = std::numeric_limits<std::uint32_t>::max();
+
+std::int32_t Load_Level(Mesh_View& level, const Mesh_View& full, const Mesh& mesh, const Mesh_Level& source,
+                        std::vector<std::uint32_t>& number, Renderer& renderer) {
+    Start_View(level, mesh, source.Indices.size() / 3);
+    const std::size_t count = source.Indices.size();
+    std::vector<std::uint32_t> indices(count), originals(std::min(count, number.size()));
+    std::uint32_t used = 0;
+    for (std::size_t t = 0; t < count; ++t) {
+        const std::uint32_t i = source.Indices[t];
+        if (number[i] == Unused) number[i] = used, originals[used++] = i;
+        indices[t] = number[i];
+    }
+    originals.resize(used);
+    for (const std::uint32_t i : originals) number[i] = Unused;
+    Gather(level.Positions, full.Positions, originals, 1);
+    Gather(level.Normals, full.Normals, originals, 1);
+    Gather(level.Colors, full.Colors, originals, 1);
+    Gather(level.Tex_Coords, full.Tex_Coords, originals, 2);
+    if (const std::int32_t r = Make_Indices(level, renderer, indices.data(), count); r != D3D_OK) return r;
+    return Make_Corner_Buffer(level, renderer);
+}
 
 // The levels only make frames quicker: a mesh whose levels do not fit in memory or in the
 // device's buffers is still shown, at full detail alone.
 void Load_Levels(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
+    if (mesh.Levels.empty()) return;
     try {
+        std::vector<std::uint32_t> number(view.Positions.size(), Unused);
+        view.Levels.reserve(mesh.Levels.size());
         for (const Mesh_Level& level : mesh.Levels) {
             view.Levels.emplace_back();
-            if (Load(view.Levels.back(), Level_Mesh(mesh, level), renderer) != D3D_OK) {
+            if (Load_Level(view.Levels.back(), view, mesh, level, number, renderer) != D3D_OK) {
                 view.Levels.clear();
                 return;
             }
@@ -168,18 +216,14 @@ void Load_Levels(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
     }
 }
 
-std::int32_t Load(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
+// `movable`: the mesh may be given up as it is loaded (its arrays taken or let go early).
+std::int32_t Load(Mesh_View& view, const Mesh& mesh, Mesh* movable, Renderer& renderer) {
     if (!renderer.Device) return D3DERR_INVALIDCALL;
-    view.Triangles = Triangle_Count(mesh);
-    view.Two_Sided = mesh.Two_Sided;
-    view.Texture_Name = mesh.Texture_Name;
-    Matrix_Identity(view.Turn);
-    Copy_Vertices(view, mesh);
-    const std::vector<std::uint32_t> order = Provoking_Order(view, mesh);
-    const std::uint64_t drawn = std::uint64_t(view.Positions.size()) + view.Copy_Of.size();
-    if (drawn > std::numeric_limits<std::uint32_t>::max() / 2) return Err_Out_Of_Memory;
-    view.Vertices = std::uint32_t(drawn);
-    if (const std::int32_t r = Make_Indices(view, renderer, order); r != D3D_OK) return r;
+    Start_View(view, mesh, Triangle_Count(mesh));
+    Hold_Vertices(view, mesh, movable);
+    if (const std::int32_t r = Make_Indices(view, renderer, mesh.Indices.data(), mesh.Indices.size()); r != D3D_OK)
+        return r;
+    if (movable != nullptr) std::vector<std::uint32_t>().swap(movable->Indices);
     if (const std::int32_t r = Make_Corner_Buffer(view, renderer); r != D3D_OK) return r;
     Load_Levels(view, mesh, renderer);
     // A device that cannot be reset now (its window hidden) gets its depth surface at the first
@@ -197,14 +241,28 @@ std::int32_t Use_Texture(Renderer& renderer, const std::string& root, const std:
 
 }  // namespace
 
-std::int32_t Load_Mesh_View(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
+namespace {
+
+std::int32_t Load_Or_Empty(Mesh_View& view, const Mesh& mesh, Mesh* movable, Renderer& renderer) {
     view = Mesh_View{};
     std::int32_t r = Err_Out_Of_Memory;
     try {
-        r = Load(view, mesh, renderer);
+        r = Load(view, mesh, movable, renderer);
     } catch (const std::bad_alloc&) {
     }
     if (r != D3D_OK) view = Mesh_View{};
+    return r;
+}
+
+}  // namespace
+
+std::int32_t Load_Mesh_View(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
+    return Load_Or_Empty(view, mesh, nullptr, renderer);
+}
+
+std::int32_t Load_Mesh_View(Mesh_View& view, Mesh&& mesh, Renderer& renderer) {
+    const std::int32_t r = Load_Or_Empty(view, mesh, &mesh, renderer);
+    mesh = Mesh{};
     return r;
 }
 
@@ -227,11 +285,10 @@ std::string Try_Load_Mesh_View(Mesh_View& view, const std::string& mesh_path, co
     std::string error;
     if (!Load_Mesh_File(mesh_path, mesh, error)) return error;
     Mesh_View trial;
-    const std::int32_t r = Load_Mesh_View(trial, mesh, renderer);
+    const std::int32_t r = Load_Mesh_View(trial, std::move(mesh), renderer);
     if (r != D3D_OK)
         return Mesh_File_Message(mesh_path,
                                  "too large to draw: the device refused it with error " + std::to_string(r));
-    mesh = Mesh{};  // drawn from the view's own arrays from now on
     if (const std::int32_t code = Use_Texture(renderer, texture_root, trial.Texture_Name); code != D3D_OK) {
         Unload_Mesh_View(trial, renderer);  // a mesh still on show takes its depth surface back
         return Texture_Failure_Message(code);

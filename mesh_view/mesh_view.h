@@ -6,6 +6,9 @@
 //   Load_Mesh_View(view, mesh, renderer)      at load: every array and device buffer it needs;
 //                                              the device gains a depth surface (at once, or at
 //                                              the first frame after a loss)
+//   Load_Mesh_View(view, std::move(mesh), renderer)   the same from a mesh given up: the view
+//                                              takes its arrays where it can, and the mesh is
+//                                              left empty whatever the outcome
 //   Turn_Mesh_By_Drag(view, dx, dy)            a drag step, as Turn_By_Drag turns a model
 //   Draw_Mesh_Scene(scene, view, renderer)     every frame: clear, both eyes, present; at
 //                                              view.Pair_Level, a simplified level for a frame
@@ -88,6 +91,7 @@ struct Mesh_View {
 };
 
 std::int32_t Load_Mesh_View(Mesh_View& view, const Mesh& mesh, Renderer& renderer);
+std::int32_t Load_Mesh_View(Mesh_View& view, Mesh&& mesh, Renderer& renderer);
 void Unload_Mesh_View(Mesh_View& view, Renderer& renderer);
 bool Mesh_View_Loaded(const Mesh_View& view);
 // Gives the device its depth surface if it has none (the load could not, its device lost then, or
