@@ -88,3 +88,17 @@ Frame_Corners Mesh_Corners(const Mesh_View& view) {
     Unlock(*view.Corners);
     return f;
 }
+
+// Each eye's count is the view's at the call: a level's frame changes it without placing the
+// full view's corners again. Figures without corners (a buffer that could not be locked, or no
+// triangle facing either eye) are worked out again at the next call.
+Frame_Corners Last_Frame_Corners(Mesh_View& view) {
+    if (!view.Figures_Held) {
+        view.Figures = Mesh_Corners(view);
+        view.Figures_Held = view.Figures.Has_Corners;
+        return view.Figures;
+    }
+    Frame_Corners f = view.Figures;
+    f.Eye_Count = {view.Eye_Drawn[0], view.Eye_Drawn[1]};
+    return f;
+}

@@ -29,6 +29,7 @@ bool Write_Corners(const Scene& scene, Mesh_View& view, IDirect3DDevice8& device
     Unlock(*view.Corners);
     view.Drawn_With = v;
     view.Projected = true;
+    view.Figures_Held = false;
     return true;
 }
 
@@ -102,7 +103,7 @@ bool Draw_Mesh_Eye(const Scene& scene, Mesh_View& view, Renderer& renderer, int 
 Eye_Drawing Mesh_Drawing(const Scene& scene, Mesh_View& view, Renderer& renderer) {
     return {[&scene, &view, &renderer](int eye) { return Draw_Mesh_Eye(scene, view, renderer, eye); },
             [&scene, &view, &renderer] { Draw_Mesh_Scene(scene, view, renderer); },
-            [&view] { return Mesh_Corners(view); }};
+            [&view] { return Last_Frame_Corners(view); }};
 }
 
 bool Write_Mesh_Corners(const Scene& scene, Mesh_View& view, Renderer& renderer) {

@@ -17,7 +17,9 @@
 //   Draw_Mesh_Eye(scene, view, renderer, k)    eye k alone, not presented (picture capture)
 //   Unload_Mesh_View(view, renderer)           back to the design's models: no depth surface
 //   Mesh_Drawing(scene, view, renderer)        the eye-drawing routine stereo/'s capture and
-//                                              comfort take, as Design_Drawing for the faces
+//                                              comfort take, as Design_Drawing for the faces;
+//                                              its corners are worked out once a frame
+//                                              (Last_Frame_Corners)
 //   Mesh_Statistics(view)                      the Information panel's counts, 64-bit
 //   Mesh_Level_For_Budget(view, triangles)     the level to draw within a triangle budget, as
 //                                              Level_For_Budget picks for the mesh it came from
@@ -88,6 +90,9 @@ struct Mesh_View {
     std::uint64_t Eye_Drawn[Eye_Count] = {};  // of them, each eye's (0 for an eye not drawn)
     bool Projected = false;                   // a frame has placed the corners: Drawn_With holds
     Mesh_Projection Drawn_With;
+    // The figures of the corners Drawn_With places, once worked out for them (Last_Frame_Corners).
+    bool Figures_Held = false;
+    Frame_Corners Figures{};
 };
 
 std::int32_t Load_Mesh_View(Mesh_View& view, const Mesh& mesh, Renderer& renderer);
@@ -119,6 +124,10 @@ bool Draw_Mesh_Eye(const Scene& scene, Mesh_View& view, Renderer& renderer, int 
 Eye_Drawing Mesh_Drawing(const Scene& scene, Mesh_View& view, Renderer& renderer);
 // The corners are projected again from the positions, with the last frame's view values and turn.
 Frame_Corners Mesh_Corners(const Mesh_View& view);
+// The same, worked out once for each frame's corners and kept in the view: the snapshot tool asks
+// for its comfort and for its screen parallax, and a big mesh's projection costs tens of
+// milliseconds each time.
+Frame_Corners Last_Frame_Corners(Mesh_View& view);
 // The corners of every vertex, both sides, written into view.Corners as a pair frame writes them:
 // the first eye's whole, then the second's screen positions over them; false when the buffer
 // cannot be locked.

@@ -23,7 +23,7 @@ Eye_Drawing Shown_Drawing(const Scene& scene, Mesh_View& mesh, Renderer& rendere
                 else
                     Draw_Scene(scene, renderer);
             },
-            [&scene, &mesh] { return Mesh_View_Loaded(mesh) ? Mesh_Corners(mesh) : Design_Corners(scene); }};
+            [&scene, &mesh] { return Mesh_View_Loaded(mesh) ? Last_Frame_Corners(mesh) : Design_Corners(scene); }};
 }
 
 void Place_Shown_Model(Scene& scene, const Mesh_View& mesh) {

@@ -188,21 +188,38 @@ TEST(Corner_Pass, PairFrameIsItsEyesDrawnAlone) {
             }
 }
 
+bool Same_Figures(const Frame_Corners& a, const Frame_Corners& b) {
+    return a.Eye_Count == b.Eye_Count && a.Has_Corners == b.Has_Corners && a.Parallax_Min_Px == b.Parallax_Min_Px &&
+           a.Parallax_Max_Px == b.Parallax_Max_Px && a.Image[0].Left == b.Image[0].Left &&
+           a.Image[0].Right == b.Image[0].Right && a.Image[1].Top == b.Image[1].Top &&
+           a.Image[1].Bottom == b.Image[1].Bottom;
+}
+
 // The figures are those of the frame last drawn: a turn since then changes nothing until the
-// next frame, which then differs.
+// next frame, which then differs. The drawing's figures, kept once worked out, follow each frame.
 TEST(Corner_Pass, FiguresAreTheLastFramesNotTheTurnSince) {
     Grid_Frame f(Bumpy_Grid());
     EXPECT_FALSE(Mesh_Corners(f.view).Has_Corners) << "no frame drawn yet";
+    EXPECT_FALSE(Last_Frame_Corners(f.view).Has_Corners);
     Draw_Mesh_Scene(*f.scene, f.view, f.renderer);
     const Frame_Corners drawn = Mesh_Corners(f.view);
     ASSERT_TRUE(drawn.Has_Corners);
+    EXPECT_TRUE(Same_Figures(Last_Frame_Corners(f.view), drawn));
     Turn_Mesh(f.view, 0.0f, 0.5f, 0.0f);
     const Frame_Corners again = Mesh_Corners(f.view);
     EXPECT_EQ(again.Parallax_Min_Px, drawn.Parallax_Min_Px);
     EXPECT_EQ(again.Image[0].Left, drawn.Image[0].Left);
     EXPECT_EQ(again.Image[1].Right, drawn.Image[1].Right);
+    EXPECT_TRUE(Same_Figures(Last_Frame_Corners(f.view), drawn));
     Draw_Mesh_Scene(*f.scene, f.view, f.renderer);
-    EXPECT_NE(Mesh_Corners(f.view).Image[0].Left, drawn.Image[0].Left);
+    const Frame_Corners turned = Mesh_Corners(f.view);
+    EXPECT_NE(turned.Image[0].Left, drawn.Image[0].Left);
+    const Eye_Drawing drawing = Mesh_Drawing(*f.scene, f.view, f.renderer);
+    EXPECT_TRUE(Same_Figures(drawing.Corners(), turned));
+    EXPECT_TRUE(Same_Figures(drawing.Corners(), turned)) << "asked again, the same";
+    ASSERT_TRUE(drawing.Draw_Eye(1));  // one eye alone: the other eye's count goes to 0
+    EXPECT_TRUE(Same_Figures(drawing.Corners(), Mesh_Corners(f.view)));
+    EXPECT_EQ(drawing.Corners().Eye_Count[0], 0u);
 }
 
 }  // namespace
