@@ -83,25 +83,35 @@ bool All_Indices_In_Range(const Mesh& mesh, std::string& error) {
     return true;
 }
 
+// The reason vertex i fails, or "" when it passes: !(a <= b) also catches NaN. The words are made
+// only for a vertex that fails, so a passing mesh's check is a plain loop over its arrays.
+std::string Vertex_Fault(const Mesh& mesh, std::uint64_t i) {
+    const float* p = &mesh.Positions[3 * i];
+    const float* n = &mesh.Normals[3 * i];
+    const float* uv = &mesh.Tex_Coords[2 * i];
+    const float length2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    const bool position = std::fabs(p[0]) <= Max_Mesh_Coordinate && std::fabs(p[1]) <= Max_Mesh_Coordinate &&
+                          std::fabs(p[2]) <= Max_Mesh_Coordinate;
+    const bool normal = std::fabs(length2 - 1.0f) <= 2e-3f;
+    const bool tex = std::fabs(uv[0]) <= Max_Mesh_Tex_Coord && std::fabs(uv[1]) <= Max_Mesh_Tex_Coord;
+    const bool color = mesh.Colors[i] <= 0xFFFFFFu;
+    if (position && normal && tex && color) [[likely]]
+        return {};
+    const std::string which = "vertex " + std::to_string(i);
+    if (!position)
+        return which + " has a position that is not a finite number within " +
+               std::to_string(static_cast<long>(Max_Mesh_Coordinate)) + " units";
+    if (!normal) return which + " has a normal that is not a unit vector";
+    if (!tex)
+        return which + " has a texture coordinate that is not a finite number within " +
+               std::to_string(static_cast<long>(Max_Mesh_Tex_Coord));
+    return which + " has a colour beyond 0xFFFFFF";
+}
+
 bool Vertices_In_Range(const Mesh& mesh, std::string& error) {
     const std::uint64_t v = Vertex_Count(mesh);
-    for (std::uint64_t i = 0; i < v; ++i) {
-        const float* p = &mesh.Positions[3 * i];
-        const float* n = &mesh.Normals[3 * i];
-        const float* uv = &mesh.Tex_Coords[2 * i];
-        const std::string which = "vertex " + std::to_string(i);
-        for (int k = 0; k < 3; ++k)  // !(a <= b) also catches NaN
-            if (!(std::fabs(p[k]) <= Max_Mesh_Coordinate))
-                return Fail(error, which + " has a position that is not a finite number within " +
-                                       std::to_string(static_cast<long>(Max_Mesh_Coordinate)) + " units");
-        const float length2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-        if (!(std::fabs(length2 - 1.0f) <= 2e-3f)) return Fail(error, which + " has a normal that is not a unit vector");
-        for (int k = 0; k < 2; ++k)
-            if (!(std::fabs(uv[k]) <= Max_Mesh_Tex_Coord))
-                return Fail(error, which + " has a texture coordinate that is not a finite number within " +
-                                       std::to_string(static_cast<long>(Max_Mesh_Tex_Coord)));
-        if (mesh.Colors[i] > 0xFFFFFFu) return Fail(error, which + " has a colour beyond 0xFFFFFF");
-    }
+    for (std::uint64_t i = 0; i < v; ++i)
+        if (std::string fault = Vertex_Fault(mesh, i); !fault.empty()) return Fail(error, std::move(fault));
     return true;
 }
 

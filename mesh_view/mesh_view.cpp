@@ -75,14 +75,15 @@ void Hold_Vertices(Mesh_View& view, const Mesh& mesh, Mesh* movable) {
 // The order goes straight into `order` (the index buffer), `count` indices.
 void Provoking_Order(Mesh_View& view, const std::uint32_t* indices, std::size_t count, std::uint32_t* order) {
     const std::size_t vertices = view.Positions.size();
-    std::vector<bool> taken(vertices, false), copied(count / 3, false);
+    // A byte a flag rather than a bit: the loop's reads and writes of them are its cost.
+    std::vector<std::uint8_t> taken(vertices, 0), copied(count / 3, 0);
     std::vector<std::uint32_t> first_copy(vertices + 1, 0);
     for (std::size_t t = 0; t + 2 < count; t += 3) {
         const std::uint32_t* c = &indices[t];
         int first = 0;
         while (first < 3 && taken[c[first]]) ++first;
-        if (first == 3) copied[t / 3] = true, ++first_copy[c[0] + 1], first = 0;
-        taken[c[first]] = true;
+        if (first == 3) copied[t / 3] = 1, ++first_copy[c[0] + 1], first = 0;
+        taken[c[first]] = 1;
         order[t] = c[first % 3], order[t + 1] = c[(first + 1) % 3], order[t + 2] = c[(first + 2) % 3];
     }
     std::partial_sum(first_copy.begin(), first_copy.end(), first_copy.begin());
