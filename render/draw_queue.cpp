@@ -114,28 +114,36 @@ struct Draw_Queue;
 // or of an indexed list.
 using Job_Function = void (*)(Draw_Queue& queue, int band);
 
-// An indexed triangle list drawn on every thread (Draw_List): the list is taken in batches of
-// consecutive triangles, a batch in chunks of List_Chunk. The threads take a batch's chunks one
-// at a time as they come free, set each up into the chunk's own room and mark every set-up
-// triangle with the threads whose strips of rows it touches (strip k is thread k % threads's);
-// while the next batch is set up, each thread fills its strips with the marked triangles of
-// every chunk of the batch before, in the list's order. Strips of a few rows share even a small
-// model's rows among the threads; chunks taken as they come keep the threads equally busy, and
-// batches of several chunks a thread keep their meetings few.
-constexpr std::uint32_t List_Chunk = 1024;   // triangles
-constexpr std::uint32_t Chunks_Per_Thread = 4;  // of a batch
-constexpr std::int32_t Strip_Rows = 2;       // the rows of one tile
-constexpr std::size_t List_Room = std::size_t(List_Chunk) * raster::Max_Set_Up;
+// An indexed triangle list drawn on every thread (Draw_List), in three phases with a meeting
+// between them: the threads snap and check the list's corners, an even share each (each corner
+// once, however many triangles share it); then cull the list's triangles from those corners, in
+// chunks of List_Chunk taken as they come free, keeping in each chunk's own room the triangles
+// that may be drawn and the threads whose strips of rows each may paint (strip k is thread
+// k % threads's); then each thread sets up and fills, in the list's order, the kept triangles
+// that touch its strips. A triangle across strips of several threads is set up by each of them,
+// the same way. Three meetings a list, whatever its length: waking and waiting for the threads
+// costs more than a short phase.
+constexpr std::uint32_t List_Chunk = 4096;  // triangles
+constexpr std::int32_t Strip_Rows = 2;      // the rows of one tile
 
 struct List_Draw {
     const Lit_Vertex* Base;
     const std::uint32_t* Index;
     std::uint32_t Count;  // triangles
+    std::uint64_t First_Vertex, Vertex_End;
     const IDirect3DTexture8* Texture;
     Depth_Test Depth;
     bool Flat;
-    std::uint32_t Batches, Chunks;  // Chunks: of a batch
-    std::uint32_t Barrier_Base;     // Arrived when the draw began
+    std::uint32_t Chunks;
+    std::uint32_t Barrier_Base;  // Arrived when the draw began
+};
+
+// A triangle of the list the cull kept: which, whether the set-up must clip it, and the threads
+// whose strips it may touch.
+struct Kept_Triangle {
+    std::uint32_t Triangle;
+    bool Clipped;
+    std::uint64_t Owners;
 };
 
 // One thread's results, on a cache line of its own.
@@ -200,14 +208,16 @@ struct Draw_Queue {
     Range_Function Range = nullptr;
     void* Range_Context = nullptr;
 
-    // An indexed list (Draw_List). Made at the first list, for this many threads: per parity (a
-    // batch is filled while the next is set up) and chunk of a batch, its set-up triangles, the
-    // threads each is for (a bit each) and how many were made.
+    // An indexed list (Draw_List): its corners snapped, and per chunk the triangles kept; the
+    // room grows when a longer list comes and is never given back.
     List_Draw List{};
-    std::vector<std::unique_ptr<raster::Triangle[]>> List_Set_Up;
-    std::vector<std::unique_ptr<std::uint64_t[]>> List_Owners;
-    std::vector<std::uint32_t> List_Made;
-    std::array<std::atomic<std::uint32_t>, 2> List_Taken{};  // chunks taken, of each parity's batch
+    std::unique_ptr<raster::Snapped_Corner[]> List_Corners;
+    std::size_t List_Corner_Room = 0;
+    std::unique_ptr<Kept_Triangle[]> List_Kept;
+    std::size_t List_Kept_Room = 0;
+    std::unique_ptr<std::uint32_t[]> List_Kept_Count;  // per chunk
+    std::size_t List_Chunk_Room = 0;
+    std::atomic<std::uint32_t> List_Taken{0};  // chunks taken by the cull
     std::atomic<std::uint32_t> Arrived{0};  // the list's barrier: arrivals, all told
 
     void Worker(int band) {
@@ -281,10 +291,6 @@ void List_Barrier(Draw_Queue& queue, std::uint32_t phase) {
     Wait_For(queue.Arrived, all_here);
 }
 
-std::size_t Slot(const Draw_Queue& queue, std::uint32_t parity, std::uint32_t chunk) {
-    return std::size_t(parity) * queue.List.Chunks + chunk;
-}
-
 // The threads whose strips rows first..last touch, a bit each.
 std::uint64_t Owners_Of(std::int32_t first, std::int32_t last, int threads) {
     const std::int32_t s0 = first / Strip_Rows, s1 = last / Strip_Rows;
@@ -294,84 +300,105 @@ std::uint64_t Owners_Of(std::int32_t first, std::int32_t last, int threads) {
     return owners;
 }
 
-// Chunk `chunk` of batch `batch`, set up and marked with the threads it is for; thread t counts
-// what it drew.
-void Set_Up_List_Chunk(Draw_Queue& queue, std::uint32_t batch, std::uint32_t chunk, int t) {
+// Thread t's share of the list's corners, snapped and checked.
+void Snap_List_Corners(Draw_Queue& queue, int t) {
     const List_Draw& list = queue.List;
-    const std::size_t slot = Slot(queue, batch & 1, chunk);
-    queue.List_Made[slot] = 0;
-    const std::uint64_t first = (std::uint64_t(batch) * list.Chunks + chunk) * List_Chunk;
-    const std::uint64_t end = std::min<std::uint64_t>(first + List_Chunk, list.Count);
-    raster::Triangle* set_up = queue.List_Set_Up[slot].get();
-    std::uint64_t* owners = queue.List_Owners[slot].get();
+    const std::uint64_t n = std::uint64_t(queue.Threads), span = list.Vertex_End - list.First_Vertex;
+    const std::uint64_t first = list.First_Vertex + span * std::uint64_t(t) / n;
+    const std::uint64_t end = list.First_Vertex + span * std::uint64_t(t + 1) / n;
+    const bool textured = list.Texture != nullptr, tested = list.Depth.Func != 0;
+    raster::Snapped_Corner* out = queue.List_Corners.get();
+    for (std::uint64_t i = first; i < end; ++i)
+        out[i] = raster::Snap_Corner(*queue.Target, textured, tested, list.Base[i]);
+}
+
+// The triangles of chunk `chunk` that may be drawn, into the chunk's room.
+void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk) {
+    const List_Draw& list = queue.List;
+    const std::uint32_t first = chunk * List_Chunk;
+    const std::uint32_t end = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(first) + List_Chunk, list.Count));
+    const raster::Snapped_Corner* corners = queue.List_Corners.get();
+    const Back_Buffer& target = *queue.Target;
+    Kept_Triangle* kept = queue.List_Kept.get() + first;
     std::uint32_t made = 0;
-    std::uint64_t drawn = 0;
-    for (std::uint64_t i = first; i < end; ++i) {
-        const std::uint32_t* corner = list.Index + 3 * i;
-        const Lit_Vertex& a = list.Base[corner[0]];
-        Lit_Vertex b = list.Base[corner[1]], c = list.Base[corner[2]];
-        if (list.Flat) b.color = c.color = a.color;
-        const int k = raster::Setup_Triangle(*queue.Target, list.Texture, list.Depth, a, b, c, set_up + made);
-        drawn += k > 0;
-        for (int j = 0; j < k; ++j, ++made)
-            owners[made] = Owners_Of(set_up[made].Y_First, set_up[made].Y_Last, queue.Threads);
+    for (std::uint32_t i = first; i < end; ++i) {
+        const std::uint32_t* corner = list.Index + 3 * std::size_t(i);
+        std::int32_t first_row = 0, last_row = 0;
+        const raster::Cull cull =
+            raster::Cull_Triangle(target, corners[corner[0]], corners[corner[1]], corners[corner[2]], first_row, last_row);
+        if (cull == raster::Cull::Dropped) continue;
+        const bool clipped = cull == raster::Cull::Clipped;
+        if (clipped) first_row = 0, last_row = target.Height - 1;
+        kept[made++] = Kept_Triangle{i, clipped, Owners_Of(first_row, last_row, queue.Threads)};
     }
-    queue.List_Made[slot] = made;
-    queue.Tally[std::size_t(t)].Drawn += drawn;
+    queue.List_Kept_Count[chunk] = made;
 }
 
-// Chunks of batch `batch` as they come free, until none is left.
-void Set_Up_List_Batch(Draw_Queue& queue, std::uint32_t batch, int t) {
-    std::atomic<std::uint32_t>& taken = queue.List_Taken[batch & 1];
-    for (std::uint32_t chunk; (chunk = taken.fetch_add(1, std::memory_order_relaxed)) < queue.List.Chunks;)
-        Set_Up_List_Chunk(queue, batch, chunk, t);
+void Cull_List(Draw_Queue& queue) {
+    for (std::uint32_t chunk; (chunk = queue.List_Taken.fetch_add(1, std::memory_order_relaxed)) < queue.List.Chunks;)
+        Cull_List_Chunk(queue, chunk);
 }
 
-// Thread o's strips of batch `batch`: every chunk's triangles that touch them, in the list's order.
-void Fill_List_Strips(Draw_Queue& queue, std::uint32_t batch, int o) {
+// Thread o's strips: every kept triangle that touches them, set up and filled in the list's order.
+// Each triangle is counted by the first of the threads it is for.
+void Fill_List_Strips(Draw_Queue& queue, int o) {
+    const List_Draw& list = queue.List;
     const int n = queue.Threads;
     Back_Buffer& target = *queue.Target;
-    const std::uint64_t mine = std::uint64_t{1} << o;
-    for (std::uint32_t chunk = 0; chunk < queue.List.Chunks; ++chunk) {
-        const std::size_t slot = Slot(queue, batch & 1, chunk);
-        const raster::Triangle* set_up = queue.List_Set_Up[slot].get();
-        const std::uint64_t* owners = queue.List_Owners[slot].get();
-        const std::uint32_t made = queue.List_Made[slot];
-        for (std::uint32_t j = 0; j < made; ++j)
-            if (owners[j] & mine) Fill_Triangle_In_Strips(target, set_up[j], Strip_Rows, n, o);
+    const std::uint64_t mine = std::uint64_t{1} << o, below = mine - 1;
+    std::uint64_t drawn = 0;
+    raster::Triangle set_up[raster::Max_Set_Up];
+    for (std::uint32_t chunk = 0; chunk < list.Chunks; ++chunk) {
+        const Kept_Triangle* kept = queue.List_Kept.get() + std::size_t(chunk) * List_Chunk;
+        const std::uint32_t made = queue.List_Kept_Count[chunk];
+        for (std::uint32_t j = 0; j < made; ++j) {
+            const Kept_Triangle& k = kept[j];
+            if (!(k.Owners & mine)) continue;
+            const std::uint32_t* corner = list.Index + 3 * std::size_t(k.Triangle);
+            const Lit_Vertex& a = list.Base[corner[0]];
+            Lit_Vertex b = list.Base[corner[1]], c = list.Base[corner[2]];
+            if (list.Flat) b.color = c.color = a.color;
+            const int count =
+                k.Clipped ? raster::Setup_Triangle(target, list.Texture, list.Depth, a, b, c, set_up)
+                          : raster::Setup_Inside_Triangle(target, list.Texture, list.Depth, a, b, c, set_up);
+            drawn += count > 0 && !(k.Owners & below);
+            for (int i = 0; i < count; ++i) Fill_Triangle_In_Strips(target, set_up[i], Strip_Rows, n, o);
+        }
     }
+    queue.Tally[std::size_t(o)].Drawn += drawn;
 }
 
-// Phase p: fill batch p - 1, set up batch p; every thread takes part in every phase, even after
-// a fault (then doing no more work), so that none waits at the barrier for ever. The chunks of
-// batch p + 1 are counted afresh in phase p: that count was last used in phase p - 1, which
-// every thread has left.
+// The three phases; every thread takes part in every meeting, even after a fault (then doing no
+// more work), so that none waits at a meeting for ever.
 void List_Job(Draw_Queue& queue, int t) {
     Thread_Tally& tally = queue.Tally[std::size_t(t)];
-    const std::uint32_t batches = queue.List.Batches;
-    for (std::uint32_t p = 0; p <= batches; ++p) {
-        if (t == 0) queue.List_Taken[(p + 1) & 1].store(0, std::memory_order_relaxed);
-        if (!tally.Error) try {
-                if (p >= 1) Fill_List_Strips(queue, p - 1, t);
-                if (p < batches) Set_Up_List_Batch(queue, p, t);
-            } catch (...) {
-                tally.Error = std::current_exception();
-            }
-        List_Barrier(queue, p);
-    }
+    const auto phase = [&](auto work) {
+        if (tally.Error) return;
+        try {
+            work();
+        } catch (...) {
+            tally.Error = std::current_exception();
+        }
+    };
+    phase([&] { Snap_List_Corners(queue, t); });
+    List_Barrier(queue, 0);
+    phase([&] { Cull_List(queue); });
+    List_Barrier(queue, 1);
+    phase([&] { Fill_List_Strips(queue, t); });
 }
 
-// The list's room, for the queue's thread count, made once.
-void Make_List_Room(Draw_Queue& queue) {
-    const std::size_t rooms = 2 * std::size_t(queue.Threads) * Chunks_Per_Thread;
-    if (queue.List_Set_Up.size() == rooms) return;
-    queue.List_Set_Up.clear();
-    queue.List_Owners.clear();
-    for (std::size_t i = 0; i < rooms; ++i) {
-        queue.List_Set_Up.emplace_back(new raster::Triangle[List_Room]);
-        queue.List_Owners.emplace_back(new std::uint64_t[List_Room]);
-    }
-    queue.List_Made.assign(rooms, 0);
+// Room for the list's corners and kept triangles, grown only when a longer list comes.
+template <class T>
+void Grow(std::unique_ptr<T[]>& room, std::size_t& size, std::size_t wanted) {
+    if (size >= wanted) return;
+    room.reset(new T[wanted]);
+    size = wanted;
+}
+
+void Make_List_Room(Draw_Queue& queue, std::uint64_t vertex_end, std::uint32_t triangles, std::uint32_t chunks) {
+    Grow(queue.List_Corners, queue.List_Corner_Room, vertex_end);
+    Grow(queue.List_Kept, queue.List_Kept_Room, triangles);
+    Grow(queue.List_Kept_Count, queue.List_Chunk_Room, chunks);
 }
 
 }  // namespace
@@ -510,22 +537,15 @@ void Share_Out(Draw_Queue& queue, std::uint64_t count, Range_Function range, voi
 }
 
 std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
-                        const Depth_Test& depth, bool flat, const Lit_Vertex* base, const std::uint32_t* index,
-                        std::uint32_t triangles) {
+                        const Depth_Test& depth, bool flat, const Lit_Vertex* base, std::uint64_t first_vertex,
+                        std::uint64_t vertex_end, const std::uint32_t* index, std::uint32_t triangles) {
     Flush(queue, target);
-    Make_List_Room(queue);
-    const std::uint32_t chunks = Chunks_Per_Thread * std::uint32_t(queue.Threads);
-    const std::uint64_t per_batch = std::uint64_t(List_Chunk) * chunks;
-    queue.List = List_Draw{base,
-                           index,
-                           triangles,
-                           texture,
-                           depth,
-                           flat,
-                           std::uint32_t((triangles + per_batch - 1) / per_batch),
-                           chunks,
-                           queue.Arrived.load(std::memory_order_relaxed)};
-    queue.List_Taken[0].store(0, std::memory_order_relaxed);
+    if (triangles == 0 || first_vertex >= vertex_end) return 0;
+    const std::uint32_t chunks = std::uint32_t((std::uint64_t(triangles) + List_Chunk - 1) / List_Chunk);
+    Make_List_Room(queue, vertex_end, triangles, chunks);
+    queue.List = List_Draw{base,    index, triangles, first_vertex, vertex_end,
+                           texture, depth, flat,      chunks,       queue.Arrived.load(std::memory_order_relaxed)};
+    queue.List_Taken.store(0, std::memory_order_relaxed);
     queue.Target = &target;
     for (int t = 0; t < queue.Threads; ++t) queue.Tally[std::size_t(t)].Drawn = 0;
     Run_Job(queue, List_Job, queue.Threads);

@@ -253,6 +253,55 @@ bool Setup_Edges(Triangle& t, const Edge (&edges)[3]) {
     return true;
 }
 
+// A pixel box of at most this many centres is set up and tested centre by centre.
+constexpr std::int64_t Few_Centres = 4;
+
+// Setup_Edges for a pixel box of at most Few_Centres centres, without a division: the rows left
+// by the horizontal edges are found by testing them, and each row's run by testing its few centres;
+// the runs are then written as one left and one right bound of divisor 1 that step linearly, which
+// a box of one row, of one column or of two rows always allows. The fills read nothing else of the
+// bounds, so they paint exactly the pixels Setup_Edges' bounds give.
+bool Setup_Small_Edges(Triangle& t, const Edge (&edges)[3]) {
+    const std::int32_t rows = t.Y_Last - t.Y_First + 1, columns = t.X_Last - t.X_First + 1;
+    int lefts = 0, rights = 0;
+    std::int32_t k_first = 0, k_last = rows - 1;
+    for (const Edge& e : edges) {
+        lefts += e.Step_X > 0, rights += e.Step_X < 0;
+        if (e.Step_X != 0) continue;
+        while (k_first <= k_last && e.Row + e.Step_Y * k_first < 0) ++k_first;
+        while (k_first <= k_last && e.Row + e.Step_Y * k_last < 0) --k_last;
+    }
+    if (k_first > k_last || lefts == 0 || rights == 0) return false;
+    // Each row's run lo..hi of the centres inside (lo > hi: none), for the rows left.
+    std::int32_t lo[Few_Centres], hi[Few_Centres];
+    const std::int32_t used = k_last - k_first + 1;
+    for (std::int32_t k = 0; k < used; ++k) {
+        lo[k] = columns, hi[k] = columns - 1;
+        for (std::int32_t i = 0; i < columns; ++i) {
+            bool inside = true;
+            for (const Edge& e : edges) inside = inside && e.Row + e.Step_X * i + e.Step_Y * (k + k_first) >= 0;
+            if (!inside) continue;
+            lo[k] = std::min(lo[k], i), hi[k] = i;
+        }
+    }
+    std::int32_t left0 = lo[0], left_step = 0, right0 = hi[0], right_step = 0;
+    if (used == 2) {
+        left_step = lo[1] - lo[0], right_step = hi[1] - hi[0];
+    } else if (used > 2) {  // one column: the rows inside are one run of rows, a..b
+        std::int32_t a = used, b = -1;
+        for (std::int32_t k = 0; k < used; ++k)
+            if (lo[k] == 0) a = std::min(a, k), b = k;
+        left0 = a, left_step = -1;  // lo = max(0, a - k)
+        right0 = b, right_step = -1;  // hi = min(0, b - k)
+    }
+    t.Left[0] = Row_Bound{-left0, 0, 1, -left_step, 0};
+    t.Right[0] = Row_Bound{right0, 0, 1, right_step, 0};
+    t.Left_Count = t.Right_Count = 1;
+    t.Y_Last = t.Y_First + k_last;
+    t.Y_First += k_first;
+    return true;
+}
+
 // Sets up one snapped, guard-band-clipped triangle into t; false when it covers no pixel centre.
 bool Set_Up(const Back_Buffer& target, const IDirect3DTexture8* texture, const Depth_Test& depth,
             const Corner& c0, const Corner& c1, const Corner& c2, Triangle& t) {
@@ -270,7 +319,9 @@ bool Set_Up(const Back_Buffer& target, const IDirect3DTexture8* texture, const D
     const std::int64_t px = std::int64_t(t.X_First) << Sub_Bits, py = std::int64_t(t.Y_First) << Sub_Bits;
     const Edge edges[3] = {Setup_Edge(x1, y1, x2, y2, px, py), Setup_Edge(x2, y2, x0, y0, px, py),
                            Setup_Edge(x0, y0, x1, y1, px, py)};
-    if (!Setup_Edges(t, edges)) return false;
+    const bool small =
+        std::int64_t(t.X_Last - t.X_First + 1) * (t.Y_Last - t.Y_First + 1) <= Few_Centres;
+    if (!(small ? Setup_Small_Edges(t, edges) : Setup_Edges(t, edges))) return false;
 
     // Attribute planes relative to corner 0, their values taken at the first pixel visited.
     const double ox = double(x0) / Sub_Scale, oy = double(y0) / Sub_Scale;
@@ -304,27 +355,27 @@ bool Set_Up(const Back_Buffer& target, const IDirect3DTexture8* texture, const D
     return true;
 }
 
-// Whether a triangle inside the guard band covers a pixel centre, decided from its corners alone
-// with the very arithmetic Set_Up uses (the same snapping, winding, pixel box and edge functions
-// with the fill rule's bias), so that the many triangles of a dense mesh that are culled, or so
-// small that they fall between pixel centres, are dropped before their corners are set up.
-// A box of more than Few_Centres centres is taken to cover one; Set_Up decides those.
-constexpr std::int64_t Few_Centres = 4;
+// Whether a triangle inside the guard band covers a pixel centre, decided from its snapped corners
+// alone with the very arithmetic Set_Up uses (the same winding, pixel box and edge functions with
+// the fill rule's bias), so that the many triangles of a dense mesh that are culled, or so small
+// that they fall between pixel centres, are dropped before their corners are set up. A box of
+// more than Few_Centres centres is taken to cover one; Set_Up decides those. The rows of the
+// pixel box go to first_row..last_row.
 
-bool Covers_Pixel_Centre(const Back_Buffer& target, const Lit_Vertex& a, const Lit_Vertex& b,
-                         const Lit_Vertex& c) {
-    const std::int64_t x0 = Snap(a.sx), y0 = Snap(a.sy), x1 = Snap(b.sx), y1 = Snap(b.sy);
-    const std::int64_t x2 = Snap(c.sx), y2 = Snap(c.sy);
+bool Covers_Snapped(const Back_Buffer& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                    std::int64_t y1, std::int64_t x2, std::int64_t y2, std::int32_t& first_row,
+                    std::int32_t& last_row) {
     if ((x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0) <= 0) return false;
-    std::int32_t x_first, x_last, y_first, y_last;
+    std::int32_t x_first, x_last;
+    Pixel_Range(std::min({y0, y1, y2}), std::max({y0, y1, y2}), target.Height, first_row, last_row);
+    if (first_row > last_row) return false;
     Pixel_Range(std::min({x0, x1, x2}), std::max({x0, x1, x2}), target.Width, x_first, x_last);
-    Pixel_Range(std::min({y0, y1, y2}), std::max({y0, y1, y2}), target.Height, y_first, y_last);
-    if (x_first > x_last || y_first > y_last) return false;
-    if (std::int64_t(x_last - x_first + 1) * (y_last - y_first + 1) > Few_Centres) return true;
-    const std::int64_t px = std::int64_t(x_first) << Sub_Bits, py = std::int64_t(y_first) << Sub_Bits;
+    if (x_first > x_last) return false;
+    if (std::int64_t(x_last - x_first + 1) * (last_row - first_row + 1) > Few_Centres) return true;
+    const std::int64_t px = std::int64_t(x_first) << Sub_Bits, py = std::int64_t(first_row) << Sub_Bits;
     const Edge edges[3] = {Setup_Edge(x1, y1, x2, y2, px, py), Setup_Edge(x2, y2, x0, y0, px, py),
                            Setup_Edge(x0, y0, x1, y1, px, py)};
-    for (std::int32_t k = 0; k <= y_last - y_first; ++k)
+    for (std::int32_t k = 0; k <= last_row - first_row; ++k)
         for (std::int32_t i = 0; i <= x_last - x_first; ++i) {
             bool inside = true;
             for (const Edge& e : edges) inside = inside && e.Row + e.Step_X * i + e.Step_Y * k >= 0;
@@ -333,11 +384,62 @@ bool Covers_Pixel_Centre(const Back_Buffer& target, const Lit_Vertex& a, const L
     return false;
 }
 
+bool Covers_Pixel_Centre(const Back_Buffer& target, const Lit_Vertex& a, const Lit_Vertex& b,
+                         const Lit_Vertex& c) {
+    std::int32_t first_row, last_row;
+    return Covers_Snapped(target, Snap(a.sx), Snap(a.sy), Snap(b.sx), Snap(b.sy), Snap(c.sx), Snap(c.sy),
+                          first_row, last_row);
+}
+
 bool Inside_Guard_Band(const Lit_Vertex& v) {
     return std::fabs(double(v.sx)) <= Guard && std::fabs(double(v.sy)) <= Guard;
 }
 
 }  // namespace
+
+Snapped_Corner Snap_Corner(const Back_Buffer& target, bool textured, bool depth, const Lit_Vertex& v) {
+    if (!Drawable(v, textured, depth)) return Snapped_Corner{0, 0, Refused};
+    const float right = float(target.Width - 1), bottom = float(target.Height - 1);
+    const std::uint32_t code = (v.sx < 0 ? Beyond_Left : 0) | (v.sy < 0 ? Beyond_Top : 0) |
+                               (v.sx > right ? Beyond_Right : 0) | (v.sy > bottom ? Beyond_Bottom : 0);
+    if (!Inside_Guard_Band(v)) return Snapped_Corner{0, 0, code | Outside_Guard};
+    // Inside the guard band a snapped coordinate is at most 2^22 units.
+    return Snapped_Corner{std::int32_t(Snap(v.sx)), std::int32_t(Snap(v.sy)), code};
+}
+
+Cull Cull_Triangle(const Back_Buffer& target, const Snapped_Corner& a, const Snapped_Corner& b,
+                   const Snapped_Corner& c, std::int32_t& first_row, std::int32_t& last_row) {
+    const std::uint32_t any = a.Code | b.Code | c.Code;
+    if (any & Refused) return Cull::Dropped;
+    if (a.Code & b.Code & c.Code & (Beyond_Left | Beyond_Top | Beyond_Right | Beyond_Bottom)) return Cull::Dropped;
+    if (any & Outside_Guard) return Cull::Clipped;
+    return Covers_Snapped(target, a.X, a.Y, b.X, b.Y, c.X, c.Y, first_row, last_row) ? Cull::Inside
+                                                                                     : Cull::Dropped;
+}
+
+namespace {
+
+// Setup_Triangle's corners of a drawable triangle.
+void Make_Corners(const IDirect3DTexture8* texture, const Lit_Vertex& a, const Lit_Vertex& b,
+                  const Lit_Vertex& c, Corner (&poly)[Max_Clipped]) {
+    const double max_rhw = std::max({a.rhw, b.rhw, c.rhw});
+    // Whole repeats off the texture coordinates, so that the smallest is in 0..1.
+    const bool textured = texture != nullptr;
+    const double shift_u = textured ? std::floor(double(std::min({a.tu, b.tu, c.tu}))) : 0.0;
+    const double shift_v = textured ? std::floor(double(std::min({a.tv, b.tv, c.tv}))) : 0.0;
+    poly[0] = Make_Corner(a, max_rhw, shift_u, shift_v);
+    poly[1] = Make_Corner(b, max_rhw, shift_u, shift_v);
+    poly[2] = Make_Corner(c, max_rhw, shift_u, shift_v);
+}
+
+}  // namespace
+
+int Setup_Inside_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, const Depth_Test& depth,
+                          const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c, Triangle* out) {
+    Corner poly[Max_Clipped];
+    Make_Corners(texture, a, b, c, poly);
+    return Set_Up(target, texture, depth, poly[0], poly[1], poly[2], out[0]) ? 1 : 0;
+}
 
 int Setup_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, const Depth_Test& depth,
                    const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c, Triangle* out) {
@@ -347,15 +449,9 @@ int Setup_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, 
     if (Off_Surface(target, a, b, c)) return 0;
     const bool inside = Inside_Guard_Band(a) && Inside_Guard_Band(b) && Inside_Guard_Band(c);
     if (inside && !Covers_Pixel_Centre(target, a, b, c)) return 0;
-    const double max_rhw = std::max({a.rhw, b.rhw, c.rhw});
-    // Whole repeats off the texture coordinates, so that the smallest is in 0..1.
-    const double shift_u = textured ? std::floor(double(std::min({a.tu, b.tu, c.tu}))) : 0.0;
-    const double shift_v = textured ? std::floor(double(std::min({a.tv, b.tv, c.tv}))) : 0.0;
-    Corner poly[Max_Clipped] = {Make_Corner(a, max_rhw, shift_u, shift_v),
-                                Make_Corner(b, max_rhw, shift_u, shift_v),
-                                Make_Corner(c, max_rhw, shift_u, shift_v)};
-    if (inside)
-        return Set_Up(target, texture, depth, poly[0], poly[1], poly[2], out[0]) ? 1 : 0;
+    if (inside) return Setup_Inside_Triangle(target, texture, depth, a, b, c, out);
+    Corner poly[Max_Clipped];
+    Make_Corners(texture, a, b, c, poly);
     const int n = Clip_To_Guard_Band(poly, 3);
     int count = 0;
     for (int i = 1; i + 1 < n; ++i)
