@@ -138,14 +138,6 @@ struct List_Draw {
     std::uint32_t Barrier_Base;  // Arrived when the draw began
 };
 
-// A triangle of the list the cull kept: which, whether the set-up must clip it, and the threads
-// whose strips it may touch.
-struct Kept_Triangle {
-    std::uint32_t Triangle;
-    bool Clipped;
-    std::uint64_t Owners;
-};
-
 // One thread's results, on a cache line of its own.
 struct alignas(64) Thread_Tally {
     std::uint64_t Drawn = 0;
@@ -213,7 +205,7 @@ struct Draw_Queue {
     List_Draw List{};
     std::unique_ptr<raster::Snapped_Corner[]> List_Corners;
     std::size_t List_Corner_Room = 0;
-    std::unique_ptr<Kept_Triangle[]> List_Kept;
+    std::unique_ptr<raster::Kept_Triangle[]> List_Kept;
     std::size_t List_Kept_Room = 0;
     std::unique_ptr<std::uint32_t[]> List_Kept_Count;  // per chunk
     std::size_t List_Chunk_Room = 0;
@@ -306,10 +298,8 @@ void Snap_List_Corners(Draw_Queue& queue, int t) {
     const std::uint64_t n = std::uint64_t(queue.Threads), span = list.Vertex_End - list.First_Vertex;
     const std::uint64_t first = list.First_Vertex + span * std::uint64_t(t) / n;
     const std::uint64_t end = list.First_Vertex + span * std::uint64_t(t + 1) / n;
-    const bool textured = list.Texture != nullptr, tested = list.Depth.Func != 0;
-    raster::Snapped_Corner* out = queue.List_Corners.get();
-    for (std::uint64_t i = first; i < end; ++i)
-        out[i] = raster::Snap_Corner(*queue.Target, textured, tested, list.Base[i]);
+    raster::Snap_Corners(*queue.Target, list.Texture != nullptr, list.Depth.Func != 0, list.Base, first, end,
+                         queue.List_Corners.get());
 }
 
 // The triangles of chunk `chunk` that may be drawn, into the chunk's room.
@@ -317,21 +307,9 @@ void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk) {
     const List_Draw& list = queue.List;
     const std::uint32_t first = chunk * List_Chunk;
     const std::uint32_t end = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(first) + List_Chunk, list.Count));
-    const raster::Snapped_Corner* corners = queue.List_Corners.get();
-    const Back_Buffer& target = *queue.Target;
-    Kept_Triangle* kept = queue.List_Kept.get() + first;
-    std::uint32_t made = 0;
-    for (std::uint32_t i = first; i < end; ++i) {
-        const std::uint32_t* corner = list.Index + 3 * std::size_t(i);
-        std::int32_t first_row = 0, last_row = 0;
-        const raster::Cull cull =
-            raster::Cull_Triangle(target, corners[corner[0]], corners[corner[1]], corners[corner[2]], first_row, last_row);
-        if (cull == raster::Cull::Dropped) continue;
-        const bool clipped = cull == raster::Cull::Clipped;
-        if (clipped) first_row = 0, last_row = target.Height - 1;
-        kept[made++] = Kept_Triangle{i, clipped, Owners_Of(first_row, last_row, queue.Threads)};
-    }
-    queue.List_Kept_Count[chunk] = made;
+    const auto cull = list.Vertex_End <= Fast_Cull_Corners ? Cull_Triangles_Fast : raster::Cull_Triangles;
+    queue.List_Kept_Count[chunk] =
+        cull(*queue.Target, queue.List_Corners.get(), list.Index, first, end, queue.List_Kept.get() + first);
 }
 
 void Cull_List(Draw_Queue& queue) {
@@ -346,22 +324,36 @@ void Fill_List_Strips(Draw_Queue& queue, int o) {
     const int n = queue.Threads;
     Back_Buffer& target = *queue.Target;
     const std::uint64_t mine = std::uint64_t{1} << o, below = mine - 1;
+    const std::int32_t cycle = Strip_Rows * n, own_first = Strip_Rows * o;
     std::uint64_t drawn = 0;
     raster::Triangle set_up[raster::Max_Set_Up];
     for (std::uint32_t chunk = 0; chunk < list.Chunks; ++chunk) {
-        const Kept_Triangle* kept = queue.List_Kept.get() + std::size_t(chunk) * List_Chunk;
+        const raster::Kept_Triangle* kept = queue.List_Kept.get() + std::size_t(chunk) * List_Chunk;
         const std::uint32_t made = queue.List_Kept_Count[chunk];
         for (std::uint32_t j = 0; j < made; ++j) {
-            const Kept_Triangle& k = kept[j];
-            if (!(k.Owners & mine)) continue;
+            const raster::Kept_Triangle& k = kept[j];
+            const bool clipped = k.First_Row < 0;
+            // Most kept triangles span a row or two: those are tested against this thread's strips
+            // at once.
+            std::uint64_t owners = ~std::uint64_t{0};
+            if (!clipped) {
+                if (k.Last_Row - k.First_Row < Strip_Rows) {
+                    const std::int32_t p0 = k.First_Row % cycle, p1 = k.Last_Row % cycle;
+                    const bool first_mine = p0 >= own_first && p0 < own_first + Strip_Rows;
+                    const bool last_mine = p1 >= own_first && p1 < own_first + Strip_Rows;
+                    if (!first_mine && !last_mine) continue;
+                }
+                owners = Owners_Of(k.First_Row, k.Last_Row, n);
+                if (!(owners & mine)) continue;
+            }
             const std::uint32_t* corner = list.Index + 3 * std::size_t(k.Triangle);
             const Lit_Vertex& a = list.Base[corner[0]];
             Lit_Vertex b = list.Base[corner[1]], c = list.Base[corner[2]];
             if (list.Flat) b.color = c.color = a.color;
             const int count =
-                k.Clipped ? raster::Setup_Triangle(target, list.Texture, list.Depth, a, b, c, set_up)
+                clipped ? raster::Setup_Triangle(target, list.Texture, list.Depth, a, b, c, set_up)
                           : raster::Setup_Inside_Triangle(target, list.Texture, list.Depth, a, b, c, set_up);
-            drawn += count > 0 && !(k.Owners & below);
+            drawn += count > 0 && !(owners & below);
             for (int i = 0; i < count; ++i) Fill_Triangle_In_Strips(target, set_up[i], Strip_Rows, n, o);
         }
     }

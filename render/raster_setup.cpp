@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace raster {
@@ -397,6 +398,15 @@ bool Inside_Guard_Band(const Lit_Vertex& v) {
 
 }  // namespace
 
+namespace {
+
+// No NaN and no infinity: the exponent is not all ones.
+inline bool Finite_Bits(float v) {
+    return (std::bit_cast<std::uint32_t>(v) & 0x7F800000u) != 0x7F800000u;
+}
+
+}  // namespace
+
 Snapped_Corner Snap_Corner(const Back_Buffer& target, bool textured, bool depth, const Lit_Vertex& v) {
     if (!Drawable(v, textured, depth)) return Snapped_Corner{0, 0, Refused};
     const float right = float(target.Width - 1), bottom = float(target.Height - 1);
@@ -407,6 +417,26 @@ Snapped_Corner Snap_Corner(const Back_Buffer& target, bool textured, bool depth,
     return Snapped_Corner{std::int32_t(Snap(v.sx)), std::int32_t(Snap(v.sy)), code};
 }
 
+void Snap_Corners(const Back_Buffer& target, bool textured, bool depth, const Lit_Vertex* v, std::uint64_t first,
+                  std::uint64_t end, Snapped_Corner* out) {
+    const float right = float(target.Width - 1), bottom = float(target.Height - 1);
+    const float guard = float(Guard);  // a whole number: exact in float
+    for (std::uint64_t i = first; i < end; ++i) {
+        const Lit_Vertex& c = v[i];
+        // Drawable's checks, without a branch: finite, rhw > 0 (which NaN fails too).
+        bool drawable = Finite_Bits(c.sx) & Finite_Bits(c.sy) & Finite_Bits(c.rhw) & (c.rhw > 0.0f);
+        if (depth) drawable &= Finite_Bits(c.sz);
+        if (textured) drawable &= Finite_Bits(c.tu) & Finite_Bits(c.tv);
+        const std::uint32_t code = (c.sx < 0 ? Beyond_Left : 0) | (c.sy < 0 ? Beyond_Top : 0) |
+                                   (c.sx > right ? Beyond_Right : 0) | (c.sy > bottom ? Beyond_Bottom : 0) |
+                                   (drawable ? 0 : Refused);
+        const bool inside = std::fabs(c.sx) <= guard && std::fabs(c.sy) <= guard;
+        // Outside the guard band or refused, the snapped values are never read: zero keeps them small.
+        const float x = inside ? c.sx : 0.0f, y = inside ? c.sy : 0.0f;
+        out[i] = Snapped_Corner{std::int32_t(Snap(x)), std::int32_t(Snap(y)), code | (inside ? 0 : Outside_Guard)};
+    }
+}
+
 Cull Cull_Triangle(const Back_Buffer& target, const Snapped_Corner& a, const Snapped_Corner& b,
                    const Snapped_Corner& c, std::int32_t& first_row, std::int32_t& last_row) {
     const std::uint32_t any = a.Code | b.Code | c.Code;
@@ -415,6 +445,20 @@ Cull Cull_Triangle(const Back_Buffer& target, const Snapped_Corner& a, const Sna
     if (any & Outside_Guard) return Cull::Clipped;
     return Covers_Snapped(target, a.X, a.Y, b.X, b.Y, c.X, c.Y, first_row, last_row) ? Cull::Inside
                                                                                      : Cull::Dropped;
+}
+
+std::uint32_t Cull_Triangles(const Back_Buffer& target, const Snapped_Corner* corners, const std::uint32_t* index,
+                             std::uint32_t first, std::uint32_t end, Kept_Triangle* out) {
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = first; i < end; ++i) {
+        const std::uint32_t* corner = index + 3 * std::size_t(i);
+        std::int32_t first_row = 0, last_row = 0;
+        const Cull cull = Cull_Triangle(target, corners[corner[0]], corners[corner[1]], corners[corner[2]],
+                                        first_row, last_row);
+        if (cull == Cull::Dropped) continue;
+        out[kept++] = Kept_Triangle{i, cull == Cull::Clipped ? -1 : first_row, last_row};
+    }
+    return kept;
 }
 
 namespace {

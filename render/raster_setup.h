@@ -112,6 +112,9 @@ inline constexpr std::uint32_t Beyond_Left = 1, Beyond_Top = 2, Beyond_Right = 4
 inline constexpr std::uint32_t Refused = 16, Outside_Guard = 32;
 
 Snapped_Corner Snap_Corner(const Back_Buffer& target, bool textured, bool depth, const Lit_Vertex& v);
+// Snap_Corner of v[first..end - 1] into out[first..end - 1].
+void Snap_Corners(const Back_Buffer& target, bool textured, bool depth, const Lit_Vertex* v, std::uint64_t first,
+                  std::uint64_t end, Snapped_Corner* out);
 
 // What Setup_Triangle does with a triangle, told from its snapped corners alone (the same checks,
 // snapping, winding, pixel box and fill rule): Dropped (it returns 0), Inside (inside the guard
@@ -120,6 +123,17 @@ Snapped_Corner Snap_Corner(const Back_Buffer& target, bool textured, bool depth,
 enum class Cull { Dropped, Inside, Clipped };
 Cull Cull_Triangle(const Back_Buffer& target, const Snapped_Corner& a, const Snapped_Corner& b,
                    const Snapped_Corner& c, std::int32_t& first_row, std::int32_t& last_row);
+
+// A triangle of an indexed list that Cull_Triangle did not drop: which, and the rows of its pixel
+// box (First_Row < 0: Clipped, any row).
+struct Kept_Triangle {
+    std::uint32_t Triangle;
+    std::int32_t First_Row, Last_Row;
+};
+// Cull_Triangle of triangles first..end - 1 of the list (corners index[3i..3i+2] of `corners`);
+// those not dropped go to out in the list's order. Returns how many.
+std::uint32_t Cull_Triangles(const Back_Buffer& target, const Snapped_Corner* corners, const std::uint32_t* index,
+                             std::uint32_t first, std::uint32_t end, Kept_Triangle* out);
 
 // Setup_Triangle for a triangle that Cull_Triangle called Inside: 0 or 1 set-up triangle, the
 // same as Setup_Triangle's.

@@ -5,6 +5,7 @@
 //   Fill_Triangle_In_Rows(target, t, first_row, last_row)   only after that said yes: a triangle
 //                                      set up once (render/raster_setup.h), filled band by band
 //   Fill_Triangle_In_Strips(target, t, rows, strips, k)   or in strip k of every `strips`
+//   Cull_Triangles_Fast(target, corners, index, first, end, out)   an indexed list's cull
 
 #include <cstdint>
 
@@ -24,3 +25,11 @@ void Fill_Triangle_In_Rows(Back_Buffer& target, const raster::Triangle& t, std::
 // (y / strip_rows) % strips == strip. The rows in between are stepped through, not painted.
 void Fill_Triangle_In_Strips(Back_Buffer& target, const raster::Triangle& t, std::int32_t strip_rows,
                              std::int32_t strips, std::int32_t strip);
+
+// raster::Cull_Triangles (render/raster_setup.h), the same triangles kept in the same order, eight
+// at a time; only after Fast_Rasteriser_Supported said yes, and for corner indices below
+// Fast_Cull_Corners (three words a corner, addressed with signed 32-bit offsets).
+inline constexpr std::uint64_t Fast_Cull_Corners = 0x7FFFFFFFu / 3;
+std::uint32_t Cull_Triangles_Fast(const Back_Buffer& target, const raster::Snapped_Corner* corners,
+                                  const std::uint32_t* index, std::uint32_t first, std::uint32_t end,
+                                  raster::Kept_Triangle* out);

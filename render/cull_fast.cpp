@@ -1,0 +1,194 @@
+// The indexed list's cull eight triangles at a time (AVX2): raster::Cull_Triangles's verdicts,
+// from the same snapped corners and with the same integer arithmetic, lane for lane.
+//
+// Built for AVX2 by the target pragma below, as the fast fill is, so the rest of the program
+// still runs on any x86-64 processor; only the fast device, which needs AVX2, calls it.
+
+#include <immintrin.h>
+
+#include <algorithm>
+
+#include "render/raster_setup.h"
+#include "render/rasterizer_fast.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace {
+
+// A 64-bit value per triangle of eight: triangles 0, 2, 4, 6 in the quadwords of Even, triangles
+// 1, 3, 5, 7 in those of Odd. Snapped differences fit in 24 bits and a pixel's place in 22, so
+// every product and edge value (below 2^48) is exact here, as it is in the set-up's int64.
+struct Wide {
+    __m256i Even, Odd;
+};
+
+inline Wide Product(__m256i a, __m256i b) {
+    return Wide{_mm256_mul_epi32(a, b), _mm256_mul_epi32(_mm256_srli_epi64(a, 32), _mm256_srli_epi64(b, 32))};
+}
+
+inline Wide Minus(const Wide& a, const Wide& b) {
+    return Wide{_mm256_sub_epi64(a.Even, b.Even), _mm256_sub_epi64(a.Odd, b.Odd)};
+}
+
+inline Wide Plus(const Wide& a, const Wide& b) {
+    return Wide{_mm256_add_epi64(a.Even, b.Even), _mm256_add_epi64(a.Odd, b.Odd)};
+}
+
+// All ones in the 32-bit lane of each triangle whose value is negative.
+inline __m256i Negative(const Wide& w) {
+    const __m256i even = _mm256_shuffle_epi32(_mm256_srai_epi32(w.Even, 31), _MM_SHUFFLE(3, 3, 1, 1));
+    const __m256i odd = _mm256_shuffle_epi32(_mm256_srai_epi32(w.Odd, 31), _MM_SHUFFLE(3, 3, 1, 1));
+    return _mm256_blend_epi32(even, odd, 0xAA);
+}
+
+inline __m256i Set(std::int32_t v) {
+    return _mm256_set1_epi32(v);
+}
+
+inline __m256i Not(__m256i m) {
+    return _mm256_xor_si256(m, Set(-1));
+}
+
+// The snapped corners of eight triangles.
+struct Corners {
+    __m256i x[3], y[3], code[3];
+};
+
+// One edge a -> b of eight triangles: its value with the fill rule's bias at the pixel box's first
+// centre, and its change per pixel to the right and per row down, in whole pixels (times 256).
+struct Edge {
+    Wide Row;
+    __m256i Minus_Dy, Dx;
+};
+
+inline Edge Edge_Of(__m256i ax, __m256i ay, __m256i bx, __m256i by, __m256i px, __m256i py) {
+    const __m256i dx = _mm256_sub_epi32(bx, ax), dy = _mm256_sub_epi32(by, ay);
+    const __m256i zero = _mm256_setzero_si256();
+    // Top edge (horizontal, running right) or left edge (running up): bias 0, else -1.
+    const __m256i top_left = _mm256_or_si256(
+        _mm256_cmpgt_epi32(zero, dy), _mm256_and_si256(_mm256_cmpeq_epi32(dy, zero), _mm256_cmpgt_epi32(dx, zero)));
+    const Wide bias = Product(Not(top_left), Set(1));
+    const Wide row = Minus(Product(dx, _mm256_sub_epi32(py, ay)), Product(dy, _mm256_sub_epi32(px, ax)));
+    return Edge{Plus(row, bias), _mm256_sub_epi32(zero, dy), dx};
+}
+
+// Whether the centre `step` pixels (in the edge's units, per lane) from the box's first centre
+// passes the edge: Row + 256 * step >= 0.
+inline __m256i Passes(const Edge& e, __m256i step) {
+    return Not(Negative(Plus(e.Row, Product(step, Set(256)))));
+}
+
+// For the lanes whose pixel box holds at most four centres (w x h: 1 x h, w x 1 or 2 x 2), whether
+// a centre passes all three edges. Centre j of the box is, per shape, j down (one column), j to
+// the right (one row), or (j & 1) right and (j >> 1) down (two by two).
+__m256i Covers_Few(const Edge (&edges)[3], __m256i w, __m256i h) {
+    const __m256i one_column = _mm256_cmpeq_epi32(w, Set(1)), one_row = _mm256_cmpeq_epi32(h, Set(1));
+    const __m256i count = _mm256_mullo_epi32(w, h);
+    __m256i covered = _mm256_setzero_si256();
+    for (int j = 0; j < 4; ++j) {
+        __m256i inside = _mm256_cmpgt_epi32(count, Set(j));
+        for (const Edge& e : edges) {
+            const __m256i right = _mm256_mullo_epi32(Set(j), e.Minus_Dy), down = _mm256_mullo_epi32(Set(j), e.Dx);
+            const __m256i square = _mm256_add_epi32(j & 1 ? e.Minus_Dy : _mm256_setzero_si256(),
+                                                    j >> 1 ? e.Dx : _mm256_setzero_si256());
+            const __m256i step = _mm256_blendv_epi8(_mm256_blendv_epi8(square, right, one_row), down, one_column);
+            inside = _mm256_and_si256(inside, Passes(e, step));
+        }
+        covered = _mm256_or_si256(covered, inside);
+    }
+    return covered;
+}
+
+inline __m256i Min3(__m256i a, __m256i b, __m256i c) {
+    return _mm256_min_epi32(_mm256_min_epi32(a, b), c);
+}
+
+inline __m256i Max3(__m256i a, __m256i b, __m256i c) {
+    return _mm256_max_epi32(_mm256_max_epi32(a, b), c);
+}
+
+// Triangles i..i+7: the mask of those kept, and the rows of their pixel boxes.
+int Cull_Eight(const Back_Buffer& target, const raster::Snapped_Corner* corners, const std::uint32_t* index,
+               __m256i& first_row, __m256i& last_row, __m256i& clipped) {
+    const int* words = reinterpret_cast<const int*>(corners);
+    const int* triangle = reinterpret_cast<const int*>(index);
+    const __m256i thirds = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
+    Corners c;
+    for (int k = 0; k < 3; ++k) {
+        const __m256i corner = _mm256_i32gather_epi32(triangle + k, thirds, 4);
+        const __m256i at = _mm256_add_epi32(corner, _mm256_add_epi32(corner, corner));  // 3 words a corner
+        c.x[k] = _mm256_i32gather_epi32(words, at, 4);
+        c.y[k] = _mm256_i32gather_epi32(words + 1, at, 4);
+        c.code[k] = _mm256_i32gather_epi32(words + 2, at, 4);
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(c.code[0], c.code[1]), c.code[2]);
+    const __m256i all = _mm256_and_si256(_mm256_and_si256(c.code[0], c.code[1]), c.code[2]);
+    const std::int32_t beyond = raster::Beyond_Left | raster::Beyond_Top | raster::Beyond_Right | raster::Beyond_Bottom;
+    const __m256i refused = Not(_mm256_cmpeq_epi32(_mm256_and_si256(any, Set(raster::Refused)), zero));
+    const __m256i off = Not(_mm256_cmpeq_epi32(_mm256_and_si256(all, Set(beyond)), zero));
+    const __m256i dropped = _mm256_or_si256(refused, off);
+    clipped = _mm256_andnot_si256(
+        dropped, Not(_mm256_cmpeq_epi32(_mm256_and_si256(any, Set(raster::Outside_Guard)), zero)));
+
+    // Clockwise with a non-zero area: area - 1 >= 0.
+    const Wide area = Minus(Product(_mm256_sub_epi32(c.x[1], c.x[0]), _mm256_sub_epi32(c.y[2], c.y[0])),
+                            Product(_mm256_sub_epi32(c.x[2], c.x[0]), _mm256_sub_epi32(c.y[1], c.y[0])));
+    const __m256i front = Not(Negative(Minus(area, Product(Set(1), Set(1)))));
+    // The pixel box: centres from ceil(lo / 256) to floor(hi / 256), inside the surface.
+    const __m256i x_first = _mm256_max_epi32(zero, _mm256_srai_epi32(_mm256_add_epi32(Min3(c.x[0], c.x[1], c.x[2]), Set(255)), 8));
+    const __m256i x_last = _mm256_min_epi32(Set(target.Width - 1), _mm256_srai_epi32(Max3(c.x[0], c.x[1], c.x[2]), 8));
+    first_row = _mm256_max_epi32(zero, _mm256_srai_epi32(_mm256_add_epi32(Min3(c.y[0], c.y[1], c.y[2]), Set(255)), 8));
+    last_row = _mm256_min_epi32(Set(target.Height - 1), _mm256_srai_epi32(Max3(c.y[0], c.y[1], c.y[2]), 8));
+    const __m256i empty = _mm256_or_si256(_mm256_cmpgt_epi32(x_first, x_last), _mm256_cmpgt_epi32(first_row, last_row));
+    const __m256i candidate =
+        _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(dropped, clipped), empty), front);
+    const __m256i w = _mm256_add_epi32(_mm256_sub_epi32(x_last, x_first), Set(1));
+    const __m256i h = _mm256_add_epi32(_mm256_sub_epi32(last_row, first_row), Set(1));
+    // Boxes of more than four centres are kept (the set-up decides them); w and h are at most
+    // the surface's sides, so their product fits.
+    const __m256i few = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_mullo_epi32(w, h), Set(4)), candidate);
+    __m256i kept = _mm256_or_si256(clipped, _mm256_andnot_si256(few, candidate));
+    if (!_mm256_testz_si256(few, few)) {
+        const __m256i px = _mm256_slli_epi32(x_first, 8), py = _mm256_slli_epi32(first_row, 8);
+        const Edge edges[3] = {Edge_Of(c.x[1], c.y[1], c.x[2], c.y[2], px, py),
+                               Edge_Of(c.x[2], c.y[2], c.x[0], c.y[0], px, py),
+                               Edge_Of(c.x[0], c.y[0], c.x[1], c.y[1], px, py)};
+        kept = _mm256_or_si256(kept, _mm256_and_si256(few, Covers_Few(edges, w, h)));
+    }
+    return _mm256_movemask_ps(_mm256_castsi256_ps(kept));
+}
+
+}  // namespace
+
+std::uint32_t Cull_Triangles_Fast(const Back_Buffer& target, const raster::Snapped_Corner* corners,
+                                  const std::uint32_t* index, std::uint32_t first, std::uint32_t end,
+                                  raster::Kept_Triangle* out) {
+    std::uint32_t kept = 0, i = first;
+    for (; end - i >= 8; i += 8) {
+        __m256i first_row, last_row, clipped;
+        int mask = Cull_Eight(target, corners, index + 3 * std::size_t(i), first_row, last_row, clipped);
+        if (mask == 0) continue;
+        alignas(32) std::int32_t rows_first[8], rows_last[8], clip[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(rows_first), first_row);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(rows_last), last_row);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(clip), clipped);
+        for (; mask != 0; mask &= mask - 1) {
+            const int lane = __builtin_ctz(unsigned(mask));
+            out[kept++] = raster::Kept_Triangle{i + std::uint32_t(lane), clip[lane] ? -1 : rows_first[lane],
+                                                rows_last[lane]};
+        }
+    }
+    return kept + raster::Cull_Triangles(target, corners, index, i, end, out + kept);
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
