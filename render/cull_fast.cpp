@@ -112,20 +112,30 @@ inline __m256i Max3(__m256i a, __m256i b, __m256i c) {
     return _mm256_max_epi32(_mm256_max_epi32(a, b), c);
 }
 
+// Corner k of eight triangles (index + k, index + 3 + k, ...), as three registers: each corner's 16
+// bytes loaded (triangles 0 to 3 in the low halves, 4 to 7 in the high ones) and transposed. A
+// gather instruction does the same in one, but it is slower than these loads on some processors.
+inline __m256i Corner_Pair(const raster::Snapped_Corner* corners, std::uint32_t low, std::uint32_t high) {
+    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(corners + low));
+    const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(corners + high));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+}
+
+inline void Load_Corners(const raster::Snapped_Corner* corners, const std::uint32_t* index, __m256i& x,
+                         __m256i& y, __m256i& code) {
+    const __m256i a = Corner_Pair(corners, index[0], index[12]), b = Corner_Pair(corners, index[3], index[15]);
+    const __m256i c = Corner_Pair(corners, index[6], index[18]), d = Corner_Pair(corners, index[9], index[21]);
+    const __m256i ab = _mm256_unpacklo_epi32(a, b), cd = _mm256_unpacklo_epi32(c, d);  // x, x, y, y
+    x = _mm256_unpacklo_epi64(ab, cd);
+    y = _mm256_unpackhi_epi64(ab, cd);
+    code = _mm256_unpacklo_epi64(_mm256_unpackhi_epi32(a, b), _mm256_unpackhi_epi32(c, d));
+}
+
 // Triangles i..i+7: the mask of those kept, and the rows of their pixel boxes.
 int Cull_Eight(const Back_Buffer& target, const raster::Snapped_Corner* corners, const std::uint32_t* index,
                __m256i& first_row, __m256i& last_row, __m256i& clipped) {
-    const int* words = reinterpret_cast<const int*>(corners);
-    const int* triangle = reinterpret_cast<const int*>(index);
-    const __m256i thirds = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
     Corners c;
-    for (int k = 0; k < 3; ++k) {
-        const __m256i corner = _mm256_i32gather_epi32(triangle + k, thirds, 4);
-        const __m256i at = _mm256_add_epi32(corner, _mm256_add_epi32(corner, corner));  // 3 words a corner
-        c.x[k] = _mm256_i32gather_epi32(words, at, 4);
-        c.y[k] = _mm256_i32gather_epi32(words + 1, at, 4);
-        c.code[k] = _mm256_i32gather_epi32(words + 2, at, 4);
-    }
+    for (int k = 0; k < 3; ++k) Load_Corners(corners, index + k, c.x[k], c.y[k], c.code[k]);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i any = _mm256_or_si256(_mm256_or_si256(c.code[0], c.code[1]), c.code[2]);
     const __m256i all = _mm256_and_si256(_mm256_and_si256(c.code[0], c.code[1]), c.code[2]);

@@ -307,9 +307,8 @@ void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk) {
     const List_Draw& list = queue.List;
     const std::uint32_t first = chunk * List_Chunk;
     const std::uint32_t end = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(first) + List_Chunk, list.Count));
-    const auto cull = list.Vertex_End <= Fast_Cull_Corners ? Cull_Triangles_Fast : raster::Cull_Triangles;
     queue.List_Kept_Count[chunk] =
-        cull(*queue.Target, queue.List_Corners.get(), list.Index, first, end, queue.List_Kept.get() + first);
+        Cull_Triangles_Fast(*queue.Target, queue.List_Corners.get(), list.Index, first, end, queue.List_Kept.get() + first);
 }
 
 void Cull_List(Draw_Queue& queue) {

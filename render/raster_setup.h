@@ -103,10 +103,11 @@ inline constexpr int Max_Set_Up = 5;
 // triangles share it. Code holds the sides of the surface it lies beyond (a triangle whose three
 // corners share one lies off the surface), Refused for a corner the set-up refuses and
 // Outside_Guard for one beyond the guard band (its triangle is clipped); X, Y are the corner in
-// 1/256 pixel, as the set-up snaps it, when neither of those two is set.
-struct Snapped_Corner {
+// 1/256 pixel, as the set-up snaps it, when neither of those two is set. Sixteen bytes, so that
+// the vector cull loads one in one instruction.
+struct alignas(16) Snapped_Corner {
     std::int32_t X, Y;
-    std::uint32_t Code;
+    std::uint32_t Code, Unused;
 };
 inline constexpr std::uint32_t Beyond_Left = 1, Beyond_Top = 2, Beyond_Right = 4, Beyond_Bottom = 8;
 inline constexpr std::uint32_t Refused = 16, Outside_Guard = 32;

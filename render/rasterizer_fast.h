@@ -27,9 +27,7 @@ void Fill_Triangle_In_Strips(Back_Buffer& target, const raster::Triangle& t, std
                              std::int32_t strips, std::int32_t strip);
 
 // raster::Cull_Triangles (render/raster_setup.h), the same triangles kept in the same order, eight
-// at a time; only after Fast_Rasteriser_Supported said yes, and for corner indices below
-// Fast_Cull_Corners (three words a corner, addressed with signed 32-bit offsets).
-inline constexpr std::uint64_t Fast_Cull_Corners = 0x7FFFFFFFu / 3;
+// at a time; only after Fast_Rasteriser_Supported said yes.
 std::uint32_t Cull_Triangles_Fast(const Back_Buffer& target, const raster::Snapped_Corner* corners,
                                   const std::uint32_t* index, std::uint32_t first, std::uint32_t end,
                                   raster::Kept_Triangle* out);
