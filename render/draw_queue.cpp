@@ -117,14 +117,22 @@ using Job_Function = void (*)(Draw_Queue& queue, int band);
 // An indexed triangle list drawn on every thread (Draw_List), in three phases with a meeting
 // between them: the threads snap and check the list's corners, an even share each (each corner
 // once, however many triangles share it); then cull the list's triangles from those corners, in
-// chunks of List_Chunk taken as they come free, keeping in each chunk's own room the triangles
-// that may be drawn and the threads whose strips of rows each may paint (strip k is thread
-// k % threads's); then each thread sets up and fills, in the list's order, the kept triangles
-// that touch its strips. A triangle across strips of several threads is set up by each of them,
-// the same way. Three meetings a list, whatever its length: waking and waiting for the threads
-// costs more than a short phase.
+// chunks of List_Chunk taken as they come free, and put each triangle kept in the bin of every
+// thread whose strips of rows it may paint (strip k is thread k % threads's), the chunk's part of
+// each bin in the list's order; then each thread sets up and fills its bin's triangles, chunk
+// after chunk. A triangle across strips of several threads is set up by each of them, the same
+// way; strips of Strip_Rows keep those few while still sharing a model's rows out evenly. Three
+// meetings a list, whatever its length: waking and waiting for threads costs more than a short
+// phase.
 constexpr std::uint32_t List_Chunk = 4096;  // triangles
-constexpr std::int32_t Strip_Rows = 2;      // the rows of one tile
+constexpr std::int32_t Strip_Rows = 8;      // the rows of one tile
+
+// A kept triangle in a thread's bin: which, whether the set-up must clip it, and whether this
+// thread counts it as drawn (the first of the threads it is for does).
+struct Binned_Triangle {
+    std::uint32_t Triangle;
+    bool Clipped, Counts;
+};
 
 struct List_Draw {
     const Lit_Vertex* Base;
@@ -205,10 +213,13 @@ struct Draw_Queue {
     List_Draw List{};
     std::unique_ptr<raster::Snapped_Corner[]> List_Corners;
     std::size_t List_Corner_Room = 0;
-    std::unique_ptr<raster::Kept_Triangle[]> List_Kept;
-    std::size_t List_Kept_Room = 0;
-    std::unique_ptr<std::uint32_t[]> List_Kept_Count;  // per chunk
-    std::size_t List_Chunk_Room = 0;
+    // Thread t's bin: chunk c's part at [c * List_Chunk], Bin_Count[t][c] of them.
+    std::array<std::unique_ptr<Binned_Triangle[]>, Max_Draw_Threads> Bin;
+    std::array<std::unique_ptr<std::uint32_t[]>, Max_Draw_Threads> Bin_Count;
+    std::size_t Bin_Room = 0, Bin_Chunk_Room = 0;
+    std::vector<std::uint8_t> Strip_Thread;  // the thread of each strip of the surface's rows
+    // Each thread's kept triangles of the chunk it culls, before they are binned.
+    std::array<std::unique_ptr<raster::Kept_Triangle[]>, Max_Draw_Threads> Kept;
     std::atomic<std::uint32_t> List_Taken{0};  // chunks taken by the cull
     std::atomic<std::uint32_t> Arrived{0};  // the list's barrier: arrivals, all told
 
@@ -283,15 +294,6 @@ void List_Barrier(Draw_Queue& queue, std::uint32_t phase) {
     Wait_For(queue.Arrived, all_here);
 }
 
-// The threads whose strips rows first..last touch, a bit each.
-std::uint64_t Owners_Of(std::int32_t first, std::int32_t last, int threads) {
-    const std::int32_t s0 = first / Strip_Rows, s1 = last / Strip_Rows;
-    if (s1 - s0 + 1 >= threads) return threads == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << threads) - 1;
-    std::uint64_t owners = 0;
-    for (std::int32_t s = s0; s <= s1; ++s) owners |= std::uint64_t{1} << (s % threads);
-    return owners;
-}
-
 // Thread t's share of the list's corners, snapped and checked.
 void Snap_List_Corners(Draw_Queue& queue, int t) {
     const List_Draw& list = queue.List;
@@ -302,58 +304,74 @@ void Snap_List_Corners(Draw_Queue& queue, int t) {
                          queue.List_Corners.get());
 }
 
-// The triangles of chunk `chunk` that may be drawn, into the chunk's room.
-void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk) {
+// The triangles of chunk `chunk` that may be drawn, culled by thread t into the bins.
+void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk, int t) {
     const List_Draw& list = queue.List;
     const std::uint32_t first = chunk * List_Chunk;
     const std::uint32_t end = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(first) + List_Chunk, list.Count));
-    queue.List_Kept_Count[chunk] =
-        Cull_Triangles_Fast(*queue.Target, queue.List_Corners.get(), list.Index, first, end, queue.List_Kept.get() + first);
+    raster::Kept_Triangle* kept = queue.Kept[std::size_t(t)].get();
+    const std::uint32_t made = Cull_Triangles_Fast(*queue.Target, queue.List_Corners.get(), list.Index, first, end, kept);
+    const int n = queue.Threads;
+    std::array<std::uint32_t, Max_Draw_Threads> count{};
+    std::array<Binned_Triangle*, Max_Draw_Threads> bin{};
+    for (int o = 0; o < n; ++o) bin[std::size_t(o)] = queue.Bin[std::size_t(o)].get() + first;
+    const std::uint8_t* strip_thread = queue.Strip_Thread.data();
+    for (std::uint32_t j = 0; j < made; ++j) {
+        const raster::Kept_Triangle& k = kept[j];
+        const bool clipped = k.First_Row < 0;
+        const std::int32_t s0 = clipped ? 0 : k.First_Row / Strip_Rows;
+        const std::int32_t s1 = clipped ? std::int32_t(queue.Strip_Thread.size()) - 1 : k.Last_Row / Strip_Rows;
+        // Each of the threads of strips s0..s1 once: after n strips they repeat.
+        const std::int32_t last = std::min(s1, s0 + n - 1);
+        const int lowest = s1 - s0 + 1 >= n ? 0 : n;
+        for (std::int32_t s = s0; s <= last; ++s) {
+            const int o = strip_thread[s];
+            const bool counts = lowest == 0 ? o == 0 : s == s0;
+            bin[std::size_t(o)][count[std::size_t(o)]++] = Binned_Triangle{k.Triangle, clipped, counts};
+        }
+    }
+    for (int o = 0; o < n; ++o) queue.Bin_Count[std::size_t(o)][chunk] = count[std::size_t(o)];
 }
 
-void Cull_List(Draw_Queue& queue) {
+void Cull_List(Draw_Queue& queue, int t) {
     for (std::uint32_t chunk; (chunk = queue.List_Taken.fetch_add(1, std::memory_order_relaxed)) < queue.List.Chunks;)
-        Cull_List_Chunk(queue, chunk);
+        Cull_List_Chunk(queue, chunk, t);
 }
 
-// Thread o's strips: every kept triangle that touches them, set up and filled in the list's order.
-// Each triangle is counted by the first of the threads it is for.
+constexpr std::uint32_t Fetch_Ahead = 8;  // kept triangles
+
+// Thread o's bin, set up and filled in its strips in the list's order.
 void Fill_List_Strips(Draw_Queue& queue, int o) {
     const List_Draw& list = queue.List;
-    const int n = queue.Threads;
     Back_Buffer& target = *queue.Target;
-    const std::uint64_t mine = std::uint64_t{1} << o, below = mine - 1;
-    const std::int32_t cycle = Strip_Rows * n, own_first = Strip_Rows * o;
     std::uint64_t drawn = 0;
     raster::Triangle set_up[raster::Max_Set_Up];
+    const Binned_Triangle* bin = queue.Bin[std::size_t(o)].get();
+    const std::uint32_t* bin_count = queue.Bin_Count[std::size_t(o)].get();
     for (std::uint32_t chunk = 0; chunk < list.Chunks; ++chunk) {
-        const raster::Kept_Triangle* kept = queue.List_Kept.get() + std::size_t(chunk) * List_Chunk;
-        const std::uint32_t made = queue.List_Kept_Count[chunk];
-        for (std::uint32_t j = 0; j < made; ++j) {
-            const raster::Kept_Triangle& k = kept[j];
-            const bool clipped = k.First_Row < 0;
-            // Most kept triangles span a row or two: those are tested against this thread's strips
-            // at once.
-            std::uint64_t owners = ~std::uint64_t{0};
-            if (!clipped) {
-                if (k.Last_Row - k.First_Row < Strip_Rows) {
-                    const std::int32_t p0 = k.First_Row % cycle, p1 = k.Last_Row % cycle;
-                    const bool first_mine = p0 >= own_first && p0 < own_first + Strip_Rows;
-                    const bool last_mine = p1 >= own_first && p1 < own_first + Strip_Rows;
-                    if (!first_mine && !last_mine) continue;
-                }
-                owners = Owners_Of(k.First_Row, k.Last_Row, n);
-                if (!(owners & mine)) continue;
+        const Binned_Triangle* kept = bin + std::size_t(chunk) * List_Chunk;
+        const std::uint32_t count_here = bin_count[chunk];
+        for (std::uint32_t j = 0; j < count_here; ++j) {
+            // The kept triangles are a sparse few of the list: their indices and corners are
+            // fetched from memory ahead of their turn, the corners once their indices have come.
+            if (j + 2 * Fetch_Ahead < count_here)
+                _mm_prefetch(reinterpret_cast<const char*>(list.Index + 3 * std::size_t(kept[j + 2 * Fetch_Ahead].Triangle)),
+                             _MM_HINT_T0);
+            if (j + Fetch_Ahead < count_here) {
+                const std::uint32_t* ahead = list.Index + 3 * std::size_t(kept[j + Fetch_Ahead].Triangle);
+                for (int i = 0; i < 3; ++i)
+                    _mm_prefetch(reinterpret_cast<const char*>(list.Base + ahead[i]), _MM_HINT_T0);
             }
+            const Binned_Triangle& k = kept[j];
             const std::uint32_t* corner = list.Index + 3 * std::size_t(k.Triangle);
             const Lit_Vertex& a = list.Base[corner[0]];
             Lit_Vertex b = list.Base[corner[1]], c = list.Base[corner[2]];
             if (list.Flat) b.color = c.color = a.color;
             const int count =
-                clipped ? raster::Setup_Triangle(target, list.Texture, list.Depth, a, b, c, set_up)
+                k.Clipped ? raster::Setup_Triangle(target, list.Texture, list.Depth, a, b, c, set_up)
                           : raster::Setup_Inside_Triangle(target, list.Texture, list.Depth, a, b, c, set_up);
-            drawn += count > 0 && !(owners & below);
-            for (int i = 0; i < count; ++i) Fill_Triangle_In_Strips(target, set_up[i], Strip_Rows, n, o);
+            drawn += count > 0 && k.Counts;
+            for (int i = 0; i < count; ++i) Fill_Triangle_In_Strips(target, set_up[i], Strip_Rows, queue.Threads, o);
         }
     }
     queue.Tally[std::size_t(o)].Drawn += drawn;
@@ -373,7 +391,7 @@ void List_Job(Draw_Queue& queue, int t) {
     };
     phase([&] { Snap_List_Corners(queue, t); });
     List_Barrier(queue, 0);
-    phase([&] { Cull_List(queue); });
+    phase([&] { Cull_List(queue, t); });
     List_Barrier(queue, 1);
     phase([&] { Fill_List_Strips(queue, t); });
 }
@@ -386,10 +404,21 @@ void Grow(std::unique_ptr<T[]>& room, std::size_t& size, std::size_t wanted) {
     size = wanted;
 }
 
-void Make_List_Room(Draw_Queue& queue, std::uint64_t vertex_end, std::uint32_t triangles, std::uint32_t chunks) {
+void Make_List_Room(Draw_Queue& queue, const Back_Buffer& target, std::uint64_t vertex_end,
+                    std::uint32_t triangles, std::uint32_t chunks) {
     Grow(queue.List_Corners, queue.List_Corner_Room, vertex_end);
-    Grow(queue.List_Kept, queue.List_Kept_Room, triangles);
-    Grow(queue.List_Kept_Count, queue.List_Chunk_Room, chunks);
+    const std::size_t n = std::size_t(queue.Threads);
+    if (queue.Bin_Room < triangles || queue.Bin_Chunk_Room < chunks || !queue.Kept[n - 1]) {
+        queue.Bin_Room = std::max<std::size_t>(queue.Bin_Room, triangles);
+        queue.Bin_Chunk_Room = std::max<std::size_t>(queue.Bin_Chunk_Room, chunks);
+        for (std::size_t o = 0; o < n; ++o) {
+            queue.Bin[o].reset(new Binned_Triangle[queue.Bin_Room]);
+            queue.Bin_Count[o].reset(new std::uint32_t[queue.Bin_Chunk_Room]);
+            if (!queue.Kept[o]) queue.Kept[o].reset(new raster::Kept_Triangle[List_Chunk]);
+        }
+    }
+    queue.Strip_Thread.resize(std::size_t((target.Height + Strip_Rows - 1) / Strip_Rows));
+    for (std::size_t s = 0; s < queue.Strip_Thread.size(); ++s) queue.Strip_Thread[s] = std::uint8_t(s % n);
 }
 
 }  // namespace
@@ -533,7 +562,7 @@ std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DT
     Flush(queue, target);
     if (triangles == 0 || first_vertex >= vertex_end) return 0;
     const std::uint32_t chunks = std::uint32_t((std::uint64_t(triangles) + List_Chunk - 1) / List_Chunk);
-    Make_List_Room(queue, vertex_end, triangles, chunks);
+    Make_List_Room(queue, target, vertex_end, triangles, chunks);
     queue.List = List_Draw{base,    index, triangles, first_vertex, vertex_end,
                            texture, depth, flat,      chunks,       queue.Arrived.load(std::memory_order_relaxed)};
     queue.List_Taken.store(0, std::memory_order_relaxed);

@@ -45,17 +45,15 @@ float Shifted(float t, double shift) {
     return static_cast<float>(std::clamp(t - shift, -double(Max_Coordinate), double(Max_Coordinate)));
 }
 
-Corner Make_Corner(const Lit_Vertex& v, double max_rhw, double shift_u, double shift_v) {
+// Written in place: a corner built elsewhere and copied would be read back wide from narrow stores.
+void Make_Corner(const Lit_Vertex& v, double max_rhw, double shift_u, double shift_v, Corner& c) {
     const float q = static_cast<float>(v.rhw / max_rhw);
-    return Corner{v.sx,
-                  v.sy,
-                  q,
-                  Shifted(v.tu, shift_u) * q,
-                  Shifted(v.tv, shift_v) * q,
-                  float((v.color >> 16) & 0xFF),
-                  float((v.color >> 8) & 0xFF),
-                  float(v.color & 0xFF),
-                  v.sz};
+    c.x = v.sx, c.y = v.sy;
+    c.q = q;
+    c.uq = Shifted(v.tu, shift_u) * q;
+    c.vq = Shifted(v.tv, shift_v) * q;
+    c.r = float((v.color >> 16) & 0xFF), c.g = float((v.color >> 8) & 0xFF), c.b = float(v.color & 0xFF);
+    c.z = v.sz;
 }
 
 bool Finite(float v) {
@@ -186,8 +184,9 @@ Plane Float_Plane(const Plane_Double& p, double px, double py) {
 
 // bias is added to every channel (in 1/256 steps) before the lanes are taken. A run long enough
 // to step spans at most 255 on every channel, so a larger step than 65535 is never taken.
-Color_Plane Setup_Color(const Plane_Double (&rgb)[3], double px, double py, double bias) {
-    Color_Plane c{};
+// Written straight into the triangle: a copy through a temporary costs more than the set-up of a
+// small triangle (narrow stores read back wide).
+void Setup_Color(const Plane_Double (&rgb)[3], double px, double py, double bias, Color_Plane& c) {
     for (int i = 0; i < 3; ++i) {
         const Plane_Double& p = rgb[2 - i];  // blue, green, red
         c.Start[i] = float((p.base + p.ddx * px + p.ddy * py) * 256.0 + bias) - 32768.0f;
@@ -197,7 +196,6 @@ Color_Plane Setup_Color(const Plane_Double (&rgb)[3], double px, double py, doub
         c.Step_Up[i] = std::uint16_t(std::max(step4, 0L));
         c.Step_Down[i] = std::uint16_t(std::max(-step4, 0L));
     }
-    return c;
 }
 
 int Log2_If_Power_Of_Two(std::int32_t n) {
@@ -205,12 +203,14 @@ int Log2_If_Power_Of_Two(std::int32_t n) {
     return __builtin_ctz(static_cast<unsigned>(n));
 }
 
-Texture_View View_Of(const IDirect3DTexture8& t) {
-    Texture_View v{t.Texels.data(), float(t.Width), float(t.Height), false, 0, t.Width - 1, t.Height - 1};
+// Written straight into the triangle, as the colour is.
+void View_Of(const IDirect3DTexture8& t, Texture_View& v) {
     const int log_w = Log2_If_Power_Of_Two(t.Width), log_h = Log2_If_Power_Of_Two(t.Height);
+    v.Texels = t.Texels.data();
+    v.Width = float(t.Width), v.Height = float(t.Height);
     v.Power_Of_Two = log_w >= 0 && log_h >= 0;
     v.Width_Shift = log_w;
-    return v;
+    v.Mask_U = t.Width - 1, v.Mask_V = t.Height - 1;
 }
 
 // ---- One triangle --------------------------------------------------------------------------------
@@ -338,7 +338,7 @@ bool Set_Up(const Back_Buffer& target, const IDirect3DTexture8* texture, const D
     if (t.Gouraud) {
         const Plane_Double rgb[3] = {plane(c0.r, c1.r, c2.r), plane(c0.g, c1.g, c2.g),
                                      plane(c0.b, c1.b, c2.b)};
-        t.Color = Setup_Color(rgb, sx, sy, texture == nullptr ? 128.0 : 0.0);
+        Setup_Color(rgb, sx, sy, texture == nullptr ? 128.0 : 0.0, t.Color);
     }
     t.Flat = 0xFF000000u | std::uint32_t(c0.r) << 16 | std::uint32_t(c0.g) << 8 | std::uint32_t(c0.b);
     t.Depth = depth;
@@ -347,7 +347,7 @@ bool Set_Up(const Back_Buffer& target, const IDirect3DTexture8* texture, const D
     if (!t.Textured) return true;
     // For a power-of-two texture the coordinates are taken in texels right away: scaling by a
     // power of two is exact, so this changes no sample, it only saves a step per pixel.
-    t.Texture = View_Of(*texture);
+    View_Of(*texture, t.Texture);
     const float su = t.Texture.Power_Of_Two ? t.Texture.Width : 1.0f;
     const float sv = t.Texture.Power_Of_Two ? t.Texture.Height : 1.0f;
     t.Q = Float_Plane(plane(c0.q, c1.q, c2.q), sx, sy);
@@ -471,9 +471,9 @@ void Make_Corners(const IDirect3DTexture8* texture, const Lit_Vertex& a, const L
     const bool textured = texture != nullptr;
     const double shift_u = textured ? std::floor(double(std::min({a.tu, b.tu, c.tu}))) : 0.0;
     const double shift_v = textured ? std::floor(double(std::min({a.tv, b.tv, c.tv}))) : 0.0;
-    poly[0] = Make_Corner(a, max_rhw, shift_u, shift_v);
-    poly[1] = Make_Corner(b, max_rhw, shift_u, shift_v);
-    poly[2] = Make_Corner(c, max_rhw, shift_u, shift_v);
+    Make_Corner(a, max_rhw, shift_u, shift_v, poly[0]);
+    Make_Corner(b, max_rhw, shift_u, shift_v, poly[1]);
+    Make_Corner(c, max_rhw, shift_u, shift_v, poly[2]);
 }
 
 }  // namespace

@@ -302,20 +302,22 @@ struct Bounds {
     }
 };
 
-inline __m256i Load4(const std::int64_t* v) {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
-}
-
+// Each lane set from the triangle's own fields: through an array stored lane by lane and loaded
+// whole, every triangle would wait on its narrow stores.
 template <int Lefts, int Rights>
 Bounds Bounds_Of(const raster::Triangle& t) {
-    alignas(32) std::int64_t q[4] = {}, r[4] = {}, d[4] = {1, 1, 1, 1}, dq[4] = {}, dr[4] = {};
-    const auto put = [&](int lane, const Row_Bound& b) {
-        q[lane] = b.q, r[lane] = b.r, d[lane] = b.d, dq[lane] = b.dq, dr[lane] = b.dr;
-    };
-    for (int i = 0; i < Lefts; ++i) put(i, t.Left[i]);
-    for (int i = 0; i < Rights; ++i) put(Lefts + i, t.Right[i]);
-    return Bounds{Load4(q), Load4(r),  _mm256_sub_epi64(Load4(d), _mm256_set1_epi64x(1)),
-                  Load4(d), Load4(dq), Load4(dr)};
+    const Row_Bound none{0, 0, 1, 0, 0};
+    const Row_Bound& b0 = t.Left[0];
+    const Row_Bound& b1 = Lefts == 2 ? t.Left[1] : t.Right[0];
+    const Row_Bound& b2 = Lefts == 2 ? t.Right[0] : Rights == 2 ? t.Right[1] : none;
+    const auto lanes = [&](auto field) { return _mm256_set_epi64x(0, field(b2), field(b1), field(b0)); };
+    const __m256i d = _mm256_set_epi64x(1, b2.d, b1.d, b0.d);
+    return Bounds{lanes([](const Row_Bound& b) { return b.q; }),
+                  lanes([](const Row_Bound& b) { return b.r; }),
+                  _mm256_sub_epi64(d, _mm256_set1_epi64x(1)),
+                  d,
+                  lanes([](const Row_Bound& b) { return b.dq; }),
+                  lanes([](const Row_Bound& b) { return b.dr; })};
 }
 
 // The row's run, as offsets from the first pixel visited: lo = max of -q over the left bounds,
