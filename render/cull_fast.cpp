@@ -191,7 +191,7 @@ std::uint32_t Cull_Triangles_Fast(const Back_Buffer& target, const raster::Snapp
         for (; mask != 0; mask &= mask - 1) {
             const int lane = __builtin_ctz(unsigned(mask));
             out[kept++] = raster::Kept_Triangle{i + std::uint32_t(lane), clip[lane] ? -1 : rows_first[lane],
-                                                rows_last[lane]};
+                                                clip[lane] ? 0 : rows_last[lane]};
         }
     }
     return kept + raster::Cull_Triangles(target, corners, index, i, end, out + kept);

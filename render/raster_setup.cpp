@@ -456,7 +456,7 @@ std::uint32_t Cull_Triangles(const Back_Buffer& target, const Snapped_Corner* co
         const Cull cull = Cull_Triangle(target, corners[corner[0]], corners[corner[1]], corners[corner[2]],
                                         first_row, last_row);
         if (cull == Cull::Dropped) continue;
-        out[kept++] = Kept_Triangle{i, cull == Cull::Clipped ? -1 : first_row, last_row};
+        out[kept++] = cull == Cull::Clipped ? Kept_Triangle{i, -1, 0} : Kept_Triangle{i, first_row, last_row};
     }
     return kept;
 }

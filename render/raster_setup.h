@@ -126,7 +126,7 @@ Cull Cull_Triangle(const Back_Buffer& target, const Snapped_Corner& a, const Sna
                    const Snapped_Corner& c, std::int32_t& first_row, std::int32_t& last_row);
 
 // A triangle of an indexed list that Cull_Triangle did not drop: which, and the rows of its pixel
-// box (First_Row < 0: Clipped, any row).
+// box (Clipped: First_Row -1 and Last_Row 0, any row).
 struct Kept_Triangle {
     std::uint32_t Triangle;
     std::int32_t First_Row, Last_Row;
