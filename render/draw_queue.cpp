@@ -115,24 +115,19 @@ struct Draw_Queue;
 using Job_Function = void (*)(Draw_Queue& queue, int band);
 
 // An indexed triangle list drawn on every thread (Draw_List), in three phases with a meeting
-// between them: the threads snap and check the list's corners, an even share each (each corner
-// once, however many triangles share it); then cull the list's triangles from those corners, in
-// chunks of List_Chunk taken as they come free, and put each triangle kept in the bin of every
-// thread whose strips of rows it may paint (strip k is thread k % threads's), the chunk's part of
-// each bin in the list's order; then each thread sets up and fills its bin's triangles, chunk
-// after chunk. A triangle across strips of several threads is set up by each of them, the same
-// way; strips of Strip_Rows keep those few while still sharing a model's rows out evenly. Three
-// meetings a list, whatever its length: waking and waiting for threads costs more than a short
-// phase.
-constexpr std::uint32_t List_Chunk = 4096;  // triangles
-constexpr std::int32_t Strip_Rows = 8;      // the rows of one tile
-
-// A kept triangle in a thread's bin: which, whether the set-up must clip it, and whether this
-// thread counts it as drawn (the first of the threads it is for does).
-struct Binned_Triangle {
-    std::uint32_t Triangle;
-    bool Clipped, Counts;
-};
+// between them, each phase's work taken in pieces as threads come free: the threads snap and
+// check the list's corners, List_Snap_Piece at a time (each corner once, however many triangles
+// share it); then cull the list's triangles from those corners in chunks of List_Chunk, and sort
+// each chunk's kept triangles by the strip of Strip_Rows rows they lie in (those across strips,
+// or clipped, go to a list of the chunk's own); then set up and fill the strips one at a time,
+// each strip's triangles chunk after chunk in the list's order. A strip is painted by one thread
+// in the list's order, so the pixels do not depend on the threads; a triangle across strips is
+// set up once for each, the same way. Three meetings a list, whatever its length: waking and
+// waiting for threads costs more than a short phase, and pieces taken as they come keep a thread
+// that the machine holds up from holding up the others.
+constexpr std::uint64_t List_Snap_Piece = 16384;  // corners
+constexpr std::uint32_t List_Chunk = 4096;        // triangles
+constexpr std::int32_t Strip_Rows = 8;
 
 struct List_Draw {
     const Lit_Vertex* Base;
@@ -142,7 +137,7 @@ struct List_Draw {
     const IDirect3DTexture8* Texture;
     Depth_Test Depth;
     bool Flat;
-    std::uint32_t Chunks;
+    std::uint32_t Chunks, Strips;
     std::uint32_t Barrier_Base;  // Arrived when the draw began
 };
 
@@ -213,14 +208,22 @@ struct Draw_Queue {
     List_Draw List{};
     std::unique_ptr<raster::Snapped_Corner[]> List_Corners;
     std::size_t List_Corner_Room = 0;
-    // Thread t's bin: chunk c's part at [c * List_Chunk], Bin_Count[t][c] of them.
-    std::array<std::unique_ptr<Binned_Triangle[]>, Max_Draw_Threads> Bin;
-    std::array<std::unique_ptr<std::uint32_t[]>, Max_Draw_Threads> Bin_Count;
-    std::size_t Bin_Room = 0, Bin_Chunk_Room = 0;
-    std::vector<std::uint8_t> Strip_Thread;  // the thread of each strip of the surface's rows
-    // Each thread's kept triangles of the chunk it culls, before they are binned.
+    // What the cull leaves of chunk c: at c * List_Chunk, the triangles inside one strip
+    // (Single, strip s's from Strip_Start[c * (Strips + 1) + s] on) and those across strips or
+    // clipped (Multi, Multi_Count[c] of them), each in the list's order.
+    std::unique_ptr<std::uint32_t[]> List_Single;
+    std::unique_ptr<raster::Kept_Triangle[]> List_Multi;
+    std::size_t List_Triangle_Room = 0;
+    std::unique_ptr<std::uint32_t[]> List_Multi_Count;
+    std::size_t List_Chunk_Room = 0;
+    std::unique_ptr<std::uint32_t[]> List_Strip_Start;
+    std::size_t List_Start_Room = 0;
+    // Each thread's kept triangles of the chunk it culls, and its count per strip.
     std::array<std::unique_ptr<raster::Kept_Triangle[]>, Max_Draw_Threads> Kept;
-    std::atomic<std::uint32_t> List_Taken{0};  // chunks taken by the cull
+    std::array<std::vector<std::uint32_t>, Max_Draw_Threads> Strip_Count;
+    std::atomic<std::uint64_t> Snap_Taken{0};   // corners taken
+    std::atomic<std::uint32_t> List_Taken{0};   // chunks taken by the cull
+    std::atomic<std::uint32_t> Strip_Taken{0};  // strips taken by the fill
     std::atomic<std::uint32_t> Arrived{0};  // the list's barrier: arrivals, all told
 
     void Worker(int band) {
@@ -294,43 +297,46 @@ void List_Barrier(Draw_Queue& queue, std::uint32_t phase) {
     Wait_For(queue.Arrived, all_here);
 }
 
-// Thread t's share of the list's corners, snapped and checked.
-void Snap_List_Corners(Draw_Queue& queue, int t) {
+// The list's corners, snapped and checked a piece at a time.
+void Snap_List_Corners(Draw_Queue& queue) {
     const List_Draw& list = queue.List;
-    const std::uint64_t n = std::uint64_t(queue.Threads), span = list.Vertex_End - list.First_Vertex;
-    const std::uint64_t first = list.First_Vertex + span * std::uint64_t(t) / n;
-    const std::uint64_t end = list.First_Vertex + span * std::uint64_t(t + 1) / n;
-    raster::Snap_Corners(*queue.Target, list.Texture != nullptr, list.Depth.Func != 0, list.Base, first, end,
-                         queue.List_Corners.get());
+    for (;;) {
+        const std::uint64_t first = list.First_Vertex + queue.Snap_Taken.fetch_add(List_Snap_Piece, std::memory_order_relaxed);
+        if (first >= list.Vertex_End) return;
+        const std::uint64_t end = std::min(first + List_Snap_Piece, list.Vertex_End);
+        raster::Snap_Corners(*queue.Target, list.Texture != nullptr, list.Depth.Func != 0, list.Base, first, end,
+                             queue.List_Corners.get());
+    }
 }
 
-// The triangles of chunk `chunk` that may be drawn, culled by thread t into the bins.
+bool Across_Strips(const raster::Kept_Triangle& k) {
+    return k.First_Row < 0 || k.First_Row / Strip_Rows != k.Last_Row / Strip_Rows;
+}
+
+// Chunk `chunk`, culled by thread t and sorted by strips.
 void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk, int t) {
     const List_Draw& list = queue.List;
     const std::uint32_t first = chunk * List_Chunk;
     const std::uint32_t end = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(first) + List_Chunk, list.Count));
     raster::Kept_Triangle* kept = queue.Kept[std::size_t(t)].get();
     const std::uint32_t made = Cull_Triangles_Fast(*queue.Target, queue.List_Corners.get(), list.Index, first, end, kept);
-    const int n = queue.Threads;
-    std::array<std::uint32_t, Max_Draw_Threads> count{};
-    std::array<Binned_Triangle*, Max_Draw_Threads> bin{};
-    for (int o = 0; o < n; ++o) bin[std::size_t(o)] = queue.Bin[std::size_t(o)].get() + first;
-    const std::uint8_t* strip_thread = queue.Strip_Thread.data();
+    std::uint32_t* count = queue.Strip_Count[std::size_t(t)].data();
+    std::fill_n(count, list.Strips + 1, 0u);
+    raster::Kept_Triangle* multi = queue.List_Multi.get() + first;
+    std::uint32_t across = 0;
     for (std::uint32_t j = 0; j < made; ++j) {
-        const raster::Kept_Triangle& k = kept[j];
-        const bool clipped = k.First_Row < 0;
-        const std::int32_t s0 = clipped ? 0 : k.First_Row / Strip_Rows;
-        const std::int32_t s1 = clipped ? std::int32_t(queue.Strip_Thread.size()) - 1 : k.Last_Row / Strip_Rows;
-        // Each of the threads of strips s0..s1 once: after n strips they repeat.
-        const std::int32_t last = std::min(s1, s0 + n - 1);
-        const int lowest = s1 - s0 + 1 >= n ? 0 : n;
-        for (std::int32_t s = s0; s <= last; ++s) {
-            const int o = strip_thread[s];
-            const bool counts = lowest == 0 ? o == 0 : s == s0;
-            bin[std::size_t(o)][count[std::size_t(o)]++] = Binned_Triangle{k.Triangle, clipped, counts};
-        }
+        if (Across_Strips(kept[j]))
+            multi[across++] = kept[j];
+        else
+            ++count[std::uint32_t(kept[j].First_Row / Strip_Rows) + 1];
     }
-    for (int o = 0; o < n; ++o) queue.Bin_Count[std::size_t(o)][chunk] = count[std::size_t(o)];
+    queue.List_Multi_Count[chunk] = across;
+    std::uint32_t* start = queue.List_Strip_Start.get() + std::size_t(chunk) * (list.Strips + 1);
+    start[0] = 0;
+    for (std::uint32_t s = 0; s < list.Strips; ++s) start[s + 1] = start[s] + count[s + 1], count[s] = start[s];
+    std::uint32_t* single = queue.List_Single.get() + first;
+    for (std::uint32_t j = 0; j < made; ++j)
+        if (!Across_Strips(kept[j])) single[count[std::uint32_t(kept[j].First_Row / Strip_Rows)]++] = kept[j].Triangle;
 }
 
 void Cull_List(Draw_Queue& queue, int t) {
@@ -338,43 +344,75 @@ void Cull_List(Draw_Queue& queue, int t) {
         Cull_List_Chunk(queue, chunk, t);
 }
 
-constexpr std::uint32_t Fetch_Ahead = 8;  // kept triangles
-
-// Thread o's bin, set up and filled in its strips in the list's order.
-void Fill_List_Strips(Draw_Queue& queue, int o) {
+// Triangle `triangle` of the list set up and filled in rows first_row..last_row; whether it is drawn.
+bool Draw_Kept(const Draw_Queue& queue, std::uint32_t triangle, bool clipped, std::int32_t first_row,
+               std::int32_t last_row) {
     const List_Draw& list = queue.List;
     Back_Buffer& target = *queue.Target;
-    std::uint64_t drawn = 0;
+    const std::uint32_t* corner = list.Index + 3 * std::size_t(triangle);
+    const Lit_Vertex& a = list.Base[corner[0]];
+    Lit_Vertex b = list.Base[corner[1]], c = list.Base[corner[2]];
+    if (list.Flat) b.color = c.color = a.color;
     raster::Triangle set_up[raster::Max_Set_Up];
-    const Binned_Triangle* bin = queue.Bin[std::size_t(o)].get();
-    const std::uint32_t* bin_count = queue.Bin_Count[std::size_t(o)].get();
+    const int count = clipped ? raster::Setup_Triangle(target, list.Texture, list.Depth, a, b, c, set_up)
+                              : raster::Setup_Inside_Triangle(target, list.Texture, list.Depth, a, b, c, set_up);
+    for (int i = 0; i < count; ++i) Fill_Triangle_In_Rows(target, set_up[i], first_row, last_row);
+    return count > 0;
+}
+
+// The kept triangles of a sparse few of the list are fetched from memory ahead of their turn:
+// the next chunk's corners, and the indices of the chunk after.
+void Fetch_Ahead(const Draw_Queue& queue, std::uint32_t chunk, std::uint32_t strip) {
+    const List_Draw& list = queue.List;
+    const auto singles = [&](std::uint32_t c, auto use) {
+        if (c >= list.Chunks) return;
+        const std::uint32_t* start = queue.List_Strip_Start.get() + std::size_t(c) * (list.Strips + 1);
+        const std::uint32_t* single = queue.List_Single.get() + std::size_t(c) * List_Chunk;
+        for (std::uint32_t j = start[strip]; j < start[strip + 1]; ++j) use(list.Index + 3 * std::size_t(single[j]));
+    };
+    singles(chunk + 1, [&](const std::uint32_t* corner) {
+        for (int i = 0; i < 3; ++i) _mm_prefetch(reinterpret_cast<const char*>(list.Base + corner[i]), _MM_HINT_T0);
+    });
+    singles(chunk + 2, [](const std::uint32_t* corner) {
+        _mm_prefetch(reinterpret_cast<const char*>(corner), _MM_HINT_T0);
+    });
+}
+
+// Strip `strip`: the triangles inside it and those across it, merged in the list's order. A
+// triangle is counted as drawn by the strip of its first row (clipped ones by strip 0).
+std::uint64_t Fill_List_Strip(const Draw_Queue& queue, std::uint32_t strip) {
+    const List_Draw& list = queue.List;
+    const std::int32_t first_row = std::int32_t(strip) * Strip_Rows;
+    const std::int32_t last_row = std::min(first_row + Strip_Rows - 1, queue.Target->Height - 1);
+    std::uint64_t drawn = 0;
     for (std::uint32_t chunk = 0; chunk < list.Chunks; ++chunk) {
-        const Binned_Triangle* kept = bin + std::size_t(chunk) * List_Chunk;
-        const std::uint32_t count_here = bin_count[chunk];
-        for (std::uint32_t j = 0; j < count_here; ++j) {
-            // The kept triangles are a sparse few of the list: their indices and corners are
-            // fetched from memory ahead of their turn, the corners once their indices have come.
-            if (j + 2 * Fetch_Ahead < count_here)
-                _mm_prefetch(reinterpret_cast<const char*>(list.Index + 3 * std::size_t(kept[j + 2 * Fetch_Ahead].Triangle)),
-                             _MM_HINT_T0);
-            if (j + Fetch_Ahead < count_here) {
-                const std::uint32_t* ahead = list.Index + 3 * std::size_t(kept[j + Fetch_Ahead].Triangle);
-                for (int i = 0; i < 3; ++i)
-                    _mm_prefetch(reinterpret_cast<const char*>(list.Base + ahead[i]), _MM_HINT_T0);
+        Fetch_Ahead(queue, chunk, strip);
+        const std::uint32_t* start = queue.List_Strip_Start.get() + std::size_t(chunk) * (list.Strips + 1);
+        const std::uint32_t* single = queue.List_Single.get() + std::size_t(chunk) * List_Chunk;
+        const std::uint32_t* single_end = single + start[strip + 1];
+        single += start[strip];
+        const raster::Kept_Triangle* multi = queue.List_Multi.get() + std::size_t(chunk) * List_Chunk;
+        const raster::Kept_Triangle* multi_end = multi + queue.List_Multi_Count[chunk];
+        while (single != single_end || multi != multi_end) {
+            if (multi == multi_end || (single != single_end && *single < multi->Triangle)) {
+                drawn += Draw_Kept(queue, *single++, false, first_row, last_row);
+                continue;
             }
-            const Binned_Triangle& k = kept[j];
-            const std::uint32_t* corner = list.Index + 3 * std::size_t(k.Triangle);
-            const Lit_Vertex& a = list.Base[corner[0]];
-            Lit_Vertex b = list.Base[corner[1]], c = list.Base[corner[2]];
-            if (list.Flat) b.color = c.color = a.color;
-            const int count =
-                k.Clipped ? raster::Setup_Triangle(target, list.Texture, list.Depth, a, b, c, set_up)
-                          : raster::Setup_Inside_Triangle(target, list.Texture, list.Depth, a, b, c, set_up);
-            drawn += count > 0 && k.Counts;
-            for (int i = 0; i < count; ++i) Fill_Triangle_In_Strips(target, set_up[i], Strip_Rows, queue.Threads, o);
+            const raster::Kept_Triangle& k = *multi++;
+            const bool clipped = k.First_Row < 0;
+            if (!clipped && (k.Last_Row < first_row || k.First_Row > last_row)) continue;
+            const bool counts = clipped ? strip == 0 : k.First_Row >= first_row;
+            drawn += Draw_Kept(queue, k.Triangle, clipped, first_row, last_row) && counts;
         }
     }
-    queue.Tally[std::size_t(o)].Drawn += drawn;
+    return drawn;
+}
+
+void Fill_List_Strips(Draw_Queue& queue, int t) {
+    std::uint64_t drawn = 0;
+    for (std::uint32_t strip; (strip = queue.Strip_Taken.fetch_add(1, std::memory_order_relaxed)) < queue.List.Strips;)
+        drawn += Fill_List_Strip(queue, strip);
+    queue.Tally[std::size_t(t)].Drawn += drawn;
 }
 
 // The three phases; every thread takes part in every meeting, even after a fault (then doing no
@@ -389,7 +427,7 @@ void List_Job(Draw_Queue& queue, int t) {
             tally.Error = std::current_exception();
         }
     };
-    phase([&] { Snap_List_Corners(queue, t); });
+    phase([&] { Snap_List_Corners(queue); });
     List_Barrier(queue, 0);
     phase([&] { Cull_List(queue, t); });
     List_Barrier(queue, 1);
@@ -404,21 +442,20 @@ void Grow(std::unique_ptr<T[]>& room, std::size_t& size, std::size_t wanted) {
     size = wanted;
 }
 
-void Make_List_Room(Draw_Queue& queue, const Back_Buffer& target, std::uint64_t vertex_end,
-                    std::uint32_t triangles, std::uint32_t chunks) {
+void Make_List_Room(Draw_Queue& queue, std::uint64_t vertex_end, std::uint32_t chunks, std::uint32_t strips) {
     Grow(queue.List_Corners, queue.List_Corner_Room, vertex_end);
-    const std::size_t n = std::size_t(queue.Threads);
-    if (queue.Bin_Room < triangles || queue.Bin_Chunk_Room < chunks || !queue.Kept[n - 1]) {
-        queue.Bin_Room = std::max<std::size_t>(queue.Bin_Room, triangles);
-        queue.Bin_Chunk_Room = std::max<std::size_t>(queue.Bin_Chunk_Room, chunks);
-        for (std::size_t o = 0; o < n; ++o) {
-            queue.Bin[o].reset(new Binned_Triangle[queue.Bin_Room]);
-            queue.Bin_Count[o].reset(new std::uint32_t[queue.Bin_Chunk_Room]);
-            if (!queue.Kept[o]) queue.Kept[o].reset(new raster::Kept_Triangle[List_Chunk]);
-        }
+    const std::size_t triangles = std::size_t(chunks) * List_Chunk;
+    if (queue.List_Triangle_Room < triangles) {
+        queue.List_Single.reset(new std::uint32_t[triangles]);
+        queue.List_Multi.reset(new raster::Kept_Triangle[triangles]);
+        queue.List_Triangle_Room = triangles;
     }
-    queue.Strip_Thread.resize(std::size_t((target.Height + Strip_Rows - 1) / Strip_Rows));
-    for (std::size_t s = 0; s < queue.Strip_Thread.size(); ++s) queue.Strip_Thread[s] = std::uint8_t(s % n);
+    Grow(queue.List_Multi_Count, queue.List_Chunk_Room, chunks);
+    Grow(queue.List_Strip_Start, queue.List_Start_Room, std::size_t(chunks) * (strips + 1));
+    for (int t = 0; t < queue.Threads; ++t) {
+        if (!queue.Kept[std::size_t(t)]) queue.Kept[std::size_t(t)].reset(new raster::Kept_Triangle[List_Chunk]);
+        queue.Strip_Count[std::size_t(t)].resize(strips + 1);
+    }
 }
 
 }  // namespace
@@ -562,10 +599,13 @@ std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DT
     Flush(queue, target);
     if (triangles == 0 || first_vertex >= vertex_end) return 0;
     const std::uint32_t chunks = std::uint32_t((std::uint64_t(triangles) + List_Chunk - 1) / List_Chunk);
-    Make_List_Room(queue, target, vertex_end, triangles, chunks);
-    queue.List = List_Draw{base,    index, triangles, first_vertex, vertex_end,
-                           texture, depth, flat,      chunks,       queue.Arrived.load(std::memory_order_relaxed)};
+    const std::uint32_t strips = std::uint32_t((target.Height + Strip_Rows - 1) / Strip_Rows);
+    Make_List_Room(queue, vertex_end, chunks, strips);
+    queue.List = List_Draw{base,  index,  triangles, first_vertex, vertex_end, texture,
+                           depth, flat,   chunks,    strips,       queue.Arrived.load(std::memory_order_relaxed)};
+    queue.Snap_Taken.store(0, std::memory_order_relaxed);
     queue.List_Taken.store(0, std::memory_order_relaxed);
+    queue.Strip_Taken.store(0, std::memory_order_relaxed);
     queue.Target = &target;
     for (int t = 0; t < queue.Threads; ++t) queue.Tally[std::size_t(t)].Drawn = 0;
     Run_Job(queue, List_Job, queue.Threads);
