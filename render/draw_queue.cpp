@@ -117,17 +117,26 @@ using Job_Function = void (*)(Draw_Queue& queue, int band);
 // An indexed triangle list drawn on every thread (Draw_List), in three phases with a meeting
 // between them, each phase's work taken in pieces as threads come free: the threads snap and
 // check the list's corners, List_Snap_Piece at a time (each corner once, however many triangles
-// share it); then cull the list's triangles from those corners in chunks of List_Chunk, and sort
-// each chunk's kept triangles by the strip of Strip_Rows rows they lie in (those across strips,
-// or clipped, go to a list of the chunk's own); then set up and fill the strips one at a time,
+// share it); then cull the list's triangles from those corners in chunks of List_Chunk, and copy
+// each chunk's kept triangles with their corners, sorted by the strip of Strip_Rows rows they lie
+// in (those across strips, or clipped, after them), into the list's pool; then set up and fill
+// the strips one at a time,
 // each strip's triangles chunk after chunk in the list's order. A strip is painted by one thread
 // in the list's order, so the pixels do not depend on the threads; a triangle across strips is
 // set up once for each, the same way. Three meetings a list, whatever its length: waking and
 // waiting for threads costs more than a short phase, and pieces taken as they come keep a thread
-// that the machine holds up from holding up the others.
+// that the machine holds up from holding up the others. The kept triangles are a sparse few of
+// the list: their corners are read where the cull finds them, in the list's order and close
+// together, rather than by each strip, scattered over the whole of the corner buffer.
 constexpr std::uint64_t List_Snap_Piece = 16384;  // corners
 constexpr std::uint32_t List_Chunk = 4096;        // triangles
 constexpr std::int32_t Strip_Rows = 8;
+
+// A kept triangle with its corners (the flat colour applied), as the fill reads it.
+struct Kept_Corners {
+    Lit_Vertex Corner[3];
+    raster::Kept_Triangle Kept;
+};
 
 struct List_Draw {
     const Lit_Vertex* Base;
@@ -208,16 +217,17 @@ struct Draw_Queue {
     List_Draw List{};
     std::unique_ptr<raster::Snapped_Corner[]> List_Corners;
     std::size_t List_Corner_Room = 0;
-    // What the cull leaves of chunk c: at c * List_Chunk, the triangles inside one strip
-    // (Single, strip s's from Strip_Start[c * (Strips + 1) + s] on) and those across strips or
-    // clipped (Multi, Multi_Count[c] of them), each in the list's order.
-    std::unique_ptr<std::uint32_t[]> List_Single;
-    std::unique_ptr<raster::Kept_Triangle[]> List_Multi;
-    std::size_t List_Triangle_Room = 0;
+    // What the cull leaves of chunk c: from Pool[Chunk_Offset[c]] on, the triangles inside one
+    // strip (strip s's from Strip_Start[c * (Strips + 1) + s] on), then Multi_Count[c] across
+    // strips or clipped, each in the list's order. The pool is taken as the chunks need it.
+    std::unique_ptr<Kept_Corners[]> List_Pool;
+    std::size_t List_Pool_Room = 0;
+    std::unique_ptr<std::uint64_t[]> List_Chunk_Offset;
     std::unique_ptr<std::uint32_t[]> List_Multi_Count;
-    std::size_t List_Chunk_Room = 0;
+    std::size_t List_Chunk_Room = 0, List_Offset_Room = 0;
     std::unique_ptr<std::uint32_t[]> List_Strip_Start;
     std::size_t List_Start_Room = 0;
+    std::atomic<std::uint64_t> Pool_Taken{0};
     // Each thread's kept triangles of the chunk it culls, and its count per strip.
     std::array<std::unique_ptr<raster::Kept_Triangle[]>, Max_Draw_Threads> Kept;
     std::array<std::vector<std::uint32_t>, Max_Draw_Threads> Strip_Count;
@@ -313,7 +323,15 @@ bool Across_Strips(const raster::Kept_Triangle& k) {
     return k.First_Row < 0 || k.First_Row / Strip_Rows != k.Last_Row / Strip_Rows;
 }
 
-// Chunk `chunk`, culled by thread t and sorted by strips.
+// A kept triangle and its corners.
+void Keep(const List_Draw& list, const raster::Kept_Triangle& k, Kept_Corners& out) {
+    const std::uint32_t* corner = list.Index + 3 * std::size_t(k.Triangle);
+    for (int i = 0; i < 3; ++i) out.Corner[i] = list.Base[corner[i]];
+    if (list.Flat) out.Corner[1].color = out.Corner[2].color = out.Corner[0].color;
+    out.Kept = k;
+}
+
+// Chunk `chunk`, culled by thread t, and its kept triangles into the pool, sorted by strips.
 void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk, int t) {
     const List_Draw& list = queue.List;
     const std::uint32_t first = chunk * List_Chunk;
@@ -322,21 +340,26 @@ void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk, int t) {
     const std::uint32_t made = Cull_Triangles_Fast(*queue.Target, queue.List_Corners.get(), list.Index, first, end, kept);
     std::uint32_t* count = queue.Strip_Count[std::size_t(t)].data();
     std::fill_n(count, list.Strips + 1, 0u);
-    raster::Kept_Triangle* multi = queue.List_Multi.get() + first;
     std::uint32_t across = 0;
     for (std::uint32_t j = 0; j < made; ++j) {
         if (Across_Strips(kept[j]))
-            multi[across++] = kept[j];
+            ++across;
         else
             ++count[std::uint32_t(kept[j].First_Row / Strip_Rows) + 1];
     }
-    queue.List_Multi_Count[chunk] = across;
     std::uint32_t* start = queue.List_Strip_Start.get() + std::size_t(chunk) * (list.Strips + 1);
     start[0] = 0;
     for (std::uint32_t s = 0; s < list.Strips; ++s) start[s + 1] = start[s] + count[s + 1], count[s] = start[s];
-    std::uint32_t* single = queue.List_Single.get() + first;
-    for (std::uint32_t j = 0; j < made; ++j)
-        if (!Across_Strips(kept[j])) single[count[std::uint32_t(kept[j].First_Row / Strip_Rows)]++] = kept[j].Triangle;
+    std::uint32_t next_across = start[list.Strips];
+    const std::uint64_t offset = queue.Pool_Taken.fetch_add(made, std::memory_order_relaxed);
+    queue.List_Chunk_Offset[chunk] = offset;
+    queue.List_Multi_Count[chunk] = across;
+    Kept_Corners* pool = queue.List_Pool.get() + offset;
+    for (std::uint32_t j = 0; j < made; ++j) {
+        const raster::Kept_Triangle& k = kept[j];
+        const std::uint32_t at = Across_Strips(k) ? next_across++ : count[std::uint32_t(k.First_Row / Strip_Rows)]++;
+        Keep(list, k, pool[at]);
+    }
 }
 
 void Cull_List(Draw_Queue& queue, int t) {
@@ -344,38 +367,17 @@ void Cull_List(Draw_Queue& queue, int t) {
         Cull_List_Chunk(queue, chunk, t);
 }
 
-// Triangle `triangle` of the list set up and filled in rows first_row..last_row; whether it is drawn.
-bool Draw_Kept(const Draw_Queue& queue, std::uint32_t triangle, bool clipped, std::int32_t first_row,
-               std::int32_t last_row) {
+// A kept triangle set up and filled in rows first_row..last_row; whether it is drawn.
+bool Draw_Kept(const Draw_Queue& queue, const Kept_Corners& k, std::int32_t first_row, std::int32_t last_row) {
     const List_Draw& list = queue.List;
     Back_Buffer& target = *queue.Target;
-    const std::uint32_t* corner = list.Index + 3 * std::size_t(triangle);
-    const Lit_Vertex& a = list.Base[corner[0]];
-    Lit_Vertex b = list.Base[corner[1]], c = list.Base[corner[2]];
-    if (list.Flat) b.color = c.color = a.color;
+    const Lit_Vertex *a = &k.Corner[0], *b = &k.Corner[1], *c = &k.Corner[2];
     raster::Triangle set_up[raster::Max_Set_Up];
-    const int count = clipped ? raster::Setup_Triangle(target, list.Texture, list.Depth, a, b, c, set_up)
-                              : raster::Setup_Inside_Triangle(target, list.Texture, list.Depth, a, b, c, set_up);
+    const int count = k.Kept.First_Row < 0
+                          ? raster::Setup_Triangle(target, list.Texture, list.Depth, *a, *b, *c, set_up)
+                          : raster::Setup_Inside_Triangle(target, list.Texture, list.Depth, *a, *b, *c, set_up);
     for (int i = 0; i < count; ++i) Fill_Triangle_In_Rows(target, set_up[i], first_row, last_row);
     return count > 0;
-}
-
-// The kept triangles of a sparse few of the list are fetched from memory ahead of their turn:
-// the next chunk's corners, and the indices of the chunk after.
-void Fetch_Ahead(const Draw_Queue& queue, std::uint32_t chunk, std::uint32_t strip) {
-    const List_Draw& list = queue.List;
-    const auto singles = [&](std::uint32_t c, auto use) {
-        if (c >= list.Chunks) return;
-        const std::uint32_t* start = queue.List_Strip_Start.get() + std::size_t(c) * (list.Strips + 1);
-        const std::uint32_t* single = queue.List_Single.get() + std::size_t(c) * List_Chunk;
-        for (std::uint32_t j = start[strip]; j < start[strip + 1]; ++j) use(list.Index + 3 * std::size_t(single[j]));
-    };
-    singles(chunk + 1, [&](const std::uint32_t* corner) {
-        for (int i = 0; i < 3; ++i) _mm_prefetch(reinterpret_cast<const char*>(list.Base + corner[i]), _MM_HINT_T0);
-    });
-    singles(chunk + 2, [](const std::uint32_t* corner) {
-        _mm_prefetch(reinterpret_cast<const char*>(corner), _MM_HINT_T0);
-    });
 }
 
 // Strip `strip`: the triangles inside it and those across it, merged in the list's order. A
@@ -386,23 +388,22 @@ std::uint64_t Fill_List_Strip(const Draw_Queue& queue, std::uint32_t strip) {
     const std::int32_t last_row = std::min(first_row + Strip_Rows - 1, queue.Target->Height - 1);
     std::uint64_t drawn = 0;
     for (std::uint32_t chunk = 0; chunk < list.Chunks; ++chunk) {
-        Fetch_Ahead(queue, chunk, strip);
         const std::uint32_t* start = queue.List_Strip_Start.get() + std::size_t(chunk) * (list.Strips + 1);
-        const std::uint32_t* single = queue.List_Single.get() + std::size_t(chunk) * List_Chunk;
-        const std::uint32_t* single_end = single + start[strip + 1];
-        single += start[strip];
-        const raster::Kept_Triangle* multi = queue.List_Multi.get() + std::size_t(chunk) * List_Chunk;
-        const raster::Kept_Triangle* multi_end = multi + queue.List_Multi_Count[chunk];
+        const Kept_Corners* pool = queue.List_Pool.get() + queue.List_Chunk_Offset[chunk];
+        const Kept_Corners* single = pool + start[strip];
+        const Kept_Corners* single_end = pool + start[strip + 1];
+        const Kept_Corners* multi = pool + start[list.Strips];
+        const Kept_Corners* multi_end = multi + queue.List_Multi_Count[chunk];
         while (single != single_end || multi != multi_end) {
-            if (multi == multi_end || (single != single_end && *single < multi->Triangle)) {
-                drawn += Draw_Kept(queue, *single++, false, first_row, last_row);
+            if (multi == multi_end || (single != single_end && single->Kept.Triangle < multi->Kept.Triangle)) {
+                drawn += Draw_Kept(queue, *single++, first_row, last_row);
                 continue;
             }
-            const raster::Kept_Triangle& k = *multi++;
-            const bool clipped = k.First_Row < 0;
-            if (!clipped && (k.Last_Row < first_row || k.First_Row > last_row)) continue;
-            const bool counts = clipped ? strip == 0 : k.First_Row >= first_row;
-            drawn += Draw_Kept(queue, k.Triangle, clipped, first_row, last_row) && counts;
+            const Kept_Corners& k = *multi++;
+            const bool clipped = k.Kept.First_Row < 0;
+            if (!clipped && (k.Kept.Last_Row < first_row || k.Kept.First_Row > last_row)) continue;
+            const bool counts = clipped ? strip == 0 : k.Kept.First_Row >= first_row;
+            drawn += Draw_Kept(queue, k, first_row, last_row) && counts;
         }
     }
     return drawn;
@@ -442,14 +443,12 @@ void Grow(std::unique_ptr<T[]>& room, std::size_t& size, std::size_t wanted) {
     size = wanted;
 }
 
-void Make_List_Room(Draw_Queue& queue, std::uint64_t vertex_end, std::uint32_t chunks, std::uint32_t strips) {
+void Make_List_Room(Draw_Queue& queue, std::uint64_t vertex_end, std::uint32_t triangles, std::uint32_t chunks,
+                    std::uint32_t strips) {
     Grow(queue.List_Corners, queue.List_Corner_Room, vertex_end);
-    const std::size_t triangles = std::size_t(chunks) * List_Chunk;
-    if (queue.List_Triangle_Room < triangles) {
-        queue.List_Single.reset(new std::uint32_t[triangles]);
-        queue.List_Multi.reset(new raster::Kept_Triangle[triangles]);
-        queue.List_Triangle_Room = triangles;
-    }
+    // Room for every triangle kept; only what a frame keeps is ever written.
+    Grow(queue.List_Pool, queue.List_Pool_Room, triangles);
+    Grow(queue.List_Chunk_Offset, queue.List_Offset_Room, chunks);
     Grow(queue.List_Multi_Count, queue.List_Chunk_Room, chunks);
     Grow(queue.List_Strip_Start, queue.List_Start_Room, std::size_t(chunks) * (strips + 1));
     for (int t = 0; t < queue.Threads; ++t) {
@@ -600,12 +599,13 @@ std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DT
     if (triangles == 0 || first_vertex >= vertex_end) return 0;
     const std::uint32_t chunks = std::uint32_t((std::uint64_t(triangles) + List_Chunk - 1) / List_Chunk);
     const std::uint32_t strips = std::uint32_t((target.Height + Strip_Rows - 1) / Strip_Rows);
-    Make_List_Room(queue, vertex_end, chunks, strips);
+    Make_List_Room(queue, vertex_end, triangles, chunks, strips);
     queue.List = List_Draw{base,  index,  triangles, first_vertex, vertex_end, texture,
                            depth, flat,   chunks,    strips,       queue.Arrived.load(std::memory_order_relaxed)};
     queue.Snap_Taken.store(0, std::memory_order_relaxed);
     queue.List_Taken.store(0, std::memory_order_relaxed);
     queue.Strip_Taken.store(0, std::memory_order_relaxed);
+    queue.Pool_Taken.store(0, std::memory_order_relaxed);
     queue.Target = &target;
     for (int t = 0; t < queue.Threads; ++t) queue.Tally[std::size_t(t)].Drawn = 0;
     Run_Job(queue, List_Job, queue.Threads);
