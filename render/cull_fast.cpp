@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 
 #include "render/raster_setup.h"
 #include "render/rasterizer_fast.h"
@@ -174,7 +175,82 @@ int Cull_Eight(const Back_Buffer& target, const raster::Snapped_Corner* corners,
     return _mm256_movemask_ps(_mm256_castsi256_ps(kept));
 }
 
+// ---- Corners, eight at a time -------------------------------------------------------------------
+
+// All ones where v is neither NaN nor infinite: its exponent is not all ones.
+inline __m256i Finite(__m256 v) {
+    const __m256i exponent = Set(0x7F800000);
+    return Not(_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(v), exponent), exponent));
+}
+
+inline __m256i Bit_If(__m256 mask, std::uint32_t bit) {
+    return _mm256_and_si256(_mm256_castps_si256(mask), Set(std::int32_t(bit)));
+}
+
+// Eight corners' fields: field f of corner j in lane j of field[f] (a transpose of the 8 x 8
+// floats the corners are).
+void Load_Fields(const Lit_Vertex* v, __m256 (&field)[8]) {
+    __m256 r[8], t[8];
+    for (int j = 0; j < 8; ++j) r[j] = _mm256_loadu_ps(reinterpret_cast<const float*>(v + j));
+    for (int j = 0; j < 8; j += 2) t[j] = _mm256_unpacklo_ps(r[j], r[j + 1]), t[j + 1] = _mm256_unpackhi_ps(r[j], r[j + 1]);
+    __m256 q[8];
+    for (int j = 0; j < 8; j += 4) {
+        q[j] = _mm256_shuffle_ps(t[j], t[j + 2], 0x44), q[j + 1] = _mm256_shuffle_ps(t[j], t[j + 2], 0xEE);
+        q[j + 2] = _mm256_shuffle_ps(t[j + 1], t[j + 3], 0x44), q[j + 3] = _mm256_shuffle_ps(t[j + 1], t[j + 3], 0xEE);
+    }
+    for (int f = 0; f < 4; ++f) {
+        field[f] = _mm256_permute2f128_ps(q[f], q[f + 4], 0x20);
+        field[f + 4] = _mm256_permute2f128_ps(q[f], q[f + 4], 0x31);
+    }
+}
+
+// Corners j..j+7 as raster::Snap_Corner gives them.
+void Snap_Eight(const Lit_Vertex* v, bool textured, bool depth, __m256 right, __m256 bottom,
+                raster::Snapped_Corner* out) {
+    static_assert(offsetof(Lit_Vertex, tu) == 24 && offsetof(Lit_Vertex, tv) == 28);
+    __m256 f[8];
+    Load_Fields(v, f);
+    const __m256 sx = f[0], sy = f[1], sz = f[2], rhw = f[3], tu = f[6], tv = f[7];
+    const __m256 zero = _mm256_setzero_ps();
+    __m256i drawable = _mm256_and_si256(_mm256_and_si256(Finite(sx), Finite(sy)),
+                                        _mm256_and_si256(Finite(rhw), _mm256_castps_si256(_mm256_cmp_ps(rhw, zero, _CMP_GT_OQ))));
+    if (depth) drawable = _mm256_and_si256(drawable, Finite(sz));
+    if (textured) drawable = _mm256_and_si256(drawable, _mm256_and_si256(Finite(tu), Finite(tv)));
+    const __m256 magnitude = _mm256_castsi256_ps(Set(0x7FFFFFFF)), guard = _mm256_set1_ps(16384.0f);
+    const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(sx, magnitude), guard, _CMP_LE_OQ),
+                                        _mm256_cmp_ps(_mm256_and_ps(sy, magnitude), guard, _CMP_LE_OQ));
+    __m256i code = _mm256_or_si256(Bit_If(_mm256_cmp_ps(sx, zero, _CMP_LT_OQ), raster::Beyond_Left),
+                                   Bit_If(_mm256_cmp_ps(sy, zero, _CMP_LT_OQ), raster::Beyond_Top));
+    code = _mm256_or_si256(code, Bit_If(_mm256_cmp_ps(sx, right, _CMP_GT_OQ), raster::Beyond_Right));
+    code = _mm256_or_si256(code, Bit_If(_mm256_cmp_ps(sy, bottom, _CMP_GT_OQ), raster::Beyond_Bottom));
+    code = _mm256_or_si256(code, _mm256_andnot_si256(drawable, Set(raster::Refused)));
+    code = _mm256_or_si256(code, _mm256_andnot_si256(_mm256_castps_si256(inside), Set(raster::Outside_Guard)));
+    // Scaling by 256 is exact in float, and the conversion rounds to nearest, ties to even, as the
+    // set-up's snap of the same value in double does.
+    const __m256 scale = _mm256_set1_ps(256.0f);
+    const __m256i x = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_and_ps(inside, sx), scale));
+    const __m256i y = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_and_ps(inside, sy), scale));
+    const __m256i xy_lo = _mm256_unpacklo_epi32(x, y), xy_hi = _mm256_unpackhi_epi32(x, y);
+    const __m256i c_lo = _mm256_unpacklo_epi32(code, _mm256_setzero_si256());
+    const __m256i c_hi = _mm256_unpackhi_epi32(code, _mm256_setzero_si256());
+    const __m256i c0 = _mm256_unpacklo_epi64(xy_lo, c_lo), c1 = _mm256_unpackhi_epi64(xy_lo, c_lo);  // 0, 4 | 1, 5
+    const __m256i c2 = _mm256_unpacklo_epi64(xy_hi, c_hi), c3 = _mm256_unpackhi_epi64(xy_hi, c_hi);  // 2, 6 | 3, 7
+    __m128i* at = reinterpret_cast<__m128i*>(out);
+    _mm_store_si128(at + 0, _mm256_castsi256_si128(c0)), _mm_store_si128(at + 4, _mm256_extracti128_si256(c0, 1));
+    _mm_store_si128(at + 1, _mm256_castsi256_si128(c1)), _mm_store_si128(at + 5, _mm256_extracti128_si256(c1, 1));
+    _mm_store_si128(at + 2, _mm256_castsi256_si128(c2)), _mm_store_si128(at + 6, _mm256_extracti128_si256(c2, 1));
+    _mm_store_si128(at + 3, _mm256_castsi256_si128(c3)), _mm_store_si128(at + 7, _mm256_extracti128_si256(c3, 1));
+}
+
 }  // namespace
+
+void Snap_Corners_Fast(const Back_Buffer& target, bool textured, bool depth, const Lit_Vertex* v, std::uint64_t first,
+                       std::uint64_t end, raster::Snapped_Corner* out) {
+    const __m256 right = _mm256_set1_ps(float(target.Width - 1)), bottom = _mm256_set1_ps(float(target.Height - 1));
+    std::uint64_t i = first;
+    for (; end - i >= 8; i += 8) Snap_Eight(v + i, textured, depth, right, bottom, out + i);
+    raster::Snap_Corners(target, textured, depth, v, i, end, out);
+}
 
 std::uint32_t Cull_Triangles_Fast(const Back_Buffer& target, const raster::Snapped_Corner* corners,
                                   const std::uint32_t* index, std::uint32_t first, std::uint32_t end,

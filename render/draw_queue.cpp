@@ -314,8 +314,8 @@ void Snap_List_Corners(Draw_Queue& queue) {
         const std::uint64_t first = list.First_Vertex + queue.Snap_Taken.fetch_add(List_Snap_Piece, std::memory_order_relaxed);
         if (first >= list.Vertex_End) return;
         const std::uint64_t end = std::min(first + List_Snap_Piece, list.Vertex_End);
-        raster::Snap_Corners(*queue.Target, list.Texture != nullptr, list.Depth.Func != 0, list.Base, first, end,
-                             queue.List_Corners.get());
+        Snap_Corners_Fast(*queue.Target, list.Texture != nullptr, list.Depth.Func != 0, list.Base, first, end,
+                          queue.List_Corners.get());
     }
 }
 

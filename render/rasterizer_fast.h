@@ -6,6 +6,7 @@
 //                                      set up once (render/raster_setup.h), filled band by band
 //   Fill_Triangle_In_Strips(target, t, rows, strips, k)   or in strip k of every `strips`
 //   Cull_Triangles_Fast(target, corners, index, first, end, out)   an indexed list's cull
+//   Snap_Corners_Fast(target, textured, depth, v, first, end, out)   and its corners
 
 #include <cstdint>
 
@@ -31,3 +32,6 @@ void Fill_Triangle_In_Strips(Back_Buffer& target, const raster::Triangle& t, std
 std::uint32_t Cull_Triangles_Fast(const Back_Buffer& target, const raster::Snapped_Corner* corners,
                                   const std::uint32_t* index, std::uint32_t first, std::uint32_t end,
                                   raster::Kept_Triangle* out);
+// raster::Snap_Corners, eight corners at a time; only after Fast_Rasteriser_Supported said yes.
+void Snap_Corners_Fast(const Back_Buffer& target, bool textured, bool depth, const Lit_Vertex* v, std::uint64_t first,
+                       std::uint64_t end, raster::Snapped_Corner* out);

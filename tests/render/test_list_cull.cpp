@@ -79,7 +79,8 @@ std::string Kept_Text(const std::vector<raster::Kept_Triangle>& kept) {
 
 // Every combination of texture and depth test (each refuses corners of its own), ranges that start
 // and end anywhere in a group of eight: the vector cull keeps the scalar cull's triangles, in order,
-// with the same rows; the corners snapped in bulk are those snapped one by one.
+// with the same rows; the corners snapped in bulk, eight at a time or one by one, are those snapped
+// one at a time.
 TEST(List_Cull, VectorCullKeepsWhatTheScalarCullKeeps) {
     if (!Fast_Rasteriser_Supported()) GTEST_SKIP() << "this processor lacks AVX2";
     std::mt19937 rng(5);
@@ -92,18 +93,21 @@ TEST(List_Cull, VectorCullKeepsWhatTheScalarCullKeeps) {
         Back_Buffer target;
         target.Width = c.width, target.Height = c.height;
         const List l = Random_List(rng, 3000, float(c.width), float(c.height));
-        std::vector<raster::Snapped_Corner> corners(l.vertices.size());
-        raster::Snap_Corners(target, c.textured, c.depth, l.vertices.data(), 0, l.vertices.size(), corners.data());
+        std::vector<raster::Snapped_Corner> corners(l.vertices.size()), scalar(l.vertices.size());
+        Snap_Corners_Fast(target, c.textured, c.depth, l.vertices.data(), 0, l.vertices.size(), corners.data());
+        raster::Snap_Corners(target, c.textured, c.depth, l.vertices.data(), 0, l.vertices.size(), scalar.data());
         std::size_t dropped = 0, kept_any = 0;
         for (std::size_t i = 0; i < l.vertices.size(); ++i) {
             const raster::Snapped_Corner one = raster::Snap_Corner(target, c.textured, c.depth, l.vertices[i]);
             // Refused corners carry no coordinates that matter, and their other codes are never read.
             const bool refused = one.Code & raster::Refused;
-            ASSERT_EQ(refused, bool(corners[i].Code & raster::Refused)) << i;
-            if (refused) continue;
-            ASSERT_EQ(one.Code, corners[i].Code) << i;
-            if (!(one.Code & raster::Outside_Guard)) {
-                ASSERT_TRUE(one.X == corners[i].X && one.Y == corners[i].Y) << i;
+            for (const raster::Snapped_Corner& bulk : {corners[i], scalar[i]}) {
+                ASSERT_EQ(refused, bool(bulk.Code & raster::Refused)) << i;
+                if (refused) continue;
+                ASSERT_EQ(one.Code, bulk.Code) << i;
+                if (!(one.Code & raster::Outside_Guard)) {
+                    ASSERT_TRUE(one.X == bulk.X && one.Y == bulk.Y) << i;
+                }
             }
         }
         for (const auto& [first, end] : {std::pair{0u, 3000u}, std::pair{3u, 2990u}, std::pair{5u, 12u}, std::pair{8u, 9u}}) {
