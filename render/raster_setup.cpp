@@ -184,6 +184,15 @@ Plane Float_Plane(const Plane_Double& p, double px, double py) {
 
 // bias is added to every channel (in 1/256 steps) before the lanes are taken. A run long enough
 // to step spans at most 255 on every channel, so a larger step than 65535 is never taken.
+// std::lround (halves away from zero) without the library call, for |x| <= 65535: x - trunc(x)
+// is exact there.
+long Round_Half_Away(double x) {
+    if (!(std::fabs(x) <= 65535.0)) return std::lround(x);
+    const double whole = std::trunc(x);
+    const double rest = x - whole;
+    return long(whole) + (rest >= 0.5) - (rest <= -0.5);
+}
+
 // Written straight into the triangle: a copy through a temporary costs more than the set-up of a
 // small triangle (narrow stores read back wide).
 void Setup_Color(const Plane_Double (&rgb)[3], double px, double py, double bias, Color_Plane& c) {
@@ -192,7 +201,7 @@ void Setup_Color(const Plane_Double (&rgb)[3], double px, double py, double bias
         c.Start[i] = float((p.base + p.ddx * px + p.ddy * py) * 256.0 + bias) - 32768.0f;
         c.Down[i] = float(p.ddy * 256.0);
         c.Dx[i] = float(p.ddx * 256.0);
-        const long step4 = std::lround(std::clamp(p.ddx * 1024.0, -65535.0, 65535.0));
+        const long step4 = Round_Half_Away(std::clamp(p.ddx * 1024.0, -65535.0, 65535.0));
         c.Step_Up[i] = std::uint16_t(std::max(step4, 0L));
         c.Step_Down[i] = std::uint16_t(std::max(-step4, 0L));
     }
