@@ -274,35 +274,36 @@ constexpr std::int64_t Few_Centres = 4;
 bool Setup_Small_Edges(Triangle& t, const Edge (&edges)[3]) {
     const std::int32_t rows = t.Y_Last - t.Y_First + 1, columns = t.X_Last - t.X_First + 1;
     int lefts = 0, rights = 0;
-    std::int32_t k_first = 0, k_last = rows - 1;
-    for (const Edge& e : edges) {
-        lefts += e.Step_X > 0, rights += e.Step_X < 0;
-        if (e.Step_X != 0) continue;
-        while (k_first <= k_last && e.Row + e.Step_Y * k_first < 0) ++k_first;
-        while (k_first <= k_last && e.Row + e.Step_Y * k_last < 0) --k_last;
-    }
-    if (k_first > k_last || lefts == 0 || rights == 0) return false;
-    // Each row's run lo..hi of the centres inside (lo > hi: none), for the rows left.
-    std::int32_t lo[Few_Centres], hi[Few_Centres];
-    const std::int32_t used = k_last - k_first + 1;
-    for (std::int32_t k = 0; k < used; ++k) {
-        lo[k] = columns, hi[k] = columns - 1;
+    for (const Edge& e : edges) lefts += e.Step_X > 0, rights += e.Step_X < 0;
+    // Per row, a bit for each centre inside all three edges; and a bit for each row that the
+    // horizontal edges leave (a half-plane of rows: one run of them).
+    unsigned inside[Few_Centres] = {}, allowed = 0;
+    for (std::int32_t k = 0; k < rows; ++k) {
+        bool row_left = true;
+        for (const Edge& e : edges) row_left &= e.Step_X != 0 || e.Row + e.Step_Y * k >= 0;
+        allowed |= unsigned(row_left) << k;
         for (std::int32_t i = 0; i < columns; ++i) {
-            bool inside = true;
-            for (const Edge& e : edges) inside = inside && e.Row + e.Step_X * i + e.Step_Y * (k + k_first) >= 0;
-            if (!inside) continue;
-            lo[k] = std::min(lo[k], i), hi[k] = i;
+            bool in = true;
+            for (const Edge& e : edges) in &= e.Row + e.Step_X * i + e.Step_Y * k >= 0;
+            inside[k] |= unsigned(in) << i;
         }
     }
-    std::int32_t left0 = lo[0], left_step = 0, right0 = hi[0], right_step = 0;
+    if (allowed == 0 || lefts == 0 || rights == 0) return false;
+    const std::int32_t k_first = __builtin_ctz(allowed), k_last = 31 - __builtin_clz(allowed);
+    const std::int32_t used = k_last - k_first + 1;
+    // A row's run lo..hi of the centres inside (lo > hi: none).
+    const auto lo = [&](std::int32_t k) { return inside[k_first + k] ? __builtin_ctz(inside[k_first + k]) : columns; };
+    const auto hi = [&](std::int32_t k) {
+        return inside[k_first + k] ? 31 - __builtin_clz(inside[k_first + k]) : columns - 1;
+    };
+    std::int32_t left0 = lo(0), left_step = 0, right0 = hi(0), right_step = 0;
     if (used == 2) {
-        left_step = lo[1] - lo[0], right_step = hi[1] - hi[0];
+        left_step = lo(1) - lo(0), right_step = hi(1) - hi(0);
     } else if (used > 2) {  // one column: the rows inside are one run of rows, a..b
-        std::int32_t a = used, b = -1;
-        for (std::int32_t k = 0; k < used; ++k)
-            if (lo[k] == 0) a = std::min(a, k), b = k;
-        left0 = a, left_step = -1;  // lo = max(0, a - k)
-        right0 = b, right_step = -1;  // hi = min(0, b - k)
+        unsigned column = 0;
+        for (std::int32_t k = 0; k < used; ++k) column |= (inside[k_first + k] & 1u) << k;
+        left0 = column ? __builtin_ctz(column) : used, left_step = -1;      // lo = max(0, a - k)
+        right0 = column ? 31 - __builtin_clz(column) : -1, right_step = -1;  // hi = min(0, b - k)
     }
     t.Left[0] = Row_Bound{-left0, 0, 1, -left_step, 0};
     t.Right[0] = Row_Bound{right0, 0, 1, right_step, 0};
