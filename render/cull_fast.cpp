@@ -113,23 +113,25 @@ inline __m256i Max3(__m256i a, __m256i b, __m256i c) {
     return _mm256_max_epi32(_mm256_max_epi32(a, b), c);
 }
 
-// Corner k of eight triangles (index + k, index + 3 + k, ...), as three registers: each corner's 16
-// bytes loaded (triangles 0 to 3 in the low halves, 4 to 7 in the high ones) and transposed. A
-// gather instruction does the same in one, but it is slower than these loads on some processors.
-inline __m256i Corner_Pair(const raster::Snapped_Corner* corners, std::uint32_t low, std::uint32_t high) {
-    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(corners + low));
-    const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(corners + high));
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+// Corner k of eight triangles (index + k, index + 3 + k, ...), as three registers: each corner's
+// eight bytes loaded, paired and transposed. A gather instruction does the same in one, but it is
+// slower than these loads on some processors.
+inline __m128i Corner_Pair(const raster::Snapped_Corner* corners, std::uint32_t a, std::uint32_t b) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(corners + a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(corners + b)));
 }
 
 inline void Load_Corners(const raster::Snapped_Corner* corners, const std::uint32_t* index, __m256i& x,
                          __m256i& y, __m256i& code) {
-    const __m256i a = Corner_Pair(corners, index[0], index[12]), b = Corner_Pair(corners, index[3], index[15]);
-    const __m256i c = Corner_Pair(corners, index[6], index[18]), d = Corner_Pair(corners, index[9], index[21]);
-    const __m256i ab = _mm256_unpacklo_epi32(a, b), cd = _mm256_unpacklo_epi32(c, d);  // x, x, y, y
-    x = _mm256_unpacklo_epi64(ab, cd);
-    y = _mm256_unpackhi_epi64(ab, cd);
-    code = _mm256_unpacklo_epi64(_mm256_unpackhi_epi32(a, b), _mm256_unpackhi_epi32(c, d));
+    // Corners 0, 1 | 4, 5 and 2, 3 | 6, 7, each as X and Y_Code.
+    const __m256 a = _mm256_castsi256_ps(_mm256_set_m128i(Corner_Pair(corners, index[12], index[15]),
+                                                          Corner_Pair(corners, index[0], index[3])));
+    const __m256 b = _mm256_castsi256_ps(_mm256_set_m128i(Corner_Pair(corners, index[18], index[21]),
+                                                          Corner_Pair(corners, index[6], index[9])));
+    x = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256i y_code = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    y = _mm256_srai_epi32(y_code, 8);
+    code = _mm256_and_si256(y_code, _mm256_set1_epi32(0xFF));
 }
 
 // Triangles i..i+7: the mask of those kept, and the rows of their pixel boxes.
@@ -230,16 +232,11 @@ void Snap_Eight(const Lit_Vertex* v, bool textured, bool depth, __m256 right, __
     const __m256 scale = _mm256_set1_ps(256.0f);
     const __m256i x = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_and_ps(inside, sx), scale));
     const __m256i y = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_and_ps(inside, sy), scale));
-    const __m256i xy_lo = _mm256_unpacklo_epi32(x, y), xy_hi = _mm256_unpackhi_epi32(x, y);
-    const __m256i c_lo = _mm256_unpacklo_epi32(code, _mm256_setzero_si256());
-    const __m256i c_hi = _mm256_unpackhi_epi32(code, _mm256_setzero_si256());
-    const __m256i c0 = _mm256_unpacklo_epi64(xy_lo, c_lo), c1 = _mm256_unpackhi_epi64(xy_lo, c_lo);  // 0, 4 | 1, 5
-    const __m256i c2 = _mm256_unpacklo_epi64(xy_hi, c_hi), c3 = _mm256_unpackhi_epi64(xy_hi, c_hi);  // 2, 6 | 3, 7
+    const __m256i y_code = _mm256_or_si256(_mm256_slli_epi32(y, 8), code);
+    const __m256i lo = _mm256_unpacklo_epi32(x, y_code), hi = _mm256_unpackhi_epi32(x, y_code);  // 0, 1 | 4, 5 and 2, 3 | 6, 7
     __m128i* at = reinterpret_cast<__m128i*>(out);
-    _mm_store_si128(at + 0, _mm256_castsi256_si128(c0)), _mm_store_si128(at + 4, _mm256_extracti128_si256(c0, 1));
-    _mm_store_si128(at + 1, _mm256_castsi256_si128(c1)), _mm_store_si128(at + 5, _mm256_extracti128_si256(c1, 1));
-    _mm_store_si128(at + 2, _mm256_castsi256_si128(c2)), _mm_store_si128(at + 6, _mm256_extracti128_si256(c2, 1));
-    _mm_store_si128(at + 3, _mm256_castsi256_si128(c3)), _mm_store_si128(at + 7, _mm256_extracti128_si256(c3, 1));
+    _mm_storeu_si128(at + 0, _mm256_castsi256_si128(lo)), _mm_storeu_si128(at + 1, _mm256_castsi256_si128(hi));
+    _mm_storeu_si128(at + 2, _mm256_extracti128_si256(lo, 1)), _mm_storeu_si128(at + 3, _mm256_extracti128_si256(hi, 1));
 }
 
 }  // namespace

@@ -418,13 +418,13 @@ inline bool Finite_Bits(float v) {
 }  // namespace
 
 Snapped_Corner Snap_Corner(const Back_Buffer& target, bool textured, bool depth, const Lit_Vertex& v) {
-    if (!Drawable(v, textured, depth)) return Snapped_Corner{0, 0, Refused, 0};
+    if (!Drawable(v, textured, depth)) return Make_Snapped_Corner(0, 0, Refused);
     const float right = float(target.Width - 1), bottom = float(target.Height - 1);
     const std::uint32_t code = (v.sx < 0 ? Beyond_Left : 0) | (v.sy < 0 ? Beyond_Top : 0) |
                                (v.sx > right ? Beyond_Right : 0) | (v.sy > bottom ? Beyond_Bottom : 0);
-    if (!Inside_Guard_Band(v)) return Snapped_Corner{0, 0, code | Outside_Guard, 0};
+    if (!Inside_Guard_Band(v)) return Make_Snapped_Corner(0, 0, code | Outside_Guard);
     // Inside the guard band a snapped coordinate is at most 2^22 units.
-    return Snapped_Corner{std::int32_t(Snap(v.sx)), std::int32_t(Snap(v.sy)), code, 0};
+    return Make_Snapped_Corner(std::int32_t(Snap(v.sx)), std::int32_t(Snap(v.sy)), code);
 }
 
 void Snap_Corners(const Back_Buffer& target, bool textured, bool depth, const Lit_Vertex* v, std::uint64_t first,
@@ -443,17 +443,17 @@ void Snap_Corners(const Back_Buffer& target, bool textured, bool depth, const Li
         const bool inside = std::fabs(c.sx) <= guard && std::fabs(c.sy) <= guard;
         // Outside the guard band or refused, the snapped values are never read: zero keeps them small.
         const float x = inside ? c.sx : 0.0f, y = inside ? c.sy : 0.0f;
-        out[i] = Snapped_Corner{std::int32_t(Snap(x)), std::int32_t(Snap(y)), code | (inside ? 0 : Outside_Guard), 0};
+        out[i] = Make_Snapped_Corner(std::int32_t(Snap(x)), std::int32_t(Snap(y)), code | (inside ? 0 : Outside_Guard));
     }
 }
 
 Cull Cull_Triangle(const Back_Buffer& target, const Snapped_Corner& a, const Snapped_Corner& b,
                    const Snapped_Corner& c, std::int32_t& first_row, std::int32_t& last_row) {
-    const std::uint32_t any = a.Code | b.Code | c.Code;
+    const std::uint32_t any = a.Code() | b.Code() | c.Code();
     if (any & Refused) return Cull::Dropped;
-    if (a.Code & b.Code & c.Code & (Beyond_Left | Beyond_Top | Beyond_Right | Beyond_Bottom)) return Cull::Dropped;
+    if (a.Code() & b.Code() & c.Code() & (Beyond_Left | Beyond_Top | Beyond_Right | Beyond_Bottom)) return Cull::Dropped;
     if (any & Outside_Guard) return Cull::Clipped;
-    return Covers_Snapped(target, a.X, a.Y, b.X, b.Y, c.X, c.Y, first_row, last_row) ? Cull::Inside
+    return Covers_Snapped(target, a.X, a.Y(), b.X, b.Y(), c.X, c.Y(), first_row, last_row) ? Cull::Inside
                                                                                      : Cull::Dropped;
 }
 

@@ -100,15 +100,23 @@ inline bool Depth_Passes(std::uint32_t func, float z, float stored) {
 inline constexpr int Max_Set_Up = 5;
 
 // An indexed list's corner as the list's cull reads it: checked and snapped once however many
-// triangles share it. Code holds the sides of the surface it lies beyond (a triangle whose three
+// triangles share it. Code() holds the sides of the surface it lies beyond (a triangle whose three
 // corners share one lies off the surface), Refused for a corner the set-up refuses and
-// Outside_Guard for one beyond the guard band (its triangle is clipped); X, Y are the corner in
-// 1/256 pixel, as the set-up snaps it, when neither of those two is set. Sixteen bytes, so that
-// the vector cull loads one in one instruction.
-struct alignas(16) Snapped_Corner {
-    std::int32_t X, Y;
-    std::uint32_t Code, Unused;
+// Outside_Guard for one beyond the guard band (its triangle is clipped); X, Y() are the corner in
+// 1/256 pixel, as the set-up snaps it, when neither of those two is set. Eight bytes (Y, at most
+// 2^22 units, shares a word with the code), so that the cull reads half a corner buffer's worth.
+struct alignas(8) Snapped_Corner {
+    std::int32_t X;
+    std::int32_t Y_Code;  // Y << 8 | Code
+
+    std::int32_t Y() const { return Y_Code >> 8; }
+    std::uint32_t Code() const { return std::uint32_t(Y_Code) & 0xFFu; }
 };
+
+inline Snapped_Corner Make_Snapped_Corner(std::int32_t x, std::int32_t y, std::uint32_t code) {
+    return Snapped_Corner{x, std::int32_t(std::uint32_t(y) << 8 | code)};
+}
+
 inline constexpr std::uint32_t Beyond_Left = 1, Beyond_Top = 2, Beyond_Right = 4, Beyond_Bottom = 8;
 inline constexpr std::uint32_t Refused = 16, Outside_Guard = 32;
 

@@ -100,13 +100,13 @@ TEST(List_Cull, VectorCullKeepsWhatTheScalarCullKeeps) {
         for (std::size_t i = 0; i < l.vertices.size(); ++i) {
             const raster::Snapped_Corner one = raster::Snap_Corner(target, c.textured, c.depth, l.vertices[i]);
             // Refused corners carry no coordinates that matter, and their other codes are never read.
-            const bool refused = one.Code & raster::Refused;
+            const bool refused = one.Code() & raster::Refused;
             for (const raster::Snapped_Corner& bulk : {corners[i], scalar[i]}) {
-                ASSERT_EQ(refused, bool(bulk.Code & raster::Refused)) << i;
+                ASSERT_EQ(refused, bool(bulk.Code() & raster::Refused)) << i;
                 if (refused) continue;
-                ASSERT_EQ(one.Code, bulk.Code) << i;
-                if (!(one.Code & raster::Outside_Guard)) {
-                    ASSERT_TRUE(one.X == bulk.X && one.Y == bulk.Y) << i;
+                ASSERT_EQ(one.Code(), bulk.Code()) << i;
+                if (!(one.Code() & raster::Outside_Guard)) {
+                    ASSERT_TRUE(one.X == bulk.X && one.Y() == bulk.Y()) << i;
                 }
             }
         }
