@@ -323,6 +323,8 @@ bool Across_Strips(const raster::Kept_Triangle& k) {
     return k.First_Row < 0 || k.First_Row / Strip_Rows != k.Last_Row / Strip_Rows;
 }
 
+constexpr std::uint32_t Fetch_Ahead = 8;  // kept triangles
+
 // A kept triangle and its corners.
 void Keep(const List_Draw& list, const raster::Kept_Triangle& k, Kept_Corners& out) {
     const std::uint32_t* corner = list.Index + 3 * std::size_t(k.Triangle);
@@ -356,6 +358,11 @@ void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk, int t) {
     queue.List_Multi_Count[chunk] = across;
     Kept_Corners* pool = queue.List_Pool.get() + offset;
     for (std::uint32_t j = 0; j < made; ++j) {
+        // The kept triangles' corners are a sparse few of the chunk's: fetched ahead of their turn.
+        if (j + Fetch_Ahead < made) {
+            const std::uint32_t* ahead = list.Index + 3 * std::size_t(kept[j + Fetch_Ahead].Triangle);
+            for (int i = 0; i < 3; ++i) _mm_prefetch(reinterpret_cast<const char*>(list.Base + ahead[i]), _MM_HINT_T0);
+        }
         const raster::Kept_Triangle& k = kept[j];
         const std::uint32_t at = Across_Strips(k) ? next_across++ : count[std::uint32_t(k.First_Row / Strip_Rows)]++;
         Keep(list, k, pool[at]);
