@@ -20,10 +20,14 @@ struct Simplified {
     float Error = 0;
 };
 
-// The careful simplifier stops where collapsing further would tear the surface (borders,
-// texture and normal seams); the sloppy one merges vertices on a grid, whatever the topology.
-// Once the careful one has stalled, the coarser levels go straight to the sloppy one: they have
-// fewer triangles to keep the same seams with.
+// The careful simplifier stops where collapsing further would tear the surface (borders, texture
+// and normal seams); the sloppy one merges vertices on a grid, whatever the topology, five to ten
+// times faster on a million triangles, where the careful one's first level alone was most of an
+// import on one core. So the first level, the largest, comes from the sloppy one; the coarser
+// ones, a quarter of its size and less, from the careful one, which strays a tenth as far and
+// folds fewer triangles, until it stalls. On a mesh whose corners are mostly on seams (facet
+// normals, a soup: more vertices than triangles, where a welded surface has half as many) it
+// would stall at once, so it is not tried there.
 Simplified Simplify(const Mesh& mesh, const std::vector<std::uint32_t>& from, std::uint64_t target_triangles,
                     bool& sloppy) {
     Simplified out;
@@ -33,7 +37,7 @@ Simplified Simplify(const Mesh& mesh, const std::vector<std::uint32_t>& from, st
     if (!sloppy) {
         n = meshopt_simplify(out.Indices.data(), from.data(), from.size(), mesh.Positions.data(), vertices,
                              3 * sizeof(float), target, Unlimited_Error, 0, &out.Error);
-        sloppy = n > target + target / Level_Stall_Slack;
+        sloppy = n > target + target / Level_Target_Slack;
     }
     if (sloppy)
         n = meshopt_simplifySloppy(out.Indices.data(), from.data(), from.size(), mesh.Positions.data(), vertices,
@@ -43,21 +47,26 @@ Simplified Simplify(const Mesh& mesh, const std::vector<std::uint32_t>& from, st
     return out;
 }
 
+bool Mostly_Seams(const Mesh& mesh) {
+    return Vertex_Count(mesh) > Triangle_Count(mesh);
+}
+
 }  // namespace
 
 std::vector<Mesh_Level> Make_Levels(const Mesh& mesh) {
     std::vector<Mesh_Level> levels;
     const std::vector<std::uint32_t>* from = &mesh.Indices;
     float error = 0;
-    bool sloppy = false;
+    bool stalled = Mostly_Seams(mesh);  // the careful simplifier would remove nothing more
     while (levels.size() < Max_Mesh_Levels) {
         const std::uint64_t before = from->size() / 3, target = before / Level_Shrink;
         if (target < Level_Floor_Triangles) break;
+        bool sloppy = levels.empty() || stalled;
         Simplified level = Simplify(mesh, *from, target, sloppy);
+        if (!levels.empty()) stalled = sloppy;
         const std::uint64_t made = level.Indices.size() / 3;
         if (made == 0 || made > before - before / Level_Shrink) break;  // it no longer shrinks: no use
-        meshopt_optimizeVertexCache(level.Indices.data(), level.Indices.data(), level.Indices.size(),
-                                    Vertex_Count(mesh));
+        Order_For_Vertex_Cache(level.Indices, Vertex_Count(mesh));
         // Made from the level before, so its distance from the full mesh is at most the sum.
         error = std::min(1.0f, error + std::max(0.0f, level.Error));
         levels.push_back({std::move(level.Indices), error});
