@@ -206,8 +206,8 @@ Mesh Weld_Mesh(const Import_Mesh& mesh, const Reduction& faces, const std::strin
 // has none). Replaces any levels the mesh had; the mesh's own arrays stay as they are.
 inline constexpr std::uint64_t Level_Shrink = 4;
 inline constexpr std::uint64_t Level_Floor_Triangles = 4'000;
-// The sloppy simplifier's grid lands near its target: a level may hold up to 1/Level_Target_Slack
-// more triangles than the target.
+// A level may hold up to 1/Level_Target_Slack more triangles than its target (the sloppy
+// simplifier's grid lands near it, not on it); the careful simplifier has stalled when it leaves more.
 inline constexpr std::size_t Level_Target_Slack = 4;
 void Add_Levels(Mesh& mesh);
 // The same levels, for a caller that makes them beside other work: reads the mesh, changes nothing.
