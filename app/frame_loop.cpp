@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QString>
+#include <QTimer>
 #include <thread>
 
 #include "app/clock.h"
@@ -11,6 +12,7 @@
 #include "app/frame_pacing.h"
 #include "app/main_window.h"
 #include "app/picture_output.h"
+#include "app/shown_frame.h"
 #include "app/stereo_mode.h"
 #include "model/numeric.h"
 #include "model/rotation.h"
@@ -58,7 +60,11 @@ void Refresh_Statistics(DuomiraForm& form, std::int32_t frames) {
     // The comfort figures are the full mesh's: while a simplified level is on show they keep
     // those of the last full frame, and follow again from the first one after the motion.
     if (form.Mesh.Drawn_Level != 0) return;
-    form.Label_Eye_Counts->setText(Eye_Counts_Text(Measure_Comfort(*form.scene, form.Drawing, false, form.Screen)));
+    // Nothing drawn since the last refresh (a still mesh at rest): the figures stand as they were,
+    // and measuring a big mesh's corners again would be most of the resting window's work.
+    if (frames == 0) return;
+    form.Label_Eye_Counts->setText(
+        Eye_Counts_Text(Measure_Comfort(*form.scene, form.Drawing, false, form.Screen)));
     Refresh_Comfort_Window(form);  // follows the view with the panel, when it is open
 }
 
@@ -78,22 +84,36 @@ bool Out_Of_Sight(const DuomiraForm& form) {
 }
 
 // The pair drawn at the level the motion asks for (full detail for a frame a save will capture),
-// full frames timed for the next choice, and the panel's line told at once when the level changes.
-void Draw_Frame_At_Level(DuomiraForm& form) {
+// unless the screen shows that picture already; full frames timed for the next choice, and the
+// panel's line told at once when the level changes. False when nothing was drawn.
+bool Draw_Frame_At_Level(DuomiraForm& form) {
     Frame_Loop_State& loop = *form.Frame;
     const Steady_Time start = loop.Services.Steady_Now();
-    form.Mesh.Pair_Level =
+    loop.Detail.Held = form.scene->Dragging || View_Slider_Held(form);
+    const std::size_t wanted =
         form.Save_Picture_Asked ? 0 : Motion_Level(loop.Detail, form.Mesh, start, Screen_Refresh_Rate(form));
+    if (Frame_Is_On_Screen(form, wanted)) return false;
+    form.Mesh.Pair_Level = wanted;
     Draw_Frame(form);  // the model on show, as a pair in the default mode (stereo_mode.h)
-    if (!Mesh_View_Loaded(form.Mesh)) return;
+    Note_Frame_Shown(form, wanted);
+    if (!Mesh_View_Loaded(form.Mesh)) return true;
     const std::size_t level = form.Mesh.Drawn_Level;
     if (level == 0)
         Note_Full_Frame(loop.Detail,
                         std::chrono::duration<double>(loop.Services.Steady_Now() - start).count());
     const QString text = Detail_Text(form.Mesh, level);
-    if (form.Label_Detail->text() == text) return;
+    if (form.Label_Detail->text() == text) return true;
     form.Label_Detail->setText(text);
     form.Label_Detail->setToolTip(Detail_Tip(form.Mesh, level));
+    return true;
+}
+
+// The event loop's own wait; a timer's timeout is an event too, so it ends by `longest`.
+void Wait_For_Events(std::chrono::milliseconds longest) {
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(longest);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // No mesh on show: no detail line.
@@ -106,8 +126,12 @@ void Clear_Detail_Line(DuomiraForm& form) {
 }  // namespace
 
 Frame_Services Platform_Frame_Services() {
-    return Frame_Services{Time_Of_Day, Get_Cursor_Pos, Set_Cursor_Pos, std::chrono::steady_clock::now,
-                          [](std::chrono::steady_clock::time_point t) { std::this_thread::sleep_until(t); }};
+    return Frame_Services{Time_Of_Day,
+                          Get_Cursor_Pos,
+                          Set_Cursor_Pos,
+                          std::chrono::steady_clock::now,
+                          [](std::chrono::steady_clock::time_point t) { std::this_thread::sleep_until(t); },
+                          Wait_For_Events};
 }
 
 // Due when the clock has passed the refresh time, strictly. The clock is the time of day, so it
@@ -131,7 +155,9 @@ void Picture_Mouse_Down(DuomiraForm& form) {
     Note_Motion(form.Frame->Detail, form.Frame->Services.Steady_Now());
 }
 
+// The release ends the drag's motion: full detail comes back a refresh period after it.
 void Picture_Mouse_Up(DuomiraForm& form) {
+    if (form.scene->Dragging) Note_Motion(form.Frame->Detail, form.Frame->Services.Steady_Now());
     form.scene->Dragging = false;
 }
 
@@ -142,17 +168,23 @@ void Frame_Pass(DuomiraForm& form, Frame_Counters& counters) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (scene.Dragging) Drag_Step(form);
     Place_Shown_Model(scene, form.Mesh);
-    Draw_Frame_At_Level(form);
+    const bool drew = Draw_Frame_At_Level(form);
     Clear_Detail_Line(form);
     Take_Asked_Picture(form);  // a save asked during the events takes the frame just drawn
-    counters.Frames = Add<std::int32_t>(counters.Frames, 1);
+    if (drew) counters.Frames = Add<std::int32_t>(counters.Frames, 1);
     const Frame_Services& services = form.Frame->Services;
     if (Statistics_Due(services.Clock(), counters.Next_Refresh)) {
         counters.Next_Refresh = F32(services.Clock() + 1.0);
         Refresh_Statistics(form, counters.Frames);
         counters.Frames = 0;
     }
-    if (form.Frame->Limit_Frame_Rate || Out_Of_Sight(form)) Wait_For_Refresh(form);
+    if (!drew) {
+        // A still mesh: nothing to do until an event changes something. The wait is bounded so
+        // that the statistics still refresh about once a second.
+        services.Wait_For_Events(std::chrono::milliseconds(100));
+    } else if (form.Frame->Limit_Frame_Rate || Out_Of_Sight(form)) {
+        Wait_For_Refresh(form);
+    }
 }
 
 void Frame_Loop(DuomiraForm& form) {

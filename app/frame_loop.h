@@ -3,10 +3,12 @@
 //   Frame_Loop(form)                    pass after pass until the process ends
 //   Frame_Pass(form, counters)          one pass: events, drag, Cull_Faces, Project_Faces,
 //                                       Draw_Scene (or the stereo mode's picture; a big mesh
-//                                       at a simplified level while it moves), a picture
-//                                       a save asked for, then the
+//                                       at a simplified level while it moves, and not at all
+//                                       while the screen already shows it: shown_frame.h), a
+//                                       picture a save asked for, then the
 //                                       statistics once a clock second, then, under Limit
-//                                       Frame Rate, the wait for the refresh
+//                                       Frame Rate, the wait for the refresh, or with nothing
+//                                       drawn, the wait for the next event
 //   Picture_Mouse_Down / _Up(form)      start and end a drag over Picture1
 //   Statistics_Due(now, next_refresh)   the once-a-second rule, wrap of the clock included
 // The loop catches nothing: a fault in a pass goes up to the program's top level. Only Draw_Scene
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "app/motion_detail.h"
 #include "model/scene.h"
@@ -29,9 +32,12 @@ struct Frame_Services {
     // For Limit Frame Rate: a monotonic clock, and a wait until a time on it.
     std::function<std::chrono::steady_clock::time_point()> Steady_Now;
     std::function<void(std::chrono::steady_clock::time_point)> Sleep_Until;
+    // With nothing new to draw: handles events, waiting for the first one at most `longest`.
+    std::function<void(std::chrono::milliseconds longest)> Wait_For_Events;
 };
 
-// Time_Of_Day, the QCursor layer, std::chrono::steady_clock and std::this_thread::sleep_until
+// Time_Of_Day, the QCursor layer, std::chrono::steady_clock, std::this_thread::sleep_until and
+// the event loop's own wait
 Frame_Services Platform_Frame_Services();
 
 // What the loop keeps beyond its locals, reached by the mouse handlers too; the window holds it
@@ -41,6 +47,7 @@ Frame_Services Platform_Frame_Services();
 //   Limit_Frame_Rate Application > Limit Frame Rate is checked (kept in the user's settings)
 //   Next_Frame       when the next paced frame may start
 //   Detail           the motion and the full frames' times that choose a mesh's level
+//   Shown_Key        the mesh's picture on the screen (Shown_Frame_Key); empty when unknown
 struct Frame_Loop_State {
     Frame_Services Services = Platform_Frame_Services();
     Point Drag_Reference{};
@@ -48,6 +55,7 @@ struct Frame_Loop_State {
     bool Limit_Frame_Rate = false;
     std::chrono::steady_clock::time_point Next_Frame{};
     Motion_Detail Detail;
+    std::string Shown_Key;
 };
 
 // The loop's locals, living as long as the loop.

@@ -15,6 +15,7 @@
 #include "app/model_opener.h"
 #include "app/motion_detail.h"
 #include "app/qt_host.h"
+#include "app/shown_frame.h"
 #include "app/stereo_mode.h"
 #include "app/up_axis_menu.h"
 #include "app/user_settings.h"
@@ -57,6 +58,8 @@ bool DuomiraForm::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::KeyPress && View_Key_Pressed(*this, static_cast<QKeyEvent*>(event)->key()))
             return true;
         if (event->type() == QEvent::MouseButtonRelease) Picture_Mouse_Up(*this);
+        // What the screen shows of the picture is no longer known: the next pass draws it.
+        if (event->type() == QEvent::Expose || event->type() == QEvent::Resize) Forget_Shown_Frame(*this);
         // Picture1 is a window of its own: a drop on it reaches it, not the form's widgets.
         if (event->type() == QEvent::DragEnter) dragEnterEvent(static_cast<QDragEnterEvent*>(event));
         if (event->type() == QEvent::Drop) dropEvent(static_cast<QDropEvent*>(event));

@@ -39,7 +39,7 @@ std::size_t Motion_Level(const Motion_Detail& detail, const Mesh_View& view, Mot
     if (!Mesh_View_Loaded(view) || Mesh_Level_Count(view) == 0 || !detail.Moved || detail.Full_Count == 0)
         return 0;
     const double period = 1.0 / hz;
-    if (std::chrono::duration<double>(now - detail.Last_Motion).count() >= period) return 0;
+    if (!detail.Held && std::chrono::duration<double>(now - detail.Last_Motion).count() >= period) return 0;
     const double full = Mean_Full_Seconds(detail);
     if (full <= period) return 0;
     // The frame's cost grows with its triangles; the vertices' share, the same for every level,
@@ -70,9 +70,25 @@ QString Detail_Tip(const Mesh_View& view, std::size_t level) {
                        "Saved and copied pictures are always in full detail.");
 }
 
+namespace {
+
+std::array<QScrollBar*, 4> View_Sliders(const DuomiraForm& form) {
+    return {form.HScroll_Img_Sep, form.HScroll_Depth, form.HScroll_FOV, form.HScroll_Scale};
+}
+
+}  // namespace
+
+bool View_Slider_Held(const DuomiraForm& form) {
+    for (const QScrollBar* slider : View_Sliders(form))
+        if (slider->isSliderDown()) return true;
+    return false;
+}
+
+// A move and a release alike start the period after which full detail comes back.
 void Watch_View_Motion(DuomiraForm& form) {
-    for (QScrollBar* slider :
-         {form.HScroll_Img_Sep, form.HScroll_Depth, form.HScroll_FOV, form.HScroll_Scale})
-        QObject::connect(slider, &QScrollBar::valueChanged, &form,
-                         [&form] { Note_Motion(form.Frame->Detail, form.Frame->Services.Steady_Now()); });
+    const auto note = [&form] { Note_Motion(form.Frame->Detail, form.Frame->Services.Steady_Now()); };
+    for (QScrollBar* slider : View_Sliders(form)) {
+        QObject::connect(slider, &QScrollBar::valueChanged, &form, note);
+        QObject::connect(slider, &QScrollBar::sliderReleased, &form, note);
+    }
 }

@@ -2,7 +2,9 @@
 // A big model drawn quickly while it moves: when the last full-detail frames took longer than
 // the screen's refresh period, the pair is drawn at a simplified level of the mesh while the user
 // drags it, turns it with the arrow keys or moves a slider (by mouse, key or typed value), and at
-// full detail again from the first frame a refresh period after the last motion. Only the pair
+// full detail again from the first frame a refresh period after the last motion. A drag's
+// button or a slider held down keeps the motion going through its pauses: its end is the
+// release, a refresh period after which full detail comes back. Only the pair
 // on the screen changes: saved pictures, Copy Pair, the comfort figures and the snapshot tool draw full
 // detail.
 //   Note_Motion(detail, now)                 a drag begun or a step of it that turned the model,
@@ -10,7 +12,9 @@
 //   Note_Full_Frame(detail, seconds)         how long a full-detail frame took to draw
 //   Motion_Level(detail, view, now, hz)      the level for the next pair (0 = full detail)
 //   Detail_Text(view, level), Detail_Tip(view, level)   the Information panel's line
-//   Watch_View_Motion(form)                  notes every slider's motion (at construction)
+//   View_Slider_Held(form)                   a view slider is held down by the mouse
+//   Watch_View_Motion(form)                  notes every slider's motion and release (at
+//                                            construction)
 // No errors: every input is a count or a time the loop measured.
 
 #include <QString>
@@ -25,6 +29,7 @@ class DuomiraForm;
 struct Motion_Detail {
     using Time = std::chrono::steady_clock::time_point;
     bool Moved = false;  // some motion has been noted (Last_Motion holds its time)
+    bool Held = false;   // a drag's button or a slider is down: the motion has not ended
     Time Last_Motion{};
     // The last few full-detail frames' drawing times, seconds: their mean is the measurement.
     std::array<double, 4> Full_Seconds{};
@@ -34,7 +39,8 @@ struct Motion_Detail {
 void Note_Motion(Motion_Detail& detail, Motion_Detail::Time now);
 void Note_Full_Frame(Motion_Detail& detail, double seconds);
 // Full detail (0) with no mesh or no levels, before any full frame was measured, when a full
-// frame fits the period, or from a period after the last motion; else the most detailed level
+// frame fits the period, or from a period after the last motion unless Held; else the most
+// detailed level
 // whose triangles fit the period at the full frames' rate of triangles a second.
 std::size_t Motion_Level(const Motion_Detail& detail, const Mesh_View& view, Motion_Detail::Time now,
                          double hz);
@@ -44,4 +50,5 @@ std::size_t Motion_Level(const Motion_Detail& detail, const Mesh_View& view, Mot
 QString Detail_Text(const Mesh_View& view, std::size_t level);
 QString Detail_Tip(const Mesh_View& view, std::size_t level);
 
+bool View_Slider_Held(const DuomiraForm& form);
 void Watch_View_Motion(DuomiraForm& form);

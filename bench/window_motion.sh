@@ -5,6 +5,7 @@
 #   - frames a second with the model still (full detail), during the soak's drag (8 directions,
 #     6 steps of 7 pixels 20 ms apart, repeated), during one long stroke (300 steps 10 ms apart),
 #     and in the second after them;
+#   - the processor time the still window takes (a still mesh is drawn once, then rests);
 #   - the program's resident size with the model on show, per triangle;
 #   - the snapshot tool's whole process on the same OBJ with the cache warm (a hit: the OBJ is
 #     hashed, the mesh file read, one frame drawn), beside the same tool on the cached mesh file
@@ -114,7 +115,16 @@ stroke() {
   # shellcheck disable=SC2046
   xdotool mousemove $(at 236 140) mousedown 1 "${args[@]}" mouseup 1
 }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }  # user and system, clock ticks
+cpu_share_over() {  # cores the program kept busy over the command that follows
+  local c0 t0 c1 t1
+  c0=$(cpu_ticks) t0=$(date +%s.%N)
+  "$@"
+  c1=$(cpu_ticks) t1=$(date +%s.%N)
+  echo "scale=2; ($c1 - $c0) / $(getconf CLK_TCK) / ($t1 - $t0)" | bc
+}
 echo "still (full detail): $(rate_over sleep 5) frames a second"
+echo "still, processor time: $(cpu_share_over sleep 5) cores"
 echo "the soak's drag: $(rate_over drags) frames a second"
 echo "one long stroke: $(rate_over stroke) frames a second"
 echo "the second after the drag: $(rate_over sleep 1) frames a second"

@@ -4,12 +4,14 @@
 
 #include "mesh_file.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <bit>
 #include <cerrno>
-#include <cstdio>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -156,8 +158,19 @@ bool Read_Layout(std::FILE* f, std::uint64_t file_bytes, Header& h, std::vector<
     return Size_Is_Exact(v1_bytes, file_bytes, error);
 }
 
+// A big array's memory is asked for in huge pages before it is first touched: a million-triangle
+// mesh is tens of megabytes, and faulting it in 4 KiB at a time costs more than reading it.
+void Advise_Huge_Pages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto start = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // advice only
+}
+
 template <typename T>
 bool Read_Array(std::FILE* f, std::vector<T>& out, std::uint64_t count) {
+    out.reserve(count);
+    Advise_Huge_Pages(out.data(), count * sizeof(T));
     out.resize(count);
     return std::fread(out.data(), sizeof(T), count, f) == count;
 }

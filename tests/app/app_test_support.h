@@ -54,6 +54,7 @@ struct Fake_Platform {
     // A monotonic clock that only the test and Sleep_Until move, and every wait asked for.
     std::chrono::steady_clock::time_point Steady{};
     std::vector<std::chrono::steady_clock::time_point> Sleeps;
+    int Event_Waits = 0;  // passes that drew nothing and waited for events
 
     void Install(DuomiraForm& form) {
         form.Frame->Services.Steady_Now = [this] { return Steady; };
@@ -61,6 +62,7 @@ struct Fake_Platform {
             Sleeps.push_back(t);
             Steady = std::max(Steady, t);
         };
+        form.Frame->Services.Wait_For_Events = [this](std::chrono::milliseconds) { ++Event_Waits; };
         form.Frame->Services.Clock = [this] {
             const float now = Readings.front();
             if (Readings.size() > 1) Readings.pop_front();

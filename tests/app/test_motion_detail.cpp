@@ -22,6 +22,7 @@
 #include "app/view_keys.h"
 #include "app_test_support.h"
 #include "render/device.h"
+#include "render/device_test_hooks.h"
 
 namespace {
 
@@ -138,8 +139,9 @@ TEST_F(Motion_Detail_Test, TheLevelFitsThePeriodOnlyWhileTheModelMoves) {
     EXPECT_EQ(Motion_Level(detail, Mesh_View{}, t0, 60.0), 0u) << "no mesh";
 }
 
-// A press and a drag draw the sixteenth and say so; the first pass a period after the last step draws it
-// all again, without another event; choosing a shipped entry clears the line.
+// A press and a drag draw the sixteenth and say so, through the pauses while the button is held;
+// the first pass a period after the release draws it all again, without another event; choosing
+// a shipped entry clears the line.
 TEST_F(Motion_Detail_Test, ADragDrawsALevelAndTheFullModelAfterIt) {
     Pass();
     EXPECT_EQ(form->Label_Detail->text(), "Detail: full");
@@ -161,17 +163,22 @@ TEST_F(Motion_Detail_Test, ADragDrawsALevelAndTheFullModelAfterIt) {
     EXPECT_TRUE(form->Label_Detail->toolTip().contains("512 triangles"));
     const QImage level = On_Screen();
     EXPECT_NE(level, Full_Detail_Pair()) << "the level is what was on screen";
-    platform.Steady += std::chrono::milliseconds(10);  // the button held still, within a period
+    platform.Steady += std::chrono::milliseconds(500);  // the button held still, far past a period
+    Pass();
+    EXPECT_EQ(form->Mesh.Drawn_Level, 2u) << "a pause in the drag is not its end";
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->Picture_Window, &release);
+    platform.Steady += std::chrono::milliseconds(10);  // released, within a period
     Pass();
     EXPECT_EQ(form->Mesh.Drawn_Level, 2u);
-    platform.Steady += std::chrono::milliseconds(10);  // a period after the last step
+    platform.Steady += std::chrono::milliseconds(10);  // a period after the release
     Pass();
     EXPECT_EQ(form->Mesh.Drawn_Level, 0u);
     EXPECT_EQ(form->Label_Detail->text(), "Detail: full");
     EXPECT_GT(form->Mesh.Drawn, 2u * 2048u);
     const QImage full = On_Screen();
     EXPECT_EQ(full, Full_Detail_Pair());
-    form->scene->Dragging = false;
     emit form->Combo_Object->activated(1);
     Pass();
     EXPECT_TRUE(form->Label_Detail->text().isEmpty());
@@ -201,6 +208,77 @@ TEST_F(Motion_Detail_Test, SlidersAndViewKeysDrawALevel) {
         Pass();
         EXPECT_EQ(form->Mesh.Drawn_Level, 0u) << c.name;
     }
+}
+
+// A slider held down by the mouse is motion until it is let go, however long it stays still.
+TEST_F(Motion_Detail_Test, ASliderHeldDownKeepsTheLevelUntilItsRelease) {
+    Pass();
+    Full_Frames_Took(0.1);
+    form->HScroll_Scale->setSliderDown(true);
+    form->HScroll_Scale->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    Pass();
+    EXPECT_EQ(form->Mesh.Drawn_Level, 2u);
+    platform.Steady += std::chrono::milliseconds(500);
+    Pass();
+    EXPECT_EQ(form->Mesh.Drawn_Level, 2u) << "held still";
+    form->HScroll_Scale->setSliderDown(false);
+    Pass();
+    EXPECT_EQ(form->Mesh.Drawn_Level, 2u) << "just let go";
+    platform.Steady += std::chrono::milliseconds(17);
+    Pass();
+    EXPECT_EQ(form->Mesh.Drawn_Level, 0u) << "a period after the release";
+}
+
+// A still mesh is drawn once: a pass that would draw the picture already on the screen waits for
+// events instead. Whatever changes the picture, or what the screen shows of it, has the next pass
+// draw again, once.
+TEST_F(Motion_Detail_Test, AStillMeshIsDrawnOnlyWhenSomethingChanges) {
+    // Passes from here that drew nothing; each case draws once, then rests.
+    const auto drew = [this](int passes) {
+        const int waits = platform.Event_Waits;
+        for (int i = 0; i < passes; ++i) Pass();
+        return passes - (platform.Event_Waits - waits);
+    };
+    EXPECT_EQ(drew(3), 1) << "the first pass draws, the next ones rest";
+    const QImage still = On_Screen();
+    EXPECT_EQ(still, Full_Detail_Pair());
+    Pass();  // the pair just drawn for the comparison is the one on screen again
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a slider's step",
+         [this] { form->HScroll_Depth->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"an arrow key's turn", [this] { View_Key_Pressed(*form, Qt::Key_Right); }},
+        {"the lighting switch", [this] { form->Check_Lighting->setChecked(false); }},
+        {"Gouraud shading", [this] { form->Option_Gouraud_Shading->setChecked(true); }},
+        {"another stereo mode", [this] { form->Menu_View_Stereo_Mode[1]->trigger(); }},
+        {"the pair again", [this] { form->Menu_View_Stereo_Mode[0]->trigger(); }},
+        {"an expose",
+         [this] {
+             QExposeEvent expose(QRegion(0, 0, 10, 10));
+             QCoreApplication::sendEvent(form->Picture_Window, &expose);
+         }},
+        {"an eye drawn alone (a capture)", [this] { form->Drawing.Draw_Eye(Left_Eye); }},
+        {"the mesh loaded again",
+         [this] {
+             const Mesh mesh = Bumpy_Grid(1.0f);
+             EXPECT_EQ(Load_Mesh_View(form->Mesh, mesh, form->renderer), D3D_OK);
+         }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(drew(3), 1) << c.name;
+    }
+    // A lost device shows nothing of ours: every pass tries again, and rests once one is shown.
+    Force_Device_Lost(*form->renderer.Device, true);
+    EXPECT_EQ(drew(3), 3) << "lost";
+    Force_Device_Lost(*form->renderer.Device, false);
+    EXPECT_EQ(drew(3), 1) << "back";
+    // The design's models run free, every pass a frame.
+    emit form->Combo_Object->activated(1);
+    EXPECT_EQ(drew(3), 3) << "a shipped model";
 }
 
 // Saved and copied pictures taken during a drag are the full model, and the per-eye figures
