@@ -5,6 +5,14 @@
 //   BM_Llvmpipe_Mesh_Frame/<triangles>/<threads>   the same mesh and state drawn by llvmpipe with
 //                            that many threads, in a child process of its own (llvmpipe reads
 //                            LP_NUM_THREADS once per process); the child times each frame
+//   BM_Mesh_Corners/<triangles>/<threads>          the frame's corner passes alone (both eyes'
+//                            corners of every vertex, nothing drawn), on that many threads
+//   BM_Mesh_Corners_Flat/<triangles>/<threads>     the same, lit flat: each triangle's colour from
+//                            its face normal, worked at the frame
+//   BM_Corner_Floor/<triangles>/<threads>          what the corner passes must at least move: every
+//                            corner written whole, then each one's screen position rewritten
+//   BM_Mesh_View_Memory/<triangles>                what the loaded view holds: its arrays and
+//                            device buffers per triangle, and the process's resident growth
 //   BM_Mesh_Floor/<triangles>                      the memory floor: the mesh's arrays read once
 //                            per eye, the surface's colour and depth written once, on one thread
 // Quote every figure as a ratio to another from the same run (bench/README.md).
@@ -134,6 +142,86 @@ void BM_Mesh_Frame(benchmark::State& state, std::int64_t triangles, int threads)
     state.counters["threads"] = Draw_Threads(*f.renderer.Device->Queue);
     state.counters["drawn"] = double(f.view.Drawn);
     state.counters["pixels"] = double(Covered_Pixels(f.renderer.Device->Target.Pixels));
+}
+
+void BM_Mesh_Corners(benchmark::State& state, std::int64_t triangles, int threads, bool flat) {
+    Mesh_Frame_Setup f(triangles, threads);
+    if (!f.error.empty()) return state.SkipWithError(f.error.c_str());
+    f.scene->Gouraud_Selected = !flat;
+    for (auto _ : state) {
+        if (!Write_Mesh_Corners(*f.scene, f.view, f.renderer)) return state.SkipWithError("lock");
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = Draw_Threads(*f.renderer.Device->Queue);
+    state.counters["vertices"] = double(f.view.Vertices);
+}
+
+void BM_Corner_Floor(benchmark::State& state, std::int64_t triangles, int threads) {
+    Mesh_Frame_Setup f(triangles, threads);
+    if (!f.error.empty()) return state.SkipWithError(f.error.c_str());
+    IDirect3DDevice8& device = *f.renderer.Device;
+    const std::uint64_t count = std::uint64_t(f.view.Vertices) * (f.view.Two_Sided ? 2 : 1);
+    for (auto _ : state) {
+        void* data = nullptr;
+        if (Lock(*f.view.Corners, 0, 0, &data, D3DLOCK_DISCARD) != D3D_OK) return state.SkipWithError("lock");
+        auto* corners = static_cast<Lit_Vertex*>(data);
+        const float seed = float(state.iterations());
+        auto whole = [&](std::uint64_t first, std::uint64_t end) {
+            for (std::uint64_t i = first; i < end; ++i) corners[i] = {seed, seed, seed, seed, 0, 0, seed, seed};
+        };
+        auto place = [&](std::uint64_t first, std::uint64_t end) {
+            for (std::uint64_t i = first; i < end; ++i) corners[i].sx = corners[i].sy = seed + 1;
+        };
+        Share_Work(device, count, whole);
+        Share_Work(device, count, place);
+        Unlock(*f.view.Corners);
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = Draw_Threads(*device.Queue);
+    state.SetBytesProcessed(std::int64_t(state.iterations() * count * (sizeof(Lit_Vertex) * 3)));
+}
+
+template <class T>
+double Held(const std::vector<T>& v) {
+    return double(v.capacity() * sizeof(T));
+}
+
+// The view's own arrays and device buffers, levels included.
+double View_Bytes(const Mesh_View& view) {
+    const double sides = view.Two_Sided ? 2 : 1;
+    double bytes = Held(view.Positions) + Held(view.Normals) + Held(view.Colors) + Held(view.Tex_Coords) +
+                   Held(view.Copy_Of) + sides * view.Vertices * sizeof(Lit_Vertex) +
+                   sides * double(view.Triangles) * 3 * sizeof(std::uint32_t);
+    for (const Mesh_View& level : view.Levels) bytes += View_Bytes(level);
+    return bytes;
+}
+
+double Resident_Bytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// One load a round, timed; the counters are per triangle of the mesh.
+void BM_Mesh_View_Memory(benchmark::State& state, std::int64_t triangles) {
+    Mesh_Frame_Setup f(1000, 1);
+    const Mesh mesh = Bumpy_Sphere(Rows_For(triangles));
+    double growth = 0, held = 0, vertices = 0;
+    for (auto _ : state) {
+        f.view = Mesh_View{};  // the small mesh's buffers go; the device keeps its depth surface
+        const double before = Resident_Bytes();
+        if (Load_Mesh_View(f.view, mesh, f.renderer) != D3D_OK) return state.SkipWithError("load");
+        growth = Resident_Bytes() - before;
+        held = View_Bytes(f.view);
+        vertices = f.view.Vertices;
+    }
+    const double n = double(Triangle_Count(mesh));
+    state.counters["held_per_triangle"] = held / n;
+    state.counters["resident_growth_per_triangle"] = growth / n;
+    state.counters["drawn_vertices_per_triangle"] = vertices / n;
 }
 
 // The floor: what any frame of this mesh must at least move through memory.
@@ -293,11 +381,22 @@ const bool registered = [] {
             const std::string tail = size + "/" + std::to_string(threads);
             benchmark::RegisterBenchmark(("BM_Mesh_Frame/" + tail).c_str(), BM_Mesh_Frame, triangles, threads)
                 ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_Mesh_Corners/" + tail).c_str(), BM_Mesh_Corners, triangles, threads,
+                                         false)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_Mesh_Corners_Flat/" + tail).c_str(), BM_Mesh_Corners, triangles,
+                                         threads, true)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_Corner_Floor/" + tail).c_str(), BM_Corner_Floor, triangles, threads)
+                ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("BM_Llvmpipe_Mesh_Frame/" + tail).c_str(), BM_Llvmpipe_Mesh_Frame,
                                          triangles, threads)
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime();
         }
+        benchmark::RegisterBenchmark(("BM_Mesh_View_Memory/" + size).c_str(), BM_Mesh_View_Memory, triangles)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
         benchmark::RegisterBenchmark(("BM_Mesh_Floor/" + size).c_str(), BM_Mesh_Floor, triangles)
             ->Unit(benchmark::kMillisecond);
     }

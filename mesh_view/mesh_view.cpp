@@ -1,12 +1,14 @@
-// Loading a mesh for drawing: the vertices as drawn (each triangle's first corner its own), the
-// index list of both sides, and the device buffers, all made here once.
+// Loading a mesh for drawing: the mesh's own vertices and the copies that give each triangle a
+// first corner of its own, the index list of both sides, and the device buffers, all made here once.
 
 #include "mesh_view/mesh_view.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <numeric>
 
 #include "mesh/mesh_file.h"
 #include "view/view.h"
@@ -17,51 +19,66 @@ Vector3 At(const std::vector<float>& v, std::size_t i) {
     return {v[3 * i], v[3 * i + 1], v[3 * i + 2]};
 }
 
-// The unit normal of a triangle wound as a model file's faces, or the first corner's own normal
-// for a triangle with no area.
-Vector3 Face_Normal(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& fallback) {
-    const double ax = double(p1.x) - p0.x, ay = double(p1.y) - p0.y, az = double(p1.z) - p0.z;
-    const double bx = double(p2.x) - p0.x, by = double(p2.y) - p0.y, bz = double(p2.z) - p0.z;
-    const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
-    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (!(length > 0.0) || !std::isfinite(length)) return fallback;
-    return {float(nx / length), float(ny / length), float(nz / length)};
+// A mesh without colours, or whose colours are all white, needs none held: the frame draws white.
+bool Has_Own_Colors(const Mesh& mesh) {
+    return std::any_of(mesh.Colors.begin(), mesh.Colors.end(), [](std::uint32_t c) { return c != 0xFFFFFFu; });
 }
 
-void Copy_Vertex(Mesh_View& view, const Mesh& mesh, std::size_t i) {
-    view.Positions.push_back(At(mesh.Positions, i));
-    view.Normals.push_back(At(mesh.Normals, i));
-    view.Colors.push_back(i < mesh.Colors.size() ? mesh.Colors[i] : 0xFFFFFFu);
-    const bool textured = mesh.Tex_Coords.size() >= 2 * (i + 1);
-    view.Tex_Coords.push_back(textured ? mesh.Tex_Coords[2 * i] : 0.0f);
-    view.Tex_Coords.push_back(textured ? mesh.Tex_Coords[2 * i + 1] : 0.0f);
-    view.Face_Normals.push_back(At(mesh.Normals, i));
+// Likewise texture coordinates that are all zero (bit for bit, so that a -0 is kept).
+bool Has_Own_Tex_Coords(const Mesh& mesh) {
+    return std::any_of(mesh.Tex_Coords.begin(), mesh.Tex_Coords.end(),
+                       [](float t) { return std::bit_cast<std::uint32_t>(t) != 0; });
+}
+
+// The mesh's own vertices; a vertex past the end of a shorter colour or texture array is white
+// and at 0, 0.
+void Copy_Vertices(Mesh_View& view, const Mesh& mesh) {
+    const std::size_t vertices = std::size_t(Vertex_Count(mesh));
+    view.Positions.resize(vertices);
+    view.Normals.resize(vertices);
+    for (std::size_t i = 0; i < vertices; ++i) {
+        view.Positions[i] = At(mesh.Positions, i);
+        view.Normals[i] = At(mesh.Normals, i);
+    }
+    if (Has_Own_Colors(mesh)) {
+        view.Colors.assign(vertices, 0xFFFFFFu);
+        std::copy_n(mesh.Colors.begin(), std::min(vertices, mesh.Colors.size()), view.Colors.begin());
+    }
+    if (Has_Own_Tex_Coords(mesh)) {
+        view.Tex_Coords.assign(2 * vertices, 0.0f);
+        std::copy_n(mesh.Tex_Coords.begin(), std::min(2 * vertices, mesh.Tex_Coords.size() / 2 * 2),
+                    view.Tex_Coords.begin());
+    }
 }
 
 // Each triangle starts at a vertex no other triangle starts at: one of its own corners when one is
 // still free (turning the corners round keeps the winding), else a copy of its first corner. So
-// a closed mesh of V vertices and about 2V triangles gains about V copies.
+// a closed mesh of V vertices and about 2V triangles gains about V copies. The copies are
+// numbered in their originals' order, so that the corner pass writes an original's corner and
+// its copies' together (First_Copy) and the copies' corners lie in the order the vertices do.
 std::vector<std::uint32_t> Provoking_Order(Mesh_View& view, const Mesh& mesh) {
-    const std::size_t vertices = std::size_t(Vertex_Count(mesh));
-    view.Positions.reserve(vertices + mesh.Indices.size() / 3);
-    for (std::size_t i = 0; i < vertices; ++i) Copy_Vertex(view, mesh, i);
-    std::vector<bool> taken(vertices, false);
-    std::vector<std::uint32_t> order(mesh.Indices.size());
+    const std::size_t vertices = view.Positions.size();
+    std::vector<bool> taken(vertices, false), copied(mesh.Indices.size() / 3, false);
+    std::vector<std::uint32_t> order(mesh.Indices.size()), first_copy(vertices + 1, 0);
     for (std::size_t t = 0; t + 2 < mesh.Indices.size(); t += 3) {
         const std::uint32_t* c = &mesh.Indices[t];
         int first = 0;
         while (first < 3 && taken[c[first]]) ++first;
-        std::uint32_t corners[3] = {c[first % 3], c[(first + 1) % 3], c[(first + 2) % 3]};
-        if (first == 3) {
-            Copy_Vertex(view, mesh, c[0]);
-            corners[0] = std::uint32_t(view.Positions.size() - 1);
-        } else {
-            taken[corners[0]] = true;
-        }
-        view.Face_Normals[corners[0]] = Face_Normal(view.Positions[corners[0]], view.Positions[corners[1]],
-                                                    view.Positions[corners[2]], view.Normals[corners[0]]);
-        order[t] = corners[0], order[t + 1] = corners[1], order[t + 2] = corners[2];
+        if (first == 3) copied[t / 3] = true, ++first_copy[c[0] + 1], first = 0;
+        taken[c[first]] = true;
+        order[t] = c[first % 3], order[t + 1] = c[(first + 1) % 3], order[t + 2] = c[(first + 2) % 3];
     }
+    std::partial_sum(first_copy.begin(), first_copy.end(), first_copy.begin());
+    if (first_copy.back() == 0) return order;
+    view.Copy_Of.resize(first_copy.back());
+    std::vector<std::uint32_t> next(first_copy.begin(), first_copy.end() - 1);
+    for (std::size_t t = 0; t < copied.size(); ++t) {
+        if (!copied[t]) continue;
+        const std::uint32_t original = order[3 * t], copy = next[original]++;
+        view.Copy_Of[copy] = original;
+        order[3 * t] = std::uint32_t(vertices + copy);
+    }
+    view.First_Copy = std::move(first_copy);
     return order;
 }
 
@@ -86,15 +103,11 @@ std::int32_t Make_Indices(Mesh_View& view, Renderer& renderer, const std::vector
     return Unlock(*view.Indices);
 }
 
-std::int32_t Make_Corner_Buffers(Mesh_View& view, Renderer& renderer) {
+std::int32_t Make_Corner_Buffer(Mesh_View& view, Renderer& renderer) {
     const std::uint64_t bytes = std::uint64_t(view.Vertices) * (view.Two_Sided ? 2 : 1) * sizeof(Lit_Vertex);
     if (bytes > Max_Buffer_Bytes) return Err_Out_Of_Memory;
-    for (auto& buffer : view.Eye_Corners) {
-        const std::int32_t r = CreateVertexBuffer(*renderer.Device, std::uint32_t(bytes), D3DUSAGE_DYNAMIC,
-                                                  Lit_Vertex_Format, D3DPOOL_DEFAULT, buffer);
-        if (r != D3D_OK) return r;
-    }
-    return D3D_OK;
+    return CreateVertexBuffer(*renderer.Device, std::uint32_t(bytes), D3DUSAGE_DYNAMIC, Lit_Vertex_Format,
+                              D3DPOOL_DEFAULT, view.Corners);
 }
 
 // The device with or without its depth surface, the render states set again after the Reset.
@@ -161,11 +174,13 @@ std::int32_t Load(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
     view.Two_Sided = mesh.Two_Sided;
     view.Texture_Name = mesh.Texture_Name;
     Matrix_Identity(view.Turn);
+    Copy_Vertices(view, mesh);
     const std::vector<std::uint32_t> order = Provoking_Order(view, mesh);
-    if (view.Positions.size() > std::numeric_limits<std::uint32_t>::max() / 2) return Err_Out_Of_Memory;
-    view.Vertices = std::uint32_t(view.Positions.size());
+    const std::uint64_t drawn = std::uint64_t(view.Positions.size()) + view.Copy_Of.size();
+    if (drawn > std::numeric_limits<std::uint32_t>::max() / 2) return Err_Out_Of_Memory;
+    view.Vertices = std::uint32_t(drawn);
     if (const std::int32_t r = Make_Indices(view, renderer, order); r != D3D_OK) return r;
-    if (const std::int32_t r = Make_Corner_Buffers(view, renderer); r != D3D_OK) return r;
+    if (const std::int32_t r = Make_Corner_Buffer(view, renderer); r != D3D_OK) return r;
     Load_Levels(view, mesh, renderer);
     // A device that cannot be reset now (its window hidden) gets its depth surface at the first
     // frame that can draw.

@@ -21,7 +21,9 @@
 // For the model on show, whichever path draws it (the window's frame pass, the snapshot tool):
 //   Draw_Shown_Model(scene, view, renderer)    cull, project and draw the faces; or the mesh frame
 //   Shown_Drawing, Shown_Statistics, Turn_Shown_Model_By_Drag, Rotate_Shown_Model: the same choice
-// A frame allocates nothing: it writes the eyes' corners into the buffers made at load.
+//   Write_Mesh_Corners(scene, view, renderer)  a pair frame's corner passes alone, nothing drawn
+//                                              (for the benchmarks: a frame runs them itself)
+// A frame allocates nothing: it writes each eye's corners in turn into the buffer made at load.
 // Numbers: the mesh is checked when it is made or read (Check_Mesh: finite positions and normals,
 // indices in range); a frame's arithmetic is plain float and double on those, and a corner that
 // comes out non-finite or behind a camera is refused by the device with its triangle.
@@ -40,18 +42,37 @@
 #include "stereo/stereo.h"
 #include "view/view.h"
 
+// The view values and the turn a frame's corners were projected with, so that the figures of
+// the last frame drawn (Mesh_Corners) can project the same corners again rather than keep them.
+struct Mesh_Projection {
+    float Eye_Z = 0, Focal = 0, Half_Height = 0;
+    double Focal_Int = 0, Scale = 0;
+    float Center_X[Eye_Count] = {}, Eye_X[Eye_Count] = {}, Eye_Y[Eye_Count] = {};
+    Matrix3 Turn{};
+};
+
 struct Mesh_View {
-    // The mesh's vertices as drawn: each triangle's first corner is a vertex of its own (some
-    // vertices are copied for that), so that flat shading can give it the triangle's colour.
+    // The mesh's own vertices, each turned, lit and projected once per eye and frame.
     std::vector<Vector3> Positions, Normals;  // model units; unit normals
-    std::vector<std::uint32_t> Colors;        // 0x00RRGGBB
-    std::vector<float> Tex_Coords;            // u, v per vertex
-    std::vector<Vector3> Face_Normals;        // per vertex: that of the triangle it starts, if any
-    std::uint32_t Vertices = 0;               // of one side
+    std::vector<std::uint32_t> Colors;        // 0x00RRGGBB; none held when every vertex is white
+    std::vector<float> Tex_Coords;            // u, v per vertex; none held when every one is 0, 0
+    // The vertices as drawn: the mesh's own, then copies of some of them, so that each triangle's
+    // first corner is a vertex of its own and flat shading can give it the triangle's colour.
+    // Vertex Positions.size() + j is a copy of vertex Copy_Of[j] and is drawn from its attributes;
+    // the copies of vertex i are numbered First_Copy[i] to First_Copy[i + 1] - 1 (both empty when
+    // no vertex is copied).
+    std::vector<std::uint32_t> Copy_Of, First_Copy;
+    // Only while lit and shaded flat, and only in the view (full or level) last drawn, per vertex
+    // as drawn: the face normal of the triangle it starts (its own normal if it starts none);
+    // made at the first such frame of that view.
+    std::vector<Vector3> Face_Normals;
+    std::uint32_t Vertices = 0;               // as drawn, of one side
     std::uint64_t Triangles = 0;              // of the mesh
     bool Two_Sided = false;                   // back faces drawn too, from a second set of corners
     Matrix3 Turn{};                           // the accumulated rotation
-    Vertex_Buffer_Ptr Eye_Corners[Eye_Count];
+    // One eye's corners at a time, both sides: a frame writes the first eye's, draws them, and
+    // rewrites only the screen positions for the other eye.
+    Vertex_Buffer_Ptr Corners;
     Index_Buffer_Ptr Indices;                 // front triangles, then the back ones reversed
     // The simplified levels (mesh/mesh.h), 1.. in the mesh's order, each loaded as a mesh of its
     // own over only the vertices it uses, so that a level's frame turns and lights those alone.
@@ -62,6 +83,8 @@ struct Mesh_View {
     std::string Texture_Name;  // the mesh's, in the Textures folder; "" for none
     std::uint64_t Drawn = 0;                  // triangles the last frame drew, both eyes
     std::uint64_t Eye_Drawn[Eye_Count] = {};  // of them, each eye's (0 for an eye not drawn)
+    bool Projected = false;                   // a frame has placed the corners: Drawn_With holds
+    Mesh_Projection Drawn_With;
 };
 
 std::int32_t Load_Mesh_View(Mesh_View& view, const Mesh& mesh, Renderer& renderer);
@@ -90,7 +113,12 @@ bool Draw_Mesh_Eye(const Scene& scene, Mesh_View& view, Renderer& renderer, int 
 // Draws a loaded mesh's frame, and gives the figures of the last one drawn: the parallax of the
 // corners of the triangles either eye sees from the front, and each eye's triangles drawn.
 Eye_Drawing Mesh_Drawing(const Scene& scene, Mesh_View& view, Renderer& renderer);
+// The corners are projected again from the positions, with the last frame's view values and turn.
 Frame_Corners Mesh_Corners(const Mesh_View& view);
+// The corners of every vertex, both sides, written into view.Corners as a pair frame writes them:
+// the first eye's whole, then the second's screen positions over them; false when the buffer
+// cannot be locked.
+bool Write_Mesh_Corners(const Scene& scene, Mesh_View& view, Renderer& renderer);
 
 // The most detailed level with at most `triangles` triangles (0, the full mesh, when it fits or
 // there are no levels), else the coarsest; and a level's triangles (past the last, the coarsest's).

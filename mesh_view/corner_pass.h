@@ -1,0 +1,52 @@
+#pragma once
+// Inside mesh_view/: the corner pass a mesh frame runs before each eye's list, and the projection
+// it shares with the figures of the last frame (Mesh_Corners).
+//   Mesh_Projection v = Projection_Of(scene, view.Turn);
+//   Hold_Face_Normals(scene, view, device)   before a frame: made for flat shading, let go else
+//   Write_Eye_Corners(scene, view, device, v, eye, out, whole)
+//       whole: every field of every corner (the frame's first eye); else only the screen
+//       positions, over a buffer that holds another eye's corners of the same frame (their
+//       depth, the reciprocal distance, is the same for both eyes and is read back);
+//       vectors false: one vertex at a time throughout (the tests hold the two ways together)
+// The vertices are shared out on the device's threads (Share_Work); each corner is written by one
+// piece from the same inputs, so the corners do not depend on the pieces.
+
+#include "mesh_view/mesh_view.h"
+
+Mesh_Projection Projection_Of(const Scene& scene, const Matrix3& turn);
+
+void Hold_Face_Normals(const Scene& scene, Mesh_View& view, IDirect3DDevice8& device);
+void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevice8& device,
+                       const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors = true);
+
+// A corner's place on eye k's screen, as the design projects a face's corner (Project_Corner):
+// the reciprocal camera distance is the depth, nearer larger.
+struct Screen_Place {
+    float sx, sy, inv;
+};
+
+inline Vector3 Turned(const Matrix3& M, const Vector3& v) {
+    return {M.m[0][0] * v.x + M.m[0][1] * v.y + M.m[0][2] * v.z,
+            M.m[1][0] * v.x + M.m[1][1] * v.y + M.m[1][2] * v.z,
+            M.m[2][0] * v.x + M.m[2][1] * v.y + M.m[2][2] * v.z};
+}
+
+inline float Inverse_Distance(const Mesh_Projection& v, const Vector3& p) {
+    return float(1.0 / (double{v.Eye_Z} - p.z + v.Focal));
+}
+
+inline float Screen_X(const Mesh_Projection& v, int k, float px, float inv) {
+    const float dx = v.Eye_X[k] - px;
+    return float(v.Center_X[k] + float(v.Focal_Int * dx * inv * v.Scale));
+}
+
+inline float Screen_Y(const Mesh_Projection& v, int k, float py, float inv) {
+    const float dy = v.Eye_Y[k] - py;
+    return float(v.Half_Height + float(v.Focal_Int * dy * inv * v.Scale));
+}
+
+// The model-space position of a vertex as drawn (a copy's is its original's).
+inline const Vector3& Drawn_Position(const Mesh_View& view, std::uint32_t i) {
+    const std::size_t own = view.Positions.size();
+    return view.Positions[i < own ? i : view.Copy_Of[i - own]];
+}

@@ -1,0 +1,235 @@
+// The corner pass: its inline light is the design's Intensity and Scaled_Color, its eight-at-a-time
+// path writes the corners the one-at-a-time path does, the second eye's rewrite of the screen
+// positions gives the pair its eyes drawn alone, and the frame's figures are the last frame's.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "mesh_view/corner_light.h"
+#include "mesh_view/corner_pass.h"
+#include "mesh_view/mesh_view.h"
+#include "pipeline/pipeline.h"
+#include "render/rasterizer_fast.h"
+#include "support/fake_host.h"
+#include "view/view.h"
+
+namespace {
+
+constexpr int W = 673, H = 281;
+
+// Normals and lights where the share sits at its edges: facing the light (a share a hair above
+// 1 from rounding), at the ambient floor (d = -0.4), behind it (clamped to 0), zero, long.
+TEST(Corner_Light, AgreesWithTheDesignsLightFrontAndBack) {
+    auto scene = std::make_unique<Scene>();
+    Init_Light(*scene);
+    const Vector3 design_light = scene->Light_Dir;
+    const Vector3 lights[] = {
+        design_light, {0, 0, 1}, {0.6f, 0.8f, 0}, {-0.26726124f, 0.5345225f, 0.8017837f}};
+    const std::uint32_t colors[] = {0x000000,   0xFFFFFF,   0x00E0C0A0, 0x00010203,
+                                    0x00FF00FF, 0xFF123456, 0x80FFFFFF};
+    for (const Vector3& light : lights) {
+        scene->Light_Dir = light;
+        std::vector<Vector3> normals = {
+            light,      {-light.x, -light.y, -light.z}, {0, 0, 0}, {3, -4, 12}, {1, 0, 0}, {0, 1, 0},
+            {0, 0, -1}, {0.5f, 0.5f, 0.70710677f}};
+        // d exactly -0.4 and a little either side, along the light.
+        for (const float d :
+             {-0.4f, std::nextafter(-0.4f, 0.0f), std::nextafter(-0.4f, -1.0f), 1.0f, 0.99999994f})
+            normals.push_back({light.x * d, light.y * d, light.z * d});
+        for (int k = 0; k < 64; ++k) {  // round the sphere
+            const float a = 0.37f * float(k), b = 0.11f * float(k);
+            normals.push_back({std::cos(a) * std::cos(b), std::sin(b), std::sin(a) * std::cos(b)});
+        }
+        const Corner_Light l = Corner_Light_Of(*scene);
+        for (const Vector3& n : normals) {
+            const float d = Light_Dot(l, n);
+            const Vector3 back{-n.x, -n.y, -n.z};
+            EXPECT_EQ(Light_Share(d), Intensity(*scene, n)) << n.x << " " << n.y << " " << n.z;
+            EXPECT_EQ(Light_Share(-d), Intensity(*scene, back)) << n.x << " " << n.y << " " << n.z;
+            for (const std::uint32_t c : colors) {
+                EXPECT_EQ(Lit_By(c, Light_Share(d)),
+                          std::uint32_t(Scaled_Color(std::int32_t(c), Intensity(*scene, n))))
+                    << std::hex << c;
+                EXPECT_EQ(Lit_By(c, Light_Share(-d)),
+                          std::uint32_t(Scaled_Color(std::int32_t(c), Intensity(*scene, back))))
+                    << std::hex << c;
+            }
+        }
+    }
+    for (const float I : {0.0f, 1.0f, 1.0000001f, 1.5f, 0.5f})  // shares past 1 take the general case
+        for (const std::uint32_t c : colors)
+            EXPECT_EQ(Lit_By(c, I), std::uint32_t(Scaled_Color(std::int32_t(c), I)))
+                << std::hex << c << " " << I;
+}
+
+// A bumpy open grid with 8k + 5 vertices, so blocks of eight end in a tail: colours with and
+// without a top byte, normals of every length and some facing the light exactly (a share past
+// 1, done again by the scalar code), texture coordinates.
+Mesh Bumpy_Grid() {
+    Mesh m;
+    const int n = 41;  // 42 x 42 = 1764 vertices = 8 * 220 + 4
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const float x = float(j) - n / 2.0f, y = n / 2.0f - float(i);
+            m.Positions.insert(m.Positions.end(),
+                               {2 * x, 2 * y, 5 * std::sin(0.4f * x) * std::cos(0.3f * y)});
+            const float nx = std::sin(0.7f * float(i * j)), ny = std::cos(0.3f * float(i + j)), nz = 1.0f;
+            const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+            m.Normals.insert(m.Normals.end(), {nx / length, ny / length, nz / length});
+            m.Colors.push_back((i + j) % 9 == 0 ? 0xFF405060u : 0x00010101u * std::uint32_t(37 * i + 11 * j));
+            m.Tex_Coords.insert(m.Tex_Coords.end(), {float(j) / n, float(i) / n});
+        }
+    const auto at = [](int i, int j) { return std::uint32_t(i * (n + 1) + j); };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            m.Indices.insert(m.Indices.end(), {at(i, j), at(i + 1, j + 1), at(i, j + 1), at(i, j),
+                                               at(i + 1, j), at(i + 1, j + 1)});
+    m.Two_Sided = true;
+    return m;
+}
+
+struct Grid_Frame {
+    Fake_Host host{DUOMIRA_PROGRAM_DIR};
+    std::unique_ptr<Scene> scene = std::make_unique<Scene>();
+    View_Controls controls;
+    Renderer renderer{};
+    Mesh_View view;
+
+    explicit Grid_Frame(const Mesh& mesh, std::int32_t type = D3DDEVTYPE_REF) {
+        controls = Start_Up_View(*scene, Window_Surface);
+        Init_Direct3D_Offscreen(renderer, W, H, type);
+        EXPECT_EQ(Load_Mesh_View(view, mesh, renderer), D3D_OK);
+        Turn_Mesh(view, 0.4f, -0.7f, 0.2f);
+    }
+    void Shading(bool lighting, bool gouraud) {
+        Set_Lighting(*scene, controls, lighting);
+        Set_Gouraud(*scene, controls, gouraud);
+    }
+};
+
+std::vector<Lit_Vertex> Corners_Written(Grid_Frame& f, int eye, bool whole, bool vectors,
+                                        const std::vector<Lit_Vertex>& before) {
+    std::vector<Lit_Vertex> out = before;
+    const Mesh_Projection v = Projection_Of(*f.scene, f.view.Turn);
+    Write_Eye_Corners(*f.scene, f.view, *f.renderer.Device, v, eye, out.data(), whole, vectors);
+    return out;
+}
+
+bool Same_Bytes(const std::vector<Lit_Vertex>& a, const std::vector<Lit_Vertex>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Lit_Vertex)) == 0;
+}
+
+// Every shading, both eyes, whole and positions only: the same bytes either way.
+TEST(Corner_Pass, EightAtATimeWritesTheSameCorners) {
+    Grid_Frame f(Bumpy_Grid());
+    ASSERT_FALSE(f.view.Copy_Of.empty());
+    // One normal facing the light exactly in every block, so that the scalar redo is used.
+    Init_Light(*f.scene);
+    for (std::size_t i = 3; i < f.view.Normals.size(); i += 8) f.view.Normals[i] = f.scene->Light_Dir;
+    Matrix_Identity(f.view.Turn);
+    const std::vector<Lit_Vertex> blank(std::size_t(f.view.Vertices) * 2, Lit_Vertex{1, 2, 3, 4, 5, 6, 7, 8});
+    for (const bool lighting : {false, true})
+        for (const bool gouraud : {false, true}) {
+            f.Shading(lighting, gouraud);
+            Hold_Face_Normals(*f.scene, f.view, *f.renderer.Device);
+            EXPECT_EQ(f.view.Face_Normals.empty(), !lighting || gouraud) << "held for flat shading alone";
+            for (std::size_t i = 3; i < f.view.Face_Normals.size(); i += 8)
+                f.view.Face_Normals[i] = f.scene->Light_Dir;
+            for (int eye = 0; eye < Eye_Count; ++eye) {
+                const std::vector<Lit_Vertex> first = Corners_Written(f, 1 - eye, true, false, blank);
+                EXPECT_TRUE(Same_Bytes(Corners_Written(f, eye, true, true, blank),
+                                       Corners_Written(f, eye, true, false, blank)))
+                    << "whole, eye " << eye << ", lighting " << lighting << ", gouraud " << gouraud;
+                const std::vector<Lit_Vertex> placed = Corners_Written(f, eye, false, true, first);
+                EXPECT_TRUE(Same_Bytes(placed, Corners_Written(f, eye, false, false, first))) << "positions";
+                // The other eye's corners with this eye's positions are this eye's corners.
+                EXPECT_TRUE(Same_Bytes(placed, Corners_Written(f, eye, true, false, blank)))
+                    << "positions over the other eye, eye " << eye;
+            }
+        }
+}
+
+int Painted(const QImage& image, int x, int y) {
+    return (image.pixel(x, y) & 0xFFFFFF) != 0;
+}
+
+// The pair frame writes the second eye's positions over the first's corners; each eye of it is
+// that eye drawn alone, on both devices, for each shading of the open, textured grid.
+TEST(Corner_Pass, PairFrameIsItsEyesDrawnAlone) {
+    std::vector<std::int32_t> types = {D3DDEVTYPE_REF};
+    if (Fast_Rasteriser_Supported()) types.push_back(D3DDEVTYPE_HAL);
+    for (const std::int32_t type : types)
+        for (const bool lighting : {false, true})
+            for (const bool gouraud : {false, true}) {
+                Grid_Frame f(Bumpy_Grid(), type);
+                f.Shading(lighting, gouraud);
+                QImage eye[Eye_Count];
+                for (int k = 0; k < Eye_Count; ++k) {
+                    ASSERT_TRUE(Draw_Mesh_Eye(*f.scene, f.view, f.renderer, k));
+                    eye[k] = Back_Buffer_Image(*f.renderer.Device);
+                }
+                Draw_Mesh_Scene(*f.scene, f.view, f.renderer);
+                const QImage pair = Back_Buffer_Image(*f.renderer.Device);
+                int painted = 0, overlap = 0, wrong = 0;
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x) {
+                        const int in0 = Painted(eye[0], x, y), in1 = Painted(eye[1], x, y);
+                        painted += in0 + in1, overlap += in0 && in1;
+                        wrong += pair.pixel(x, y) != (in0 ? eye[0] : eye[1]).pixel(x, y);
+                    }
+                ASSERT_GT(painted, 5000);
+                ASSERT_EQ(overlap, 0) << "the eyes' pictures must lie apart for this comparison";
+                EXPECT_EQ(wrong, 0) << "device " << type << ", lighting " << lighting << ", gouraud "
+                                    << gouraud;
+            }
+}
+
+// The figures are those of the frame last drawn: a turn since then changes nothing until the
+// next frame, which then differs.
+TEST(Corner_Pass, FiguresAreTheLastFramesNotTheTurnSince) {
+    Grid_Frame f(Bumpy_Grid());
+    EXPECT_FALSE(Mesh_Corners(f.view).Has_Corners) << "no frame drawn yet";
+    Draw_Mesh_Scene(*f.scene, f.view, f.renderer);
+    const Frame_Corners drawn = Mesh_Corners(f.view);
+    ASSERT_TRUE(drawn.Has_Corners);
+    Turn_Mesh(f.view, 0.0f, 0.5f, 0.0f);
+    const Frame_Corners again = Mesh_Corners(f.view);
+    EXPECT_EQ(again.Parallax_Min_Px, drawn.Parallax_Min_Px);
+    EXPECT_EQ(again.Image[0].Left, drawn.Image[0].Left);
+    EXPECT_EQ(again.Image[1].Right, drawn.Image[1].Right);
+    Draw_Mesh_Scene(*f.scene, f.view, f.renderer);
+    EXPECT_NE(Mesh_Corners(f.view).Image[0].Left, drawn.Image[0].Left);
+}
+
+}  // namespace
+
+namespace {
+
+// Face normals are held only for flat shading and only by the view drawn: a level's go when the
+// full mesh is drawn again, the full mesh's while a level is, and all of them for Gouraud.
+TEST(Corner_Pass, FaceNormalsAreHeldByTheFlatViewDrawnAlone) {
+    Mesh mesh = Bumpy_Grid();
+    mesh.Levels.push_back(
+        {std::vector<std::uint32_t>(mesh.Indices.begin(), mesh.Indices.begin() + 300), 0.1f});
+    Grid_Frame f(mesh);
+    ASSERT_EQ(Mesh_Level_Count(f.view), 1u);
+    f.Shading(true, false);
+    Draw_Mesh_Scene(*f.scene, f.view, f.renderer);
+    EXPECT_EQ(f.view.Face_Normals.size(), f.view.Vertices);
+    f.view.Pair_Level = 1;
+    Draw_Mesh_Scene(*f.scene, f.view, f.renderer);
+    EXPECT_TRUE(f.view.Face_Normals.empty());
+    EXPECT_EQ(f.view.Levels[0].Face_Normals.size(), f.view.Levels[0].Vertices);
+    ASSERT_TRUE(Draw_Mesh_Eye(*f.scene, f.view, f.renderer, 0));
+    EXPECT_TRUE(f.view.Levels[0].Face_Normals.empty());
+    EXPECT_EQ(f.view.Face_Normals.size(), f.view.Vertices);
+    f.Shading(true, true);
+    ASSERT_TRUE(Draw_Mesh_Eye(*f.scene, f.view, f.renderer, 0));
+    EXPECT_TRUE(f.view.Face_Normals.empty());
+}
+
+}  // namespace
