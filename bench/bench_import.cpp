@@ -12,7 +12,8 @@
 //                          BM_Convert_Mesh makes; on a second thread in the conversion, so
 //                          BM_Convert_Mesh/F/1 over BM_Convert_Mesh/F/0 is what they add
 //   BM_First_Level/F/M     the first level alone (a quarter of the triangles), M = 0 with the
-//                          careful simplifier Add_Levels tries first, M = 1 with the sloppy one
+//                          careful simplifier (Add_Levels' for the coarser levels), M = 1 with the
+//                          sloppy one (its first level's)
 //   BM_Mesh_Resident/F     the mesh file of F loaded in a fresh child process: the resident
 //                          bytes it adds per triangle, its levels included (counters)
 // F is 0 for the OBJ, 1 for the STL and 2 for a 4M-triangle binary STL (made only when a

@@ -3,6 +3,7 @@
 #include "fast_read.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,25 +25,34 @@ bool Own_Extension(const std::string& ext) {
     return ext == "stl" || ext == "ply" || ext == "obj";
 }
 
-// The whole of a regular file, or false (the general reader then says what is wrong with it).
-bool Read_Whole_File(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t at = 0;
-        while (ok && at < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + at, bytes.size() - at);
-            if (got < 0 && errno == EINTR) continue;
-            ok = got > 0;
-            if (ok) at += static_cast<std::size_t>(got);
+// A regular file's bytes, mapped read-only where they lie in the page cache: the readers go
+// through them once, where a copy into the heap cost a pass of its own and as many fresh pages
+// as the file has bytes (105 MB for a million-triangle OBJ). Empty when the file cannot be
+// mapped; the general reader then says what is wrong with it. (A file cut short while it is read
+// faults the reading child, which reports the reader failed.)
+class Mapped_File {
+public:
+    explicit Mapped_File(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                              fd, 0);
+            if (at != MAP_FAILED) bytes_ = {static_cast<const char*>(at), static_cast<std::size_t>(st.st_size)};
         }
+        ::close(fd);
     }
-    ::close(fd);
-    return ok;
-}
+    ~Mapped_File() {
+        if (!bytes_.empty()) ::munmap(const_cast<char*>(bytes_.data()), bytes_.size());
+    }
+    Mapped_File(const Mapped_File&) = delete;
+    Mapped_File& operator=(const Mapped_File&) = delete;
+    std::string_view Bytes() const { return bytes_; }
+
+private:
+    std::string_view bytes_;
+};
 
 }  // namespace
 
@@ -58,9 +68,9 @@ std::optional<Read_Result> Read_Own_Format_Bytes(std::string_view bytes, const s
 std::optional<Read_Result> Read_Own_Format(const std::string& path) {
     const std::string ext = Lower_Extension(path);
     if (!Own_Extension(ext)) return std::nullopt;
-    std::string bytes;
-    if (!Read_Whole_File(path, bytes)) return std::nullopt;
-    return Read_Own_Format_Bytes(bytes, ext);
+    const Mapped_File file(path);
+    if (file.Bytes().empty()) return std::nullopt;
+    return Read_Own_Format_Bytes(file.Bytes(), ext);
 }
 
 Read_Result Read_Scene_File(const std::string& path, Up_Axis up) {

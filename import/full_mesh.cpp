@@ -135,12 +135,29 @@ bool Has_Open_Edge(const Import_Mesh& mesh) {
     return false;
 }
 
+bool Cache_Order_Helps(const std::vector<std::uint32_t>& indices, std::size_t vertices) {
+    const meshopt_VertexCacheStatistics now =
+        meshopt_analyzeVertexCache(indices.data(), indices.size(), vertices, Vertex_Cache_Size, 0, 0);
+    // No order fetches a vertex less than once: a mesh whose triangles share few corners (facet
+    // normals, a soup) read in a file's own strips is there already.
+    const double least = double(vertices) / double(indices.size() / 3);
+    return now.acmr > least * Cache_Order_Slack;
+}
+
+void Order_For_Vertex_Cache(std::vector<std::uint32_t>& indices, std::size_t vertices) {
+    meshopt_optimizeVertexCacheFifo(indices.data(), indices.data(), indices.size(), vertices, Vertex_Cache_Size);
+}
+
 Mesh Weld_Mesh(const Import_Mesh& mesh, const Reduction& faces, const std::string& texture_name) {
     std::vector<std::uint32_t> indices;
     std::vector<Corner> vertices = Weld_Corners(mesh, faces, indices);
     const std::size_t count = indices.size(), unique = vertices.size();
-    meshopt_optimizeVertexCache(indices.data(), indices.data(), count, unique);
-    meshopt_optimizeVertexFetch(vertices.data(), indices.data(), count, vertices.data(), unique, sizeof(Corner));
+    // Without a new triangle order the welding's numbering (first use) is already the fetch order.
+    if (Cache_Order_Helps(indices, unique)) {
+        Order_For_Vertex_Cache(indices, unique);
+        meshopt_optimizeVertexFetch(vertices.data(), indices.data(), count, vertices.data(), unique,
+                                    sizeof(Corner));
+    }
     Mesh out = Split_Attributes(vertices, std::move(indices));
     out.Texture_Name = texture_name;
     return out;

@@ -142,7 +142,9 @@ std::string Limits_Text(const Import_Limits& limits);  // for --help
 std::string Too_Large_Text(const Import_Limits& limits);
 
 // Converts into a private temporary folder in a child process, then moves the two files into
-// OUTDIR (each written to a temporary name beside its target and renamed). Prints the summary on
+// OUTDIR: each flushed and renamed there when the folder is on OUTDIR's file system (TMPDIR
+// inside OUTDIR, as the import cache runs it) and the file within the process's file size limit,
+// else copied to a temporary name beside its target and renamed. Prints the summary on
 // stdout, or one line on stderr. Returns 0 on success, 1 for a file it could not import.
 int Run_Isolated(const Import_Command& command, const Converter& convert, const Import_Limits& limits);
 

@@ -199,7 +199,7 @@ bool Commit(QSaveFile& target, std::string& error) {
 
 // Copies a finished file to its place in OUTDIR through a temporary file beside the target,
 // flushed to disk and renamed over it, so a failure never leaves half a file.
-bool Move_Into_Place(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error) {
+bool Copy_Into_Place(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error) {
     QFile source(QString::fromStdString(from.string()));
     if (!source.open(QIODevice::ReadOnly)) {
         error = source.errorString().toStdString();
@@ -207,6 +207,32 @@ bool Move_Into_Place(const std::filesystem::path& from, const std::filesystem::p
     }
     QSaveFile target(QString::fromStdString(to.string()));
     return Write_Whole(target, source.readAll(), error) && Commit(target, error);
+}
+
+// A file no larger than this process may write: the caller's file size limit holds for what
+// the import puts into OUTDIR however it gets there.
+bool Within_File_Size_Limit(std::uintmax_t bytes) {
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && (limit.rlim_cur == RLIM_INFINITY || bytes <= limit.rlim_cur);
+}
+
+// The finished file flushed to disk and renamed into place, as the copy's would be, where the
+// private folder and OUTDIR share a file system (the import cache puts one inside the other):
+// a large mesh file is then never read and written again. False, with nothing changed, where it
+// cannot be done that way.
+bool Rename_Into_Place(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(from, ec);
+    if (ec || !Within_File_Size_Limit(bytes)) return false;
+    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    return synced && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool Move_Into_Place(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error) {
+    return Rename_Into_Place(from, to) || Copy_Into_Place(from, to, error);
 }
 
 int Report_Failure(const std::string& input, const std::string& reason) {

@@ -190,15 +190,25 @@ inline constexpr const char* All_Black_Notice =
 
 // Each triangle as a lone-triangle face (corner 3 repeats corner 2), nothing simplified.
 Reduction All_Triangles(const Import_Mesh& mesh);
-// The faces of All_Triangles, with their normals and texture coordinates set, as a mesh.
+// The triangles in meshoptimizer's order for a vertex cache of Vertex_Cache_Size (its FIFO
+// order: for that cache as good as its slower general one, in about half the time).
+inline constexpr unsigned Vertex_Cache_Size = 16;
+void Order_For_Vertex_Cache(std::vector<std::uint32_t>& indices, std::size_t vertices);
+// Whether that order would fetch fewer vertices: false when the misses per triangle are within
+// Cache_Order_Slack of the least any order reaches (every vertex fetched once).
+inline constexpr double Cache_Order_Slack = 1.05;
+bool Cache_Order_Helps(const std::vector<std::uint32_t>& indices, std::size_t vertices);
+// The faces of All_Triangles, with their normals and texture coordinates set, as a mesh, in
+// vertex cache order where that helps (Cache_Order_Helps) and then in fetch order.
 Mesh Weld_Mesh(const Import_Mesh& mesh, const Reduction& faces, const std::string& texture_name);
 // Simplified levels for the window to draw while the user drags: each about 1/Level_Shrink of
 // the triangles of the one before, made from it, down to Level_Floor_Triangles (a smaller model
 // has none). Replaces any levels the mesh had; the mesh's own arrays stay as they are.
 inline constexpr std::uint64_t Level_Shrink = 4;
 inline constexpr std::uint64_t Level_Floor_Triangles = 4'000;
-// The careful simplifier has stalled when it leaves more than the target and 1/Level_Stall_Slack.
-inline constexpr std::size_t Level_Stall_Slack = 4;
+// A level may hold up to 1/Level_Target_Slack more triangles than its target (the sloppy
+// simplifier's grid lands near it, not on it); the careful simplifier has stalled when it leaves more.
+inline constexpr std::size_t Level_Target_Slack = 4;
 void Add_Levels(Mesh& mesh);
 // The same levels, for a caller that makes them beside other work: reads the mesh, changes nothing.
 std::vector<Mesh_Level> Make_Levels(const Mesh& mesh);

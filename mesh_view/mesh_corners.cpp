@@ -120,8 +120,12 @@ void Place_Own_Corner(const Corner_Job& job, std::uint32_t i) {
 // one bit for bit; a lane whose light or colour leaves the usual case is done again by the
 // scalar code, which raises for a value that cannot be stored.
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 struct Lanes_XYZ {
     __m256 x, y, z;
@@ -352,7 +356,11 @@ void Place_Eight_Corners(const Corner_Job& job, std::uint32_t i) {
     }
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 // Asked once, at start-up; the detection is run first in case this runs before its own start-up.
 const bool Has_AVX2 = [] {
@@ -386,8 +394,12 @@ void Write_Face_Color(const Corner_Job& job, std::uint32_t i) {
     if (job.back != 0) job.out[job.back + i].color = Lit_By(own, Light_Share(-d));
 }
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 // Vertices i..i + 7 as Write_Face_Color; false (nothing written) when a lane leaves the vector path.
 bool Write_Eight_Face_Colors(const Corner_Job& job, std::uint32_t i) {
@@ -409,7 +421,11 @@ bool Write_Eight_Face_Colors(const Corner_Job& job, std::uint32_t i) {
     return true;
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 void Write_Face_Colors(const Corner_Job& job, std::uint32_t first, std::uint32_t end) {
     std::uint32_t i = first;

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "open_model.h"
+#include "open_model/content_hash.h"
 
 namespace {
 
@@ -46,7 +47,12 @@ QString Side_Files_Key(const QString& key, const QList<Side_File>& sides) {
 QByteArray File_Sha256(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) return {};
-    return hash.result().toHex();
+    Content_Hash hash;
+    Reset(hash);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (qint64 got; (got = file.read(buffer.data(), buffer.size())) != 0;) {
+        if (got < 0) return {};
+        Add(hash, buffer.constData(), std::size_t(got));
+    }
+    return Hex_Digest(hash);
 }

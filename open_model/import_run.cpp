@@ -297,7 +297,7 @@ void Import_Run::Start() {
     Input_Settled_ = !Stamp_.isEmpty();
     For_Memo_.clear();
     const QByteArray known = Hash_On_Record(Request_, Request_.Input, Stamp_);
-    Hash_.reset();
+    Reset(Hash_);
     // A refusal and a remembered hash go on from the event loop too, like every other outcome,
     // on a timer of the run's own: a Cancel before that turn stops it with the slices.
     if (!refused.isEmpty()) {
@@ -353,11 +353,13 @@ void Import_Run::Hash_Slice() {
                 return Fail(Hashed_File_.errorString().toLower());
             Hashed_File_.close();
             if (got < 0) return Hashed({});
-            const QByteArray sha256 = Hash_.result().toHex();
+            const QByteArray sha256 = Hex_Digest(Hash_);
+            if (sha256.isEmpty() && (Hashing_ == Hashing::Input || Hashing_ == Hashing::Input_Again))
+                return Fail(QStringLiteral("the file could not be hashed"));
             Keep_Sha256(Hashed_File_.fileName(), Stamp_, sha256, For_Memo_);
             return Hashed(sha256);
         }
-        Hash_.addData(QByteArrayView(Buffer_.constData(), got));
+        Add(Hash_, Buffer_.constData(), std::size_t(got));
     }
 }
 
@@ -414,7 +416,7 @@ void Import_Run::Next_Side() {
             Sides_.append({listed, "sha256 " + known});
             continue;
         }
-        Hash_.reset();
+        Reset(Hash_);
         return Slice_Timer_.start();
     }
     Sides_Hashed();
@@ -510,7 +512,7 @@ void Import_Run::Importer_Finished(int exit_code, QProcess::ExitStatus status) {
         Stamp_.clear();  // an unsettled file's hash is not kept
         Hashed_File_.setFileName(Request_.Input);
         if (!Hashed_File_.open(QIODevice::ReadOnly)) return Fail(Hashed_File_.errorString().toLower());
-        Hash_.reset();
+        Reset(Hash_);
         return Slice_Timer_.start();
     }
     Imported();

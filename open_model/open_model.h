@@ -38,6 +38,8 @@
 #include <memory>
 #include <string>
 
+#include "open_model/content_hash.h"
+
 enum class Model_Kind { Definition, Mesh };
 
 // What the loaders take. A model definition file (Kind Definition) is <Root>/Models/<File_Name>
@@ -214,7 +216,7 @@ private:
     QString Key_;  // the input's
     Hashing Hashing_ = Hashing::Input;
     QFile Hashed_File_;  // the input, then each side file in turn
-    QCryptographicHash Hash_{QCryptographicHash::Sha256};
+    Content_Hash Hash_;         // of the file being hashed
     QByteArray Buffer_;         // one slice of the file
     QByteArray Stamp_;          // how the file stood when its hash began, if settled by then
     QList<QByteArray> Listed_;  // the side files, as the manifest or the importer lists them

@@ -148,8 +148,8 @@ std::int32_t DrawIndexedPrimitive(IDirect3DDevice8& device, std::int32_t primiti
     const std::uint32_t* index = indices.Indices.data() + start_index;
     if (device.Queue) {
         device.Drawn += Draw_List(*device.Queue, device.Target, device.Stage0, Current_Depth_Test(device),
-                                  device.Render_States[D3DRS_SHADEMODE] == D3DSHADE_FLAT, base, index,
-                                  primitive_count);
+                                  device.Render_States[D3DRS_SHADEMODE] == D3DSHADE_FLAT, base, min_index,
+                                  std::uint64_t(min_index) + num_vertices, index, primitive_count);
         return D3D_OK;
     }
     for (std::uint32_t i = 0; i < primitive_count; ++i, index += 3)

@@ -114,28 +114,40 @@ struct Draw_Queue;
 // or of an indexed list.
 using Job_Function = void (*)(Draw_Queue& queue, int band);
 
-// An indexed triangle list drawn on every thread (Draw_List): the list is taken in batches of
-// consecutive triangles, a batch in chunks of List_Chunk. The threads take a batch's chunks one
-// at a time as they come free, set each up into the chunk's own room and mark every set-up
-// triangle with the threads whose strips of rows it touches (strip k is thread k % threads's);
-// while the next batch is set up, each thread fills its strips with the marked triangles of
-// every chunk of the batch before, in the list's order. Strips of a few rows share even a small
-// model's rows among the threads; chunks taken as they come keep the threads equally busy, and
-// batches of several chunks a thread keep their meetings few.
-constexpr std::uint32_t List_Chunk = 1024;   // triangles
-constexpr std::uint32_t Chunks_Per_Thread = 4;  // of a batch
-constexpr std::int32_t Strip_Rows = 2;       // the rows of one tile
-constexpr std::size_t List_Room = std::size_t(List_Chunk) * raster::Max_Set_Up;
+// An indexed triangle list drawn on every thread (Draw_List), in three phases with a meeting
+// between them, each phase's work taken in pieces as threads come free: the threads snap and
+// check the list's corners, List_Snap_Piece at a time (each corner once, however many triangles
+// share it); then cull the list's triangles from those corners in chunks of List_Chunk, and copy
+// each chunk's kept triangles with their corners, sorted by the strip of Strip_Rows rows they lie
+// in (those across strips, or clipped, after them), into the list's pool; then set up and fill
+// the strips one at a time,
+// each strip's triangles chunk after chunk in the list's order. A strip is painted by one thread
+// in the list's order, so the pixels do not depend on the threads; a triangle across strips is
+// set up once for each, the same way. Three meetings a list, whatever its length: waking and
+// waiting for threads costs more than a short phase, and pieces taken as they come keep a thread
+// that the machine holds up from holding up the others. The kept triangles are a sparse few of
+// the list: their corners are read where the cull finds them, in the list's order and close
+// together, rather than by each strip, scattered over the whole of the corner buffer.
+constexpr std::uint64_t List_Snap_Piece = 16384;  // corners
+constexpr std::uint32_t List_Chunk = 4096;        // triangles
+constexpr std::int32_t Strip_Rows = 8;
+
+// A kept triangle with its corners (the flat colour applied), as the fill reads it.
+struct Kept_Corners {
+    Lit_Vertex Corner[3];
+    raster::Kept_Triangle Kept;
+};
 
 struct List_Draw {
     const Lit_Vertex* Base;
     const std::uint32_t* Index;
     std::uint32_t Count;  // triangles
+    std::uint64_t First_Vertex, Vertex_End;
     const IDirect3DTexture8* Texture;
     Depth_Test Depth;
     bool Flat;
-    std::uint32_t Batches, Chunks;  // Chunks: of a batch
-    std::uint32_t Barrier_Base;     // Arrived when the draw began
+    std::uint32_t Chunks, Strips;
+    std::uint32_t Barrier_Base;  // Arrived when the draw began
 };
 
 // One thread's results, on a cache line of its own.
@@ -200,14 +212,28 @@ struct Draw_Queue {
     Range_Function Range = nullptr;
     void* Range_Context = nullptr;
 
-    // An indexed list (Draw_List). Made at the first list, for this many threads: per parity (a
-    // batch is filled while the next is set up) and chunk of a batch, its set-up triangles, the
-    // threads each is for (a bit each) and how many were made.
+    // An indexed list (Draw_List): its corners snapped, and per chunk the triangles kept; the
+    // room grows when a longer list comes and is never given back.
     List_Draw List{};
-    std::vector<std::unique_ptr<raster::Triangle[]>> List_Set_Up;
-    std::vector<std::unique_ptr<std::uint64_t[]>> List_Owners;
-    std::vector<std::uint32_t> List_Made;
-    std::array<std::atomic<std::uint32_t>, 2> List_Taken{};  // chunks taken, of each parity's batch
+    std::unique_ptr<raster::Snapped_Corner[]> List_Corners;
+    std::size_t List_Corner_Room = 0;
+    // What the cull leaves of chunk c: from Pool[Chunk_Offset[c]] on, the triangles inside one
+    // strip (strip s's from Strip_Start[c * (Strips + 1) + s] on), then Multi_Count[c] across
+    // strips or clipped, each in the list's order. The pool is taken as the chunks need it.
+    std::unique_ptr<Kept_Corners[]> List_Pool;
+    std::size_t List_Pool_Room = 0;
+    std::unique_ptr<std::uint64_t[]> List_Chunk_Offset;
+    std::unique_ptr<std::uint32_t[]> List_Multi_Count;
+    std::size_t List_Chunk_Room = 0, List_Offset_Room = 0;
+    std::unique_ptr<std::uint32_t[]> List_Strip_Start;
+    std::size_t List_Start_Room = 0;
+    std::atomic<std::uint64_t> Pool_Taken{0};
+    // Each thread's kept triangles of the chunk it culls, and its count per strip.
+    std::array<std::unique_ptr<raster::Kept_Triangle[]>, Max_Draw_Threads> Kept;
+    std::array<std::vector<std::uint32_t>, Max_Draw_Threads> Strip_Count;
+    std::atomic<std::uint64_t> Snap_Taken{0};   // corners taken
+    std::atomic<std::uint32_t> List_Taken{0};   // chunks taken by the cull
+    std::atomic<std::uint32_t> Strip_Taken{0};  // strips taken by the fill
     std::atomic<std::uint32_t> Arrived{0};  // the list's barrier: arrivals, all told
 
     void Worker(int band) {
@@ -281,97 +307,161 @@ void List_Barrier(Draw_Queue& queue, std::uint32_t phase) {
     Wait_For(queue.Arrived, all_here);
 }
 
-std::size_t Slot(const Draw_Queue& queue, std::uint32_t parity, std::uint32_t chunk) {
-    return std::size_t(parity) * queue.List.Chunks + chunk;
-}
-
-// The threads whose strips rows first..last touch, a bit each.
-std::uint64_t Owners_Of(std::int32_t first, std::int32_t last, int threads) {
-    const std::int32_t s0 = first / Strip_Rows, s1 = last / Strip_Rows;
-    if (s1 - s0 + 1 >= threads) return threads == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << threads) - 1;
-    std::uint64_t owners = 0;
-    for (std::int32_t s = s0; s <= s1; ++s) owners |= std::uint64_t{1} << (s % threads);
-    return owners;
-}
-
-// Chunk `chunk` of batch `batch`, set up and marked with the threads it is for; thread t counts
-// what it drew.
-void Set_Up_List_Chunk(Draw_Queue& queue, std::uint32_t batch, std::uint32_t chunk, int t) {
+// The list's corners, snapped and checked a piece at a time.
+void Snap_List_Corners(Draw_Queue& queue) {
     const List_Draw& list = queue.List;
-    const std::size_t slot = Slot(queue, batch & 1, chunk);
-    queue.List_Made[slot] = 0;
-    const std::uint64_t first = (std::uint64_t(batch) * list.Chunks + chunk) * List_Chunk;
-    const std::uint64_t end = std::min<std::uint64_t>(first + List_Chunk, list.Count);
-    raster::Triangle* set_up = queue.List_Set_Up[slot].get();
-    std::uint64_t* owners = queue.List_Owners[slot].get();
-    std::uint32_t made = 0;
-    std::uint64_t drawn = 0;
-    for (std::uint64_t i = first; i < end; ++i) {
-        const std::uint32_t* corner = list.Index + 3 * i;
-        const Lit_Vertex& a = list.Base[corner[0]];
-        Lit_Vertex b = list.Base[corner[1]], c = list.Base[corner[2]];
-        if (list.Flat) b.color = c.color = a.color;
-        const int k = raster::Setup_Triangle(*queue.Target, list.Texture, list.Depth, a, b, c, set_up + made);
-        drawn += k > 0;
-        for (int j = 0; j < k; ++j, ++made)
-            owners[made] = Owners_Of(set_up[made].Y_First, set_up[made].Y_Last, queue.Threads);
+    for (;;) {
+        const std::uint64_t first = list.First_Vertex + queue.Snap_Taken.fetch_add(List_Snap_Piece, std::memory_order_relaxed);
+        if (first >= list.Vertex_End) return;
+        const std::uint64_t end = std::min(first + List_Snap_Piece, list.Vertex_End);
+        Snap_Corners_Fast(*queue.Target, list.Texture != nullptr, list.Depth.Func != 0, list.Base, first, end,
+                          queue.List_Corners.get());
     }
-    queue.List_Made[slot] = made;
+}
+
+bool Across_Strips(const raster::Kept_Triangle& k) {
+    return k.First_Row < 0 || k.First_Row / Strip_Rows != k.Last_Row / Strip_Rows;
+}
+
+constexpr std::uint32_t Fetch_Ahead = 8;  // kept triangles
+
+// A kept triangle and its corners.
+void Keep(const List_Draw& list, const raster::Kept_Triangle& k, Kept_Corners& out) {
+    const std::uint32_t* corner = list.Index + 3 * std::size_t(k.Triangle);
+    for (int i = 0; i < 3; ++i) out.Corner[i] = list.Base[corner[i]];
+    if (list.Flat) out.Corner[1].color = out.Corner[2].color = out.Corner[0].color;
+    out.Kept = k;
+}
+
+// Chunk `chunk`, culled by thread t, and its kept triangles into the pool, sorted by strips.
+void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk, int t) {
+    const List_Draw& list = queue.List;
+    const std::uint32_t first = chunk * List_Chunk;
+    const std::uint32_t end = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(first) + List_Chunk, list.Count));
+    raster::Kept_Triangle* kept = queue.Kept[std::size_t(t)].get();
+    const std::uint32_t made = Cull_Triangles_Fast(*queue.Target, queue.List_Corners.get(), list.Index, first, end, kept);
+    std::uint32_t* count = queue.Strip_Count[std::size_t(t)].data();
+    std::fill_n(count, list.Strips + 1, 0u);
+    std::uint32_t across = 0;
+    for (std::uint32_t j = 0; j < made; ++j) {
+        if (Across_Strips(kept[j]))
+            ++across;
+        else
+            ++count[std::uint32_t(kept[j].First_Row / Strip_Rows) + 1];
+    }
+    std::uint32_t* start = queue.List_Strip_Start.get() + std::size_t(chunk) * (list.Strips + 1);
+    start[0] = 0;
+    for (std::uint32_t s = 0; s < list.Strips; ++s) start[s + 1] = start[s] + count[s + 1], count[s] = start[s];
+    std::uint32_t next_across = start[list.Strips];
+    const std::uint64_t offset = queue.Pool_Taken.fetch_add(made, std::memory_order_relaxed);
+    queue.List_Chunk_Offset[chunk] = offset;
+    queue.List_Multi_Count[chunk] = across;
+    Kept_Corners* pool = queue.List_Pool.get() + offset;
+    for (std::uint32_t j = 0; j < made; ++j) {
+        // The kept triangles' corners are a sparse few of the chunk's: fetched ahead of their turn.
+        if (j + Fetch_Ahead < made) {
+            const std::uint32_t* ahead = list.Index + 3 * std::size_t(kept[j + Fetch_Ahead].Triangle);
+            for (int i = 0; i < 3; ++i) _mm_prefetch(reinterpret_cast<const char*>(list.Base + ahead[i]), _MM_HINT_T0);
+        }
+        const raster::Kept_Triangle& k = kept[j];
+        const std::uint32_t at = Across_Strips(k) ? next_across++ : count[std::uint32_t(k.First_Row / Strip_Rows)]++;
+        Keep(list, k, pool[at]);
+    }
+}
+
+void Cull_List(Draw_Queue& queue, int t) {
+    for (std::uint32_t chunk; (chunk = queue.List_Taken.fetch_add(1, std::memory_order_relaxed)) < queue.List.Chunks;)
+        Cull_List_Chunk(queue, chunk, t);
+}
+
+// A kept triangle set up and filled in rows first_row..last_row; whether it is drawn.
+bool Draw_Kept(const Draw_Queue& queue, const Kept_Corners& k, std::int32_t first_row, std::int32_t last_row) {
+    const List_Draw& list = queue.List;
+    Back_Buffer& target = *queue.Target;
+    const Lit_Vertex *a = &k.Corner[0], *b = &k.Corner[1], *c = &k.Corner[2];
+    raster::Triangle set_up[raster::Max_Set_Up];
+    const int count = k.Kept.First_Row < 0
+                          ? raster::Setup_Triangle(target, list.Texture, list.Depth, *a, *b, *c, set_up)
+                          : raster::Setup_Inside_Triangle(target, list.Texture, list.Depth, *a, *b, *c, set_up);
+    for (int i = 0; i < count; ++i) Fill_Triangle_In_Rows(target, set_up[i], first_row, last_row);
+    return count > 0;
+}
+
+// Strip `strip`: the triangles inside it and those across it, merged in the list's order. A
+// triangle is counted as drawn by the strip of its first row (clipped ones by strip 0).
+std::uint64_t Fill_List_Strip(const Draw_Queue& queue, std::uint32_t strip) {
+    const List_Draw& list = queue.List;
+    const std::int32_t first_row = std::int32_t(strip) * Strip_Rows;
+    const std::int32_t last_row = std::min(first_row + Strip_Rows - 1, queue.Target->Height - 1);
+    std::uint64_t drawn = 0;
+    for (std::uint32_t chunk = 0; chunk < list.Chunks; ++chunk) {
+        const std::uint32_t* start = queue.List_Strip_Start.get() + std::size_t(chunk) * (list.Strips + 1);
+        const Kept_Corners* pool = queue.List_Pool.get() + queue.List_Chunk_Offset[chunk];
+        const Kept_Corners* single = pool + start[strip];
+        const Kept_Corners* single_end = pool + start[strip + 1];
+        const Kept_Corners* multi = pool + start[list.Strips];
+        const Kept_Corners* multi_end = multi + queue.List_Multi_Count[chunk];
+        while (single != single_end || multi != multi_end) {
+            if (multi == multi_end || (single != single_end && single->Kept.Triangle < multi->Kept.Triangle)) {
+                drawn += Draw_Kept(queue, *single++, first_row, last_row);
+                continue;
+            }
+            const Kept_Corners& k = *multi++;
+            const bool clipped = k.Kept.First_Row < 0;
+            if (!clipped && (k.Kept.Last_Row < first_row || k.Kept.First_Row > last_row)) continue;
+            const bool counts = clipped ? strip == 0 : k.Kept.First_Row >= first_row;
+            drawn += Draw_Kept(queue, k, first_row, last_row) && counts;
+        }
+    }
+    return drawn;
+}
+
+void Fill_List_Strips(Draw_Queue& queue, int t) {
+    std::uint64_t drawn = 0;
+    for (std::uint32_t strip; (strip = queue.Strip_Taken.fetch_add(1, std::memory_order_relaxed)) < queue.List.Strips;)
+        drawn += Fill_List_Strip(queue, strip);
     queue.Tally[std::size_t(t)].Drawn += drawn;
 }
 
-// Chunks of batch `batch` as they come free, until none is left.
-void Set_Up_List_Batch(Draw_Queue& queue, std::uint32_t batch, int t) {
-    std::atomic<std::uint32_t>& taken = queue.List_Taken[batch & 1];
-    for (std::uint32_t chunk; (chunk = taken.fetch_add(1, std::memory_order_relaxed)) < queue.List.Chunks;)
-        Set_Up_List_Chunk(queue, batch, chunk, t);
-}
-
-// Thread o's strips of batch `batch`: every chunk's triangles that touch them, in the list's order.
-void Fill_List_Strips(Draw_Queue& queue, std::uint32_t batch, int o) {
-    const int n = queue.Threads;
-    Back_Buffer& target = *queue.Target;
-    const std::uint64_t mine = std::uint64_t{1} << o;
-    for (std::uint32_t chunk = 0; chunk < queue.List.Chunks; ++chunk) {
-        const std::size_t slot = Slot(queue, batch & 1, chunk);
-        const raster::Triangle* set_up = queue.List_Set_Up[slot].get();
-        const std::uint64_t* owners = queue.List_Owners[slot].get();
-        const std::uint32_t made = queue.List_Made[slot];
-        for (std::uint32_t j = 0; j < made; ++j)
-            if (owners[j] & mine) Fill_Triangle_In_Strips(target, set_up[j], Strip_Rows, n, o);
-    }
-}
-
-// Phase p: fill batch p - 1, set up batch p; every thread takes part in every phase, even after
-// a fault (then doing no more work), so that none waits at the barrier for ever. The chunks of
-// batch p + 1 are counted afresh in phase p: that count was last used in phase p - 1, which
-// every thread has left.
+// The three phases; every thread takes part in every meeting, even after a fault (then doing no
+// more work), so that none waits at a meeting for ever.
 void List_Job(Draw_Queue& queue, int t) {
     Thread_Tally& tally = queue.Tally[std::size_t(t)];
-    const std::uint32_t batches = queue.List.Batches;
-    for (std::uint32_t p = 0; p <= batches; ++p) {
-        if (t == 0) queue.List_Taken[(p + 1) & 1].store(0, std::memory_order_relaxed);
-        if (!tally.Error) try {
-                if (p >= 1) Fill_List_Strips(queue, p - 1, t);
-                if (p < batches) Set_Up_List_Batch(queue, p, t);
-            } catch (...) {
-                tally.Error = std::current_exception();
-            }
-        List_Barrier(queue, p);
-    }
+    const auto phase = [&](auto work) {
+        if (tally.Error) return;
+        try {
+            work();
+        } catch (...) {
+            tally.Error = std::current_exception();
+        }
+    };
+    phase([&] { Snap_List_Corners(queue); });
+    List_Barrier(queue, 0);
+    phase([&] { Cull_List(queue, t); });
+    List_Barrier(queue, 1);
+    phase([&] { Fill_List_Strips(queue, t); });
 }
 
-// The list's room, for the queue's thread count, made once.
-void Make_List_Room(Draw_Queue& queue) {
-    const std::size_t rooms = 2 * std::size_t(queue.Threads) * Chunks_Per_Thread;
-    if (queue.List_Set_Up.size() == rooms) return;
-    queue.List_Set_Up.clear();
-    queue.List_Owners.clear();
-    for (std::size_t i = 0; i < rooms; ++i) {
-        queue.List_Set_Up.emplace_back(new raster::Triangle[List_Room]);
-        queue.List_Owners.emplace_back(new std::uint64_t[List_Room]);
+// Room for the list's corners and kept triangles, grown only when a longer list comes.
+template <class T>
+void Grow(std::unique_ptr<T[]>& room, std::size_t& size, std::size_t wanted) {
+    if (size >= wanted) return;
+    room.reset(new T[wanted]);
+    size = wanted;
+}
+
+void Make_List_Room(Draw_Queue& queue, std::uint64_t vertex_end, std::uint32_t triangles, std::uint32_t chunks,
+                    std::uint32_t strips) {
+    Grow(queue.List_Corners, queue.List_Corner_Room, vertex_end);
+    // Room for every triangle kept; only what a frame keeps is ever written.
+    Grow(queue.List_Pool, queue.List_Pool_Room, triangles);
+    Grow(queue.List_Chunk_Offset, queue.List_Offset_Room, chunks);
+    Grow(queue.List_Multi_Count, queue.List_Chunk_Room, chunks);
+    Grow(queue.List_Strip_Start, queue.List_Start_Room, std::size_t(chunks) * (strips + 1));
+    for (int t = 0; t < queue.Threads; ++t) {
+        if (!queue.Kept[std::size_t(t)]) queue.Kept[std::size_t(t)].reset(new raster::Kept_Triangle[List_Chunk]);
+        queue.Strip_Count[std::size_t(t)].resize(strips + 1);
     }
-    queue.List_Made.assign(rooms, 0);
 }
 
 }  // namespace
@@ -510,22 +600,19 @@ void Share_Out(Draw_Queue& queue, std::uint64_t count, Range_Function range, voi
 }
 
 std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
-                        const Depth_Test& depth, bool flat, const Lit_Vertex* base, const std::uint32_t* index,
-                        std::uint32_t triangles) {
+                        const Depth_Test& depth, bool flat, const Lit_Vertex* base, std::uint64_t first_vertex,
+                        std::uint64_t vertex_end, const std::uint32_t* index, std::uint32_t triangles) {
     Flush(queue, target);
-    Make_List_Room(queue);
-    const std::uint32_t chunks = Chunks_Per_Thread * std::uint32_t(queue.Threads);
-    const std::uint64_t per_batch = std::uint64_t(List_Chunk) * chunks;
-    queue.List = List_Draw{base,
-                           index,
-                           triangles,
-                           texture,
-                           depth,
-                           flat,
-                           std::uint32_t((triangles + per_batch - 1) / per_batch),
-                           chunks,
-                           queue.Arrived.load(std::memory_order_relaxed)};
-    queue.List_Taken[0].store(0, std::memory_order_relaxed);
+    if (triangles == 0 || first_vertex >= vertex_end) return 0;
+    const std::uint32_t chunks = std::uint32_t((std::uint64_t(triangles) + List_Chunk - 1) / List_Chunk);
+    const std::uint32_t strips = std::uint32_t((target.Height + Strip_Rows - 1) / Strip_Rows);
+    Make_List_Room(queue, vertex_end, triangles, chunks, strips);
+    queue.List = List_Draw{base,  index,  triangles, first_vertex, vertex_end, texture,
+                           depth, flat,   chunks,    strips,       queue.Arrived.load(std::memory_order_relaxed)};
+    queue.Snap_Taken.store(0, std::memory_order_relaxed);
+    queue.List_Taken.store(0, std::memory_order_relaxed);
+    queue.Strip_Taken.store(0, std::memory_order_relaxed);
+    queue.Pool_Taken.store(0, std::memory_order_relaxed);
     queue.Target = &target;
     for (int t = 0; t < queue.Threads; ++t) queue.Tally[std::size_t(t)].Drawn = 0;
     Run_Job(queue, List_Job, queue.Threads);

@@ -50,13 +50,14 @@ void Queue_Clear(Draw_Queue& queue, Back_Buffer& target, std::uint32_t flags, st
 int Queue_Triangle(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
                    const Depth_Test& depth, const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c);
 // Draws everything recorded, then triangle list (index[3i], index[3i+1], index[3i+2]) of base,
-// i < triangles, on every thread: the set-up shared out in batches, and the surface's strips of
-// rows shared out too, each strip's pixels painted by one thread in the list's order, so that the
-// pixels are those of one thread drawing the list triangle by triangle. The indices are checked.
+// i < triangles, on every thread: the corners checked and snapped once each, the triangles culled
+// from them, and the surface's strips of rows shared out, each strip's pixels set up and painted
+// by one thread in the list's order, so that the pixels are those of one thread drawing the list
+// triangle by triangle. Every index lies in first_vertex..vertex_end - 1 (the caller checked it).
 // Returns how many of the triangles are drawn (not culled, refused or off the surface).
 std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
-                        const Depth_Test& depth, bool flat, const Lit_Vertex* base, const std::uint32_t* index,
-                        std::uint32_t triangles);
+                        const Depth_Test& depth, bool flat, const Lit_Vertex* base, std::uint64_t first_vertex,
+                        std::uint64_t vertex_end, const std::uint32_t* index, std::uint32_t triangles);
 // Calls range(context, first, end) on every thread of the queue's, over pieces of [0, count) that
 // together cover it once, and returns when all are done (a fault raised in a piece is raised here).
 using Range_Function = void (*)(void* context, std::uint64_t first, std::uint64_t end);

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace raster {
@@ -44,17 +45,15 @@ float Shifted(float t, double shift) {
     return static_cast<float>(std::clamp(t - shift, -double(Max_Coordinate), double(Max_Coordinate)));
 }
 
-Corner Make_Corner(const Lit_Vertex& v, double max_rhw, double shift_u, double shift_v) {
+// Written in place: a corner built elsewhere and copied would be read back wide from narrow stores.
+void Make_Corner(const Lit_Vertex& v, double max_rhw, double shift_u, double shift_v, Corner& c) {
     const float q = static_cast<float>(v.rhw / max_rhw);
-    return Corner{v.sx,
-                  v.sy,
-                  q,
-                  Shifted(v.tu, shift_u) * q,
-                  Shifted(v.tv, shift_v) * q,
-                  float((v.color >> 16) & 0xFF),
-                  float((v.color >> 8) & 0xFF),
-                  float(v.color & 0xFF),
-                  v.sz};
+    c.x = v.sx, c.y = v.sy;
+    c.q = q;
+    c.uq = Shifted(v.tu, shift_u) * q;
+    c.vq = Shifted(v.tv, shift_v) * q;
+    c.r = float((v.color >> 16) & 0xFF), c.g = float((v.color >> 8) & 0xFF), c.b = float(v.color & 0xFF);
+    c.z = v.sz;
 }
 
 bool Finite(float v) {
@@ -185,18 +184,27 @@ Plane Float_Plane(const Plane_Double& p, double px, double py) {
 
 // bias is added to every channel (in 1/256 steps) before the lanes are taken. A run long enough
 // to step spans at most 255 on every channel, so a larger step than 65535 is never taken.
-Color_Plane Setup_Color(const Plane_Double (&rgb)[3], double px, double py, double bias) {
-    Color_Plane c{};
+// std::lround (halves away from zero) without the library call, for |x| <= 65535: x - trunc(x)
+// is exact there.
+long Round_Half_Away(double x) {
+    if (!(std::fabs(x) <= 65535.0)) return std::lround(x);
+    const double whole = std::trunc(x);
+    const double rest = x - whole;
+    return long(whole) + (rest >= 0.5) - (rest <= -0.5);
+}
+
+// Written straight into the triangle: a copy through a temporary costs more than the set-up of a
+// small triangle (narrow stores read back wide).
+void Setup_Color(const Plane_Double (&rgb)[3], double px, double py, double bias, Color_Plane& c) {
     for (int i = 0; i < 3; ++i) {
         const Plane_Double& p = rgb[2 - i];  // blue, green, red
         c.Start[i] = float((p.base + p.ddx * px + p.ddy * py) * 256.0 + bias) - 32768.0f;
         c.Down[i] = float(p.ddy * 256.0);
         c.Dx[i] = float(p.ddx * 256.0);
-        const long step4 = std::lround(std::clamp(p.ddx * 1024.0, -65535.0, 65535.0));
+        const long step4 = Round_Half_Away(std::clamp(p.ddx * 1024.0, -65535.0, 65535.0));
         c.Step_Up[i] = std::uint16_t(std::max(step4, 0L));
         c.Step_Down[i] = std::uint16_t(std::max(-step4, 0L));
     }
-    return c;
 }
 
 int Log2_If_Power_Of_Two(std::int32_t n) {
@@ -204,12 +212,14 @@ int Log2_If_Power_Of_Two(std::int32_t n) {
     return __builtin_ctz(static_cast<unsigned>(n));
 }
 
-Texture_View View_Of(const IDirect3DTexture8& t) {
-    Texture_View v{t.Texels.data(), float(t.Width), float(t.Height), false, 0, t.Width - 1, t.Height - 1};
+// Written straight into the triangle, as the colour is.
+void View_Of(const IDirect3DTexture8& t, Texture_View& v) {
     const int log_w = Log2_If_Power_Of_Two(t.Width), log_h = Log2_If_Power_Of_Two(t.Height);
+    v.Texels = t.Texels.data();
+    v.Width = float(t.Width), v.Height = float(t.Height);
     v.Power_Of_Two = log_w >= 0 && log_h >= 0;
     v.Width_Shift = log_w;
-    return v;
+    v.Mask_U = t.Width - 1, v.Mask_V = t.Height - 1;
 }
 
 // ---- One triangle --------------------------------------------------------------------------------
@@ -253,6 +263,56 @@ bool Setup_Edges(Triangle& t, const Edge (&edges)[3]) {
     return true;
 }
 
+// A pixel box of at most this many centres is set up and tested centre by centre.
+constexpr std::int64_t Few_Centres = 4;
+
+// Setup_Edges for a pixel box of at most Few_Centres centres, without a division: the rows left
+// by the horizontal edges are found by testing them, and each row's run by testing its few centres;
+// the runs are then written as one left and one right bound of divisor 1 that step linearly, which
+// a box of one row, of one column or of two rows always allows. The fills read nothing else of the
+// bounds, so they paint exactly the pixels Setup_Edges' bounds give.
+bool Setup_Small_Edges(Triangle& t, const Edge (&edges)[3]) {
+    const std::int32_t rows = t.Y_Last - t.Y_First + 1, columns = t.X_Last - t.X_First + 1;
+    int lefts = 0, rights = 0;
+    for (const Edge& e : edges) lefts += e.Step_X > 0, rights += e.Step_X < 0;
+    // Per row, a bit for each centre inside all three edges; and a bit for each row that the
+    // horizontal edges leave (a half-plane of rows: one run of them).
+    unsigned inside[Few_Centres] = {}, allowed = 0;
+    for (std::int32_t k = 0; k < rows; ++k) {
+        bool row_left = true;
+        for (const Edge& e : edges) row_left &= e.Step_X != 0 || e.Row + e.Step_Y * k >= 0;
+        allowed |= unsigned(row_left) << k;
+        for (std::int32_t i = 0; i < columns; ++i) {
+            bool in = true;
+            for (const Edge& e : edges) in &= e.Row + e.Step_X * i + e.Step_Y * k >= 0;
+            inside[k] |= unsigned(in) << i;
+        }
+    }
+    if (allowed == 0 || lefts == 0 || rights == 0) return false;
+    const std::int32_t k_first = __builtin_ctz(allowed), k_last = 31 - __builtin_clz(allowed);
+    const std::int32_t used = k_last - k_first + 1;
+    // A row's run lo..hi of the centres inside (lo > hi: none).
+    const auto lo = [&](std::int32_t k) { return inside[k_first + k] ? __builtin_ctz(inside[k_first + k]) : columns; };
+    const auto hi = [&](std::int32_t k) {
+        return inside[k_first + k] ? 31 - __builtin_clz(inside[k_first + k]) : columns - 1;
+    };
+    std::int32_t left0 = lo(0), left_step = 0, right0 = hi(0), right_step = 0;
+    if (used == 2) {
+        left_step = lo(1) - lo(0), right_step = hi(1) - hi(0);
+    } else if (used > 2) {  // one column: the rows inside are one run of rows, a..b
+        unsigned column = 0;
+        for (std::int32_t k = 0; k < used; ++k) column |= (inside[k_first + k] & 1u) << k;
+        left0 = column ? __builtin_ctz(column) : used, left_step = -1;      // lo = max(0, a - k)
+        right0 = column ? 31 - __builtin_clz(column) : -1, right_step = -1;  // hi = min(0, b - k)
+    }
+    t.Left[0] = Row_Bound{-left0, 0, 1, -left_step, 0};
+    t.Right[0] = Row_Bound{right0, 0, 1, right_step, 0};
+    t.Left_Count = t.Right_Count = 1;
+    t.Y_Last = t.Y_First + k_last;
+    t.Y_First += k_first;
+    return true;
+}
+
 // Sets up one snapped, guard-band-clipped triangle into t; false when it covers no pixel centre.
 bool Set_Up(const Back_Buffer& target, const IDirect3DTexture8* texture, const Depth_Test& depth,
             const Corner& c0, const Corner& c1, const Corner& c2, Triangle& t) {
@@ -270,7 +330,9 @@ bool Set_Up(const Back_Buffer& target, const IDirect3DTexture8* texture, const D
     const std::int64_t px = std::int64_t(t.X_First) << Sub_Bits, py = std::int64_t(t.Y_First) << Sub_Bits;
     const Edge edges[3] = {Setup_Edge(x1, y1, x2, y2, px, py), Setup_Edge(x2, y2, x0, y0, px, py),
                            Setup_Edge(x0, y0, x1, y1, px, py)};
-    if (!Setup_Edges(t, edges)) return false;
+    const bool small =
+        std::int64_t(t.X_Last - t.X_First + 1) * (t.Y_Last - t.Y_First + 1) <= Few_Centres;
+    if (!(small ? Setup_Small_Edges(t, edges) : Setup_Edges(t, edges))) return false;
 
     // Attribute planes relative to corner 0, their values taken at the first pixel visited.
     const double ox = double(x0) / Sub_Scale, oy = double(y0) / Sub_Scale;
@@ -286,7 +348,7 @@ bool Set_Up(const Back_Buffer& target, const IDirect3DTexture8* texture, const D
     if (t.Gouraud) {
         const Plane_Double rgb[3] = {plane(c0.r, c1.r, c2.r), plane(c0.g, c1.g, c2.g),
                                      plane(c0.b, c1.b, c2.b)};
-        t.Color = Setup_Color(rgb, sx, sy, texture == nullptr ? 128.0 : 0.0);
+        Setup_Color(rgb, sx, sy, texture == nullptr ? 128.0 : 0.0, t.Color);
     }
     t.Flat = 0xFF000000u | std::uint32_t(c0.r) << 16 | std::uint32_t(c0.g) << 8 | std::uint32_t(c0.b);
     t.Depth = depth;
@@ -295,7 +357,7 @@ bool Set_Up(const Back_Buffer& target, const IDirect3DTexture8* texture, const D
     if (!t.Textured) return true;
     // For a power-of-two texture the coordinates are taken in texels right away: scaling by a
     // power of two is exact, so this changes no sample, it only saves a step per pixel.
-    t.Texture = View_Of(*texture);
+    View_Of(*texture, t.Texture);
     const float su = t.Texture.Power_Of_Two ? t.Texture.Width : 1.0f;
     const float sv = t.Texture.Power_Of_Two ? t.Texture.Height : 1.0f;
     t.Q = Float_Plane(plane(c0.q, c1.q, c2.q), sx, sy);
@@ -304,27 +366,27 @@ bool Set_Up(const Back_Buffer& target, const IDirect3DTexture8* texture, const D
     return true;
 }
 
-// Whether a triangle inside the guard band covers a pixel centre, decided from its corners alone
-// with the very arithmetic Set_Up uses (the same snapping, winding, pixel box and edge functions
-// with the fill rule's bias), so that the many triangles of a dense mesh that are culled, or so
-// small that they fall between pixel centres, are dropped before their corners are set up.
-// A box of more than Few_Centres centres is taken to cover one; Set_Up decides those.
-constexpr std::int64_t Few_Centres = 4;
+// Whether a triangle inside the guard band covers a pixel centre, decided from its snapped corners
+// alone with the very arithmetic Set_Up uses (the same winding, pixel box and edge functions with
+// the fill rule's bias), so that the many triangles of a dense mesh that are culled, or so small
+// that they fall between pixel centres, are dropped before their corners are set up. A box of
+// more than Few_Centres centres is taken to cover one; Set_Up decides those. The rows of the
+// pixel box go to first_row..last_row.
 
-bool Covers_Pixel_Centre(const Back_Buffer& target, const Lit_Vertex& a, const Lit_Vertex& b,
-                         const Lit_Vertex& c) {
-    const std::int64_t x0 = Snap(a.sx), y0 = Snap(a.sy), x1 = Snap(b.sx), y1 = Snap(b.sy);
-    const std::int64_t x2 = Snap(c.sx), y2 = Snap(c.sy);
+bool Covers_Snapped(const Back_Buffer& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                    std::int64_t y1, std::int64_t x2, std::int64_t y2, std::int32_t& first_row,
+                    std::int32_t& last_row) {
     if ((x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0) <= 0) return false;
-    std::int32_t x_first, x_last, y_first, y_last;
+    std::int32_t x_first, x_last;
+    Pixel_Range(std::min({y0, y1, y2}), std::max({y0, y1, y2}), target.Height, first_row, last_row);
+    if (first_row > last_row) return false;
     Pixel_Range(std::min({x0, x1, x2}), std::max({x0, x1, x2}), target.Width, x_first, x_last);
-    Pixel_Range(std::min({y0, y1, y2}), std::max({y0, y1, y2}), target.Height, y_first, y_last);
-    if (x_first > x_last || y_first > y_last) return false;
-    if (std::int64_t(x_last - x_first + 1) * (y_last - y_first + 1) > Few_Centres) return true;
-    const std::int64_t px = std::int64_t(x_first) << Sub_Bits, py = std::int64_t(y_first) << Sub_Bits;
+    if (x_first > x_last) return false;
+    if (std::int64_t(x_last - x_first + 1) * (last_row - first_row + 1) > Few_Centres) return true;
+    const std::int64_t px = std::int64_t(x_first) << Sub_Bits, py = std::int64_t(first_row) << Sub_Bits;
     const Edge edges[3] = {Setup_Edge(x1, y1, x2, y2, px, py), Setup_Edge(x2, y2, x0, y0, px, py),
                            Setup_Edge(x0, y0, x1, y1, px, py)};
-    for (std::int32_t k = 0; k <= y_last - y_first; ++k)
+    for (std::int32_t k = 0; k <= last_row - first_row; ++k)
         for (std::int32_t i = 0; i <= x_last - x_first; ++i) {
             bool inside = true;
             for (const Edge& e : edges) inside = inside && e.Row + e.Step_X * i + e.Step_Y * k >= 0;
@@ -333,11 +395,105 @@ bool Covers_Pixel_Centre(const Back_Buffer& target, const Lit_Vertex& a, const L
     return false;
 }
 
+bool Covers_Pixel_Centre(const Back_Buffer& target, const Lit_Vertex& a, const Lit_Vertex& b,
+                         const Lit_Vertex& c) {
+    std::int32_t first_row, last_row;
+    return Covers_Snapped(target, Snap(a.sx), Snap(a.sy), Snap(b.sx), Snap(b.sy), Snap(c.sx), Snap(c.sy),
+                          first_row, last_row);
+}
+
 bool Inside_Guard_Band(const Lit_Vertex& v) {
     return std::fabs(double(v.sx)) <= Guard && std::fabs(double(v.sy)) <= Guard;
 }
 
 }  // namespace
+
+namespace {
+
+// No NaN and no infinity: the exponent is not all ones.
+inline bool Finite_Bits(float v) {
+    return (std::bit_cast<std::uint32_t>(v) & 0x7F800000u) != 0x7F800000u;
+}
+
+}  // namespace
+
+Snapped_Corner Snap_Corner(const Back_Buffer& target, bool textured, bool depth, const Lit_Vertex& v) {
+    if (!Drawable(v, textured, depth)) return Make_Snapped_Corner(0, 0, Refused);
+    const float right = float(target.Width - 1), bottom = float(target.Height - 1);
+    const std::uint32_t code = (v.sx < 0 ? Beyond_Left : 0) | (v.sy < 0 ? Beyond_Top : 0) |
+                               (v.sx > right ? Beyond_Right : 0) | (v.sy > bottom ? Beyond_Bottom : 0);
+    if (!Inside_Guard_Band(v)) return Make_Snapped_Corner(0, 0, code | Outside_Guard);
+    // Inside the guard band a snapped coordinate is at most 2^22 units.
+    return Make_Snapped_Corner(std::int32_t(Snap(v.sx)), std::int32_t(Snap(v.sy)), code);
+}
+
+void Snap_Corners(const Back_Buffer& target, bool textured, bool depth, const Lit_Vertex* v, std::uint64_t first,
+                  std::uint64_t end, Snapped_Corner* out) {
+    const float right = float(target.Width - 1), bottom = float(target.Height - 1);
+    const float guard = float(Guard);  // a whole number: exact in float
+    for (std::uint64_t i = first; i < end; ++i) {
+        const Lit_Vertex& c = v[i];
+        // Drawable's checks, without a branch: finite, rhw > 0 (which NaN fails too).
+        bool drawable = Finite_Bits(c.sx) & Finite_Bits(c.sy) & Finite_Bits(c.rhw) & (c.rhw > 0.0f);
+        if (depth) drawable &= Finite_Bits(c.sz);
+        if (textured) drawable &= Finite_Bits(c.tu) & Finite_Bits(c.tv);
+        const std::uint32_t code = (c.sx < 0 ? Beyond_Left : 0) | (c.sy < 0 ? Beyond_Top : 0) |
+                                   (c.sx > right ? Beyond_Right : 0) | (c.sy > bottom ? Beyond_Bottom : 0) |
+                                   (drawable ? 0 : Refused);
+        const bool inside = std::fabs(c.sx) <= guard && std::fabs(c.sy) <= guard;
+        // Outside the guard band or refused, the snapped values are never read: zero keeps them small.
+        const float x = inside ? c.sx : 0.0f, y = inside ? c.sy : 0.0f;
+        out[i] = Make_Snapped_Corner(std::int32_t(Snap(x)), std::int32_t(Snap(y)), code | (inside ? 0 : Outside_Guard));
+    }
+}
+
+Cull Cull_Triangle(const Back_Buffer& target, const Snapped_Corner& a, const Snapped_Corner& b,
+                   const Snapped_Corner& c, std::int32_t& first_row, std::int32_t& last_row) {
+    const std::uint32_t any = a.Code() | b.Code() | c.Code();
+    if (any & Refused) return Cull::Dropped;
+    if (a.Code() & b.Code() & c.Code() & (Beyond_Left | Beyond_Top | Beyond_Right | Beyond_Bottom)) return Cull::Dropped;
+    if (any & Outside_Guard) return Cull::Clipped;
+    return Covers_Snapped(target, a.X, a.Y(), b.X, b.Y(), c.X, c.Y(), first_row, last_row) ? Cull::Inside
+                                                                                     : Cull::Dropped;
+}
+
+std::uint32_t Cull_Triangles(const Back_Buffer& target, const Snapped_Corner* corners, const std::uint32_t* index,
+                             std::uint32_t first, std::uint32_t end, Kept_Triangle* out) {
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = first; i < end; ++i) {
+        const std::uint32_t* corner = index + 3 * std::size_t(i);
+        std::int32_t first_row = 0, last_row = 0;
+        const Cull cull = Cull_Triangle(target, corners[corner[0]], corners[corner[1]], corners[corner[2]],
+                                        first_row, last_row);
+        if (cull == Cull::Dropped) continue;
+        out[kept++] = cull == Cull::Clipped ? Kept_Triangle{i, -1, 0} : Kept_Triangle{i, first_row, last_row};
+    }
+    return kept;
+}
+
+namespace {
+
+// Setup_Triangle's corners of a drawable triangle.
+void Make_Corners(const IDirect3DTexture8* texture, const Lit_Vertex& a, const Lit_Vertex& b,
+                  const Lit_Vertex& c, Corner (&poly)[Max_Clipped]) {
+    const double max_rhw = std::max({a.rhw, b.rhw, c.rhw});
+    // Whole repeats off the texture coordinates, so that the smallest is in 0..1.
+    const bool textured = texture != nullptr;
+    const double shift_u = textured ? std::floor(double(std::min({a.tu, b.tu, c.tu}))) : 0.0;
+    const double shift_v = textured ? std::floor(double(std::min({a.tv, b.tv, c.tv}))) : 0.0;
+    Make_Corner(a, max_rhw, shift_u, shift_v, poly[0]);
+    Make_Corner(b, max_rhw, shift_u, shift_v, poly[1]);
+    Make_Corner(c, max_rhw, shift_u, shift_v, poly[2]);
+}
+
+}  // namespace
+
+int Setup_Inside_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, const Depth_Test& depth,
+                          const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c, Triangle* out) {
+    Corner poly[Max_Clipped];
+    Make_Corners(texture, a, b, c, poly);
+    return Set_Up(target, texture, depth, poly[0], poly[1], poly[2], out[0]) ? 1 : 0;
+}
 
 int Setup_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, const Depth_Test& depth,
                    const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c, Triangle* out) {
@@ -347,15 +503,9 @@ int Setup_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, 
     if (Off_Surface(target, a, b, c)) return 0;
     const bool inside = Inside_Guard_Band(a) && Inside_Guard_Band(b) && Inside_Guard_Band(c);
     if (inside && !Covers_Pixel_Centre(target, a, b, c)) return 0;
-    const double max_rhw = std::max({a.rhw, b.rhw, c.rhw});
-    // Whole repeats off the texture coordinates, so that the smallest is in 0..1.
-    const double shift_u = textured ? std::floor(double(std::min({a.tu, b.tu, c.tu}))) : 0.0;
-    const double shift_v = textured ? std::floor(double(std::min({a.tv, b.tv, c.tv}))) : 0.0;
-    Corner poly[Max_Clipped] = {Make_Corner(a, max_rhw, shift_u, shift_v),
-                                Make_Corner(b, max_rhw, shift_u, shift_v),
-                                Make_Corner(c, max_rhw, shift_u, shift_v)};
-    if (inside)
-        return Set_Up(target, texture, depth, poly[0], poly[1], poly[2], out[0]) ? 1 : 0;
+    if (inside) return Setup_Inside_Triangle(target, texture, depth, a, b, c, out);
+    Corner poly[Max_Clipped];
+    Make_Corners(texture, a, b, c, poly);
     const int n = Clip_To_Guard_Band(poly, 3);
     int count = 0;
     for (int i = 1; i + 1 < n; ++i)

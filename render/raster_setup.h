@@ -99,6 +99,56 @@ inline bool Depth_Passes(std::uint32_t func, float z, float stored) {
 // A triangle cut by the guard band becomes a fan of at most this many.
 inline constexpr int Max_Set_Up = 5;
 
+// An indexed list's corner as the list's cull reads it: checked and snapped once however many
+// triangles share it. Code() holds the sides of the surface it lies beyond (a triangle whose three
+// corners share one lies off the surface), Refused for a corner the set-up refuses and
+// Outside_Guard for one beyond the guard band (its triangle is clipped); X, Y() are the corner in
+// 1/256 pixel, as the set-up snaps it, when neither of those two is set. Eight bytes (Y, at most
+// 2^22 units, shares a word with the code), so that the cull reads half a corner buffer's worth.
+struct alignas(8) Snapped_Corner {
+    std::int32_t X;
+    std::int32_t Y_Code;  // Y << 8 | Code
+
+    std::int32_t Y() const { return Y_Code >> 8; }
+    std::uint32_t Code() const { return std::uint32_t(Y_Code) & 0xFFu; }
+};
+
+inline Snapped_Corner Make_Snapped_Corner(std::int32_t x, std::int32_t y, std::uint32_t code) {
+    return Snapped_Corner{x, std::int32_t(std::uint32_t(y) << 8 | code)};
+}
+
+inline constexpr std::uint32_t Beyond_Left = 1, Beyond_Top = 2, Beyond_Right = 4, Beyond_Bottom = 8;
+inline constexpr std::uint32_t Refused = 16, Outside_Guard = 32;
+
+Snapped_Corner Snap_Corner(const Back_Buffer& target, bool textured, bool depth, const Lit_Vertex& v);
+// Snap_Corner of v[first..end - 1] into out[first..end - 1].
+void Snap_Corners(const Back_Buffer& target, bool textured, bool depth, const Lit_Vertex* v, std::uint64_t first,
+                  std::uint64_t end, Snapped_Corner* out);
+
+// What Setup_Triangle does with a triangle, told from its snapped corners alone (the same checks,
+// snapping, winding, pixel box and fill rule): Dropped (it returns 0), Inside (inside the guard
+// band and possibly drawn: Setup_Inside_Triangle sets it up) or Clipped (Setup_Triangle must
+// clip it). Rows: for Inside, the rows of its pixel box (every row it can paint).
+enum class Cull { Dropped, Inside, Clipped };
+Cull Cull_Triangle(const Back_Buffer& target, const Snapped_Corner& a, const Snapped_Corner& b,
+                   const Snapped_Corner& c, std::int32_t& first_row, std::int32_t& last_row);
+
+// A triangle of an indexed list that Cull_Triangle did not drop: which, and the rows of its pixel
+// box (Clipped: First_Row -1 and Last_Row 0, any row).
+struct Kept_Triangle {
+    std::uint32_t Triangle;
+    std::int32_t First_Row, Last_Row;
+};
+// Cull_Triangle of triangles first..end - 1 of the list (corners index[3i..3i+2] of `corners`);
+// those not dropped go to out in the list's order. Returns how many.
+std::uint32_t Cull_Triangles(const Back_Buffer& target, const Snapped_Corner* corners, const std::uint32_t* index,
+                             std::uint32_t first, std::uint32_t end, Kept_Triangle* out);
+
+// Setup_Triangle for a triangle that Cull_Triangle called Inside: 0 or 1 set-up triangle, the
+// same as Setup_Triangle's.
+int Setup_Inside_Triangle(const Back_Buffer& target, const IDirect3DTexture8* texture, const Depth_Test& depth,
+                          const Lit_Vertex& a, const Lit_Vertex& b, const Lit_Vertex& c, Triangle* out);
+
 // Sets up triangle (a, b, c) with the rules of Draw_Triangle (render/rasterizer.h) and returns
 // how many set-up triangles it wrote to `out`: 0 when nothing of it is drawn (counter-clockwise,
 // degenerate, refused corners, off the surface), else 1 to Max_Set_Up.

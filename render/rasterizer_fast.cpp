@@ -130,8 +130,11 @@ inline __m256 Wrapped_Texel(__m256 t, float size) {
     return _mm256_cvtepi32_ps(_mm256_cvttps_epi32(scaled));
 }
 
+// The texels of the first `Lanes` (4 or 8) pixels; with 4, the other lanes are 0.
+template <int Lanes_Used>
 inline __m256i Sample(const Setup& s, const Texture_View& tex, const Lanes& l) {
-    const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), l.q);
+    const __m256 inv = Lanes_Used == 8 ? _mm256_div_ps(_mm256_set1_ps(1.0f), l.q)
+                                       : _mm256_castps128_ps256(_mm_div_ps(_mm_set1_ps(1.0f), _mm256_castps256_ps128(l.q)));
     const __m256 u = _mm256_mul_ps(l.uq, inv), v = _mm256_mul_ps(l.vq, inv);
     __m256i index;
     if (tex.Power_Of_Two) {
@@ -142,10 +145,13 @@ inline __m256i Sample(const Setup& s, const Texture_View& tex, const Lanes& l) {
         const __m256 column = Wrapped_Texel(u, tex.Width), row = Wrapped_Texel(v, tex.Height);
         index = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(row, _mm256_set1_ps(tex.Width)), column));
     }
-    // Eight loads rather than a gather instruction, which is slower on some processors.
+    // Loads rather than a gather instruction, which is slower on some processors.
     alignas(32) std::int32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
     const std::uint32_t* texels = tex.Texels;
+    if constexpr (Lanes_Used == 4)
+        return _mm256_castsi128_si256(
+            _mm_setr_epi32(int(texels[at[0]]), int(texels[at[1]]), int(texels[at[2]]), int(texels[at[3]])));
     return _mm256_setr_epi32(int(texels[at[0]]), int(texels[at[1]]), int(texels[at[2]]), int(texels[at[3]]),
                              int(texels[at[4]]), int(texels[at[5]]), int(texels[at[6]]), int(texels[at[7]]));
 }
@@ -163,11 +169,13 @@ inline __m256i Modulate(__m256i texels, __m256i color_lo, __m256i color_hi) {
     return _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(int(0xFF000000u)));
 }
 
-template <bool Textured, bool Gouraud>
+// The first Lanes_Used (4 or 8) pixels' colours; a run's last four pixels or fewer take half the
+// texels and the division of the other four.
+template <bool Textured, bool Gouraud, int Lanes_Used = 8>
 inline __m256i Shade(const Lanes& l, const Setup& s, const raster::Triangle& t) {
     if constexpr (Textured) {
-        if constexpr (Gouraud) return Modulate(Sample(s, t.Texture, l), l.color_lo, l.color_hi);
-        return Modulate(Sample(s, t.Texture, l), s.flat_color, s.flat_color);
+        if constexpr (Gouraud) return Modulate(Sample<Lanes_Used>(s, t.Texture, l), l.color_lo, l.color_hi);
+        return Modulate(Sample<Lanes_Used>(s, t.Texture, l), s.flat_color, s.flat_color);
     }
     if constexpr (Gouraud) return Pack_Color(l);
     return s.flat;
@@ -182,6 +190,9 @@ inline void Advance(Lanes& l, const Setup& s) {
         l.color_hi = Step_Color8(Step_Color8(l.color_hi, s.color), s.color);
     }
 }
+
+// Runs of at most this many pixels are stored pixel by pixel.
+constexpr std::int32_t Few_Pixels = 3;
 
 // The first n (1..7) of eight pixels, as four, two and one of them; the others are neither read
 // nor written. (A masked store would do it in one instruction, but it is slow on some processors.)
@@ -205,7 +216,7 @@ inline void Store_Part(std::uint32_t* at, std::int32_t n, __m256i pixels) {
 // the pixels past the run are written back as they were, and no other thread touches this row.
 inline void Store_Tail(std::uint32_t* row, std::int32_t x, std::int32_t n, std::int32_t width,
                        __m256i pixels) {
-    if (x + 8 > width) return Store_Part(row + x, n, pixels);
+    if (x + 8 > width || n <= Few_Pixels) return Store_Part(row + x, n, pixels);
     __m256i* at = reinterpret_cast<__m256i*>(row + x);
     const __m256i wanted =
         _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -233,7 +244,9 @@ inline __m256 Depth_Pass_Mask(std::uint32_t func, __m256 z, __m256 stored) {
 // this row); at the row's end, one pixel at a time.
 inline void Store_Tested(std::uint32_t* row, float* depth_row, std::int32_t x, std::int32_t n,
                          std::int32_t width, __m256i pixels, __m256 z, const Depth_Test& test) {
-    if (x + 8 > width) {
+    // A run of a few pixels, as a dense mesh's tiny triangles make, one pixel at a time too: a
+    // wide load of the eight would wait on the neighbouring triangle's stores, just made.
+    if (x + 8 > width || n <= Few_Pixels) {
         alignas(32) std::uint32_t lane[8];
         alignas(32) float depth[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(lane), pixels);
@@ -278,11 +291,12 @@ template <bool Textured, bool Gouraud, bool Depth>
         }
         if (end < last) continue;  // a whole anchor span done: x == end + 1
         if (x > last) return;
+        const std::int32_t n = last - x + 1;
+        const __m256i pixels = n <= 4 ? Shade<Textured, Gouraud, 4>(l, s, t) : Shade<Textured, Gouraud>(l, s, t);
         if constexpr (Depth)
-            Store_Tested(row, depth_row, x, last - x + 1, width, Shade<Textured, Gouraud>(l, s, t), l.z,
-                         t.Depth);
+            Store_Tested(row, depth_row, x, n, width, pixels, l.z, t.Depth);
         else
-            Store_Tail(row, x, last - x + 1, width, Shade<Textured, Gouraud>(l, s, t));
+            Store_Tail(row, x, n, width, pixels);
         return;
     }
 }
@@ -302,20 +316,22 @@ struct Bounds {
     }
 };
 
-inline __m256i Load4(const std::int64_t* v) {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
-}
-
+// Each lane set from the triangle's own fields: through an array stored lane by lane and loaded
+// whole, every triangle would wait on its narrow stores.
 template <int Lefts, int Rights>
 Bounds Bounds_Of(const raster::Triangle& t) {
-    alignas(32) std::int64_t q[4] = {}, r[4] = {}, d[4] = {1, 1, 1, 1}, dq[4] = {}, dr[4] = {};
-    const auto put = [&](int lane, const Row_Bound& b) {
-        q[lane] = b.q, r[lane] = b.r, d[lane] = b.d, dq[lane] = b.dq, dr[lane] = b.dr;
-    };
-    for (int i = 0; i < Lefts; ++i) put(i, t.Left[i]);
-    for (int i = 0; i < Rights; ++i) put(Lefts + i, t.Right[i]);
-    return Bounds{Load4(q), Load4(r),  _mm256_sub_epi64(Load4(d), _mm256_set1_epi64x(1)),
-                  Load4(d), Load4(dq), Load4(dr)};
+    const Row_Bound none{0, 0, 1, 0, 0};
+    const Row_Bound& b0 = t.Left[0];
+    const Row_Bound& b1 = Lefts == 2 ? t.Left[1] : t.Right[0];
+    const Row_Bound& b2 = Lefts == 2 ? t.Right[0] : Rights == 2 ? t.Right[1] : none;
+    const auto lanes = [&](auto field) { return _mm256_set_epi64x(0, field(b2), field(b1), field(b0)); };
+    const __m256i d = _mm256_set_epi64x(1, b2.d, b1.d, b0.d);
+    return Bounds{lanes([](const Row_Bound& b) { return b.q; }),
+                  lanes([](const Row_Bound& b) { return b.r; }),
+                  _mm256_sub_epi64(d, _mm256_set1_epi64x(1)),
+                  d,
+                  lanes([](const Row_Bound& b) { return b.dq; }),
+                  lanes([](const Row_Bound& b) { return b.dr; })};
 }
 
 // The row's run, as offsets from the first pixel visited: lo = max of -q over the left bounds,

@@ -5,6 +5,8 @@
 //   Fill_Triangle_In_Rows(target, t, first_row, last_row)   only after that said yes: a triangle
 //                                      set up once (render/raster_setup.h), filled band by band
 //   Fill_Triangle_In_Strips(target, t, rows, strips, k)   or in strip k of every `strips`
+//   Cull_Triangles_Fast(target, corners, index, first, end, out)   an indexed list's cull
+//   Snap_Corners_Fast(target, textured, depth, v, first, end, out)   and its corners
 
 #include <cstdint>
 
@@ -24,3 +26,12 @@ void Fill_Triangle_In_Rows(Back_Buffer& target, const raster::Triangle& t, std::
 // (y / strip_rows) % strips == strip. The rows in between are stepped through, not painted.
 void Fill_Triangle_In_Strips(Back_Buffer& target, const raster::Triangle& t, std::int32_t strip_rows,
                              std::int32_t strips, std::int32_t strip);
+
+// raster::Cull_Triangles (render/raster_setup.h), the same triangles kept in the same order, eight
+// at a time; only after Fast_Rasteriser_Supported said yes.
+std::uint32_t Cull_Triangles_Fast(const Back_Buffer& target, const raster::Snapped_Corner* corners,
+                                  const std::uint32_t* index, std::uint32_t first, std::uint32_t end,
+                                  raster::Kept_Triangle* out);
+// raster::Snap_Corners, eight corners at a time; only after Fast_Rasteriser_Supported said yes.
+void Snap_Corners_Fast(const Back_Buffer& target, bool textured, bool depth, const Lit_Vertex* v, std::uint64_t first,
+                       std::uint64_t end, raster::Snapped_Corner* out);

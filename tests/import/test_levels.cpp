@@ -1,6 +1,6 @@
 // The simplified levels made for the mesh file: each a quarter or so of the one before, above the
-// floor, within the mesh's own vertices, wound outward as the full mesh is, and reached through
-// the sloppy simplifier where the careful one cannot go on.
+// floor, within the mesh's own vertices and wound outward as the full mesh is, on a welded surface
+// and on a triangle soup, where no vertex is shared.
 
 #include <gtest/gtest.h>
 
@@ -74,14 +74,15 @@ struct Level_Case {
     std::size_t Levels;      // how many the floor allows
     float Max_Error;         // of the coarsest level, a fraction of the model's size
     // Per level, the share of triangles that may face inward: the simplifiers fold a few where
-    // many vertices of a seam meet at one point (the poles) or where the grid merges a soup.
+    // many vertices of a seam meet at one point (the poles) or where the grid merges (the first
+    // level, and every level of a soup); a winding turned the wrong way would fold them all.
     double Max_Inward_Share;
 };
 
 const Level_Case Cases[] = {
     // 79,600 triangles: about 19,900 and 4,975; a quarter of that is below the floor.
-    {"smooth sphere", [] { return Sphere(200, 200); }, 2, 0.02f, 0.01},
-    {"triangle soup, the careful simplifier stalls", [] { return Soup(Sphere(100, 100)); }, 1, 0.2f, 0.05},
+    {"smooth sphere", [] { return Sphere(200, 200); }, 2, 0.02f, 0.025},
+    {"triangle soup, no vertex shared", [] { return Soup(Sphere(100, 100)); }, 1, 0.2f, 0.05},
     {"too small for any level", [] { return Sphere(80, 100); }, 0, 0.0f, 0},
 };
 
@@ -102,7 +103,7 @@ TEST_P(Levels_Case, EachAQuarterOfTheOneBeforeAboveTheFloor) {
         SCOPED_TRACE("level " + std::to_string(l));
         const std::uint64_t t = Level_Triangle_Count(mesh, l), above = Level_Triangle_Count(mesh, l - 1);
         EXPECT_GE(t, Level_Floor_Triangles);
-        EXPECT_LE(t, above / Level_Shrink + above / Level_Shrink / Level_Stall_Slack);
+        EXPECT_LE(t, above / Level_Shrink + above / Level_Shrink / Level_Target_Slack);
         EXPECT_GE(Level_Error(mesh, l), error_before);
         error_before = Level_Error(mesh, l);
         EXPECT_LE(Inward_Triangles(mesh, Level_Indices(mesh, l)), c.Max_Inward_Share * double(t));

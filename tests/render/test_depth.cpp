@@ -140,22 +140,36 @@ TEST(Depth, DenseMeshesDrawAsTheReferenceOnAnyThreads) {
     std::mt19937 rng(7);
     struct Case {
         int columns, rows;
-        float cell;  // in grid units: the surface is columns * cell wide
-        bool textured;
+        float cell;        // in grid units: the surface is columns * cell wide
+        int texture_side;  // 0: untextured
+        bool flat;         // flat shading: the first corner's colour
+        bool one_depth;    // every corner at one depth: GREATEREQUAL lets each later triangle win
+        bool far = false;  // a few corners beyond the guard band: their triangles are clipped
     };
-    for (const Case c : {Case{300, 120, 1.0f, true}, Case{160, 60, 1.0f, false}, Case{40, 20, 1.0f, true}}) {
-        const Dense_Mesh mesh = Make_Dense_Mesh(rng, c.columns, c.rows, c.cell, 173, 71);
-        auto texture = c.textured ? Noise_Texture(64, 64, rng()) : nullptr;
+    for (const Case c : {Case{300, 120, 1.0f, 64, false, false}, Case{160, 60, 1.0f, 0, false, false},
+                         Case{40, 20, 1.0f, 64, false, false}, Case{200, 90, 1.0f, 48, true, false},
+                         Case{120, 50, 1.0f, 0, true, true}, Case{250, 100, 1.0f, 64, false, true},
+                         Case{90, 40, 1.0f, 64, false, false, true}}) {
+        Dense_Mesh mesh = Make_Dense_Mesh(rng, c.columns, c.rows, c.cell, 173, 71);
+        if (c.one_depth)
+            for (Lit_Vertex& v : mesh.vertices) v.sz = 0.5f;
+        if (c.far)
+            for (const std::size_t k : {std::size_t(40), mesh.vertices.size() / 2, mesh.vertices.size() - 60})
+                mesh.vertices[k].sx = k % 2 ? -30000.0f : 30000.0f, mesh.vertices[k].sy = 20000.0f;
+        auto texture = c.texture_side != 0 ? Noise_Texture(c.texture_side, c.texture_side, rng()) : nullptr;
+        const auto draw = [&](IDirect3DDevice8& device) {
+            const Buffers b = Make_Buffers(device, mesh.vertices, mesh.indices);
+            SetRenderState(device, D3DRS_SHADEMODE, c.flat ? D3DSHADE_FLAT : D3DSHADE_GOURAUD);
+            Draw_List(device, b, D3DCMP_GREATEREQUAL, 0.0f, texture.get());
+        };
         auto reference = Make_Depth_Device(173, 71, D3DDEVTYPE_REF);
-        const Buffers br = Make_Buffers(*reference, mesh.vertices, mesh.indices);
-        Draw_List(*reference, br, D3DCMP_GREATEREQUAL, 0.0f, texture.get());
+        draw(*reference);
         const std::uint64_t drawn = Triangles_Drawn(*reference);
         EXPECT_GT(Painted_Count(*reference), 173 * 71 / 2);
         for (const int threads : {1, 2, 3, 5, Fast_Device_Threads() + 2}) {
             auto fast = Make_Depth_Device(173, 71, D3DDEVTYPE_HAL);
             Set_Draw_Threads(*fast, threads);
-            const Buffers bf = Make_Buffers(*fast, mesh.vertices, mesh.indices);
-            Draw_List(*fast, bf, D3DCMP_GREATEREQUAL, 0.0f, texture.get());
+            draw(*fast);
             EXPECT_EQ(First_Difference(*fast, *reference), "") << threads << " threads, " << c.columns;
             EXPECT_EQ(fast->Target.Depth, reference->Target.Depth) << threads << " threads";
             EXPECT_EQ(Triangles_Drawn(*fast), drawn) << threads << " threads";

@@ -1,0 +1,209 @@
+// The indexed list's own path: its corners snapped once, the cull eight triangles at a time, and
+// the set-up of small triangles without divisions. The cull must keep exactly what the scalar cull
+// keeps, and a small triangle must paint exactly the pixel centres the fill rule gives it, worked
+// out here on its own from the snapped corners.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "random_triangles.h"
+#include "render/raster_setup.h"
+#include "render/rasterizer_fast.h"
+#include "render_test_support.h"
+
+namespace {
+
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+
+// A coordinate near a surface of `size` pixels: on the 1/256 grid, on a centre, half way between
+// centres, a little off the surface, or (rarely) beyond the guard band or not a number at all.
+float Coordinate(std::mt19937& rng, float size) {
+    std::uniform_int_distribution<int> kind(0, 19);
+    std::uniform_real_distribution<float> near(-3.0f, size + 3.0f);
+    const float v = near(rng);
+    switch (kind(rng)) {
+        case 0: return std::round(v);
+        case 1: return std::round(v * 2) / 2;
+        case 2: return Pick(rng, {-20000.0f, 20000.0f, 16384.0f, -16384.0f, 1e9f});
+        case 3: return Pick(rng, {NaN, Infinity, -Infinity, 16384.004f});
+        default: return std::round(v * 256) / 256;
+    }
+}
+
+// Corners around a surface, and triangles over them: most of three corners within a pixel or two
+// of each other (as a dense mesh's), some of any three.
+struct List {
+    std::vector<Lit_Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+};
+
+List Random_List(std::mt19937& rng, int triangles, float width, float height) {
+    List l;
+    std::uniform_real_distribution<float> step(-1.6f, 1.6f);
+    std::uniform_int_distribution<int> kind(0, 9);
+    for (int t = 0; t < triangles; ++t) {
+        const std::uint32_t first = std::uint32_t(l.vertices.size());
+        const float x = Coordinate(rng, width), y = Coordinate(rng, height);
+        // Corners on centres, on half pixels or on the 1/256 grid: edges through centres too.
+        const float grid = Pick(rng, {1.0f, 2.0f, 256.0f});
+        for (int k = 0; k < 3; ++k) {
+            Lit_Vertex v = Corner_At(std::round((x + step(rng)) * grid) / grid, std::round((y + step(rng)) * grid) / grid);
+            if (kind(rng) == 0) v.rhw = Pick(rng, {0.0f, -1.0f, NaN, 2.0f});
+            if (kind(rng) == 0) v.sz = Pick(rng, {NaN, Infinity, 0.5f});
+            if (kind(rng) == 0) v.tu = Pick(rng, {NaN, 3.5f});
+            l.vertices.push_back(v);
+        }
+        if (kind(rng) < 2) {  // any three corners made so far
+            std::uniform_int_distribution<std::uint32_t> any(0, first + 2);
+            l.indices.insert(l.indices.end(), {any(rng), any(rng), any(rng)});
+        } else {
+            l.indices.insert(l.indices.end(), {first, first + 1, first + 2});
+        }
+    }
+    return l;
+}
+
+std::string Kept_Text(const std::vector<raster::Kept_Triangle>& kept) {
+    std::string s;
+    for (const raster::Kept_Triangle& k : kept)
+        s += std::to_string(k.Triangle) + ":" + std::to_string(k.First_Row) + "-" + std::to_string(k.Last_Row) + " ";
+    return s;
+}
+
+// Every combination of texture and depth test (each refuses corners of its own), ranges that start
+// and end anywhere in a group of eight: the vector cull keeps the scalar cull's triangles, in order,
+// with the same rows; the corners snapped in bulk, eight at a time or one by one, are those snapped
+// one at a time.
+TEST(List_Cull, VectorCullKeepsWhatTheScalarCullKeeps) {
+    if (!Fast_Rasteriser_Supported()) GTEST_SKIP() << "this processor lacks AVX2";
+    std::mt19937 rng(5);
+    struct Case {
+        int width, height;
+        bool textured, depth;
+    };
+    for (const Case c : {Case{40, 24, false, false}, Case{40, 24, true, true}, Case{7, 5, true, false},
+                         Case{1346, 562, false, true}}) {
+        Back_Buffer target;
+        target.Width = c.width, target.Height = c.height;
+        const List l = Random_List(rng, 3000, float(c.width), float(c.height));
+        std::vector<raster::Snapped_Corner> corners(l.vertices.size()), scalar(l.vertices.size());
+        Snap_Corners_Fast(target, c.textured, c.depth, l.vertices.data(), 0, l.vertices.size(), corners.data());
+        raster::Snap_Corners(target, c.textured, c.depth, l.vertices.data(), 0, l.vertices.size(), scalar.data());
+        std::size_t dropped = 0, kept_any = 0;
+        for (std::size_t i = 0; i < l.vertices.size(); ++i) {
+            const raster::Snapped_Corner one = raster::Snap_Corner(target, c.textured, c.depth, l.vertices[i]);
+            // Refused corners carry no coordinates that matter, and their other codes are never read.
+            const bool refused = one.Code() & raster::Refused;
+            for (const raster::Snapped_Corner& bulk : {corners[i], scalar[i]}) {
+                ASSERT_EQ(refused, bool(bulk.Code() & raster::Refused)) << i;
+                if (refused) continue;
+                ASSERT_EQ(one.Code(), bulk.Code()) << i;
+                if (!(one.Code() & raster::Outside_Guard)) {
+                    ASSERT_TRUE(one.X == bulk.X && one.Y() == bulk.Y()) << i;
+                }
+            }
+        }
+        for (const auto& [first, end] : {std::pair{0u, 3000u}, std::pair{3u, 2990u}, std::pair{5u, 12u}, std::pair{8u, 9u}}) {
+            std::vector<raster::Kept_Triangle> scalar(end - first), vector(end - first);
+            scalar.resize(raster::Cull_Triangles(target, corners.data(), l.indices.data(), first, end, scalar.data()));
+            vector.resize(Cull_Triangles_Fast(target, corners.data(), l.indices.data(), first, end, vector.data()));
+            EXPECT_EQ(Kept_Text(vector), Kept_Text(scalar)) << c.width << " x " << c.height << ", " << first;
+            dropped += (end - first) - scalar.size();
+            kept_any += scalar.size();
+        }
+        // The mix is one that exercises both verdicts.
+        EXPECT_GT(dropped, 1000u);
+        EXPECT_GT(kept_any, 500u);
+    }
+}
+
+// Whether centre (x, y) is inside the clockwise triangle of snapped corners, by the top-left rule:
+// inside every edge, or on an edge that is a top edge (horizontal, running right) or a left edge
+// (running up).
+bool Centre_Inside(const std::int64_t (&x)[3], const std::int64_t (&y)[3], int px, int py) {
+    for (int e = 0; e < 3; ++e) {
+        const int a = (e + 1) % 3, b = (e + 2) % 3;
+        const std::int64_t dx = x[b] - x[a], dy = y[b] - y[a];
+        const std::int64_t value = dx * (std::int64_t(py) * 256 - y[a]) - dy * (std::int64_t(px) * 256 - x[a]);
+        const bool top_left = dy < 0 || (dy == 0 && dx > 0);
+        if (value < 0 || (value == 0 && !top_left)) return false;
+    }
+    return true;
+}
+
+std::int64_t Snapped(float v) {
+    return std::int64_t(std::nearbyint(double(v) * 256.0));  // to nearest, ties to even
+}
+
+// Small triangles (boxes of one to a few centres, corners on centres, on half pixels and on the
+// 1/256 grid, edges through centres) across the rows where strips of rows meet, each alone in an
+// indexed list on each device and thread count: exactly the centres the fill rule gives it are
+// painted, and the triangle counts as drawn exactly when it paints one.
+TEST(List_Cull, SmallTrianglesPaintExactlyTheCentresTheFillRuleGives) {
+    std::mt19937 rng(17);
+    constexpr int W = 12, H = 20;
+    std::uniform_real_distribution<float> place(0.5f, 10.5f), row(5.0f, 12.0f), step(-1.8f, 1.8f);
+    std::uniform_int_distribution<int> grid(0, 2);
+    std::vector<std::vector<Lit_Vertex>> triangles;
+    for (int t = 0; t < 400; ++t) {
+        const float x = place(rng), y = row(rng);
+        std::vector<Lit_Vertex> corners;
+        for (int k = 0; k < 3; ++k) {
+            float cx = x + step(rng), cy = y + step(rng);
+            const float scale = std::array{1.0f, 2.0f, 256.0f}[std::size_t(grid(rng))];
+            cx = std::round(cx * scale) / scale, cy = std::round(cy * scale) / scale;
+            corners.push_back(Corner_At(cx, cy));
+        }
+        triangles.push_back(corners);
+    }
+    // Edges along a row or a column of centres, which only the fill rule decides.
+    triangles.push_back({Corner_At(2, 8), Corner_At(4, 8), Corner_At(2, 10)});
+    triangles.push_back({Corner_At(4, 8), Corner_At(4, 10), Corner_At(2, 10)});
+    triangles.push_back({Corner_At(5, 7), Corner_At(6, 8), Corner_At(5, 9)});
+    triangles.push_back({Corner_At(7, 7.5f), Corner_At(8, 7.5f), Corner_At(7.5f, 8.5f)});
+
+    struct Device_Case {
+        std::int32_t type;
+        int threads;
+    };
+    std::vector<Device_Case> devices = {{D3DDEVTYPE_REF, 1}};
+    if (Fast_Rasteriser_Supported()) devices.insert(devices.end(), {{D3DDEVTYPE_HAL, 1}, {D3DDEVTYPE_HAL, 3}});
+    std::size_t painted_any = 0;
+    for (const Device_Case d : devices) {
+        auto device = Make_Depth_Device(W, H, d.type);
+        if (d.type == D3DDEVTYPE_HAL) Set_Draw_Threads(*device, d.threads);
+        for (std::size_t t = 0; t < triangles.size(); ++t) {
+            const std::vector<Lit_Vertex>& c = triangles[t];
+            const Buffers b = Make_Buffers(*device, c, {0, 1, 2});
+            Draw_List(*device, b, D3DCMP_ALWAYS, 0.0f);
+            Finish_Drawing(*device);
+            const std::int64_t x[3] = {Snapped(c[0].sx), Snapped(c[1].sx), Snapped(c[2].sx)};
+            const std::int64_t y[3] = {Snapped(c[0].sy), Snapped(c[1].sy), Snapped(c[2].sy)};
+            const bool clockwise = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]) > 0;
+            bool any = false;
+            for (int py = 0; py < H; ++py)
+                for (int px = 0; px < W; ++px) {
+                    const bool wanted = clockwise && Centre_Inside(x, y, px, py);
+                    any = any || wanted;
+                    EXPECT_EQ(Pixel(*device, px, py) != 0, wanted)
+                        << "triangle " << t << " pixel " << px << ", " << py << " type " << d.type << " threads "
+                        << d.threads;
+                }
+            // The scene's count; a box of more than a few centres may be drawn without painting one.
+            if (any) {
+                EXPECT_EQ(Triangles_Drawn(*device), 1u) << "triangle " << t;
+            }
+            painted_any += any;
+        }
+    }
+    EXPECT_GT(painted_any, devices.size() * 100);
+}
+
+}  // namespace
