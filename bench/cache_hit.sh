@@ -3,7 +3,8 @@
 # benchmarks, on one core: duomira-snapshot on the file with its import cached (and the source's
 # hash in the memo), the same tool on the cached mesh file itself, the tool on the shipped Cube
 # (the process, the device and the picture's file without a big model), and cache_hit_split's
-# stages in one process (the lookup, the mesh file's read and check, the view's load, the frame).
+# stages in one process (the lookup, the mesh file's read and check, the view's load, the frame,
+# the frame's figures the tool asks for).
 # The hit's extra cost over its frame is the first row less the split's frame.
 # Usage: bench/cache_hit.sh <build-dir> [core] [runs]    e.g. bench/cache_hit.sh build 4
 set -euo pipefail
