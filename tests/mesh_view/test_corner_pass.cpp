@@ -1,6 +1,7 @@
 // The corner pass: its inline light is the design's Intensity and Scaled_Color, its eight-at-a-time
 // path writes the corners the one-at-a-time path does, the second eye's rewrite of the screen
-// positions gives the pair its eyes drawn alone, and the frame's figures are the last frame's.
+// positions gives the pair its eyes drawn alone, the frame's figures are the last frame's, and a
+// mesh given up to the view loads as one kept.
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,44 @@ TEST(Corner_Pass, FiguresAreTheLastFramesNotTheTurnSince) {
 }  // namespace
 
 namespace {
+
+// A mesh given up to the view (its arrays taken where they can be) loads exactly as one kept: the
+// same vertices, copies and levels, and the same pixels at full detail and at the level, lit flat
+// and Gouraud; the mesh given up is left empty.
+TEST(Mesh_View_Load, AGivenUpMeshLoadsAsAKeptOne) {
+    Mesh mesh = Bumpy_Grid();
+    mesh.Levels.push_back({{mesh.Indices.begin() + 600, mesh.Indices.begin() + 1500}, 0.1f});
+    Grid_Frame kept(mesh), given(mesh);
+    Mesh copy = mesh;
+    ASSERT_EQ(Load_Mesh_View(given.view, std::move(copy), given.renderer), D3D_OK);
+    Turn_Mesh(given.view, 0.4f, -0.7f, 0.2f);
+    EXPECT_TRUE(copy.Positions.empty() && copy.Colors.empty() && copy.Indices.empty() && copy.Levels.empty());
+    ASSERT_EQ(Mesh_Level_Count(given.view), 1u);
+    const Mesh_View* views[2][2] = {{&kept.view, &kept.view.Levels[0]}, {&given.view, &given.view.Levels[0]}};
+    for (int l = 0; l < 2; ++l) {
+        const Mesh_View &a = *views[0][l], &b = *views[1][l];
+        EXPECT_EQ(a.Vertices, b.Vertices) << "level " << l;
+        EXPECT_TRUE(a.Colors == b.Colors && a.Tex_Coords == b.Tex_Coords && a.Copy_Of == b.Copy_Of &&
+                    a.First_Copy == b.First_Copy)
+            << "level " << l;
+        EXPECT_EQ(std::memcmp(a.Positions.data(), b.Positions.data(), a.Positions.size() * sizeof(Vector3)), 0);
+    }
+    EXPECT_FALSE(given.view.Colors.empty());
+    EXPECT_FALSE(given.view.Tex_Coords.empty());
+    for (const std::size_t level : {std::size_t{0}, std::size_t{1}})
+        for (const bool gouraud : {false, true}) {
+            QImage pair[2];
+            Grid_Frame* frames[2] = {&kept, &given};
+            for (int k = 0; k < 2; ++k) {
+                frames[k]->Shading(true, gouraud);
+                frames[k]->view.Pair_Level = level;
+                Draw_Mesh_Scene(*frames[k]->scene, frames[k]->view, frames[k]->renderer);
+                pair[k] = Back_Buffer_Image(*frames[k]->renderer.Device);
+            }
+            EXPECT_GT(given.view.Drawn, 0u);
+            EXPECT_TRUE(pair[0] == pair[1]) << "level " << level << ", gouraud " << gouraud;
+        }
+}
 
 // Face normals are held only for flat shading and only by the view drawn: a level's go when the
 // full mesh is drawn again, the full mesh's while a level is, and all of them for Gouraud.
