@@ -59,12 +59,13 @@ void Hold_Vertices(Mesh_View& view, const Mesh& mesh, Mesh* movable) {
     const std::size_t vertices = std::size_t(Vertex_Count(mesh));
     Hold_Vectors(view.Positions, mesh.Positions, vertices);
     Hold_Vectors(view.Normals, mesh.Normals, vertices);
-    if (movable != nullptr) std::vector<float>().swap(movable->Positions), std::vector<float>().swap(movable->Normals);
+    if (movable != nullptr)
+        std::vector<float>().swap(movable->Positions), std::vector<float>().swap(movable->Normals);
     if (Has_Own_Colors(mesh.Colors))
         Hold_Array(view.Colors, mesh.Colors, movable ? &movable->Colors : nullptr, vertices, 1, 0xFFFFFFu);
     if (Has_Own_Tex_Coords(mesh.Tex_Coords))
-        Hold_Array(view.Tex_Coords, mesh.Tex_Coords, movable ? &movable->Tex_Coords : nullptr, 2 * vertices, 2,
-                   0.0f);
+        Hold_Array(view.Tex_Coords, mesh.Tex_Coords, movable ? &movable->Tex_Coords : nullptr, 2 * vertices,
+                   2, 0.0f);
 }
 
 // Each triangle starts at a vertex no other triangle starts at: one of its own corners when one is
@@ -111,7 +112,8 @@ void Write_Back_Side(const Mesh_View& view, std::uint32_t* order, std::size_t co
 
 // The index buffer, filled in place with the provoking order (and the back side); it also fixes
 // view.Vertices, the count of vertices as drawn.
-std::int32_t Make_Indices(Mesh_View& view, Renderer& renderer, const std::uint32_t* indices, std::size_t count) {
+std::int32_t Make_Indices(Mesh_View& view, Renderer& renderer, const std::uint32_t* indices,
+                          std::size_t count) {
     const std::uint64_t total = std::uint64_t(count) * (view.Two_Sided ? 2 : 1);
     if (total == 0 || total * 4 > Max_Buffer_Bytes) return Err_Out_Of_Memory;
     const std::int32_t r = CreateIndexBuffer(*renderer.Device, std::uint32_t(total * 4), D3DUSAGE_WRITEONLY,
@@ -222,7 +224,8 @@ std::int32_t Load(Mesh_View& view, const Mesh& mesh, Mesh* movable, Renderer& re
     if (!renderer.Device) return D3DERR_INVALIDCALL;
     Start_View(view, mesh, Triangle_Count(mesh));
     Hold_Vertices(view, mesh, movable);
-    if (const std::int32_t r = Make_Indices(view, renderer, mesh.Indices.data(), mesh.Indices.size()); r != D3D_OK)
+    if (const std::int32_t r = Make_Indices(view, renderer, mesh.Indices.data(), mesh.Indices.size());
+        r != D3D_OK)
         return r;
     if (movable != nullptr) std::vector<std::uint32_t>().swap(movable->Indices);
     if (const std::int32_t r = Make_Corner_Buffer(view, renderer); r != D3D_OK) return r;

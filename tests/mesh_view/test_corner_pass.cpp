@@ -190,10 +190,10 @@ TEST(Corner_Pass, PairFrameIsItsEyesDrawnAlone) {
 }
 
 bool Same_Figures(const Frame_Corners& a, const Frame_Corners& b) {
-    return a.Eye_Count == b.Eye_Count && a.Has_Corners == b.Has_Corners && a.Parallax_Min_Px == b.Parallax_Min_Px &&
-           a.Parallax_Max_Px == b.Parallax_Max_Px && a.Image[0].Left == b.Image[0].Left &&
-           a.Image[0].Right == b.Image[0].Right && a.Image[1].Top == b.Image[1].Top &&
-           a.Image[1].Bottom == b.Image[1].Bottom;
+    return a.Eye_Count == b.Eye_Count && a.Has_Corners == b.Has_Corners &&
+           a.Parallax_Min_Px == b.Parallax_Min_Px && a.Parallax_Max_Px == b.Parallax_Max_Px &&
+           a.Image[0].Left == b.Image[0].Left && a.Image[0].Right == b.Image[0].Right &&
+           a.Image[1].Top == b.Image[1].Top && a.Image[1].Bottom == b.Image[1].Bottom;
 }
 
 // The figures are those of the frame last drawn: a turn since then changes nothing until the
@@ -246,7 +246,8 @@ TEST(Mesh_View_Load, AGivenUpMeshLoadsAsAKeptOne) {
         EXPECT_TRUE(a.Colors == b.Colors && a.Tex_Coords == b.Tex_Coords && a.Copy_Of == b.Copy_Of &&
                     a.First_Copy == b.First_Copy)
             << "level " << l;
-        EXPECT_EQ(std::memcmp(a.Positions.data(), b.Positions.data(), a.Positions.size() * sizeof(Vector3)), 0);
+        EXPECT_EQ(std::memcmp(a.Positions.data(), b.Positions.data(), a.Positions.size() * sizeof(Vector3)),
+                  0);
     }
     EXPECT_FALSE(given.view.Colors.empty());
     EXPECT_FALSE(given.view.Tex_Coords.empty());
