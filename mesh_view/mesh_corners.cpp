@@ -10,6 +10,7 @@
 
 #include "mesh_view/corner_light.h"
 #include "mesh_view/corner_pass.h"
+#include "render/avx2_code.h"
 
 namespace {
 
@@ -120,12 +121,7 @@ void Place_Own_Corner(const Corner_Job& job, std::uint32_t i) {
 // one bit for bit; a lane whose light or colour leaves the usual case is done again by the
 // scalar code, which raises for a value that cannot be stored.
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+Begin_AVX2_Code
 
 struct Lanes_XYZ {
     __m256 x, y, z;
@@ -356,11 +352,7 @@ void Place_Eight_Corners(const Corner_Job& job, std::uint32_t i) {
     }
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+End_AVX2_Code
 
 // Asked once, at start-up; the detection is run first in case this runs before its own start-up.
 const bool Has_AVX2 = [] {
@@ -394,12 +386,7 @@ void Write_Face_Color(const Corner_Job& job, std::uint32_t i) {
     if (job.back != 0) job.out[job.back + i].color = Lit_By(own, Light_Share(-d));
 }
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+Begin_AVX2_Code
 
 // Vertices i..i + 7 as Write_Face_Color; false (nothing written) when a lane leaves the vector path.
 bool Write_Eight_Face_Colors(const Corner_Job& job, std::uint32_t i) {
@@ -421,11 +408,7 @@ bool Write_Eight_Face_Colors(const Corner_Job& job, std::uint32_t i) {
     return true;
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+End_AVX2_Code
 
 void Write_Face_Colors(const Corner_Job& job, std::uint32_t first, std::uint32_t end) {
     std::uint32_t i = first;

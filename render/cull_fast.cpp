@@ -11,13 +11,9 @@
 
 #include "render/raster_setup.h"
 #include "render/rasterizer_fast.h"
+#include "render/avx2_code.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+Begin_AVX2_Code
 
 namespace {
 
@@ -270,8 +266,4 @@ std::uint32_t Cull_Triangles_Fast(const Back_Buffer& target, const raster::Snapp
     return kept + raster::Cull_Triangles(target, corners, index, i, end, out + kept);
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+End_AVX2_Code

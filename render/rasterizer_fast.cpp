@@ -15,20 +15,14 @@
 
 #include "render/raster_lanes.h"
 #include "render/raster_setup.h"
+#include "render/avx2_code.h"
 
 bool Fast_Rasteriser_Supported() {
     return __builtin_cpu_supports("avx2");
 }
 
-// Everything below, and nothing above or in the headers, may use AVX2. Clang takes no GCC target
-// pragma (the fuzzing build compiles this file with it), so there every function below gets the
-// same target as an attribute.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+// Everything below, and nothing above or in the headers, may use AVX2.
+Begin_AVX2_Code
 
 namespace {
 
@@ -443,8 +437,4 @@ void Fill_Triangle_In_Strips(Back_Buffer& target, const raster::Triangle& t, std
                                          own_first + strip_rows - 1});
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+End_AVX2_Code
