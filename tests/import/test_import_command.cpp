@@ -16,6 +16,7 @@
 #include "import/import.h"
 #include "import_test_support.h"
 #include "mesh/mesh_file.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -186,12 +187,7 @@ TEST_P(Import_Bad_Input, OneLineStatusOneNothingWritten) {
     EXPECT_EQ(File_Bytes(out / "Models/old.def"), "kept");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Import_Bad_Input, testing::ValuesIn(Bad_Inputs), [](const auto& info) {
-    std::string name = info.param.Label;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Table, Import_Bad_Input, testing::ValuesIn(Bad_Inputs), Label_Test_Name{});
 
 // The process's state letter from /proc, or 0 when it is gone.
 char Process_State(long pid) {

@@ -12,6 +12,7 @@
 #include "generated_meshes.h"
 #include "import/import.h"
 #include "import_test_support.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -127,12 +128,7 @@ TEST_P(Import_Fixture, LoadsFitsFacesOutwardAndShows) {
     EXPECT_GT(Lit_Pixels(Render_Default_View(out.Path, "result")), 2000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, Import_Fixture, testing::ValuesIn(Cases), [](const auto& info) {
-    std::string name = info.param.Label;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Fixtures, Import_Fixture, testing::ValuesIn(Cases), Label_Test_Name{});
 
 // Which side of each image the bump lands on: the rows at the bump's height reach further out
 // on that side than the rows below it.

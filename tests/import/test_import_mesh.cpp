@@ -11,6 +11,7 @@
 #include "import/mesh.h"
 #include "import_test_support.h"
 #include "mesh/mesh_file.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -144,12 +145,7 @@ TEST_P(Import_Mesh_Case, EveryTriangleKeptWeldedPlacedAndOrdered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Import_Mesh_Case, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<Mesh_Case>& info) {
-                             std::string name = info.param.Label;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         Label_Test_Name{});
 
 // The file's own normals where it gives them, else smooth normals creased at 40 degrees: a cube
 // without normals keeps its 24 corners, each with its side's normal.

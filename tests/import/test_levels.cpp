@@ -9,6 +9,7 @@
 
 #include "import/mesh.h"
 #include "mesh/mesh_file.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -112,11 +113,6 @@ TEST_P(Levels_Case, EachAQuarterOfTheOneBeforeAboveTheFloor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, Levels_Case, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<Level_Case>& info) {
-                             std::string name = info.param.Label;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         Label_Test_Name{});
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "import/fast_read.h"
 #include "import/mesh.h"
 #include "import_test_support.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -192,12 +193,7 @@ TEST_P(Own_Reader, GivesTheGeneralReadersTriangles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Own_Reader, ::testing::ValuesIn(Same_Cases),
-                         [](const auto& info) {
-                             std::string name = info.param.Label;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         Label_Test_Name{});
 
 // Files the own readers do not take whole, each left to the general reader.
 struct Left_Case {

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "import/mesh.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -100,11 +101,6 @@ TEST_P(Vertex_Order_Case, OrderedWhereItSavesFetches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, Vertex_Order_Case, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<Order_Case>& info) {
-                             std::string name = info.param.Label;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         Label_Test_Name{});
 
 }  // namespace

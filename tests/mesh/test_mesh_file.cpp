@@ -11,6 +11,7 @@
 
 #include "mesh/mesh_file.h"
 #include "support/scratch_dir.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -203,12 +204,7 @@ void PrintTo(const Bad_File& c, std::ostream* os) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Mesh_Bad_File, ::testing::ValuesIn(Bad_Files),
-                         [](const ::testing::TestParamInfo<Bad_File>& info) {
-                             std::string name = info.param.Label;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         Label_Test_Name{});
 
 TEST(Mesh_File, MissingOrAFolder) {
     Scratch_Dir dir({"sub"});
