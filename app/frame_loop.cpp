@@ -4,12 +4,14 @@
 #include <QLabel>
 #include <QString>
 #include <QTimer>
+#include <memory>
 #include <thread>
 
 #include "app/clock.h"
 #include "app/comfort_window.h"
 #include "app/cursor.h"
 #include "app/frame_pacing.h"
+#include "app/input_watch.h"
 #include "app/main_window.h"
 #include "app/picture_output.h"
 #include "app/shown_frame.h"
@@ -20,6 +22,8 @@
 #include "view/view.h"
 
 namespace {
+
+enum class Frame_Drawn { Drawn, Nothing, Cut_Short };
 
 // Turns the pointer's motion since the previous frame into a rotation of the model, then pins
 // the pointer back at the anchor, so a drag can go on without limit.
@@ -83,29 +87,47 @@ bool Out_Of_Sight(const DuomiraForm& form) {
     return !form.isVisible() || form.isMinimized();
 }
 
+// A full frame of a big mesh that a press or a key arriving meanwhile may cut short: one the
+// motion would replace by a level, and never one a save is about to capture.
+bool Cut_Short_Allowed(const DuomiraForm& form, std::size_t wanted, Steady_Time now) {
+    if (wanted != 0 || form.Save_Picture_Asked || !Mesh_View_Loaded(form.Mesh)) return false;
+    return May_Cut_Short(form.Frame->Detail, form.Mesh, now, Screen_Refresh_Rate(form));
+}
+
+void Tell_Detail_Line(DuomiraForm& form, std::size_t level) {
+    const QString text = Detail_Text(form.Mesh, level);
+    if (form.Label_Detail->text() == text) return;
+    form.Label_Detail->setText(text);
+    form.Label_Detail->setToolTip(Detail_Tip(form.Mesh, level));
+}
+
 // The pair drawn at the level the motion asks for (full detail for a frame a save will capture),
 // unless the screen shows that picture already; full frames timed for the next choice, and the
-// panel's line told at once when the level changes. False when nothing was drawn.
-bool Draw_Frame_At_Level(DuomiraForm& form) {
+// panel's line told at once when the level changes. A full frame cut short leaves the screen,
+// the key of what it shows, the measurements and the line as they were.
+Frame_Drawn Draw_Frame_At_Level(DuomiraForm& form) {
     Frame_Loop_State& loop = *form.Frame;
     const Steady_Time start = loop.Services.Steady_Now();
     loop.Detail.Held = form.scene->Dragging || View_Slider_Held(form);
     const std::size_t wanted =
         form.Save_Picture_Asked ? 0 : Motion_Level(loop.Detail, form.Mesh, start, Screen_Refresh_Rate(form));
-    if (Frame_Is_On_Screen(form, wanted)) return false;
+    if (Frame_Is_On_Screen(form, wanted)) return Frame_Drawn::Nothing;
     form.Mesh.Pair_Level = wanted;
-    Draw_Frame(form);  // the model on show, as a pair in the default mode (stereo_mode.h)
+    std::function<bool()> stop;
+    if (Cut_Short_Allowed(form, wanted, start)) {
+        loop.Services.Watch_Input();
+        stop = loop.Services.Input_Arrived;
+    }
+    // The model on show, as a pair in the default mode (stereo_mode.h)
+    if (!Draw_Frame(form, stop)) return Frame_Drawn::Cut_Short;
     Note_Frame_Shown(form, wanted);
-    if (!Mesh_View_Loaded(form.Mesh)) return true;
+    if (!Mesh_View_Loaded(form.Mesh)) return Frame_Drawn::Drawn;
     const std::size_t level = form.Mesh.Drawn_Level;
     if (level == 0)
         Note_Full_Frame(loop.Detail,
                         std::chrono::duration<double>(loop.Services.Steady_Now() - start).count());
-    const QString text = Detail_Text(form.Mesh, level);
-    if (form.Label_Detail->text() == text) return true;
-    form.Label_Detail->setText(text);
-    form.Label_Detail->setToolTip(Detail_Tip(form.Mesh, level));
-    return true;
+    Tell_Detail_Line(form, level);
+    return Frame_Drawn::Drawn;
 }
 
 // The event loop's own wait; a timer's timeout is an event too, so it ends by `longest`.
@@ -126,12 +148,15 @@ void Clear_Detail_Line(DuomiraForm& form) {
 }  // namespace
 
 Frame_Services Platform_Frame_Services() {
+    const auto watch = std::make_shared<Input_Watch>();  // the frame's start, shared by the two
     return Frame_Services{Time_Of_Day,
                           Get_Cursor_Pos,
                           Set_Cursor_Pos,
                           std::chrono::steady_clock::now,
                           [](std::chrono::steady_clock::time_point t) { std::this_thread::sleep_until(t); },
-                          Wait_For_Events};
+                          Wait_For_Events,
+                          [watch] { *watch = Watch_Input(); },
+                          [watch] { return Input_Arrived(*watch); }};
 }
 
 // Due when the clock has passed the refresh time, strictly. The clock is the time of day, so it
@@ -168,7 +193,8 @@ void Frame_Pass(DuomiraForm& form, Frame_Counters& counters) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (scene.Dragging) Drag_Step(form);
     Place_Shown_Model(scene, form.Mesh);
-    const bool drew = Draw_Frame_At_Level(form);
+    const Frame_Drawn outcome = Draw_Frame_At_Level(form);
+    const bool drew = outcome == Frame_Drawn::Drawn;
     Clear_Detail_Line(form);
     Take_Asked_Picture(form);  // a save asked during the events takes the frame just drawn
     if (drew) counters.Frames = Add<std::int32_t>(counters.Frames, 1);
@@ -178,7 +204,9 @@ void Frame_Pass(DuomiraForm& form, Frame_Counters& counters) {
         Refresh_Statistics(form, counters.Frames);
         counters.Frames = 0;
     }
-    if (!drew) {
+    if (outcome == Frame_Drawn::Cut_Short) {
+        // The input that cut the frame short is waiting: the next pass takes it at once.
+    } else if (!drew) {
         // A still mesh: nothing to do until an event changes something. The wait is bounded so
         // that the statistics still refresh about once a second.
         services.Wait_For_Events(std::chrono::milliseconds(100));

@@ -4,7 +4,9 @@
 //   Frame_Pass(form, counters)          one pass: events, drag, Cull_Faces, Project_Faces,
 //                                       Draw_Scene (or the stereo mode's picture; a big mesh
 //                                       at a simplified level while it moves, and not at all
-//                                       while the screen already shows it: shown_frame.h), a
+//                                       while the screen already shows it: shown_frame.h; a
+//                                       slow full frame of it cut short, unpresented, by a
+//                                       press or a key arriving meanwhile), a
 //                                       picture a save asked for, then the
 //                                       statistics once a clock second, then, under Limit
 //                                       Frame Rate, the wait for the refresh, or with nothing
@@ -34,10 +36,14 @@ struct Frame_Services {
     std::function<void(std::chrono::steady_clock::time_point)> Sleep_Until;
     // With nothing new to draw: handles events, waiting for the first one at most `longest`.
     std::function<void(std::chrono::milliseconds longest)> Wait_For_Events;
+    // While a full frame that motion may cut short is drawn: its start, then at each of its
+    // steps whether a press or a key has come since; neither handles any event.
+    std::function<void()> Watch_Input;
+    std::function<bool()> Input_Arrived;
 };
 
-// Time_Of_Day, the QCursor layer, std::chrono::steady_clock, std::this_thread::sleep_until and
-// the event loop's own wait
+// Time_Of_Day, the QCursor layer, std::chrono::steady_clock, std::this_thread::sleep_until,
+// the event loop's own wait and the display server's input state (input_watch.h)
 Frame_Services Platform_Frame_Services();
 
 // What the loop keeps beyond its locals, reached by the mouse handlers too; the window holds it
@@ -48,6 +54,7 @@ Frame_Services Platform_Frame_Services();
 //   Next_Frame       when the next paced frame may start
 //   Detail           the motion and the full frames' times that choose a mesh's level
 //   Shown_Key        the mesh's picture on the screen (Shown_Frame_Key); empty when unknown
+//   Back_Buffer_Cut  the device's back buffer holds a frame cut short, not the one shown
 struct Frame_Loop_State {
     Frame_Services Services = Platform_Frame_Services();
     Point Drag_Reference{};
@@ -56,6 +63,7 @@ struct Frame_Loop_State {
     std::chrono::steady_clock::time_point Next_Frame{};
     Motion_Detail Detail;
     std::string Shown_Key;
+    bool Back_Buffer_Cut = false;  // the last frame was cut short: the back buffer holds a part
 };
 
 // The loop's locals, living as long as the loop.

@@ -48,6 +48,12 @@ std::size_t Motion_Level(const Motion_Detail& detail, const Mesh_View& view, Mot
     return Mesh_Level_For_Budget(view, budget);
 }
 
+bool May_Cut_Short(const Motion_Detail& detail, const Mesh_View& view, Motion_Detail::Time now, double hz) {
+    Motion_Detail moving = detail;
+    Note_Motion(moving, now);
+    return Motion_Level(moving, view, now, hz) != 0;
+}
+
 QString Detail_Text(const Mesh_View& view, std::size_t level) {
     if (!Mesh_View_Loaded(view)) return {};
     if (level == 0) return QStringLiteral("Detail: full");

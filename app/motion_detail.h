@@ -11,6 +11,8 @@
 //                                            an arrow key's turn (view_keys.h), a slider moved
 //   Note_Full_Frame(detail, seconds)         how long a full-detail frame took to draw
 //   Motion_Level(detail, view, now, hz)      the level for the next pair (0 = full detail)
+//   May_Cut_Short(detail, view, now, hz)     a full frame begun now is one that motion arriving
+//                                            while it is drawn would replace by a level
 //   Detail_Text(view, level), Detail_Tip(view, level)   the Information panel's line
 //   View_Slider_Held(form)                   a view slider is held down by the mouse
 //   Watch_View_Motion(form)                  notes every slider's motion and release (at
@@ -44,6 +46,10 @@ void Note_Full_Frame(Motion_Detail& detail, double seconds);
 // whose triangles fit the period at the full frames' rate of triangles a second.
 std::size_t Motion_Level(const Motion_Detail& detail, const Mesh_View& view, Motion_Detail::Time now,
                          double hz);
+
+// Motion_Level as it would be if the motion came now; a full frame that motion would leave in
+// full (no levels, nothing measured, or a full frame within the period) is never cut short.
+bool May_Cut_Short(const Motion_Detail& detail, const Mesh_View& view, Motion_Detail::Time now, double hz);
 
 // "" with no mesh on show; "Detail: full", or "Detail: 1/16" for a level of a sixteenth of the
 // mesh's triangles; the tip gives the level's triangles and why it is drawn.

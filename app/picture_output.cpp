@@ -18,6 +18,7 @@
 #include <QScrollBar>
 
 #include "app/comfort_window.h"
+#include "app/frame_loop.h"
 #include "app/controls_layout.h"
 #include "app/main_window.h"
 #include "app/stereo_mode.h"
@@ -229,8 +230,10 @@ void Take_Asked_Picture(DuomiraForm& form) {
 
 void Copy_Pair_Click(DuomiraForm& form) {
     if (!form.renderer.Device) return;
-    if (form.Mesh.Drawn_Level != 0 && form.Mode.Format == Picture_Format::Pair) {
-        form.Mesh.Pair_Level = 0;  // a pair drawn simplified while the model moved: copy it in full
+    const bool partial = form.Mesh.Drawn_Level != 0 || form.Frame->Back_Buffer_Cut;
+    if (partial && form.Mode.Format == Picture_Format::Pair) {
+        // A pair drawn simplified while the model moved, or a full one cut short: copy it in full
+        form.Mesh.Pair_Level = 0;
         Draw_Frame(form);
     }
     QGuiApplication::clipboard()->setImage(Back_Buffer_Image(*form.renderer.Device));

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "app/frame_loop.h"
 #include "app/main_window.h"
 #include "app/view_keys.h"
 #include "render/renderer.h"
@@ -112,20 +113,31 @@ void Add_Mode_Entries(DuomiraForm& form, QMenu* modes) {
     }
 }
 
+// The pair, as the mode's own drawing draws it; a mesh's through the frame that `stop` may cut
+// short. False when it was.
+bool Draw_Pair(DuomiraForm& form, const std::function<bool()>& stop) {
+    if (!stop || !Mesh_View_Loaded(form.Mesh)) {
+        form.Drawing.Draw_Pair();
+        return true;
+    }
+    return Draw_Mesh_Scene_Unless(*form.scene, form.Mesh, form.renderer, stop);
+}
+
 // The picture for the full screen view, from this frame's corners; the window behind it keeps
-// the pair.
-void Draw_Full_Screen(DuomiraForm& form, Full_Screen_View& view) {
-    form.Drawing.Draw_Pair();
+// the pair. False when the pair was cut short.
+bool Draw_Full_Screen(DuomiraForm& form, Full_Screen_View& view, const std::function<bool()>& stop) {
+    if (!Draw_Pair(form, stop)) return false;  // cut short: the view keeps the last picture
     Stereo_Frames frames;
     if (form.Mode.Format == F::Pair) {
-        if (!form.renderer.Device) return;
+        if (!form.renderer.Device) return true;
         frames.Pair = Back_Buffer_Image(*form.renderer.Device);
     } else if (!Capture_Eyes(*form.scene, form.renderer, form.Drawing, frames)) {
-        return;  // lost: the view keeps the last picture
+        return true;  // lost: the view keeps the last picture
     }
     const QPoint origin = view.Screen_Origin();
     view.Show(Compose_For_Screen(frames, form.Mode, view.Screen_Pixels(),
                                  {origin.x(), origin.y(), form.Swap_Lines, {}}));
+    return true;
 }
 
 }  // namespace
@@ -197,12 +209,15 @@ Picture_Placement Window_Placement(const DuomiraForm& form) {
     return {origin.x(), origin.y(), form.Swap_Lines, {}};
 }
 
-void Draw_Frame(DuomiraForm& form) {
+bool Draw_Frame(DuomiraForm& form, const std::function<bool()>& stop) {
+    bool whole = true;
     if (Full_Screen_View* view = View_Of(form)) {
-        Draw_Full_Screen(form, *view);
+        whole = Draw_Full_Screen(form, *view, stop);
     } else if (form.Mode.Format == F::Pair) {
-        form.Drawing.Draw_Pair();  // the free-viewing pair, as it always was drawn
+        whole = Draw_Pair(form, stop);  // the free-viewing pair, as it always was drawn
     } else {
         Show_Stereo_Mode(*form.scene, form.renderer, form.Drawing, form.Mode, Window_Placement(form));
     }
+    form.Frame->Back_Buffer_Cut = !whole;
+    return whole;
 }

@@ -2,6 +2,7 @@
 // buffer (the corner pass, mesh_corners.cpp), then one depth-tested triangle list.
 
 #include <algorithm>
+#include <functional>
 
 #include "mesh_view/corner_pass.h"
 #include "mesh_view/mesh_view.h"
@@ -34,8 +35,11 @@ bool Write_Corners(const Scene& scene, Mesh_View& view, IDirect3DDevice8& device
 }
 
 // Recovery, clear, and for eyes first_eye..last_eye their corners and list; as the design's
-// frame, every result is ignored so that a failing call cannot stop the loop.
-bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int first_eye, int last_eye) {
+// frame, every result is ignored so that a failing call cannot stop the loop. A `stop` is asked
+// before each eye's list and before every eye's corners but the first; once it says yes, nothing
+// more is drawn and the result is false.
+bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int first_eye, int last_eye,
+                    const std::function<bool()>* stop = nullptr) {
     if (!renderer.Device || !Mesh_View_Loaded(view)) return false;
     IDirect3DDevice8& device = *renderer.Device;
     const std::int32_t level = TestCooperativeLevel(device);
@@ -53,10 +57,12 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
     const std::uint32_t sides = view.Two_Sided ? 2 : 1;
     for (int k = 0; k < Eye_Count; ++k) view.Eye_Drawn[k] = 0;
     bool written = false;  // this frame's corners are in the buffer: the next eye rewrites positions
-    for (int k = first_eye; k <= last_eye; ++k) {
+    bool stopped = false;
+    const auto stop_now = [stop, &stopped] { return stopped = stopped || (stop && (*stop)()); };
+    for (int k = first_eye; k <= last_eye && !(k != first_eye && stop_now()); ++k) {
         const std::uint64_t before = Triangles_Drawn(device);
         written = Write_Corners(scene, view, device, v, k, !written);
-        if (written)
+        if (written && !stop_now())
             DrawIndexedPrimitive(device, D3DPT_TRIANGLELIST, 0, view.Vertices * sides, 0,
                                  std::uint32_t(view.Triangles * sides));
         view.Eye_Drawn[k] = Triangles_Drawn(device) - before;
@@ -64,7 +70,33 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
     view.Drawn = Triangles_Drawn(device);
     Mesh_States(device, scene, false);
     EndScene(device);
-    return true;
+    return !stopped;
+}
+
+// What a frame cut short must leave as the last frame presented left it: the counts the panel
+// and the shown-frame key read, and the projection the figures are worked out from.
+struct Presented_Frame {
+    std::uint64_t Drawn = 0;
+    std::uint64_t Eye_Drawn[Eye_Count] = {};
+    bool Projected = false;
+    Mesh_Projection Drawn_With;
+    bool Figures_Held = false;
+    Frame_Corners Figures{};
+};
+
+Presented_Frame Presented_Of(const Mesh_View& view) {
+    Presented_Frame p{view.Drawn, {}, view.Projected, view.Drawn_With, view.Figures_Held, view.Figures};
+    for (int k = 0; k < Eye_Count; ++k) p.Eye_Drawn[k] = view.Eye_Drawn[k];
+    return p;
+}
+
+void Restore_Presented(Mesh_View& view, const Presented_Frame& p) {
+    view.Drawn = p.Drawn;
+    for (int k = 0; k < Eye_Count; ++k) view.Eye_Drawn[k] = p.Eye_Drawn[k];
+    view.Projected = p.Projected;
+    view.Drawn_With = p.Drawn_With;
+    view.Figures_Held = p.Figures_Held;
+    view.Figures = p.Figures;
 }
 
 // Face normals are held for the one view drawn, full or a level: a 4 M-triangle mesh shaded flat
@@ -80,17 +112,33 @@ void Let_Go_Face_Normals_But(Mesh_View& view, const Mesh_View& drawn) {
 
 // At a level, the level's own view draws, turned as the full one; the counts are the level's.
 void Draw_Mesh_Scene(const Scene& scene, Mesh_View& view, Renderer& renderer) {
+    Draw_Mesh_Scene_Unless(scene, view, renderer, {});
+}
+
+bool Draw_Mesh_Scene_Unless(const Scene& scene, Mesh_View& view, Renderer& renderer,
+                            const std::function<bool()>& stop) {
     const std::size_t level = std::min(view.Pair_Level, Mesh_Level_Count(view));
     Mesh_View& drawn = level == 0 ? view : view.Levels[level - 1];
     drawn.Turn = view.Turn;
     Let_Go_Face_Normals_But(view, drawn);
-    const bool done = Draw_Mesh_Eyes(scene, drawn, renderer, 0, Eye_Count - 1);
+    const Presented_Frame presented = Presented_Of(view);
+    const Presented_Frame drawn_presented = Presented_Of(drawn);
+    bool stopped = false;
+    const std::function<bool()> asked = [&stop, &stopped] { return stopped = stop(); };
+    const bool done = Draw_Mesh_Eyes(scene, drawn, renderer, 0, Eye_Count - 1, stop ? &asked : nullptr);
+    if (stopped) {
+        // Cut short: nothing is presented, and nothing says a frame was.
+        Restore_Presented(drawn, drawn_presented);
+        Restore_Presented(view, presented);
+        return false;
+    }
     view.Drawn_Level = level;
     if (level != 0) {
         view.Drawn = drawn.Drawn;
         for (int k = 0; k < Eye_Count; ++k) view.Eye_Drawn[k] = drawn.Eye_Drawn[k];
     }
     if (done) Present(*renderer.Device, nullptr, nullptr, nullptr, nullptr);
+    return true;
 }
 
 bool Draw_Mesh_Eye(const Scene& scene, Mesh_View& view, Renderer& renderer, int eye) {

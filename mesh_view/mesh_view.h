@@ -14,6 +14,12 @@
 //                                              view.Pair_Level, a simplified level for a frame
 //                                              that must be quick (0, the full mesh, unless set);
 //                                              the full view's corners are then not rewritten
+//   Draw_Mesh_Scene_Unless(scene, view, renderer, stop)   the same, asking `stop` between the
+//                                              frame's steps (each eye's corners, each eye's
+//                                              list); once it says yes the frame ends there,
+//                                              never presented, and the view's counts, level and
+//                                              figures stay the last presented frame's; false
+//                                              then (true for a frame a lost device refused)
 //   Draw_Mesh_Eye(scene, view, renderer, k)    eye k alone, not presented (picture capture)
 //   Unload_Mesh_View(view, renderer)           back to the design's models: no depth surface
 //   Mesh_Drawing(scene, view, renderer)        the eye-drawing routine stereo/'s capture and
@@ -36,6 +42,7 @@
 // and leaves the view empty; the frame calls ignore the device's errors as Draw_Scene does.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +124,8 @@ void Turn_Mesh_By_Drag(Mesh_View& view, std::int16_t dx, std::int16_t dy);
 // The design's switches hold: Lighting_On (else each vertex's own colour), Gouraud_Selected (else
 // one colour per triangle from its face normal), Texture_On. Depth per pixel decides what is seen.
 void Draw_Mesh_Scene(const Scene& scene, Mesh_View& view, Renderer& renderer);
+bool Draw_Mesh_Scene_Unless(const Scene& scene, Mesh_View& view, Renderer& renderer,
+                            const std::function<bool()>& stop);
 bool Draw_Mesh_Eye(const Scene& scene, Mesh_View& view, Renderer& renderer, int eye);
 
 // Draws a loaded mesh's frame, and gives the figures of the last one drawn: the parallax of the
