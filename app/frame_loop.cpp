@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QString>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -130,10 +131,23 @@ Frame_Drawn Draw_Frame_At_Level(DuomiraForm& form) {
     return Frame_Drawn::Drawn;
 }
 
+// A still mesh: nothing to do until an event changes something. The wait is bounded so that
+// the statistics still refresh about once a second, and so that full detail comes back when it
+// is due after a motion, not at the next bound.
+std::chrono::milliseconds Rest_Bound(const DuomiraForm& form) {
+    constexpr std::chrono::milliseconds longest(100);
+    const Frame_Loop_State& loop = *form.Frame;
+    const auto due = Full_Detail_Due(loop.Detail, form.Mesh, Screen_Refresh_Rate(form));
+    if (!due) return longest;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - loop.Services.Steady_Now());
+    return std::clamp(left, std::chrono::milliseconds(0), longest);
+}
+
 // The event loop's own wait; a timer's timeout is an event too, so it ends by `longest`.
 void Wait_For_Events(std::chrono::milliseconds longest) {
     QTimer wake;
     wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);  // a coarse one may wake a few ms late for full detail
     wake.start(longest);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
@@ -207,9 +221,7 @@ void Frame_Pass(DuomiraForm& form, Frame_Counters& counters) {
     if (outcome == Frame_Drawn::Cut_Short) {
         // The input that cut the frame short is waiting: the next pass takes it at once.
     } else if (!drew) {
-        // A still mesh: nothing to do until an event changes something. The wait is bounded so
-        // that the statistics still refresh about once a second.
-        services.Wait_For_Events(std::chrono::milliseconds(100));
+        services.Wait_For_Events(Rest_Bound(form));
     } else if (form.Frame->Limit_Frame_Rate || Out_Of_Sight(form)) {
         Wait_For_Refresh(form);
     }

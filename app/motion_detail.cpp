@@ -48,6 +48,13 @@ std::size_t Motion_Level(const Motion_Detail& detail, const Mesh_View& view, Mot
     return Mesh_Level_For_Budget(view, budget);
 }
 
+std::optional<Motion_Detail::Time> Full_Detail_Due(const Motion_Detail& detail, const Mesh_View& view, double hz) {
+    if (!Mesh_View_Loaded(view) || view.Drawn_Level == 0 || !detail.Moved || detail.Held) return std::nullopt;
+    // Rounded up, so that Motion_Level gives full detail at that very time.
+    return detail.Last_Motion + std::chrono::ceil<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>(1.0 / hz));
+}
+
 bool May_Cut_Short(const Motion_Detail& detail, const Mesh_View& view, Motion_Detail::Time now, double hz) {
     Motion_Detail moving = detail;
     Note_Motion(moving, now);

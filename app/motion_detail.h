@@ -11,6 +11,8 @@
 //                                            an arrow key's turn (view_keys.h), a slider moved
 //   Note_Full_Frame(detail, seconds)         how long a full-detail frame took to draw
 //   Motion_Level(detail, view, now, hz)      the level for the next pair (0 = full detail)
+//   Full_Detail_Due(detail, view, hz)        when a level on show gives way to full detail, if
+//                                            nothing moves before (none while the motion is held)
 //   May_Cut_Short(detail, view, now, hz)     a full frame begun now is one that motion arriving
 //                                            while it is drawn would replace by a level
 //   Detail_Text(view, level), Detail_Tip(view, level)   the Information panel's line
@@ -23,6 +25,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <optional>
 
 #include "mesh_view/mesh_view.h"
 
@@ -46,6 +49,10 @@ void Note_Full_Frame(Motion_Detail& detail, double seconds);
 // whose triangles fit the period at the full frames' rate of triangles a second.
 std::size_t Motion_Level(const Motion_Detail& detail, const Mesh_View& view, Motion_Detail::Time now,
                          double hz);
+
+// The first time at which Motion_Level gives full detail again, while the last pair drawn was
+// a level and the motion is not held; none otherwise.
+std::optional<Motion_Detail::Time> Full_Detail_Due(const Motion_Detail& detail, const Mesh_View& view, double hz);
 
 // Motion_Level as it would be if the motion came now; a full frame that motion would leave in
 // full (no levels, nothing measured, or a full frame within the period) is never cut short.
