@@ -78,7 +78,9 @@ echo "import and load: $(echo "$(date +%s.%N) - $start" | bc) s"
 rss=$(rss_kb)
 echo "resident: $((rss / 1024)) MiB, $(echo "scale=1; $rss * 1024 / $triangles" | bc) bytes a triangle"
 
-"$frame_counter" "$picture" "$out/frames" &
+: >"$out/frame_times"
+: >"$out/moves"
+"$frame_counter" "$picture" "$out/frames" "$out/frame_times" &
 counter_pid=$!
 sleep 1
 frames() { cat "$out/frames" 2>/dev/null || echo 0; }
@@ -100,6 +102,7 @@ drag_everywhere() {
       for step in 1 2 3 4 5 6; do
         # shellcheck disable=SC2046
         xdotool mousemove $(at $((336 + dx * step * 7)) $((140 + dy * step * 7)))
+        date +%s.%N >>"$out/moves"  # the pointer has moved: the model turns
         sleep 0.02
       done
       xdotool mouseup 1
@@ -126,11 +129,40 @@ cpu_share_over() {  # cores the program kept busy over the command that follows
 echo "still (full detail): $(rate_over sleep 5) frames a second"
 echo "still, processor time: $(cpu_share_over sleep 5) cores"
 echo "the soak's drag: $(rate_over drags) frames a second"
-echo "one long stroke: $(rate_over stroke) frames a second"
+drag_end=$(date +%s.%N)
 echo "the second after the drag: $(rate_over sleep 1) frames a second"
+echo "one long stroke: $(rate_over stroke) frames a second"
+stroke_end=$(date +%s.%N)
+echo "the second after the stroke: $(rate_over sleep 1) frames a second"
 echo "still again: $(rate_over sleep 5) frames a second"
 kill "$counter_pid" "$pid" 2>/dev/null || true
 counter_pid= pid=
+sleep 0.2  # the counter writes its last times as it ends
+# Each move of the soak's drag against the first frame presented after it; and the time from a
+# release (the end of the drag, of the stroke) to the last frame within the second after it,
+# which is the full-detail frame: a refresh period, then the full frame's own time.
+python3 - "$out/moves" "$out/frame_times" "$drag_end" "$stroke_end" <<'PY'
+import bisect, sys
+moves = [float(l) for l in open(sys.argv[1]) if l.strip()]
+frames = sorted(float(l) for l in open(sys.argv[2]) if l.strip())
+drag_end, stroke_end = float(sys.argv[3]), float(sys.argv[4])
+lat = []
+for i, m in enumerate(moves):
+    k = bisect.bisect_left(frames, m)
+    if k < len(frames) and (i + 1 == len(moves) or frames[k] < moves[i + 1]):
+        lat.append(frames[k] - m)
+lat.sort()
+q = lambda p: 1000 * lat[min(len(lat) - 1, int(p * len(lat)))]
+print("the soak's drag: %d moves, %d (%.1f%%) on the screen before the next move; after its move, a frame in"
+      " %.1f ms (median), %.1f (95th percentile), %.1f (most)" % (len(moves), len(lat), 100.0 * len(lat) / len(moves),
+                                                                 q(0.5), q(0.95), 1000 * lat[-1]))
+first_move, last_move = moves[0], moves[-1]
+print("the soak's drag: %.1f moves a second" % ((len(moves) - 1) / (last_move - first_move)))
+for name, end in (("drag", drag_end), ("stroke", stroke_end)):
+    after = [f for f in frames if end - 0.05 <= f <= end + 1.0]
+    print("full detail after the %s's release: last frame %.1f ms after it" % (name, 1000 * (after[-1] - end)) if after
+          else "full detail after the %s's release: no frame" % name)
+PY
 
 mesh=$(find "$XDG_CACHE_HOME/duomira/imports" -name '*.dmesh' | head -1)
 time_of() {

@@ -55,6 +55,7 @@ struct Fake_Platform {
     std::chrono::steady_clock::time_point Steady{};
     std::vector<std::chrono::steady_clock::time_point> Sleeps;
     int Event_Waits = 0;  // passes that drew nothing and waited for events
+    std::vector<std::chrono::milliseconds> Wait_Bounds;  // the longest each of those would wait
 
     void Install(DuomiraForm& form) {
         form.Frame->Services.Steady_Now = [this] { return Steady; };
@@ -62,7 +63,10 @@ struct Fake_Platform {
             Sleeps.push_back(t);
             Steady = std::max(Steady, t);
         };
-        form.Frame->Services.Wait_For_Events = [this](std::chrono::milliseconds) { ++Event_Waits; };
+        form.Frame->Services.Wait_For_Events = [this](std::chrono::milliseconds longest) {
+            ++Event_Waits;
+            Wait_Bounds.push_back(longest);
+        };
         form.Frame->Services.Clock = [this] {
             const float now = Readings.front();
             if (Readings.size() > 1) Readings.pop_front();

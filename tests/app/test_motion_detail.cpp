@@ -3,6 +3,7 @@
 // handed to the loop (the fake clock stands still), so nothing here is timed.
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 
 #include "app/motion_detail.h"
 #include "app/picture_output.h"
+#include "app/shown_frame.h"
 #include "app/view_keys.h"
 #include "app_test_support.h"
 #include "render/device.h"
@@ -76,8 +78,34 @@ protected:
         EXPECT_TRUE(Check_Mesh(mesh, error)) << error;
         EXPECT_EQ(Load_Mesh_View(form->Mesh, mesh, form->renderer), D3D_OK);
         for (int i = 0; i < 100 && !form->Picture_Window->isExposed(); ++i) QCoreApplication::processEvents();
+        form->Frame->Services.Watch_Input = [this] { ++Watches; };
+        form->Frame->Services.Input_Arrived = [this] {
+            if (During_Frame) During_Frame(Asks + 1);
+            return ++Asks == Arrives_At;
+        };
     }
     void Pass() { Frame_Pass(*form, counters); }
+    void Release() {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form->Picture_Window, &release);
+    }
+    // A stroke that draws the sixteenth, then the release, and a period later the pass that
+    // begins a full frame: the one a press or a key may cut short.
+    void Stroke_Then_Wait_A_Period() {
+        Full_Frames_Took(0.1);
+        Press();
+        Move_Pointer(4);
+        Pass();
+        ASSERT_EQ(form->Mesh.Drawn_Level, 2u);
+        Release();
+        platform.Steady += std::chrono::milliseconds(20);
+    }
+    // What the window shows: the last frame presented into its backing store.
+    QImage Presented() const {
+        const auto* store = static_cast<const QImage*>(form->renderer.Device->Store->paintDevice());
+        return store->convertToFormat(QImage::Format_RGB32);
+    }
     // The last full frames took this long: four slots, all of them.
     void Full_Frames_Took(double seconds) {
         for (int i = 0; i < 4; ++i) Note_Full_Frame(form->Frame->Detail, seconds);
@@ -99,6 +127,11 @@ protected:
 
     Fake_Platform platform;
     Frame_Counters counters;
+    // The input as a full frame that motion may cut short sees it: the frames that watched, the
+    // asks, and the ask (from 1) at which a press or a key has come (0: none comes). During_Frame,
+    // when set, runs at each ask with its number.
+    int Watches = 0, Asks = 0, Arrives_At = 0;
+    std::function<void(int ask)> During_Frame;
 };
 
 TEST_F(Motion_Detail_Test, TheLevelFitsThePeriodOnlyWhileTheModelMoves) {
@@ -166,12 +199,13 @@ TEST_F(Motion_Detail_Test, ADragDrawsALevelAndTheFullModelAfterIt) {
     platform.Steady += std::chrono::milliseconds(500);  // the button held still, far past a period
     Pass();
     EXPECT_EQ(form->Mesh.Drawn_Level, 2u) << "a pause in the drag is not its end";
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form->Picture_Window, &release);
+    const int waits = platform.Event_Waits;
+    Release();
     platform.Steady += std::chrono::milliseconds(10);  // released, within a period
     Pass();
     EXPECT_EQ(form->Mesh.Drawn_Level, 2u);
+    ASSERT_EQ(platform.Event_Waits, waits + 1) << "the level on screen rests";
+    EXPECT_EQ(platform.Wait_Bounds.back(), std::chrono::milliseconds(7)) << "until full detail is due";
     platform.Steady += std::chrono::milliseconds(10);  // a period after the release
     Pass();
     EXPECT_EQ(form->Mesh.Drawn_Level, 0u);
@@ -284,6 +318,7 @@ TEST_F(Motion_Detail_Test, AStillMeshIsDrawnOnlyWhenSomethingChanges) {
 // Saved and copied pictures taken during a drag are the full model, and the per-eye figures
 // stay the full model's.
 TEST_F(Motion_Detail_Test, PicturesDuringTheMotionAreFullDetail) {
+    Arrives_At = 1;  // a press or a key at the first ask of any frame that asks: none of these does
     Pass();
     Full_Frames_Took(0.1);
     Press();
@@ -313,6 +348,7 @@ TEST_F(Motion_Detail_Test, PicturesDuringTheMotionAreFullDetail) {
     const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved, Full_Detail_Pair());
+    EXPECT_EQ(Asks, 0) << "a frame a save takes is never cut short";
     // The panel's refresh during the motion keeps the full frame's per-eye figures.
     const QString eye_counts = form->Label_Eye_Counts->text();
     ASSERT_FALSE(eye_counts.isEmpty());
@@ -322,6 +358,153 @@ TEST_F(Motion_Detail_Test, PicturesDuringTheMotionAreFullDetail) {
     ASSERT_EQ(form->Mesh.Drawn_Level, 2u);
     EXPECT_EQ(form->Label_Visible_Triangles->text(), QString::number(form->Mesh.Drawn));
     EXPECT_EQ(form->Label_Eye_Counts->text(), eye_counts);
+}
+
+// A full frame that a press or a key arriving meanwhile cuts short, after any of its steps (eye
+// 0's corners, its list, eye 1's corners): nothing of it is presented, the panel and the counts
+// stay those of the picture on the screen, no measurement is taken, and the next pass takes the
+// input at once and draws the level for it. Copy Pair then copies the whole pair, not the part.
+TEST_F(Motion_Detail_Test, AFullFrameIsCutShortByInputArrivingWhileItIsDrawn) {
+    Pass();
+    for (const int at : {1, 2, 3}) {
+        SCOPED_TRACE(at);
+        Stroke_Then_Wait_A_Period();
+        const QImage shown = Presented();
+        const std::uint64_t drawn = form->Mesh.Drawn;
+        const auto measured = form->Frame->Detail.Full_Seconds;
+        const int waits = platform.Event_Waits;
+        Asks = 0;
+        Arrives_At = at;
+        Pass();
+        EXPECT_EQ(Asks, at) << "asked no more once the input came";
+        EXPECT_EQ(Presented(), shown) << "never presented";
+        EXPECT_EQ(form->Label_Detail->text(), "Detail: 1/16");
+        EXPECT_EQ(form->Mesh.Drawn_Level, 2u);
+        EXPECT_EQ(form->Mesh.Drawn, drawn);
+        EXPECT_EQ(form->Frame->Detail.Full_Seconds, measured);
+        EXPECT_EQ(platform.Event_Waits, waits) << "no wait: the input is there";
+        form->Menu_Application_Copy_Pair->trigger();
+        const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        Arrives_At = 0;
+        EXPECT_EQ(copied, Full_Detail_Pair());
+        Stroke_Then_Wait_A_Period();  // the input was the next stroke's press
+        EXPECT_NE(Presented(), shown);
+        Asks = 0;
+        Pass();
+        EXPECT_EQ(Asks, 3) << "no input: the frame goes to its end";
+        EXPECT_EQ(form->Label_Detail->text(), "Detail: full");
+        EXPECT_EQ(Presented(), Full_Detail_Pair());
+    }
+    EXPECT_TRUE(host.Shown_Messages.empty());
+}
+
+// Only a big mesh's full frame that motion would replace by a level watches for input: never
+// the first frame (nothing measured), one that fits the period, a mesh without levels, or the
+// design's models.
+TEST_F(Motion_Detail_Test, OnlyAFrameTheMotionWouldReplaceIsCutShort) {
+    const auto without_levels = [this] {
+        Mesh mesh = Bumpy_Grid(1.0f);
+        mesh.Levels.clear();
+        ASSERT_EQ(Load_Mesh_View(form->Mesh, mesh, form->renderer), D3D_OK);
+    };
+    struct Case {
+        const char* name;
+        double full_seconds;  // 0: none measured
+        std::function<void()> set_up;
+        int watches;
+    };
+    const Case cases[] = {
+        {"a big mesh's full frame", 0.1, [] {}, 1},
+        {"nothing measured yet", 0.0, [] {}, 0},
+        {"a full frame within the period", 0.01, [] {}, 0},
+        {"a mesh without levels", 0.1, without_levels, 0},
+        {"a shipped model", 0.1, [this] { emit form->Combo_Object->activated(1); }, 0},
+    };
+    for (const Case& c : cases) {
+        form->Frame->Detail = {};
+        if (c.full_seconds > 0) Full_Frames_Took(c.full_seconds);
+        c.set_up();
+        Forget_Shown_Frame(*form);
+        Watches = Asks = 0;
+        Arrives_At = 1;
+        Pass();
+        EXPECT_EQ(Watches, c.watches) << c.name;
+        EXPECT_EQ(Asks, c.watches) << c.name;
+        Arrives_At = 0;
+        Pass();
+    }
+}
+
+// What can change the window happens only between frames; after a frame cut short each of them
+// leaves a sound window, and a device lost while a frame is drawn ends that frame unpresented.
+TEST_F(Motion_Detail_Test, AFrameCutShortLeavesTheWindowSoundForWhatComesNext) {
+    // The device lost in the middle of a frame: its end is not presented, and once the window
+    // shows again the next pass draws the whole pair.
+    Pass();
+    Stroke_Then_Wait_A_Period();
+    const QImage shown = Presented();
+    During_Frame = [this](int ask) {
+        if (ask == 1) Force_Device_Lost(*form->renderer.Device, true);
+    };
+    Pass();
+    During_Frame = nullptr;
+    EXPECT_EQ(Asks, 3);
+    EXPECT_EQ(Presented(), shown);
+    Force_Device_Lost(*form->renderer.Device, false);
+    Pass();
+    EXPECT_EQ(Presented(), Full_Detail_Pair());
+
+    struct Case {
+        const char* name;
+        std::function<void()> then;
+        bool shown;  // the next full frame reaches the screen
+    };
+    const Case cases[] = {
+        {"a resize", [this] { form->resize(form->width() + 40, form->height() + 20); }, true},
+        {"the device lost", [this] { Force_Device_Lost(*form->renderer.Device, true); }, false},
+        {"the window hidden", [this] { form->hide(); }, false},
+        {"another mesh loaded",
+         [this] {
+             const Mesh mesh = Bumpy_Grid(0.5f);
+             ASSERT_EQ(Load_Mesh_View(form->Mesh, mesh, form->renderer), D3D_OK);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stroke_Then_Wait_A_Period();
+        Arrives_At = 2;
+        Asks = 0;
+        Pass();
+        ASSERT_EQ(Asks, 2);
+        ASSERT_TRUE(form->Frame->Back_Buffer_Cut);
+        Arrives_At = 0;
+        c.then();
+        form->Frame->Detail = {};  // no motion: the next pass draws the full frame to its end
+        Pass();
+        if (c.shown) {
+            EXPECT_EQ(Presented(), Full_Detail_Pair());
+            EXPECT_EQ(form->Label_Detail->text(), "Detail: full");
+        }
+        Force_Device_Lost(*form->renderer.Device, false);
+        form->show();
+        for (int i = 0; i < 100 && !form->Picture_Window->isExposed(); ++i) QCoreApplication::processEvents();
+        Pass();
+        EXPECT_FALSE(form->Frame->Back_Buffer_Cut);
+    }
+    EXPECT_TRUE(host.Shown_Messages.empty());
+    // A close after a frame cut short ends the program as any close does.
+    Stroke_Then_Wait_A_Period();
+    Arrives_At = 1;
+    Asks = Watches = 0;
+    Pass();
+    ASSERT_TRUE(form->Frame->Back_Buffer_Cut);
+    try {
+        form->close();
+        ADD_FAILURE() << "the close did not end the program";
+    } catch (const Process_Ended& ended) {
+        EXPECT_EQ(ended.Exit_Code, 0);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Counts the frames presented into an X window from outside the program: every present puts
 // one image into the window, which the X server reports as damage. Each report that closes a
 // burst (its "more" flag clear) counts as one frame.
-// Usage: x11_frame_counter <window id> <count file>
+// Usage: x11_frame_counter <window id> <count file> [<times file>]
 // Rewrites <count file> with the running total about ten times a second (write and rename, so
 // a reader never sees half a number), and ends when the window is destroyed or on SIGTERM.
+// With <times file>, appends each frame's time of arrival there, one a line, in seconds since
+// the epoch (the clock `date +%s.%N` reads), so a script can time frames against its input.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -31,6 +33,13 @@ bool Write_Count(const std::string& path, unsigned long long count) {
     return std::fclose(f) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
+void Write_Time(std::FILE* times) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    std::fprintf(times, "%lld.%09lld\n", static_cast<long long>(ns / 1000000000),
+                 static_cast<long long>(ns % 1000000000));
+}
+
 // No window, no count: an error about a window that has gone ends the counting.
 bool Window_Gone = false;
 int On_X_Error(Display*, XErrorEvent* error) {
@@ -41,8 +50,13 @@ int On_X_Error(Display*, XErrorEvent* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <window id> <count file>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <window id> <count file> [<times file>]\n", argv[0]);
+        return 2;
+    }
+    std::FILE* times = argc == 4 ? std::fopen(argv[3], "a") : nullptr;
+    if (argc == 4 && !times) {
+        std::fprintf(stderr, "%s: cannot open %s\n", argv[0], argv[3]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -72,12 +86,16 @@ int main(int argc, char** argv) {
             XEvent event;
             XNextEvent(display, &event);
             if (event.type == event_base + XDamageNotify) {
-                if (!reinterpret_cast<XDamageNotifyEvent&>(event).more) ++frames;
+                if (!reinterpret_cast<XDamageNotifyEvent&>(event).more) {
+                    ++frames;
+                    if (times) Write_Time(times);
+                }
             } else if (event.type == DestroyNotify) {
                 Window_Gone = true;
             }
         }
         if (Clock::now() >= next_write) {
+            if (times) std::fflush(times);
             if (!Write_Count(argv[2], frames)) {
                 std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
                 return 1;
@@ -87,6 +105,7 @@ int main(int argc, char** argv) {
         poll(&fd, 1, 100);
     }
     Write_Count(argv[2], frames);
+    if (times) std::fclose(times);
     XCloseDisplay(display);
     return 0;
 }
