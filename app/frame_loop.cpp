@@ -124,9 +124,11 @@ Frame_Drawn Draw_Frame_At_Level(DuomiraForm& form) {
     Note_Frame_Shown(form, wanted);
     if (!Mesh_View_Loaded(form.Mesh)) return Frame_Drawn::Drawn;
     const std::size_t level = form.Mesh.Drawn_Level;
+    const double seconds = std::chrono::duration<double>(loop.Services.Steady_Now() - start).count();
     if (level == 0)
-        Note_Full_Frame(loop.Detail,
-                        std::chrono::duration<double>(loop.Services.Steady_Now() - start).count());
+        Note_Full_Frame(loop.Detail, seconds);
+    else
+        Note_Level_Frame(loop.Detail, Mesh_Level_Triangles(form.Mesh, level), seconds);
     Tell_Detail_Line(form, level);
     return Frame_Drawn::Drawn;
 }

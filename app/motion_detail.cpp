@@ -16,6 +16,35 @@ double Mean_Full_Seconds(const Motion_Detail& detail) {
     return sum / double(detail.Full_Count);
 }
 
+// A frame's expected time: a fixed part and a part per triangle, seconds.
+struct Frame_Cost {
+    double Fixed = 0.0, Per_Triangle = 0.0;
+};
+
+// The least-squares line through every frame measured, the full ones at the mesh's triangles.
+// Only full frames (one count of triangles), or a line that falls as the triangles grow (noise),
+// give the full frames' rate with no fixed part, as a frame of nothing but triangles would take.
+Frame_Cost Frame_Cost_Of(const Motion_Detail& detail, std::uint64_t full_triangles) {
+    const double full = Mean_Full_Seconds(detail);
+    const Frame_Cost proportional{0.0, full / double(std::max<std::uint64_t>(full_triangles, 1))};
+    double n = 0, sum_x = 0, sum_y = 0, sum_xx = 0, sum_xy = 0;
+    const auto add = [&](double x, double y) {
+        n += 1;
+        sum_x += x;
+        sum_y += y;
+        sum_xx += x * x;
+        sum_xy += x * y;
+    };
+    for (std::size_t i = 0; i < detail.Full_Count; ++i) add(double(full_triangles), detail.Full_Seconds[i]);
+    for (std::size_t i = 0; i < detail.Level_Count; ++i)
+        add(double(detail.Level_Frames[i].Triangles), detail.Level_Frames[i].Seconds);
+    const double spread = n * sum_xx - sum_x * sum_x;
+    if (detail.Level_Count == 0 || !(spread > 0.0)) return proportional;
+    const double slope = (n * sum_xy - sum_x * sum_y) / spread;
+    if (!(slope > 0.0)) return proportional;
+    return {(sum_y - slope * sum_x) / n, slope};
+}
+
 QString Triangles_Text(std::uint64_t triangles) {
     return QLocale(QLocale::English).toString(qulonglong(triangles));
 }
@@ -34,18 +63,26 @@ void Note_Full_Frame(Motion_Detail& detail, double seconds) {
     detail.Full_Count = std::min(detail.Full_Count + 1, detail.Full_Seconds.size());
 }
 
+void Note_Level_Frame(Motion_Detail& detail, std::uint64_t triangles, double seconds) {
+    // A clock that stepped back, or stood still (a test's), says nothing.
+    if (!std::isfinite(seconds) || seconds <= 0.0 || triangles == 0) return;
+    detail.Level_Frames[detail.Level_Next] = {triangles, seconds};
+    detail.Level_Next = (detail.Level_Next + 1) % detail.Level_Frames.size();
+    detail.Level_Count = std::min(detail.Level_Count + 1, detail.Level_Frames.size());
+}
+
 std::size_t Motion_Level(const Motion_Detail& detail, const Mesh_View& view, Motion_Detail::Time now,
                          double hz) {
     if (!Mesh_View_Loaded(view) || Mesh_Level_Count(view) == 0 || !detail.Moved || detail.Full_Count == 0)
         return 0;
     const double period = 1.0 / hz;
     if (!detail.Held && std::chrono::duration<double>(now - detail.Last_Motion).count() >= period) return 0;
-    const double full = Mean_Full_Seconds(detail);
-    if (full <= period) return 0;
-    // The frame's cost grows with its triangles; the vertices' share, the same for every level,
-    // is inside the measurement too, so a level's frame is no slower than this predicts.
-    const auto budget = std::uint64_t(double(view.Triangles) * (period / full));
-    return Mesh_Level_For_Budget(view, budget);
+    if (Mean_Full_Seconds(detail) <= period) return 0;
+    const Frame_Cost cost = Frame_Cost_Of(detail, view.Triangles);
+    const std::size_t levels = Mesh_Level_Count(view);
+    for (std::size_t level = 1; level < levels; ++level)
+        if (cost.Fixed + cost.Per_Triangle * double(Mesh_Level_Triangles(view, level)) <= period) return level;
+    return levels;
 }
 
 std::optional<Motion_Detail::Time> Full_Detail_Due(const Motion_Detail& detail, const Mesh_View& view, double hz) {

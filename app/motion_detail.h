@@ -10,6 +10,7 @@
 //   Note_Motion(detail, now)                 a drag begun or a step of it that turned the model,
 //                                            an arrow key's turn (view_keys.h), a slider moved
 //   Note_Full_Frame(detail, seconds)         how long a full-detail frame took to draw
+//   Note_Level_Frame(detail, triangles, seconds)   and a simplified one of so many triangles
 //   Motion_Level(detail, view, now, hz)      the level for the next pair (0 = full detail)
 //   Full_Detail_Due(detail, view, hz)        when a level on show gives way to full detail, if
 //                                            nothing moves before (none while the motion is held)
@@ -25,6 +26,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "mesh_view/mesh_view.h"
@@ -39,14 +41,25 @@ struct Motion_Detail {
     // The last few full-detail frames' drawing times, seconds: their mean is the measurement.
     std::array<double, 4> Full_Seconds{};
     std::size_t Full_Count = 0, Next = 0;
+    // The last few simplified frames: each one's triangles and drawing time, seconds. With the
+    // full frames' they give a frame's cost as a part per frame and a part per triangle.
+    struct Level_Frame {
+        std::uint64_t Triangles = 0;
+        double Seconds = 0.0;
+    };
+    std::array<Level_Frame, 8> Level_Frames{};
+    std::size_t Level_Count = 0, Level_Next = 0;
 };
 
 void Note_Motion(Motion_Detail& detail, Motion_Detail::Time now);
 void Note_Full_Frame(Motion_Detail& detail, double seconds);
+void Note_Level_Frame(Motion_Detail& detail, std::uint64_t triangles, double seconds);
 // Full detail (0) with no mesh or no levels, before any full frame was measured, when a full
 // frame fits the period, or from a period after the last motion unless Held; else the most
-// detailed level
-// whose triangles fit the period at the full frames' rate of triangles a second.
+// detailed level whose frame is expected within the period (the coarsest if none is). The
+// expectation is the line through the frames measured, full and simplified alike (a level's
+// frame costs more than its share of triangles: its vertices, the clear, the present); with
+// only full frames measured, the full frames' rate of triangles a second.
 std::size_t Motion_Level(const Motion_Detail& detail, const Mesh_View& view, Motion_Detail::Time now,
                          double hz);
 

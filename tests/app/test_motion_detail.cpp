@@ -148,22 +148,29 @@ TEST_F(Motion_Detail_Test, TheLevelFitsThePeriodOnlyWhileTheModelMoves) {
         bool moved;
         milliseconds since_motion;
         double full_seconds;  // 0: no full frame measured yet
+        std::vector<Motion_Detail::Level_Frame> level_frames;
         std::size_t level;
     };
-    // At 60 Hz: a period is 16.7 ms.
+    // At 60 Hz: a period is 16.7 ms. The levels have 2,048 and 512 triangles.
     const Case cases[] = {
-        {"no motion yet", false, milliseconds(0), 0.1, 0},
-        {"no full frame measured", true, milliseconds(0), 0.0, 0},
-        {"a full frame fits the period", true, milliseconds(0), 0.015, 0},
-        {"a period after the motion", true, milliseconds(17), 0.1, 0},
-        {"twice too slow: a quarter fits", true, milliseconds(5), 0.03, 1},
-        {"six times too slow: the sixteenth", true, milliseconds(16), 0.1, 2},
-        {"far too slow: still the coarsest", true, milliseconds(0), 100.0, 2},
+        {"no motion yet", false, milliseconds(0), 0.1, {}, 0},
+        {"no full frame measured", true, milliseconds(0), 0.0, {}, 0},
+        {"a full frame fits the period", true, milliseconds(0), 0.015, {}, 0},
+        {"a period after the motion", true, milliseconds(17), 0.1, {}, 0},
+        {"twice too slow: a quarter fits", true, milliseconds(5), 0.03, {}, 1},
+        {"six times too slow: the sixteenth", true, milliseconds(16), 0.1, {}, 2},
+        {"far too slow: still the coarsest", true, milliseconds(0), 100.0, {}, 2},
+        // A level's frame costs more than its share: a part of it is the same for every level.
+        {"the quarter measured slower than its share", true, milliseconds(0), 0.03, {{2048, 0.02}}, 2},
+        {"and quicker: the quarter fits after all", true, milliseconds(0), 0.1, {{2048, 0.01}}, 1},
+        {"a level's frame measured too slow", true, milliseconds(0), 0.03, {{2048, 0.0075}, {2048, 0.04}}, 2},
+        {"a line that falls with the triangles says nothing", true, milliseconds(0), 0.03, {{512, 0.05}}, 1},
     };
     for (const Case& c : cases) {
         Motion_Detail detail;
         if (c.moved) Note_Motion(detail, t0);
         if (c.full_seconds > 0) Note_Full_Frame(detail, c.full_seconds);
+        for (const auto& frame : c.level_frames) Note_Level_Frame(detail, frame.Triangles, frame.Seconds);
         EXPECT_EQ(Motion_Level(detail, form->Mesh, t0 + c.since_motion, 60.0), c.level) << c.name;
     }
     Motion_Detail detail;
