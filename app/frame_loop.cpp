@@ -113,6 +113,10 @@ Frame_Drawn Draw_Frame_At_Level(DuomiraForm& form) {
     const std::size_t wanted =
         form.Save_Picture_Asked ? 0 : Motion_Level(loop.Detail, form.Mesh, start, Screen_Refresh_Rate(form));
     if (Frame_Is_On_Screen(form, wanted)) return Frame_Drawn::Nothing;
+    // A level on the screen for this very view stays while the motion goes on: a new frame
+    // time alone changes the level of the next picture, not of this one.
+    const std::size_t shown = form.Mesh.Drawn_Level;
+    if (wanted != 0 && shown != 0 && Frame_Is_On_Screen(form, shown)) return Frame_Drawn::Nothing;
     form.Mesh.Pair_Level = wanted;
     std::function<bool()> stop;
     if (Cut_Short_Allowed(form, wanted, start)) {

@@ -78,10 +78,13 @@ std::size_t Motion_Level(const Motion_Detail& detail, const Mesh_View& view, Mot
     const double period = 1.0 / hz;
     if (!detail.Held && std::chrono::duration<double>(now - detail.Last_Motion).count() >= period) return 0;
     if (Mean_Full_Seconds(detail) <= period) return 0;
+    // A frame's time varies by a fifth from one to the next on a busy machine, and the pass
+    // around it takes its share: the level is chosen to fit four fifths of the period.
+    const double budget = 0.8 * period;
     const Frame_Cost cost = Frame_Cost_Of(detail, view.Triangles);
     const std::size_t levels = Mesh_Level_Count(view);
     for (std::size_t level = 1; level < levels; ++level)
-        if (cost.Fixed + cost.Per_Triangle * double(Mesh_Level_Triangles(view, level)) <= period) return level;
+        if (cost.Fixed + cost.Per_Triangle * double(Mesh_Level_Triangles(view, level)) <= budget) return level;
     return levels;
 }
 

@@ -56,7 +56,8 @@ void Note_Full_Frame(Motion_Detail& detail, double seconds);
 void Note_Level_Frame(Motion_Detail& detail, std::uint64_t triangles, double seconds);
 // Full detail (0) with no mesh or no levels, before any full frame was measured, when a full
 // frame fits the period, or from a period after the last motion unless Held; else the most
-// detailed level whose frame is expected within the period (the coarsest if none is). The
+// detailed level whose frame is expected within four fifths of the period (the coarsest if
+// none is). The
 // expectation is the line through the frames measured, full and simplified alike (a level's
 // frame costs more than its share of triangles: its vertices, the clear, the present); with
 // only full frames measured, the full frames' rate of triangles a second.

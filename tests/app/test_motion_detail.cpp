@@ -262,9 +262,16 @@ TEST_F(Motion_Detail_Test, ASliderHeldDownKeepsTheLevelUntilItsRelease) {
     platform.Steady += std::chrono::milliseconds(500);
     Pass();
     EXPECT_EQ(form->Mesh.Drawn_Level, 2u) << "held still";
+    Full_Frames_Took(0.03);  // the quarter would fit now
+    const int waits = platform.Event_Waits;
+    Pass();
+    EXPECT_EQ(platform.Event_Waits, waits + 1) << "a new measurement alone redraws nothing";
+    form->HScroll_Scale->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    Pass();
+    EXPECT_EQ(form->Mesh.Drawn_Level, 1u) << "the next picture takes the new level";
     form->HScroll_Scale->setSliderDown(false);
     Pass();
-    EXPECT_EQ(form->Mesh.Drawn_Level, 2u) << "just let go";
+    EXPECT_EQ(form->Mesh.Drawn_Level, 1u) << "just let go";
     platform.Steady += std::chrono::milliseconds(17);
     Pass();
     EXPECT_EQ(form->Mesh.Drawn_Level, 0u) << "a period after the release";
