@@ -5,6 +5,9 @@
 #   - frames a second with the model still (full detail), during the soak's drag (8 directions,
 #     6 steps of 7 pixels 20 ms apart, repeated), during one long stroke (300 steps 10 ms apart),
 #     and in the second after them;
+#   - for each move of the soak's drag, the time to the first frame presented after it; the time
+#     from each release to the next press; and from the drag's and the stroke's last release to
+#     the full-detail frame;
 #   - the processor time the still window takes (a still mesh is drawn once, then rests);
 #   - the program's resident size with the model on show, per triangle;
 #   - the snapshot tool's whole process on the same OBJ with the cache warm (a hit: the OBJ is
@@ -80,6 +83,8 @@ echo "resident: $((rss / 1024)) MiB, $(echo "scale=1; $rss * 1024 / $triangles" 
 
 : >"$out/frame_times"
 : >"$out/moves"
+: >"$out/presses"
+: >"$out/releases"
 "$frame_counter" "$picture" "$out/frames" "$out/frame_times" &
 counter_pid=$!
 sleep 1
@@ -99,6 +104,7 @@ drag_everywhere() {
       ((dx == 0 && dy == 0)) && continue
       # shellcheck disable=SC2046
       xdotool mousemove $(at 336 140) mousedown 1
+      date +%s.%N >>"$out/presses"
       for step in 1 2 3 4 5 6; do
         # shellcheck disable=SC2046
         xdotool mousemove $(at $((336 + dx * step * 7)) $((140 + dy * step * 7)))
@@ -106,6 +112,7 @@ drag_everywhere() {
         sleep 0.02
       done
       xdotool mouseup 1
+      date +%s.%N >>"$out/releases"
     done
   done
 }
@@ -141,11 +148,16 @@ sleep 0.2  # the counter writes its last times as it ends
 # Each move of the soak's drag against the first frame presented after it; and the time from a
 # release (the end of the drag, of the stroke) to the last frame within the second after it,
 # which is the full-detail frame: a refresh period, then the full frame's own time.
-python3 - "$out/moves" "$out/frame_times" "$drag_end" "$stroke_end" <<'PY'
+python3 - "$out/moves" "$out/frame_times" "$drag_end" "$stroke_end" "$out/presses" "$out/releases" <<'PY'
 import bisect, sys
 moves = [float(l) for l in open(sys.argv[1]) if l.strip()]
 frames = sorted(float(l) for l in open(sys.argv[2]) if l.strip())
 drag_end, stroke_end = float(sys.argv[3]), float(sys.argv[4])
+presses = [float(l) for l in open(sys.argv[5]) if l.strip()]
+releases = [float(l) for l in open(sys.argv[6]) if l.strip()]
+gaps = sorted(1000 * (p - r) for r, p in zip(releases, presses[1:]))
+print("the soak's drag: from a release to the next press %.1f to %.1f ms (median %.1f), %d of %d longer than"
+      " a 60 Hz period" % (gaps[0], gaps[-1], gaps[len(gaps) // 2], sum(g > 1000 / 60 for g in gaps), len(gaps)))
 lat = []
 for i, m in enumerate(moves):
     k = bisect.bisect_left(frames, m)
