@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr qsizetype Kept_Error_Bytes = 16 << 10;  // the tail of the child's stderr we keep
 constexpr int Term_Wait_Ms = 5000;                // for the child to remove its file and go
+constexpr int Child_Niceness = 10;
 
 // The importer's reason from its last line ("duomira-import: could not add levels to F (R)"),
 // or what happened to the child when it said nothing.
@@ -76,9 +78,12 @@ void Level_Run::Start() {
     // A group of its own, so that the destructor ends whatever it started; and it is told to end
     // when we end, by the signal that has it remove its file first: a window closed while the
     // levels are made leaves neither a process nor half a file.
+    // Below the window in priority: on a machine whose cores are busy, the frames (the first
+    // picture of the model among them) come before the levels.
     Child_->setChildProcessModifier([] {
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        ::setpriority(PRIO_PROCESS, 0, Child_Niceness);
     });
     QObject::connect(Child_.get(), &QProcess::readyReadStandardError, [this] {
         Standard_Error_ += Child_->readAllStandardError();
