@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,22 @@ int Could_Not(const std::string& mesh_path, const std::string& reason) {
     Forget_New_File();
     std::fprintf(stderr, "duomira-import: could not add levels to %s (%s)\n", mesh_path.c_str(), reason.c_str());
     return 1;
+}
+
+// A run killed outright (SIGKILL, which no handler sees) leaves its new file behind; it goes at a
+// later run once it is a day old, when no run can still be writing it.
+void Remove_Stale_New_Files(const std::filesystem::path& mesh) {
+    namespace fs = std::filesystem;
+    std::string prefix(".");
+    prefix += mesh.filename().string();
+    prefix += '.';
+    const auto limit = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(mesh.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with(prefix) && e.is_regular_file(ec) && e.last_write_time(ec) < limit)
+            fs::remove(e.path(), ec);
+    }
 }
 
 // A name of its own beside the mesh, in its folder so that one rename replaces the mesh; two
@@ -136,6 +153,7 @@ int Add_Levels(const std::string& mesh_path, const Level_Maker& make) {
                     static_cast<unsigned long long>(Triangle_Count(mesh)));
         return 0;
     }
+    Remove_Stale_New_Files(mesh_path);
     if (!Make_New_File(mesh_path)) return Could_Not(mesh_path, "cannot write in the mesh file's folder");
     mesh.Levels = make(mesh);
     if (mesh.Levels.empty()) {
