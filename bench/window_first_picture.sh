@@ -17,7 +17,8 @@ source "$(dirname "$0")/../tests/support/xvfb_session.sh" 1152x864x24 "$out" "$0
 cleanup() { [[ -n ${pid:-} ]] && { kill "$pid" 2>/dev/null || true; }; return 0; }
 trap cleanup EXIT
 
-picture_hash() { xwd -silent -id "$picture" | tail -c +200 | md5sum | cut -d' ' -f1; }
+# Picture1's pixels, as a hash (ImageMagick's import: 20 to 40 ms a look, the timing's grain).
+picture_hash() { import -silent -window "$picture" rgb:- 2>/dev/null | md5sum | cut -d' ' -f1; }
 
 # Starts the window on the model with a cache the snapshot tool just filled; sets pid, picture
 # and started (the time of the start).
