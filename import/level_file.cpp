@@ -26,23 +26,32 @@ namespace {
 char New_File[4096], New_File_Part[4096 + 8];
 volatile sig_atomic_t New_File_Made = 0;
 
+// The ends a caller or the limits give (a cancel, the caller's own end, wall and CPU time, the
+// file size) and the crashes.
+constexpr int Ending_Signals[] = {SIGTERM, SIGINT, SIGHUP, SIGALRM, SIGXCPU, SIGXFSZ,
+                                  SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+
+// Every ending signal is held off while this runs (a caller that signals the group and the
+// process both sends two), so the files go before any of them can end the process; then the
+// signal's own end, as if it had never been caught, once the handler returns.
 extern "C" void Remove_New_File_And_End(int signal) {
     if (New_File_Made) {
         ::unlink(New_File_Part);
         ::unlink(New_File);
     }
-    ::raise(signal);  // the handler was reset on entry: the signal's own end, as if never caught
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    ::raise(signal);
 }
 
-// The ends a caller or the limits give (a cancel, the caller's own end, wall and CPU time, the
-// file size) and the crashes.
 void Remove_New_File_On_Ending_Signals() {
     struct sigaction action {};
     action.sa_handler = Remove_New_File_And_End;
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigemptyset(&action.sa_mask);
-    for (const int s : {SIGTERM, SIGINT, SIGHUP, SIGALRM, SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        ::sigaction(s, &action, nullptr);
+    for (const int s : Ending_Signals) sigaddset(&action.sa_mask, s);
+    for (const int s : Ending_Signals) ::sigaction(s, &action, nullptr);
 }
 
 void Forget_New_File() {
