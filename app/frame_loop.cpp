@@ -99,7 +99,7 @@ void Tell_Detail_Line(DuomiraForm& form, std::size_t level) {
     const QString text = Detail_Text(form.Mesh, level);
     if (form.Label_Detail->text() == text) return;
     form.Label_Detail->setText(text);
-    form.Label_Detail->setToolTip(Detail_Tip(form.Mesh, level));
+    form.Label_Detail->setToolTip(Detail_Tip(form.Mesh, level, form.Frame->Detail.Levels));
 }
 
 // The pair drawn at the level the motion asks for (full detail for a frame a save will capture),
