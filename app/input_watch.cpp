@@ -1,5 +1,6 @@
 #include "app/input_watch.h"
 
+#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
@@ -18,6 +19,42 @@ struct Free_Reply {
     void operator()(void* reply) const { std::free(reply); }
 };
 
+// The xcb calls, from the libxcb that Qt's X11 platform plugin has loaded: the program links
+// no X library of its own, so it needs none where it runs without X, and its package depends on
+// none beyond Qt's.
+struct Xcb_Calls {
+    decltype(&xcb_get_setup) Get_Setup = nullptr;
+    decltype(&xcb_setup_roots_iterator) Roots = nullptr;
+    decltype(&xcb_query_pointer) Query_Pointer = nullptr;
+    decltype(&xcb_query_pointer_reply) Pointer_Reply = nullptr;
+    decltype(&xcb_query_keymap) Query_Keymap = nullptr;
+    decltype(&xcb_query_keymap_reply) Keymap_Reply = nullptr;
+};
+
+template <typename F>
+bool Find(void* library, const char* name, F& call) {
+    call = reinterpret_cast<F>(dlsym(library, name));
+    return call != nullptr;
+}
+
+Xcb_Calls Loaded_Xcb_Calls() {
+    void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);  // only if already loaded
+    Xcb_Calls calls;
+    if (!library) return calls;
+    const bool found = Find(library, "xcb_get_setup", calls.Get_Setup) &&
+                       Find(library, "xcb_setup_roots_iterator", calls.Roots) &&
+                       Find(library, "xcb_query_pointer", calls.Query_Pointer) &&
+                       Find(library, "xcb_query_pointer_reply", calls.Pointer_Reply) &&
+                       Find(library, "xcb_query_keymap", calls.Query_Keymap) &&
+                       Find(library, "xcb_query_keymap_reply", calls.Keymap_Reply);
+    return found ? calls : Xcb_Calls{};
+}
+
+const Xcb_Calls* The_Xcb_Calls() {
+    static const Xcb_Calls calls = Loaded_Xcb_Calls();
+    return calls.Keymap_Reply ? &calls : nullptr;
+}
+
 xcb_connection_t* X_Connection() {
     if (!qGuiApp) return nullptr;
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -35,15 +72,16 @@ struct Input_State {
 Input_State Read_Input_State() {
     Input_State state;
     xcb_connection_t* connection = X_Connection();
-    if (!connection) return state;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const Xcb_Calls* xcb = connection ? The_Xcb_Calls() : nullptr;
+    if (!xcb) return state;
+    const xcb_screen_t* screen = xcb->Roots(xcb->Get_Setup(connection)).data;
     if (!screen) return state;
-    const xcb_query_pointer_cookie_t pointer_cookie = xcb_query_pointer(connection, screen->root);
-    const xcb_query_keymap_cookie_t keymap_cookie = xcb_query_keymap(connection);
+    const xcb_query_pointer_cookie_t pointer_cookie = xcb->Query_Pointer(connection, screen->root);
+    const xcb_query_keymap_cookie_t keymap_cookie = xcb->Query_Keymap(connection);
     const std::unique_ptr<xcb_query_pointer_reply_t, Free_Reply> pointer(
-        xcb_query_pointer_reply(connection, pointer_cookie, nullptr));
+        xcb->Pointer_Reply(connection, pointer_cookie, nullptr));
     const std::unique_ptr<xcb_query_keymap_reply_t, Free_Reply> keymap(
-        xcb_query_keymap_reply(connection, keymap_cookie, nullptr));
+        xcb->Keymap_Reply(connection, keymap_cookie, nullptr));
     if (!pointer || !keymap) return state;
     state.Live = true;
     state.Buttons = pointer->mask & Button_Bits;

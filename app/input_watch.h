@@ -8,8 +8,9 @@
 //                                        keyboard as they stand
 //   Input_Arrived(watch)                 a button has gone down since, over one of the program's
 //                                        windows, or a key while one of them has the focus
-// On X11 both read the server's state on Qt's own connection (one round trip each); elsewhere
-// nothing is ever seen, and frames are not cut short.
+// On X11 both read the server's state on Qt's own connection (one round trip each), through
+// the libxcb Qt's platform plugin loaded; elsewhere nothing is ever seen, and frames are not cut
+// short.
 // No errors: a query that fails counts as no input.
 
 #include <array>

@@ -82,9 +82,7 @@ rss=$(rss_kb)
 echo "resident: $((rss / 1024)) MiB, $(echo "scale=1; $rss * 1024 / $triangles" | bc) bytes a triangle"
 
 : >"$out/frame_times"
-: >"$out/moves"
-: >"$out/presses"
-: >"$out/releases"
+for log in moves presses releases paused_moves paused_presses paused_releases; do : >"$out/$log"; done
 "$frame_counter" "$picture" "$out/frames" "$out/frame_times" &
 counter_pid=$!
 sleep 1
@@ -97,26 +95,31 @@ rate_over() {  # frames a second over the command that follows
   echo "scale=1; ($f1 - $f0) / ($t1 - $t0)" | bc
 }
 at() { echo $((cx + $1)) $((cy + $2)); }
+# drag_everywhere [pause after each release, seconds] [prefix of the logs]
 drag_everywhere() {
-  local dx dy step
+  local pause=${1:-0} log=$out/${2:-} dx dy step
   for dx in -1 0 1; do
     for dy in -1 0 1; do
       ((dx == 0 && dy == 0)) && continue
       # shellcheck disable=SC2046
       xdotool mousemove $(at 336 140) mousedown 1
-      date +%s.%N >>"$out/presses"
+      date +%s.%N >>"${log}presses"
       for step in 1 2 3 4 5 6; do
         # shellcheck disable=SC2046
         xdotool mousemove $(at $((336 + dx * step * 7)) $((140 + dy * step * 7)))
-        date +%s.%N >>"$out/moves"  # the pointer has moved: the model turns
+        date +%s.%N >>"${log}moves"  # the pointer has moved: the model turns
         sleep 0.02
       done
       xdotool mouseup 1
-      date +%s.%N >>"$out/releases"
+      date +%s.%N >>"${log}releases"
+      sleep "$pause"
     done
   done
 }
 drags() { local r; for r in 1 2 3 4 5; do drag_everywhere; done; }
+# The same strokes with a pause of 40 ms, more than a period, after each release: a full frame
+# begins between the strokes, and the next press arrives while it is drawn.
+paused_drags() { local r; for r in 1 2 3; do drag_everywhere 0.04 paused_; done; }
 # One long stroke: the button held for 300 steps of 2 pixels, 10 ms apart (a pointer reporting at
 # 100 Hz), all from one xdotool process so that no process start widens the gaps.
 stroke() {
@@ -141,6 +144,8 @@ echo "the second after the drag: $(rate_over sleep 1) frames a second"
 echo "one long stroke: $(rate_over stroke) frames a second"
 stroke_end=$(date +%s.%N)
 echo "the second after the stroke: $(rate_over sleep 1) frames a second"
+echo "the soak's drag, 40 ms pauses between its strokes: $(rate_over paused_drags) frames a second"
+sleep 1
 echo "still again: $(rate_over sleep 5) frames a second"
 kill "$counter_pid" "$pid" 2>/dev/null || true
 counter_pid= pid=
@@ -148,28 +153,31 @@ sleep 0.2  # the counter writes its last times as it ends
 # Each move of the soak's drag against the first frame presented after it; and the time from a
 # release (the end of the drag, of the stroke) to the last frame within the second after it,
 # which is the full-detail frame: a refresh period, then the full frame's own time.
-python3 - "$out/moves" "$out/frame_times" "$drag_end" "$stroke_end" "$out/presses" "$out/releases" <<'PY'
+python3 - "$out" "$drag_end" "$stroke_end" <<'PY'
 import bisect, sys
-moves = [float(l) for l in open(sys.argv[1]) if l.strip()]
-frames = sorted(float(l) for l in open(sys.argv[2]) if l.strip())
-drag_end, stroke_end = float(sys.argv[3]), float(sys.argv[4])
-presses = [float(l) for l in open(sys.argv[5]) if l.strip()]
-releases = [float(l) for l in open(sys.argv[6]) if l.strip()]
-gaps = sorted(1000 * (p - r) for r, p in zip(releases, presses[1:]))
-print("the soak's drag: from a release to the next press %.1f to %.1f ms (median %.1f), %d of %d longer than"
-      " a 60 Hz period" % (gaps[0], gaps[-1], gaps[len(gaps) // 2], sum(g > 1000 / 60 for g in gaps), len(gaps)))
-lat = []
-for i, m in enumerate(moves):
-    k = bisect.bisect_left(frames, m)
-    if k < len(frames) and (i + 1 == len(moves) or frames[k] < moves[i + 1]):
-        lat.append(frames[k] - m)
-lat.sort()
-q = lambda p: 1000 * lat[min(len(lat) - 1, int(p * len(lat)))]
-print("the soak's drag: %d moves, %d (%.1f%%) on the screen before the next move; after its move, a frame in"
-      " %.1f ms (median), %.1f (95th percentile), %.1f (most)" % (len(moves), len(lat), 100.0 * len(lat) / len(moves),
-                                                                 q(0.5), q(0.95), 1000 * lat[-1]))
-first_move, last_move = moves[0], moves[-1]
-print("the soak's drag: %.1f moves a second" % ((len(moves) - 1) / (last_move - first_move)))
+out, drag_end, stroke_end = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
+read = lambda name: [float(l) for l in open(out + "/" + name) if l.strip()]
+frames = sorted(read("frame_times"))
+def ms(values, p):
+    return 1000 * sorted(values)[min(len(values) - 1, int(p * len(values)))]
+def drag(name, prefix):
+    moves, presses, releases = read(prefix + "moves"), read(prefix + "presses"), read(prefix + "releases")
+    gaps = [1000 * (p - r) for r, p in zip(releases, presses[1:])]
+    print("%s: from a release to the next press %.1f to %.1f ms (median %.1f), %d of %d longer than a 60 Hz period"
+          % (name, min(gaps), max(gaps), sorted(gaps)[len(gaps) // 2], sum(g > 1000 / 60 for g in gaps), len(gaps)))
+    lat, first = [], []
+    for i, m in enumerate(moves):
+        k = bisect.bisect_left(frames, m)
+        if k < len(frames) and (i + 1 == len(moves) or frames[k] < moves[i + 1]):
+            lat.append(frames[k] - m)
+            if i % 6 == 0: first.append(frames[k] - m)
+    print("%s: %d moves, %d (%.1f%%) on the screen before the next move; after its move, a frame in %.1f ms"
+          " (median), %.1f (95th percentile), %.1f (most); a stroke's first move %.1f (median), %.1f (most)"
+          % (name, len(moves), len(lat), 100.0 * len(lat) / len(moves), ms(lat, 0.5), ms(lat, 0.95), ms(lat, 1),
+             ms(first, 0.5), ms(first, 1)))
+    print("%s: %.1f moves a second" % (name, (len(moves) - 1) / (moves[-1] - moves[0])))
+drag("the soak's drag", "")
+drag("with 40 ms pauses", "paused_")
 for name, end in (("drag", drag_end), ("stroke", stroke_end)):
     after = [f for f in frames if end - 0.05 <= f <= end + 1.0]
     print("full detail after the %s's release: last frame %.1f ms after it" % (name, 1000 * (after[-1] - end)) if after
