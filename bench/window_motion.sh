@@ -117,9 +117,10 @@ drag_everywhere() {
   done
 }
 drags() { local r; for r in 1 2 3 4 5; do drag_everywhere; done; }
-# The same strokes with a pause of 40 ms, more than a period, after each release: a full frame
-# begins between the strokes, and the next press arrives while it is drawn.
-paused_drags() { local r; for r in 1 2 3; do drag_everywhere 0.04 paused_; done; }
+# The same strokes with a pause of 20 ms after each release: the next press comes 25 to 40 ms
+# after it, more than a period, so a full frame begins between the strokes and the press
+# arrives while it is drawn.
+paused_drags() { local r; for r in 1 2 3; do drag_everywhere 0.02 paused_; done; }
 # One long stroke: the button held for 300 steps of 2 pixels, 10 ms apart (a pointer reporting at
 # 100 Hz), all from one xdotool process so that no process start widens the gaps.
 stroke() {
@@ -144,7 +145,7 @@ echo "the second after the drag: $(rate_over sleep 1) frames a second"
 echo "one long stroke: $(rate_over stroke) frames a second"
 stroke_end=$(date +%s.%N)
 echo "the second after the stroke: $(rate_over sleep 1) frames a second"
-echo "the soak's drag, 40 ms pauses between its strokes: $(rate_over paused_drags) frames a second"
+echo "the soak's drag, 20 ms pauses between its strokes: $(rate_over paused_drags) frames a second"
 sleep 1
 echo "still again: $(rate_over sleep 5) frames a second"
 kill "$counter_pid" "$pid" 2>/dev/null || true
@@ -177,7 +178,7 @@ def drag(name, prefix):
              ms(first, 0.5), ms(first, 1)))
     print("%s: %.1f moves a second" % (name, (len(moves) - 1) / (moves[-1] - moves[0])))
 drag("the soak's drag", "")
-drag("with 40 ms pauses", "paused_")
+drag("with 20 ms pauses", "paused_")
 for name, end in (("drag", drag_end), ("stroke", stroke_end)):
     after = [f for f in frames if end - 0.05 <= f <= end + 1.0]
     print("full detail after the %s's release: last frame %.1f ms after it" % (name, 1000 * (after[-1] - end)) if after
