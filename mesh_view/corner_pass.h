@@ -2,12 +2,13 @@
 // Inside mesh_view/: the corner pass a mesh frame runs before each eye's list, and the projection
 // it shares with the figures of the last frame (Mesh_Corners).
 //   Mesh_Projection v = Projection_Of(scene, view.Turn);
-//   Hold_Face_Normals(scene, view, device)   before a frame: made for flat shading, let go else
 //   Write_Eye_Corners(scene, view, device, v, eye, out, whole)
 //       whole: every field of every corner (the frame's first eye); else only the screen
 //       positions, over a buffer that holds another eye's corners of the same frame (their
 //       depth, the reciprocal distance, is the same for both eyes and is read back);
-//       vectors false: one vertex at a time throughout (the tests hold the two ways together)
+//       vectors false: one vertex at a time throughout (the tests hold the two ways together);
+//       shaded flat, the whole pass then lights each triangle's first corner with its face
+//       normal, made from its three positions in double as a model file's faces are
 // The vertices are shared out on the device's threads (Share_Work); each corner is written by one
 // piece from the same inputs, so the corners do not depend on the pieces.
 
@@ -15,7 +16,6 @@
 
 Mesh_Projection Projection_Of(const Scene& scene, const Matrix3& turn);
 
-void Hold_Face_Normals(const Scene& scene, Mesh_View& view, IDirect3DDevice8& device);
 void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevice8& device,
                        const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors = true);
 

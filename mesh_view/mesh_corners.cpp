@@ -15,8 +15,8 @@
 namespace {
 
 // The unit normal of a triangle wound as a model file's faces, or the first corner's own normal
-// for a triangle with no area, from the model-space positions: made for a view at its first flat
-// frame (Hold_Face_Normals) rather than held by every view.
+// for a triangle with no area, from the model-space positions: worked out at each flat frame
+// rather than held, 12 bytes a triangle that a big mesh would otherwise keep.
 Vector3 Face_Normal(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& fallback) {
     const double ax = double(p1.x) - p0.x, ay = double(p1.y) - p0.y, az = double(p1.z) - p0.z;
     const double bx = double(p2.x) - p0.x, by = double(p2.y) - p0.y, bz = double(p2.z) - p0.z;
@@ -32,8 +32,8 @@ struct Corner_Job {
     const Mesh_Projection& v;
     Corner_Light light;
     int eye;
-    // Lit: each vertex with this normal, its own for Gouraud, its triangle's when shaded flat (a
-    // copy, which starts a triangle of its own, is lit again after); null when unlit.
+    // Lit: each vertex with its own normal; shaded flat, each triangle's first corner is lit again
+    // after with the triangle's face normal. Null when unlit.
     const Vector3* normals;
     std::uint32_t back;  // where the back side's corners start; 0: one side
     Lit_Vertex* out;
@@ -375,57 +375,20 @@ void Write_Own_Corners(const Corner_Job& job, std::uint32_t first, std::uint32_t
     for (; i < end; ++i) whole ? Write_Own_Corner(job, i) : Place_Own_Corner(job, i);
 }
 
-// Lit and shaded flat: a copy's colour from its own face normal (it starts another triangle than
-// its original, whose corner it was written with), front and back.
-void Write_Face_Color(const Corner_Job& job, std::uint32_t i) {
+// Shaded flat, a triangle's colour is its first corner's, which no other triangle starts at: lit
+// with the face normal, front and back. So the triangles' pieces write apart.
+void Write_Face_Colors(const Corner_Job& job, const std::uint32_t* indices, std::uint64_t first,
+                       std::uint64_t end) {
     const Mesh_View& view = job.view;
-    const Vector3& n = view.Face_Normals.empty() ? view.Normals[Original(view, i)] : view.Face_Normals[i];
-    const float d = Light_Dot(job.light, Turned(job.v.Turn, n));
-    const std::uint32_t own = Own_Color(view, Original(view, i));
-    job.out[i].color = Lit_By(own, Light_Share(d));
-    if (job.back != 0) job.out[job.back + i].color = Lit_By(own, Light_Share(-d));
-}
-
-Begin_AVX2_Code
-
-// Vertices i..i + 7 as Write_Face_Color; false (nothing written) when a lane leaves the vector path.
-bool Write_Eight_Face_Colors(const Corner_Job& job, std::uint32_t i) {
-    const Mesh_View& view = job.view;
-    const Lanes_XYZ m = Load_XYZ(&view.Face_Normals[i]);
-    const Lanes_XYZ n{Row(job.v.Turn, 0, m), Row(job.v.Turn, 1, m), Row(job.v.Turn, 2, m)};
-    __m256 d, front_share, back_share = _mm256_setzero_ps();
-    if (!Light_Dots(job.light, n, d)) return false;
-    Light_Shares(d, front_share);
-    if (job.back != 0) Light_Shares(_mm256_xor_ps(d, _mm256_set1_ps(-0.0f)), back_share);
-    alignas(32) std::uint32_t own[8], lit[8];
-    for (std::uint32_t j = 0; j < 8; ++j) own[j] = Own_Color(view, Original(view, i + j));
-    const __m256i colors = _mm256_load_si256(reinterpret_cast<const __m256i*>(own));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lit), Lit_Colors(colors, front_share));
-    for (std::uint32_t j = 0; j < 8; ++j) job.out[i + j].color = lit[j];
-    if (job.back == 0) return true;
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lit), Lit_Colors(colors, back_share));
-    for (std::uint32_t j = 0; j < 8; ++j) job.out[job.back + i + j].color = lit[j];
-    return true;
-}
-
-End_AVX2_Code
-
-void Write_Face_Colors(const Corner_Job& job, std::uint32_t first, std::uint32_t end) {
-    std::uint32_t i = first;
-    if (Has_AVX2 && job.vectors && !job.view.Face_Normals.empty())
-        for (; i + 8 <= end; i += 8)
-            if (!Write_Eight_Face_Colors(job, i))
-                for (std::uint32_t j = i; j < i + 8; ++j) Write_Face_Color(job, j);
-    for (; i < end; ++i) Write_Face_Color(job, i);
-}
-
-// Each triangle's face normal at its first corner's vertex, which no other triangle starts at.
-void Set_Face_Normals(Mesh_View& view, const std::uint32_t* indices, std::uint64_t first, std::uint64_t end) {
     for (std::uint64_t t = first; t < end; ++t) {
         const std::uint32_t* c = indices + 3 * t;
         const std::uint32_t start = Original(view, c[0]);
-        view.Face_Normals[c[0]] = Face_Normal(view.Positions[start], Drawn_Position(view, c[1]),
-                                              Drawn_Position(view, c[2]), view.Normals[start]);
+        const Vector3 n = Face_Normal(view.Positions[start], Drawn_Position(view, c[1]),
+                                      Drawn_Position(view, c[2]), view.Normals[start]);
+        const float d = Light_Dot(job.light, Turned(job.v.Turn, n));
+        const std::uint32_t own = Own_Color(view, start);
+        job.out[c[0]].color = Lit_By(own, Light_Share(d));
+        if (job.back != 0) job.out[job.back + c[0]].color = Lit_By(own, Light_Share(-d));
     }
 }
 
@@ -450,9 +413,7 @@ Mesh_Projection Projection_Of(const Scene& scene, const Matrix3& turn) {
 void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevice8& device,
                        const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors) {
     const bool flat = scene.Lighting_On && !scene.Gouraud_Selected;
-    const Vector3* normals = !scene.Lighting_On                   ? nullptr
-                             : flat && !view.Face_Normals.empty() ? view.Face_Normals.data()
-                                                                  : view.Normals.data();
+    const Vector3* normals = scene.Lighting_On ? view.Normals.data() : nullptr;
     Corner_Job job{view, v,      Corner_Light_Of(scene), eye, normals, view.Two_Sided ? view.Vertices : 0,
                    out,  vectors};
     auto own = [&job, whole](std::uint64_t first, std::uint64_t end) {
@@ -460,36 +421,10 @@ void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevic
     };
     Share_Work(device, view.Positions.size(), own);
     if (!whole || !flat) return;
-    auto faces = [&job](std::uint64_t first, std::uint64_t end) {
-        Write_Face_Colors(job, job.own + std::uint32_t(first), job.own + std::uint32_t(end));
-    };
-    Share_Work(device, view.Copy_Of.size(), faces);
-}
-
-// Made from the model-space positions with the same double arithmetic at each switch to flat
-// shading, so that a view drawn otherwise holds none.
-void Hold_Face_Normals(const Scene& scene, Mesh_View& view, IDirect3DDevice8& device) {
-    const bool flat = scene.Lighting_On && !scene.Gouraud_Selected;
-    if (!flat) {
-        std::vector<Vector3>().swap(view.Face_Normals);
-        return;
-    }
-    if (!view.Face_Normals.empty() || view.Vertices == 0) return;
     void* indices = nullptr;
     if (Lock(*view.Indices, 0, 0, &indices, D3DLOCK_READONLY) != D3D_OK) return;
-    try {
-        view.Face_Normals.resize(view.Vertices);
-    } catch (const std::bad_alloc&) {  // the frame then lights each vertex with its own normal
-        Unlock(*view.Indices);
-        return;
-    }
-    auto own = [&view](std::uint64_t first, std::uint64_t end) {
-        for (auto i = std::uint32_t(first); i < end; ++i)
-            view.Face_Normals[i] = view.Normals[Original(view, i)];
-    };
-    Share_Work(device, view.Vertices, own);
-    auto faces = [&view, &indices](std::uint64_t first, std::uint64_t end) {
-        Set_Face_Normals(view, static_cast<const std::uint32_t*>(indices), first, end);
+    auto faces = [&job, indices](std::uint64_t first, std::uint64_t end) {
+        Write_Face_Colors(job, static_cast<const std::uint32_t*>(indices), first, end);
     };
     Share_Work(device, view.Triangles, faces);
     Unlock(*view.Indices);

@@ -179,14 +179,14 @@ void Gather(std::vector<T>& out, const std::vector<T>& in, const std::vector<std
 // vertex of the full mesh, all `Unused` before and after.
 constexpr std::uint32_t Unused = std::numeric_limits<std::uint32_t>::max();
 
-std::int32_t Load_Level(Mesh_View& level, const Mesh_View& full, const Mesh& mesh, const Mesh_Level& source,
-                        std::vector<std::uint32_t>& number, Renderer& renderer) {
-    Start_View(level, mesh, source.Indices.size() / 3);
-    const std::size_t count = source.Indices.size();
+std::int32_t Load_Level(Mesh_View& level, const Mesh_View& full, std::vector<std::uint32_t>& number,
+                        Renderer& renderer) {
+    const std::vector<std::uint32_t>& source = level.Level_Source;
+    const std::size_t count = source.size();
     std::vector<std::uint32_t> indices(count), originals(std::min(count, number.size()));
     std::uint32_t used = 0;
     for (std::size_t t = 0; t < count; ++t) {
-        const std::uint32_t i = source.Indices[t];
+        const std::uint32_t i = source[t];
         if (number[i] == Unused) number[i] = used, originals[used++] = i;
         indices[t] = number[i];
     }
@@ -200,22 +200,18 @@ std::int32_t Load_Level(Mesh_View& level, const Mesh_View& full, const Mesh& mes
     return Make_Corner_Buffer(level, renderer);
 }
 
-// The levels only make frames quicker: a mesh whose levels do not fit in memory or in the
-// device's buffers is still shown, at full detail alone.
-void Load_Levels(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
-    if (mesh.Levels.empty()) return;
-    try {
-        std::vector<std::uint32_t> number(view.Positions.size(), Unused);
-        view.Levels.reserve(mesh.Levels.size());
-        for (const Mesh_Level& level : mesh.Levels) {
-            view.Levels.emplace_back();
-            if (Load_Level(view.Levels.back(), view, mesh, level, number, renderer) != D3D_OK) {
-                view.Levels.clear();
-                return;
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        view.Levels.clear();
+// The levels' triangles are kept as the file gives them (a third of the full list's indices at
+// most) and each level's view is made at the first frame that draws it: a picture never draws
+// one, and a drag draws one or two of them.
+void Hold_Levels(Mesh_View& view, const Mesh& mesh, Mesh* movable) {
+    view.Levels.resize(mesh.Levels.size());
+    for (std::size_t l = 0; l < mesh.Levels.size(); ++l) {
+        Mesh_View& level = view.Levels[l];
+        Start_View(level, mesh, mesh.Levels[l].Indices.size() / 3);
+        if (movable != nullptr)
+            level.Level_Source = std::move(movable->Levels[l].Indices);
+        else
+            level.Level_Source = mesh.Levels[l].Indices;
     }
 }
 
@@ -229,7 +225,7 @@ std::int32_t Load(Mesh_View& view, const Mesh& mesh, Mesh* movable, Renderer& re
         return r;
     if (movable != nullptr) std::vector<std::uint32_t>().swap(movable->Indices);
     if (const std::int32_t r = Make_Corner_Buffer(view, renderer); r != D3D_OK) return r;
-    Load_Levels(view, mesh, renderer);
+    Hold_Levels(view, mesh, movable);
     // A device that cannot be reset now (its window hidden) gets its depth surface at the first
     // frame that can draw.
     const std::int32_t r = Use_Depth_Surface(renderer, true);
@@ -303,6 +299,26 @@ std::string Try_Load_Mesh_View(Mesh_View& view, const std::string& mesh_path, co
     }
     view = std::move(trial);
     return {};
+}
+
+// The levels only make frames quicker: a mesh whose level does not fit in memory or in the
+// device's buffers is still shown, at full detail alone.
+bool Make_Mesh_Level(Mesh_View& view, std::size_t level, Renderer& renderer) {
+    if (level == 0 || level > view.Levels.size() || !renderer.Device) return false;
+    Mesh_View& made = view.Levels[level - 1];
+    if (Mesh_View_Loaded(made)) return true;
+    std::int32_t r = Err_Out_Of_Memory;
+    try {
+        std::vector<std::uint32_t> number(view.Positions.size(), Unused);
+        r = Load_Level(made, view, number, renderer);
+    } catch (const std::bad_alloc&) {
+    }
+    if (r != D3D_OK) {
+        view.Levels.clear();
+        return false;
+    }
+    std::vector<std::uint32_t>().swap(made.Level_Source);
+    return true;
 }
 
 std::size_t Mesh_Level_Count(const Mesh_View& view) {
