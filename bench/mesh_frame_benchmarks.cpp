@@ -190,7 +190,7 @@ double Held(const std::vector<T>& v) {
 // triangles alone).
 double View_Bytes(const Mesh_View& view) {
     const double sides = view.Two_Sided ? 2 : 1;
-    double bytes = Held(view.Positions) + Held(view.Normals) + Held(view.Colors) + Held(view.Tex_Coords) +
+    double bytes = Held(view.Positions.Floats) + Held(view.Normals.Floats) + Held(view.Colors) + Held(view.Tex_Coords) +
                    Held(view.Copy_Of) + Held(view.First_Copy) + Held(view.Level_Source) + sides * view.Vertices * sizeof(Lit_Vertex) +
                    sides * double(view.Triangles) * 3 * sizeof(std::uint32_t);
     for (const Mesh_View& level : view.Levels) bytes += View_Bytes(level);

@@ -44,23 +44,13 @@ void Hold_Array(std::vector<T>& out, const std::vector<T>& in, std::vector<T>* m
     std::copy_n(in.begin(), std::min(count, in.size() / unit * unit), out.begin());
 }
 
-// Positions and normals as the view's records (no padding: the same floats in the same order).
-void Hold_Vectors(std::vector<Vector3>& out, const std::vector<float>& in, std::size_t vertices) {
-    static_assert(sizeof(Vector3) == 3 * sizeof(float) && std::is_trivially_copyable_v<Vector3>);
-    Reserve_Huge(out, vertices);
-    out.resize(vertices);
-    std::memcpy(out.data(), in.data(), std::min(in.size(), 3 * vertices) * sizeof(float));
-}
-
 // The mesh's own vertices; a vertex past the end of a shorter colour or texture array is white
-// and at 0, 0. A mesh that may be given up (`movable`) lends its colour and texture arrays, and
-// its positions and normals are let go as soon as they are copied.
+// and at 0, 0. A mesh that may be given up (`movable`) lends every array the view holds whole.
 void Hold_Vertices(Mesh_View& view, const Mesh& mesh, Mesh* movable) {
     const std::size_t vertices = std::size_t(Vertex_Count(mesh));
-    Hold_Vectors(view.Positions, mesh.Positions, vertices);
-    Hold_Vectors(view.Normals, mesh.Normals, vertices);
-    if (movable != nullptr)
-        std::vector<float>().swap(movable->Positions), std::vector<float>().swap(movable->Normals);
+    Hold_Array(view.Positions.Floats, mesh.Positions, movable ? &movable->Positions : nullptr, 3 * vertices, 3,
+               0.0f);
+    Hold_Array(view.Normals.Floats, mesh.Normals, movable ? &movable->Normals : nullptr, 3 * vertices, 3, 0.0f);
     if (Has_Own_Colors(mesh.Colors))
         Hold_Array(view.Colors, mesh.Colors, movable ? &movable->Colors : nullptr, vertices, 1, 0xFFFFFFu);
     if (Has_Own_Tex_Coords(mesh.Tex_Coords))
@@ -192,8 +182,8 @@ std::int32_t Load_Level(Mesh_View& level, const Mesh_View& full, std::vector<std
     }
     originals.resize(used);
     for (const std::uint32_t i : originals) number[i] = Unused;
-    Gather(level.Positions, full.Positions, originals, 1);
-    Gather(level.Normals, full.Normals, originals, 1);
+    Gather(level.Positions.Floats, full.Positions.Floats, originals, 3);
+    Gather(level.Normals.Floats, full.Normals.Floats, originals, 3);
     Gather(level.Colors, full.Colors, originals, 1);
     Gather(level.Tex_Coords, full.Tex_Coords, originals, 2);
     if (const std::int32_t r = Make_Indices(level, renderer, indices.data(), count); r != D3D_OK) return r;

@@ -60,9 +60,23 @@ struct Mesh_Projection {
     Matrix3 Turn{};
 };
 
+// x, y, z triples seen as Vector3 records over a flat array of floats, so that a mesh given up to
+// the view lends its own positions and normals rather than have them copied.
+struct Vector3_Array {
+    std::vector<float> Floats;  // three a vector
+
+    std::size_t size() const { return Floats.size() / 3; }
+    bool empty() const { return Floats.size() < 3; }
+    Vector3* data() { return reinterpret_cast<Vector3*>(Floats.data()); }
+    const Vector3* data() const { return reinterpret_cast<const Vector3*>(Floats.data()); }
+    Vector3& operator[](std::size_t i) { return data()[i]; }
+    const Vector3& operator[](std::size_t i) const { return data()[i]; }
+};
+static_assert(sizeof(Vector3) == 3 * sizeof(float) && alignof(Vector3) == alignof(float));
+
 struct Mesh_View {
     // The mesh's own vertices, each turned, lit and projected once per eye and frame.
-    std::vector<Vector3> Positions, Normals;  // model units; unit normals
+    Vector3_Array Positions, Normals;         // model units; unit normals
     std::vector<std::uint32_t> Colors;        // 0x00RRGGBB; none held when every vertex is white
     std::vector<float> Tex_Coords;            // u, v per vertex; none held when every one is 0, 0
     // The vertices as drawn: the mesh's own, then copies of some of them, so that each triangle's
