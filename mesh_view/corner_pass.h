@@ -2,6 +2,7 @@
 // Inside mesh_view/: the corner pass a mesh frame runs before each eye's list, and the projection
 // it shares with the figures of the last frame (Mesh_Corners).
 //   Mesh_Projection v = Projection_Of(scene, view.Turn);
+//   Place_Both_Eyes(view, v, places)          both eyes' screen places at once, for the figures
 //   Write_Eye_Corners(scene, view, device, v, eye, out, whole)
 //       whole: every field of every corner (the frame's first eye); else only the screen
 //       positions, over a buffer that holds another eye's corners of the same frame (their
@@ -18,6 +19,10 @@ Mesh_Projection Projection_Of(const Scene& scene, const Matrix3& turn);
 
 void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevice8& device,
                        const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors = true);
+// For the figures: both eyes' places of every vertex as drawn (one side), the right eye's in sx and
+// sy, the left eye's in tu and tv, and rhw, each as the corner pass places it; nothing else of a
+// record is written.
+void Place_Both_Eyes(const Mesh_View& view, const Mesh_Projection& v, Lit_Vertex* places, bool vectors = true);
 
 // A corner's place on eye k's screen, as the design projects a face's corner (Project_Corner):
 // the reciprocal camera distance is the depth, nearer larger.

@@ -352,6 +352,23 @@ void Place_Eight_Corners(const Corner_Job& job, std::uint32_t i) {
     }
 }
 
+// Both eyes' places of vertices i..i + 7 for the figures (Place_Both_Eyes).
+void Place_Eight_Both_Eyes(const Mesh_View& view, const Mesh_Projection& v, Lit_Vertex* places, std::uint32_t i) {
+    const Lanes_XYZ p = Load_XYZ(&view.Positions[i]);
+    const __m256 px = Row(v.Turn, 0, p), py = Row(v.Turn, 1, p), pz = Row(v.Turn, 2, p);
+    const __m256 inv = Inverse_Distances(v, pz);
+    alignas(32) float field[5][8];
+    _mm256_store_ps(field[0], Screen(v, v.Center_X[Right_Eye], v.Eye_X[Right_Eye], px, inv));
+    _mm256_store_ps(field[1], Screen(v, v.Half_Height, v.Eye_Y[Right_Eye], py, inv));
+    _mm256_store_ps(field[2], Screen(v, v.Center_X[Left_Eye], v.Eye_X[Left_Eye], px, inv));
+    _mm256_store_ps(field[3], Screen(v, v.Half_Height, v.Eye_Y[Left_Eye], py, inv));
+    _mm256_store_ps(field[4], _mm256_mul_ps(inv, _mm256_set1_ps(v.Focal)));
+    for (std::uint32_t j = 0; j < 8; ++j) {
+        Lit_Vertex& c = places[i + j];
+        c.sx = field[0][j], c.sy = field[1][j], c.tu = field[2][j], c.tv = field[3][j], c.rhw = field[4][j];
+    }
+}
+
 End_AVX2_Code
 
 // Asked once, at start-up; the detection is run first in case this runs before its own start-up.
@@ -393,6 +410,22 @@ void Write_Face_Colors(const Corner_Job& job, const std::uint32_t* indices, std:
 }
 
 }  // namespace
+
+void Place_Both_Eyes(const Mesh_View& view, const Mesh_Projection& v, Lit_Vertex* places, bool vectors) {
+    const auto own = std::uint32_t(view.Positions.size());
+    std::uint32_t i = 0;
+    if (Has_AVX2 && vectors)
+        for (; i + 8 <= own; i += 8) Place_Eight_Both_Eyes(view, v, places, i);
+    for (; i < own; ++i) {
+        const Vector3 p = Turned(v.Turn, view.Positions[i]);
+        const float inv = Inverse_Distance(v, p);
+        Lit_Vertex& c = places[i];
+        c.sx = Screen_X(v, Right_Eye, p.x, inv), c.sy = Screen_Y(v, Right_Eye, p.y, inv);
+        c.tu = Screen_X(v, Left_Eye, p.x, inv), c.tv = Screen_Y(v, Left_Eye, p.y, inv);
+        c.rhw = inv * v.Focal;
+    }
+    for (std::uint32_t j = 0; j < view.Copy_Of.size(); ++j) places[own + j] = places[view.Copy_Of[j]];
+}
 
 Mesh_Projection Projection_Of(const Scene& scene, const Matrix3& turn) {
     Mesh_Projection v;

@@ -38,22 +38,6 @@ struct Corner_Bounds {
     }
 };
 
-// Both eyes' screen places of every vertex as drawn (one side), into `places`: the right eye's
-// in sx and sy, the left eye's in tu and tv, and rhw.
-void Place_Both_Eyes(const Mesh_View& view, Lit_Vertex* places) {
-    const Mesh_Projection& v = view.Drawn_With;
-    const auto own = std::uint32_t(view.Positions.size());
-    for (std::uint32_t i = 0; i < own; ++i) {
-        const Vector3 p = Turned(v.Turn, view.Positions[i]);
-        const float inv = Inverse_Distance(v, p);
-        Lit_Vertex& c = places[i];
-        c.sx = Screen_X(v, Right_Eye, p.x, inv), c.sy = Screen_Y(v, Right_Eye, p.y, inv);
-        c.tu = Screen_X(v, Left_Eye, p.x, inv), c.tv = Screen_Y(v, Left_Eye, p.y, inv);
-        c.rhw = inv * v.Focal;
-    }
-    for (std::uint32_t j = 0; j < view.Copy_Of.size(); ++j) places[own + j] = places[view.Copy_Of[j]];
-}
-
 // The parallax of the corners of every triangle that either eye sees from the front (either side
 // of an open mesh), and each eye's image extent over them, as the design measures its listed
 // faces' corners. A corner behind a camera (rhw not above 0) hides its triangle from both eyes;
@@ -97,7 +81,7 @@ Frame_Corners Mesh_Corners(const Mesh_View& view) {
     void* indices = nullptr;
     if (Lock(*view.Corners, 0, 0, &places, 0) != D3D_OK) return f;
     if (Lock(*view.Indices, 0, 0, &indices, D3DLOCK_READONLY) == D3D_OK) {
-        Place_Both_Eyes(view, static_cast<Lit_Vertex*>(places));
+        Place_Both_Eyes(view, view.Drawn_With, static_cast<Lit_Vertex*>(places));
         Measure_Parallax(view, static_cast<const Lit_Vertex*>(places),
                          static_cast<const std::uint32_t*>(indices), f);
         Unlock(*view.Indices);

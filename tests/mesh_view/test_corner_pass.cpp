@@ -148,6 +148,15 @@ TEST(Corner_Pass, EightAtATimeWritesTheSameCorners) {
                     << "positions over the other eye, eye " << eye;
             }
         }
+    // The figures' places of both eyes at once, turned.
+    Turn_Mesh(f.view, 0.4f, -0.7f, 0.2f);
+    const Mesh_Projection v = Projection_Of(*f.scene, f.view.Turn);
+    std::vector<Lit_Vertex> places[2] = {blank, blank};
+    for (int k = 0; k < 2; ++k) Place_Both_Eyes(f.view, v, places[k].data(), k == 0);
+    EXPECT_TRUE(Same_Bytes(places[0], places[1])) << "both eyes' places for the figures";
+    const std::vector<Lit_Vertex> right = Corners_Written(f, Right_Eye, true, false, blank);
+    EXPECT_EQ(places[0][7].sx, right[7].sx);
+    EXPECT_EQ(places[0][7].rhw, right[7].rhw);
 }
 
 int Painted(const QImage& image, int x, int y) {
