@@ -146,6 +146,8 @@ echo "the soak's drag: $(rate_over drags) frames a second"
 echo "one long stroke: $(rate_over stroke) frames a second"
 echo "the second after the drag: $(rate_over sleep 1) frames a second"
 echo "still again: $(rate_over sleep 5) frames a second"
+rss=$(rss_kb)  # with the levels the drags drew made
+echo "resident after the drags: $((rss / 1024)) MiB, $(echo "scale=1; $rss * 1024 / $triangles" | bc) bytes a triangle"
 kill "$counter_pid" "$pid" 2>/dev/null || true
 counter_pid= pid=
 
