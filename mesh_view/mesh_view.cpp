@@ -166,14 +166,13 @@ void Gather(std::vector<T>& out, const std::vector<T>& in, const std::vector<std
 // A level as a view of its own: only the vertices its triangles use, numbered in the order they
 // first appear, with the full view's attributes. Provoking_Order then gives its triangles their
 // own first corners, so flat shading lights each with its own normal. `number` has an entry per
-// vertex of the full mesh, all `Unused` before and after.
+// vertex of the full mesh, all `Unused` before.
 constexpr std::uint32_t Unused = std::numeric_limits<std::uint32_t>::max();
 
-std::int32_t Load_Level(Mesh_View& level, const Mesh_View& full, std::vector<std::uint32_t>& number,
-                        Renderer& renderer) {
+std::int32_t Load_Level(Mesh_View& level, const Mesh_View& full, std::uint32_t* number, Renderer& renderer) {
     const std::vector<std::uint32_t>& source = level.Level_Source;
     const std::size_t count = source.size();
-    std::vector<std::uint32_t> indices(count), originals(std::min(count, number.size()));
+    std::vector<std::uint32_t> indices(count), originals(std::min(count, full.Positions.size()));
     std::uint32_t used = 0;
     for (std::size_t t = 0; t < count; ++t) {
         const std::uint32_t i = source[t];
@@ -181,7 +180,6 @@ std::int32_t Load_Level(Mesh_View& level, const Mesh_View& full, std::vector<std
         indices[t] = number[i];
     }
     originals.resize(used);
-    for (const std::uint32_t i : originals) number[i] = Unused;
     Gather(level.Positions.Floats, full.Positions.Floats, originals, 3);
     Gather(level.Normals.Floats, full.Normals.Floats, originals, 3);
     Gather(level.Colors, full.Colors, originals, 1);
@@ -297,12 +295,20 @@ bool Make_Mesh_Level(Mesh_View& view, std::size_t level, Renderer& renderer) {
     if (level == 0 || level > view.Levels.size() || !renderer.Device) return false;
     Mesh_View& made = view.Levels[level - 1];
     if (Mesh_View_Loaded(made)) return true;
-    std::int32_t r = Err_Out_Of_Memory;
+    // The numbering's room is the full view's corner buffer, already in memory: 32 bytes a drawn
+    // vertex against the 4 the numbering needs, and every frame writes it whole before it draws
+    // (the figures place their corners there too).
+    void* room = nullptr;
+    std::int32_t r = Lock(*view.Corners, 0, 0, &room, 0);
+    if (r != D3D_OK) return false;
+    auto* number = static_cast<std::uint32_t*>(room);
+    std::fill_n(number, view.Positions.size(), Unused);
     try {
-        std::vector<std::uint32_t> number(view.Positions.size(), Unused);
         r = Load_Level(made, view, number, renderer);
     } catch (const std::bad_alloc&) {
+        r = Err_Out_Of_Memory;
     }
+    Unlock(*view.Corners);
     if (r != D3D_OK) {
         view.Levels.clear();
         return false;

@@ -248,8 +248,11 @@ TEST(Mesh_View_Load, AGivenUpMeshLoadsAsAKeptOne) {
     EXPECT_FALSE(Mesh_View_Loaded(given.view.Levels[0]));
     EXPECT_EQ(given.view.Levels[0].Level_Source.size(), 900u);
     EXPECT_EQ(Mesh_Level_Triangles(given.view, 1), 300u);
+    Draw_Mesh_Scene(*given.scene, given.view, given.renderer);
+    const Frame_Corners figures = Mesh_Corners(given.view);
     ASSERT_TRUE(Make_Mesh_Level(kept.view, 1, kept.renderer));
     ASSERT_TRUE(Make_Mesh_Level(given.view, 1, given.renderer));
+    EXPECT_TRUE(Same_Figures(Mesh_Corners(given.view), figures)) << "making a level keeps the frame's figures";
     EXPECT_TRUE(given.view.Levels[0].Level_Source.empty());
     EXPECT_FALSE(Make_Mesh_Level(given.view, 2, given.renderer)) << "no such level";
     ASSERT_EQ(Mesh_Level_Count(given.view), 1u) << "a level asked for that is not there drops none";
