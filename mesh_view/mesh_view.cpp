@@ -68,17 +68,21 @@ void Provoking_Order(Mesh_View& view, const std::uint32_t* indices, std::size_t 
     const std::size_t vertices = view.Positions.size();
     // A byte a flag rather than a bit: the loop's reads and writes of them are its cost.
     std::vector<std::uint8_t> taken(vertices, 0), copied(count / 3, 0);
-    std::vector<std::uint32_t> first_copy(vertices + 1, 0);
+    std::size_t copies = 0;
     for (std::size_t t = 0; t + 2 < count; t += 3) {
         const std::uint32_t* c = &indices[t];
         int first = 0;
         while (first < 3 && taken[c[first]]) ++first;
-        if (first == 3) copied[t / 3] = 1, ++first_copy[c[0] + 1], first = 0;
+        if (first == 3) copied[t / 3] = 1, ++copies, first = 0;
         taken[c[first]] = 1;
         order[t] = c[first % 3], order[t + 1] = c[(first + 1) % 3], order[t + 2] = c[(first + 2) % 3];
     }
+    if (copies == 0) return;  // a mesh with a vertex of its own for every triangle needs no table
+    // A copied triangle keeps its corners' order, so its first index is the original.
+    std::vector<std::uint32_t> first_copy(vertices + 1, 0);
+    for (std::size_t t = 0; t < copied.size(); ++t)
+        if (copied[t]) ++first_copy[order[3 * t] + 1];
     std::partial_sum(first_copy.begin(), first_copy.end(), first_copy.begin());
-    if (first_copy.back() == 0) return;
     view.Copy_Of.resize(first_copy.back());
     std::vector<std::uint32_t> next(first_copy.begin(), first_copy.end() - 1);
     for (std::size_t t = 0; t < copied.size(); ++t) {
