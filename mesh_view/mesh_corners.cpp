@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "mesh_view/corner_light.h"
@@ -394,19 +395,84 @@ void Write_Own_Corners(const Corner_Job& job, std::uint32_t first, std::uint32_t
 
 // Shaded flat, a triangle's colour is its first corner's, which no other triangle starts at: lit
 // with the face normal, front and back. So the triangles' pieces write apart.
+void Write_Face_Color(const Corner_Job& job, const std::uint32_t* c) {
+    const Mesh_View& view = job.view;
+    const std::uint32_t start = Original(view, c[0]);
+    const Vector3 n = Face_Normal(view.Positions[start], Drawn_Position(view, c[1]), Drawn_Position(view, c[2]),
+                                  view.Normals[start]);
+    const float d = Light_Dot(job.light, Turned(job.v.Turn, n));
+    const std::uint32_t own = Own_Color(view, start);
+    job.out[c[0]].color = Lit_By(own, Light_Share(d));
+    if (job.back != 0) job.out[job.back + c[0]].color = Lit_By(own, Light_Share(-d));
+}
+
+Begin_AVX2_Code
+
+// Face_Normal over four triangles in double lanes: each coordinate's differences, the cross
+// product and its length in the scalar code's order, then each component divided and rounded to
+// float. A triangle without area comes out NaN, which Light_Dots refuses, so its block is done
+// again by the scalar code, fallback normal and all.
+inline void Four_Face_Normals(const float (&p)[3][3][8], int h, __m128 (&n)[3]) {
+    const auto at = [&](int corner, int axis) { return _mm256_cvtps_pd(_mm_load_ps(&p[corner][axis][4 * h])); };
+    __m256d a[3], b[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        const __m256d base = at(0, axis);
+        a[axis] = _mm256_sub_pd(at(1, axis), base), b[axis] = _mm256_sub_pd(at(2, axis), base);
+    }
+    const __m256d nx = _mm256_sub_pd(_mm256_mul_pd(a[1], b[2]), _mm256_mul_pd(a[2], b[1]));
+    const __m256d ny = _mm256_sub_pd(_mm256_mul_pd(a[2], b[0]), _mm256_mul_pd(a[0], b[2]));
+    const __m256d nz = _mm256_sub_pd(_mm256_mul_pd(a[0], b[1]), _mm256_mul_pd(a[1], b[0]));
+    const __m256d length = _mm256_sqrt_pd(
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)), _mm256_mul_pd(nz, nz)));
+    n[0] = _mm256_cvtpd_ps(_mm256_div_pd(nx, length));
+    n[1] = _mm256_cvtpd_ps(_mm256_div_pd(ny, length));
+    n[2] = _mm256_cvtpd_ps(_mm256_div_pd(nz, length));
+}
+
+// Eight triangles (c: their 24 indices) as Write_Face_Color; false (nothing written) when a lane's
+// light leaves the vector path.
+bool Write_Eight_Face_Colors(const Corner_Job& job, const std::uint32_t* c) {
+    const Mesh_View& view = job.view;
+    alignas(32) float p[3][3][8];  // corner, axis, triangle
+    alignas(32) float normal[3][8];
+    alignas(32) std::uint32_t own[8], lit[8];
+    for (int j = 0; j < 8; ++j) {
+        const std::uint32_t start = Original(view, c[3 * j]);
+        const Vector3* q[3] = {&view.Positions[start], &Drawn_Position(view, c[3 * j + 1]),
+                               &Drawn_Position(view, c[3 * j + 2])};
+        for (int k = 0; k < 3; ++k) p[k][0][j] = q[k]->x, p[k][1][j] = q[k]->y, p[k][2][j] = q[k]->z;
+        own[j] = Own_Color(view, start);
+    }
+    for (int h = 0; h < 2; ++h) {
+        __m128 n[3];
+        Four_Face_Normals(p, h, n);
+        for (int axis = 0; axis < 3; ++axis) _mm_store_ps(&normal[axis][4 * h], n[axis]);
+    }
+    const Lanes_XYZ m{_mm256_load_ps(normal[0]), _mm256_load_ps(normal[1]), _mm256_load_ps(normal[2])};
+    const Lanes_XYZ n{Row(job.v.Turn, 0, m), Row(job.v.Turn, 1, m), Row(job.v.Turn, 2, m)};
+    __m256 d, share;
+    if (!Light_Dots(job.light, n, d)) return false;
+    const __m256i colors = _mm256_load_si256(reinterpret_cast<const __m256i*>(own));
+    Light_Shares(d, share);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lit), Lit_Colors(colors, share));
+    for (int j = 0; j < 8; ++j) job.out[c[3 * j]].color = lit[j];
+    if (job.back == 0) return true;
+    Light_Shares(_mm256_xor_ps(d, _mm256_set1_ps(-0.0f)), share);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lit), Lit_Colors(colors, share));
+    for (int j = 0; j < 8; ++j) job.out[job.back + c[3 * j]].color = lit[j];
+    return true;
+}
+
+End_AVX2_Code
+
 void Write_Face_Colors(const Corner_Job& job, const std::uint32_t* indices, std::uint64_t first,
                        std::uint64_t end) {
-    const Mesh_View& view = job.view;
-    for (std::uint64_t t = first; t < end; ++t) {
-        const std::uint32_t* c = indices + 3 * t;
-        const std::uint32_t start = Original(view, c[0]);
-        const Vector3 n = Face_Normal(view.Positions[start], Drawn_Position(view, c[1]),
-                                      Drawn_Position(view, c[2]), view.Normals[start]);
-        const float d = Light_Dot(job.light, Turned(job.v.Turn, n));
-        const std::uint32_t own = Own_Color(view, start);
-        job.out[c[0]].color = Lit_By(own, Light_Share(d));
-        if (job.back != 0) job.out[job.back + c[0]].color = Lit_By(own, Light_Share(-d));
-    }
+    std::uint64_t t = first;
+    if (Has_AVX2 && job.vectors)
+        for (; t + 8 <= end; t += 8)
+            if (!Write_Eight_Face_Colors(job, indices + 3 * t))
+                for (std::uint64_t k = t; k < t + 8; ++k) Write_Face_Color(job, indices + 3 * k);
+    for (; t < end; ++t) Write_Face_Color(job, indices + 3 * t);
 }
 
 }  // namespace

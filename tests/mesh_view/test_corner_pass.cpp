@@ -285,10 +285,10 @@ TEST(Mesh_View_Load, AGivenUpMeshLoadsAsAKeptOne) {
 
 // Shaded flat, each triangle takes the light of its face normal, made from its positions in
 // double as a model file's faces are (a triangle with no area takes its first corner's normal),
-// at its first corner, front and back, whichever piece of the pass it falls in.
+// at its first corner, front and back, whichever piece of the pass and block of eight it falls in.
 TEST(Corner_Pass, FlatShadingLightsEachTriangleWithItsFaceNormal) {
     Mesh mesh = Bumpy_Grid();
-    mesh.Indices.insert(mesh.Indices.end(), {5, 6, 6});  // no area
+    mesh.Indices.insert(mesh.Indices.begin() + 9, {5, 6, 6});  // no area, inside a block of eight
     Grid_Frame f(mesh, Fast_Rasteriser_Supported() ? D3DDEVTYPE_HAL : D3DDEVTYPE_REF);
     f.Shading(true, false);
     const std::vector<Lit_Vertex> blank(std::size_t(f.view.Vertices) * 2, Lit_Vertex{});
