@@ -321,6 +321,22 @@ bool Make_Mesh_Level(Mesh_View& view, std::size_t level, Renderer& renderer) {
     return true;
 }
 
+// The positions are the mesh's floats in the mesh's order (Hold_Vertices), so a byte compare says
+// whether `mesh` is the one on show.
+bool Shows_Mesh(const Mesh_View& view, const Mesh& mesh) {
+    return Mesh_View_Loaded(view) && view.Triangles == Triangle_Count(mesh) &&
+           view.Positions.size() == Vertex_Count(mesh) && view.Two_Sided == mesh.Two_Sided &&
+           view.Texture_Name == mesh.Texture_Name &&
+           std::memcmp(view.Positions.data(), mesh.Positions.data(), mesh.Positions.size() * sizeof(float)) == 0;
+}
+
+bool Add_Mesh_View_Levels(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
+    if (!view.Levels.empty() || mesh.Levels.empty() || !Shows_Mesh(view, mesh)) return false;
+    if (!renderer.Device) return false;
+    Hold_Levels(view, mesh, nullptr);  // each made at the first frame that draws it
+    return !view.Levels.empty();
+}
+
 std::size_t Mesh_Level_Count(const Mesh_View& view) {
     return view.Levels.size();
 }
