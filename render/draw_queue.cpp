@@ -148,6 +148,7 @@ struct List_Draw {
     bool Flat;
     std::uint32_t Chunks, Strips;
     std::uint32_t Barrier_Base;  // Arrived when the draw began
+    raster::Texture_View View;   // of Texture, when there is one
 };
 
 // One thread's results, on a cache line of its own.
@@ -387,6 +388,46 @@ bool Draw_Kept(const Draw_Queue& queue, const Kept_Corners& k, std::int32_t firs
     return count > 0;
 }
 
+// Consecutive triangles of a strip, up to four: set up together where their pixel boxes are small
+// (most of a dense mesh's), then filled one after another in the list's order. A set-up reads
+// no pixel, so doing four before the first fill changes none.
+struct Group {
+    const Kept_Corners* Member[4];
+    bool Counts[4];  // whether its drawing counts in this strip
+    int Size = 0;
+};
+
+std::uint64_t Draw_Group(const Draw_Queue& queue, Group& group, std::int32_t first_row, std::int32_t last_row) {
+    const List_Draw& list = queue.List;
+    Back_Buffer& target = *queue.Target;
+    unsigned inside = 0;  // the lanes of triangles inside the guard band
+    for (int j = 0; j < group.Size; ++j) inside |= unsigned(group.Member[j]->Kept.First_Row >= 0) << j;
+    raster::Triangle set_up[4];
+    int count[4];
+    unsigned answered = 0;
+    if (inside != 0) {
+        // Lanes without a triangle of their own read one that has.
+        const Kept_Corners* stand_in = group.Member[__builtin_ctz(inside)];
+        const Lit_Vertex* corners[4];
+        for (int j = 0; j < 4; ++j) corners[j] = ((inside >> j) & 1 ? group.Member[j] : stand_in)->Corner;
+        answered = Setup_Small_Triangles_Fast(target, list.Texture ? &list.View : nullptr, list.Depth, corners,
+                                              inside, set_up, count);
+    }
+    std::uint64_t drawn = 0;
+    for (int j = 0; j < group.Size; ++j) {
+        bool is_drawn;
+        if ((answered >> j) & 1) {
+            if (count[j] > 0) Fill_Triangle_In_Rows(target, set_up[j], first_row, last_row);
+            is_drawn = count[j] > 0;
+        } else {
+            is_drawn = Draw_Kept(queue, *group.Member[j], first_row, last_row);
+        }
+        drawn += is_drawn && group.Counts[j];
+    }
+    group.Size = 0;
+    return drawn;
+}
+
 // Strip `strip`: the triangles inside it and those across it, merged in the list's order. A
 // triangle is counted as drawn by the strip of its first row (clipped ones by strip 0).
 std::uint64_t Fill_List_Strip(const Draw_Queue& queue, std::uint32_t strip) {
@@ -394,6 +435,11 @@ std::uint64_t Fill_List_Strip(const Draw_Queue& queue, std::uint32_t strip) {
     const std::int32_t first_row = std::int32_t(strip) * Strip_Rows;
     const std::int32_t last_row = std::min(first_row + Strip_Rows - 1, queue.Target->Height - 1);
     std::uint64_t drawn = 0;
+    Group group;
+    const auto add = [&](const Kept_Corners& k, bool counts) {
+        group.Member[group.Size] = &k, group.Counts[group.Size] = counts;
+        if (++group.Size == 4) drawn += Draw_Group(queue, group, first_row, last_row);
+    };
     for (std::uint32_t chunk = 0; chunk < list.Chunks; ++chunk) {
         const std::uint32_t* start = queue.List_Strip_Start.get() + std::size_t(chunk) * (list.Strips + 1);
         const Kept_Corners* pool = queue.List_Pool.get() + queue.List_Chunk_Offset[chunk];
@@ -403,16 +449,16 @@ std::uint64_t Fill_List_Strip(const Draw_Queue& queue, std::uint32_t strip) {
         const Kept_Corners* multi_end = multi + queue.List_Multi_Count[chunk];
         while (single != single_end || multi != multi_end) {
             if (multi == multi_end || (single != single_end && single->Kept.Triangle < multi->Kept.Triangle)) {
-                drawn += Draw_Kept(queue, *single++, first_row, last_row);
+                add(*single++, true);
                 continue;
             }
             const Kept_Corners& k = *multi++;
             const bool clipped = k.Kept.First_Row < 0;
             if (!clipped && (k.Kept.Last_Row < first_row || k.Kept.First_Row > last_row)) continue;
-            const bool counts = clipped ? strip == 0 : k.Kept.First_Row >= first_row;
-            drawn += Draw_Kept(queue, k, first_row, last_row) && counts;
+            add(k, clipped ? strip == 0 : k.Kept.First_Row >= first_row);
         }
     }
+    if (group.Size > 0) drawn += Draw_Group(queue, group, first_row, last_row);
     return drawn;
 }
 
@@ -608,7 +654,8 @@ std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DT
     const std::uint32_t strips = std::uint32_t((target.Height + Strip_Rows - 1) / Strip_Rows);
     Make_List_Room(queue, vertex_end, triangles, chunks, strips);
     queue.List = List_Draw{base,  index,  triangles, first_vertex, vertex_end, texture,
-                           depth, flat,   chunks,    strips,       queue.Arrived.load(std::memory_order_relaxed)};
+                           depth, flat,   chunks,    strips,       queue.Arrived.load(std::memory_order_relaxed), {}};
+    if (texture != nullptr) raster::View_Of(*texture, queue.List.View);
     queue.Snap_Taken.store(0, std::memory_order_relaxed);
     queue.List_Taken.store(0, std::memory_order_relaxed);
     queue.Strip_Taken.store(0, std::memory_order_relaxed);

@@ -1,0 +1,346 @@
+// The set-up of small triangles four at a time: raster::Setup_Inside_Triangle's values for four
+// triangles whose pixel boxes hold at most four centres, one triangle in each lane of AVX2
+// registers of doubles. Every lane takes the scalar set-up's own steps (the same conversions,
+// the same operations in the same order, on the same types), and IEEE arithmetic rounds each
+// one alike in a lane as in a scalar register, so every plane, start value and step comes out
+// bit for bit the scalar set-up's. The build never contracts a multiply and an add (the
+// top-level -ffp-contract=off, and the AVX2 target has no FMA), which would round once instead
+// of twice. Edge functions are exact in double here: snapped coordinates have at most 23 bits,
+// so every product and sum stays below 2^53.
+//
+// Built for AVX2 by the marks below, as the fast fill is; only the fast device calls it.
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "render/raster_setup.h"
+#include "render/rasterizer_fast.h"
+#include "render/small_box.h"
+#include "render/avx2_code.h"
+
+Begin_AVX2_Code
+
+namespace {
+
+// Corner k of four triangles, field by field: lane j is triangle j's.
+struct Corner4 {
+    __m128 sx, sy, sz, rhw, tu, tv;
+    __m128i color;
+};
+
+// The four corners' 32 bytes each, transposed: fields f and f + 4 land in the two halves.
+Corner4 Load_Corner(const Lit_Vertex* const (&triangles)[4], int k) {
+    const auto row = [&](int j) { return _mm256_loadu_ps(reinterpret_cast<const float*>(triangles[j] + k)); };
+    const __m256 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+    const __m256 f0 = _mm256_shuffle_ps(t0, t2, 0x44), f1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 f2 = _mm256_shuffle_ps(t1, t3, 0x44), f3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    static_assert(offsetof(Lit_Vertex, color) == 16 && offsetof(Lit_Vertex, tu) == 24);
+    Corner4 c;
+    c.sx = _mm256_castps256_ps128(f0), c.color = _mm_castps_si128(_mm256_extractf128_ps(f0, 1));
+    c.sy = _mm256_castps256_ps128(f1);
+    c.sz = _mm256_castps256_ps128(f2), c.tu = _mm256_extractf128_ps(f2, 1);
+    c.rhw = _mm256_castps256_ps128(f3), c.tv = _mm256_extractf128_ps(f3, 1);
+    return c;
+}
+
+inline __m256d Wide(__m128 v) {
+    return _mm256_cvtps_pd(v);
+}
+
+inline __m256d Wide(__m128i v) {
+    return _mm256_cvtepi32_pd(v);
+}
+
+inline __m256d All(double v) {
+    return _mm256_set1_pd(v);
+}
+
+// To 1/256 pixel, rounded to nearest, ties to even, as the scalar Snap: inside the guard band a
+// snapped coordinate fits 23 bits.
+inline __m128i Snap(__m128 v) {
+    return _mm256_cvtpd_epi32(_mm256_mul_pd(Wide(v), All(256.0)));
+}
+
+// One edge a -> b of four triangles, in double (exact): its value with the fill rule's bias at
+// the box's first centre, its change per pixel right and per row down, and all ones where it is
+// not horizontal (a horizontal one limits rows instead of bounding runs).
+struct Edge4 {
+    __m256d row, step_x, step_y, slanted;
+};
+
+Edge4 Edge_Of(__m128i ax, __m128i ay, __m128i bx, __m128i by, __m128i px, __m128i py) {
+    const __m128i dx = _mm_sub_epi32(bx, ax), dy = _mm_sub_epi32(by, ay), zero = _mm_setzero_si128();
+    // Top edge (horizontal, running right) or left edge (running up): bias 0, else -1.
+    const __m128i top_left =
+        _mm_or_si128(_mm_cmplt_epi32(dy, zero), _mm_and_si128(_mm_cmpeq_epi32(dy, zero), _mm_cmpgt_epi32(dx, zero)));
+    const __m128i bias = _mm_andnot_si128(top_left, _mm_set1_epi32(-1));
+    const __m256d wdx = Wide(dx), wdy = Wide(dy);
+    const __m256d row = _mm256_sub_pd(_mm256_mul_pd(wdx, Wide(_mm_sub_epi32(py, ay))),
+                                      _mm256_mul_pd(wdy, Wide(_mm_sub_epi32(px, ax))));
+    return Edge4{_mm256_add_pd(row, Wide(bias)), _mm256_mul_pd(wdy, All(-256.0)), _mm256_mul_pd(wdx, All(256.0)),
+                 _mm256_cmp_pd(wdy, _mm256_setzero_pd(), _CMP_NEQ_OQ)};
+}
+
+// Where the four boxes' centres lie inside: per lane, bit 4k + i for centre i of row k inside all
+// three edges (row k's bits are nibble k), and a bit per row the horizontal edges leave. A box of
+// at most four centres is one column, one row or two by two; its centre j is j down, j to the
+// right, or (j & 1) right and (j >> 1) down.
+struct Coverage4 {
+    alignas(32) std::int64_t inside[4], allowed[4];
+    __m256d first_row;  // the first row left, from the box's first
+};
+
+Coverage4 Cover(const Edge4 (&edges)[3], __m256d columns, __m256d rows) {
+    const __m256d one_column = _mm256_cmp_pd(columns, All(1.0), _CMP_EQ_OQ);
+    const __m256d one_row = _mm256_cmp_pd(rows, All(1.0), _CMP_EQ_OQ);
+    const __m256d count = _mm256_mul_pd(columns, rows);
+    const __m256d zero = _mm256_setzero_pd();
+    __m256i inside = _mm256_setzero_si256(), allowed = _mm256_setzero_si256();
+    for (int j = 0; j < 4; ++j) {
+        const __m256d i = _mm256_blendv_pd(_mm256_blendv_pd(All(j & 1), All(j), one_row), zero, one_column);
+        const __m256d k = _mm256_blendv_pd(_mm256_blendv_pd(All(j >> 1), zero, one_row), All(j), one_column);
+        const std::int64_t square = std::int64_t(1) << (4 * (j >> 1) + (j & 1));
+        const __m256i bit = _mm256_castpd_si256(_mm256_blendv_pd(
+            _mm256_blendv_pd(_mm256_castsi256_pd(_mm256_set1_epi64x(square)),
+                             _mm256_castsi256_pd(_mm256_set1_epi64x(std::int64_t(1) << j)), one_row),
+            _mm256_castsi256_pd(_mm256_set1_epi64x(std::int64_t(1) << (4 * j))), one_column));
+        __m256d in = _mm256_cmp_pd(count, All(j), _CMP_GT_OQ);
+        // Row j of the box, left by every horizontal edge.
+        __m256d left = _mm256_cmp_pd(rows, All(j), _CMP_GT_OQ);
+        for (const Edge4& e : edges) {
+            const __m256d value = _mm256_add_pd(_mm256_add_pd(e.row, _mm256_mul_pd(e.step_x, i)), _mm256_mul_pd(e.step_y, k));
+            in = _mm256_and_pd(in, _mm256_cmp_pd(value, zero, _CMP_GE_OQ));
+            const __m256d row_value = _mm256_add_pd(e.row, _mm256_mul_pd(e.step_y, All(j)));
+            left = _mm256_and_pd(left, _mm256_or_pd(e.slanted, _mm256_cmp_pd(row_value, zero, _CMP_GE_OQ)));
+        }
+        inside = _mm256_or_si256(inside, _mm256_and_si256(_mm256_castpd_si256(in), bit));
+        allowed = _mm256_or_si256(allowed, _mm256_and_si256(_mm256_castpd_si256(left), _mm256_set1_epi64x(1 << j)));
+    }
+    Coverage4 c;
+    _mm256_store_si256(reinterpret_cast<__m256i*>(c.inside), inside);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(c.allowed), allowed);
+    // The lowest row left (the set-up's k_first): rows left are one run of them.
+    c.first_row = zero;
+    for (int k = 3; k >= 0; --k) {
+        const __m256d here = _mm256_castsi256_pd(
+            _mm256_cmpeq_epi64(_mm256_and_si256(allowed, _mm256_set1_epi64x(1 << k)), _mm256_setzero_si256()));
+        c.first_row = _mm256_blendv_pd(All(k), c.first_row, here);
+    }
+    return c;
+}
+
+// The frame the planes are solved in, as the scalar set-up has it: corner 0's offsets to
+// corners 1 and 2 in pixels, the reciprocal of the determinant, and the first pixel visited
+// from corner 0.
+struct Frame4 {
+    __m256d ax, ay, bx, by, inv_det, sx, sy;
+};
+
+struct Plane4 {
+    __m256d base, ddx, ddy;
+};
+
+// Solve_Plane in each lane.
+inline Plane4 Solve_Plane(__m128 a0, __m128 a1, __m128 a2, const Frame4& f) {
+    const __m256d base = Wide(a0);
+    const __m256d d1 = _mm256_sub_pd(Wide(a1), base), d2 = _mm256_sub_pd(Wide(a2), base);
+    return Plane4{base,
+                  _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d1, f.by), _mm256_mul_pd(d2, f.ay)), f.inv_det),
+                  _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d2, f.ax), _mm256_mul_pd(d1, f.bx)), f.inv_det)};
+}
+
+// base + ddx * sx + ddy * sy, added left to right.
+inline __m256d At_First_Pixel(const Plane4& p, const Frame4& f) {
+    return _mm256_add_pd(_mm256_add_pd(p.base, _mm256_mul_pd(p.ddx, f.sx)), _mm256_mul_pd(p.ddy, f.sy));
+}
+
+// Float_Plane of four lanes, stored field by field (start, step, down) for the lanes' triangles.
+struct Float_Plane4 {
+    alignas(16) float v[3][4];
+};
+
+inline void Store_Plane(const Plane4& p, const Frame4& f, Float_Plane4& out) {
+    _mm_store_ps(out.v[0], _mm256_cvtpd_ps(At_First_Pixel(p, f)));
+    _mm_store_ps(out.v[1], _mm256_cvtpd_ps(p.ddx));
+    _mm_store_ps(out.v[2], _mm256_cvtpd_ps(p.ddy));
+}
+
+inline raster::Plane Plane_Of(const Float_Plane4& p, int j) {
+    return raster::Plane{p.v[0][j], p.v[1][j], p.v[2][j]};
+}
+
+// Setup_Color's values of one channel in four lanes: start, per row, per pixel, and the step per
+// four pixels rounded half away from zero.
+struct Channel4 {
+    alignas(16) float start[4], down[4], dx[4];
+    alignas(16) std::int32_t up[4], fall[4];
+};
+
+inline void Store_Channel(const Plane4& p, const Frame4& f, double bias, Channel4& out) {
+    const __m256d start = _mm256_add_pd(_mm256_mul_pd(At_First_Pixel(p, f), All(256.0)), All(bias));
+    _mm_store_ps(out.start, _mm_sub_ps(_mm256_cvtpd_ps(start), _mm_set1_ps(32768.0f)));
+    _mm_store_ps(out.down, _mm256_cvtpd_ps(_mm256_mul_pd(p.ddy, All(256.0))));
+    _mm_store_ps(out.dx, _mm256_cvtpd_ps(_mm256_mul_pd(p.ddx, All(256.0))));
+    // Round_Half_Away of the clamped value: trunc, and one more away from zero from a half on.
+    const __m256d x = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(p.ddx, All(1024.0)), All(-65535.0)), All(65535.0));
+    const __m256d whole = _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d rest = _mm256_sub_pd(x, whole);
+    const __m256d up = _mm256_and_pd(_mm256_cmp_pd(rest, All(0.5), _CMP_GE_OQ), All(1.0));
+    const __m256d down = _mm256_and_pd(_mm256_cmp_pd(rest, All(-0.5), _CMP_LE_OQ), All(1.0));
+    const __m128i step4 = _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_add_pd(whole, up), down));
+    const __m128i zero = _mm_setzero_si128();
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.up), _mm_max_epi32(step4, zero));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.fall), _mm_max_epi32(_mm_sub_epi32(zero, step4), zero));
+}
+
+inline __m128i Channel(__m128i color, int shift) {
+    return _mm_and_si128(_mm_srli_epi32(color, shift), _mm_set1_epi32(0xFF));
+}
+
+// Per lane, what the scalar set-up writes into its triangle.
+struct Lanes4 {
+    alignas(16) std::int32_t x_first[4], x_last[4], y_first[4];
+    alignas(16) std::uint32_t flat[4];
+    int gouraud = 0;  // a bit per lane
+    Channel4 channel[3];  // blue, green, red
+    Float_Plane4 z, q, uq, vq;
+};
+
+// A lane's set-up triangle from the lanes' values; false when no row of it is left.
+bool Write_Lane(const Lanes4& l, const Coverage4& c, const raster::Texture_View* texture, const Depth_Test& depth,
+                std::int32_t rows, int j, raster::Triangle& t) {
+    t.X_First = l.x_first[j], t.X_Last = l.x_last[j];
+    t.Y_First = l.y_first[j], t.Y_Last = l.y_first[j] + rows - 1;
+    const std::uint64_t bits = std::uint64_t(c.inside[j]);
+    const unsigned inside[raster::Few_Centres] = {unsigned(bits) & 15u, unsigned(bits >> 4) & 15u,
+                                                  unsigned(bits >> 8) & 15u, unsigned(bits >> 12) & 15u};
+    if (!raster::Set_Small_Bounds(t, inside, unsigned(c.allowed[j]), t.X_Last - t.X_First + 1)) return false;
+    t.Gouraud = (l.gouraud >> j) & 1;
+    if (t.Gouraud)
+        for (int i = 0; i < 3; ++i) {
+            const Channel4& ch = l.channel[i];
+            t.Color.Start[i] = ch.start[j], t.Color.Down[i] = ch.down[j], t.Color.Dx[i] = ch.dx[j];
+            t.Color.Step_Up[i] = std::uint16_t(ch.up[j]), t.Color.Step_Down[i] = std::uint16_t(ch.fall[j]);
+        }
+    t.Flat = l.flat[j];
+    t.Depth = depth;
+    if (depth.Func != 0) t.Z = Plane_Of(l.z, j);
+    t.Textured = texture != nullptr;
+    if (!t.Textured) return true;
+    t.Texture = *texture;
+    t.Q = Plane_Of(l.q, j), t.Uq = Plane_Of(l.uq, j), t.Vq = Plane_Of(l.vq, j);
+    return true;
+}
+
+// Make_Corners' q, uq and vq of corner k and the texture planes.
+void Texture_Planes(const Corner4 (&c)[3], const raster::Texture_View& texture, const Frame4& f, Lanes4& l) {
+    const __m256d max_rhw = Wide(_mm_max_ps(_mm_max_ps(c[0].rhw, c[1].rhw), c[2].rhw));
+    // Whole repeats off the coordinates, so that the smallest is in 0..1, the rest bounded.
+    const __m256d shift_u = _mm256_floor_pd(Wide(_mm_min_ps(_mm_min_ps(c[0].tu, c[1].tu), c[2].tu)));
+    const __m256d shift_v = _mm256_floor_pd(Wide(_mm_min_ps(_mm_min_ps(c[0].tv, c[1].tv), c[2].tv)));
+    const auto shifted = [](__m128 t, __m256d shift) {
+        const __m256d bound = All(double(raster::Max_Coordinate));
+        return _mm256_cvtpd_ps(
+            _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(Wide(t), shift), _mm256_sub_pd(_mm256_setzero_pd(), bound)), bound));
+    };
+    const __m128 su = _mm_set1_ps(texture.Power_Of_Two ? texture.Width : 1.0f);
+    const __m128 sv = _mm_set1_ps(texture.Power_Of_Two ? texture.Height : 1.0f);
+    __m128 q[3], uq[3], vq[3];
+    for (int k = 0; k < 3; ++k) {
+        q[k] = _mm256_cvtpd_ps(_mm256_div_pd(Wide(c[k].rhw), max_rhw));
+        uq[k] = _mm_mul_ps(_mm_mul_ps(shifted(c[k].tu, shift_u), q[k]), su);
+        vq[k] = _mm_mul_ps(_mm_mul_ps(shifted(c[k].tv, shift_v), q[k]), sv);
+    }
+    Store_Plane(Solve_Plane(q[0], q[1], q[2], f), f, l.q);
+    Store_Plane(Solve_Plane(uq[0], uq[1], uq[2], f), f, l.uq);
+    Store_Plane(Solve_Plane(vq[0], vq[1], vq[2], f), f, l.vq);
+}
+
+void Color_Planes(const Corner4 (&c)[3], const Frame4& f, double bias, Lanes4& l) {
+    const __m128i low24 = _mm_set1_epi32(0xFFFFFF);
+    const __m128i differs = _mm_and_si128(
+        _mm_or_si128(_mm_xor_si128(c[0].color, c[1].color), _mm_xor_si128(c[0].color, c[2].color)), low24);
+    l.gouraud = 15 & ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(differs, _mm_setzero_si128())));
+    _mm_store_si128(reinterpret_cast<__m128i*>(l.flat), _mm_or_si128(_mm_and_si128(c[0].color, low24),
+                                                                     _mm_set1_epi32(int(0xFF000000u))));
+    if (l.gouraud == 0) return;
+    for (int i = 0; i < 3; ++i) {  // blue, green, red: bits 0, 8, 16
+        const auto value = [&](int k) { return _mm_cvtepi32_ps(Channel(c[k].color, 8 * i)); };
+        Store_Channel(Solve_Plane(value(0), value(1), value(2), f), f, bias, l.channel[i]);
+    }
+}
+
+}  // namespace
+
+unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Texture_View* texture,
+                                    const Depth_Test& depth, const Lit_Vertex* const (&corners)[4], unsigned lanes,
+                                    raster::Triangle (&out)[4], int (&count)[4]) {
+    Corner4 c[3];
+    __m128i x[3], y[3];
+    for (int k = 0; k < 3; ++k) c[k] = Load_Corner(corners, k), x[k] = Snap(c[k].sx), y[k] = Snap(c[k].sy);
+    // Clockwise with a non-zero area, exact in double (products below 2^47).
+    const __m128i ax = _mm_sub_epi32(x[1], x[0]), ay = _mm_sub_epi32(y[1], y[0]);
+    const __m128i bx = _mm_sub_epi32(x[2], x[0]), by = _mm_sub_epi32(y[2], y[0]);
+    const __m256d area = _mm256_sub_pd(_mm256_mul_pd(Wide(ax), Wide(by)), _mm256_mul_pd(Wide(bx), Wide(ay)));
+    const int front = _mm256_movemask_pd(_mm256_cmp_pd(area, _mm256_setzero_pd(), _CMP_GT_OQ));
+    // The pixel box: centres from ceil(lo / 256) to floor(hi / 256), inside the surface.
+    const __m128i zero = _mm_setzero_si128(), round_up = _mm_set1_epi32(255);
+    const auto min3 = [](const __m128i (&v)[3]) { return _mm_min_epi32(_mm_min_epi32(v[0], v[1]), v[2]); };
+    const auto max3 = [](const __m128i (&v)[3]) { return _mm_max_epi32(_mm_max_epi32(v[0], v[1]), v[2]); };
+    const __m128i x_first = _mm_max_epi32(zero, _mm_srai_epi32(_mm_add_epi32(min3(x), round_up), 8));
+    const __m128i x_last = _mm_min_epi32(_mm_set1_epi32(target.Width - 1), _mm_srai_epi32(max3(x), 8));
+    const __m128i y_first = _mm_max_epi32(zero, _mm_srai_epi32(_mm_add_epi32(min3(y), round_up), 8));
+    const __m128i y_last = _mm_min_epi32(_mm_set1_epi32(target.Height - 1), _mm_srai_epi32(max3(y), 8));
+    const __m128i empty = _mm_or_si128(_mm_cmpgt_epi32(x_first, x_last), _mm_cmpgt_epi32(y_first, y_last));
+    const __m128i columns = _mm_add_epi32(_mm_sub_epi32(x_last, x_first), _mm_set1_epi32(1));
+    const __m128i rows = _mm_add_epi32(_mm_sub_epi32(y_last, y_first), _mm_set1_epi32(1));
+    const __m128i large = _mm_cmpgt_epi32(_mm_mullo_epi32(columns, rows), _mm_set1_epi32(int(raster::Few_Centres)));
+    const int drawable = front & ~_mm_movemask_ps(_mm_castsi128_ps(empty));
+    // Boxes of more centres are the scalar set-up's; every other lane is answered here.
+    const unsigned answered = lanes & ~unsigned(drawable & _mm_movemask_ps(_mm_castsi128_ps(large)));
+    unsigned small = lanes & unsigned(drawable & ~_mm_movemask_ps(_mm_castsi128_ps(large)));
+    for (int j = 0; j < 4; ++j) count[j] = 0;
+    if (small == 0) return answered;
+
+    const __m128i px = _mm_slli_epi32(x_first, 8), py = _mm_slli_epi32(y_first, 8);
+    const Edge4 edges[3] = {Edge_Of(x[1], y[1], x[2], y[2], px, py), Edge_Of(x[2], y[2], x[0], y[0], px, py),
+                            Edge_Of(x[0], y[0], x[1], y[1], px, py)};
+    // Edges run up and down, one at least each way (always so for a non-zero area).
+    const __m128i dy[3] = {_mm_sub_epi32(y[2], y[1]), _mm_sub_epi32(y[0], y[2]), _mm_sub_epi32(y[1], y[0])};
+    const auto any = [&](auto test) {
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_or_si128(test(dy[0]), test(dy[1])), test(dy[2]))));
+    };
+    small &= unsigned(any([&](__m128i d) { return _mm_cmplt_epi32(d, zero); }) &
+                      any([&](__m128i d) { return _mm_cmpgt_epi32(d, zero); }));
+    const Coverage4 cover = Cover(edges, Wide(columns), Wide(rows));
+
+    // Attribute planes relative to corner 0, their values at the first pixel visited.
+    const __m256d to_pixels = All(1.0 / 256.0);  // exact: a power of two, as the scalar division
+    const __m256d ox = _mm256_mul_pd(Wide(x[0]), to_pixels), oy = _mm256_mul_pd(Wide(y[0]), to_pixels);
+    Frame4 f;
+    f.ax = _mm256_mul_pd(Wide(ax), to_pixels), f.ay = _mm256_mul_pd(Wide(ay), to_pixels);
+    f.bx = _mm256_mul_pd(Wide(bx), to_pixels), f.by = _mm256_mul_pd(Wide(by), to_pixels);
+    f.inv_det = _mm256_div_pd(All(256.0 * 256.0), area);
+    f.sx = _mm256_sub_pd(Wide(x_first), ox);
+    f.sy = _mm256_sub_pd(_mm256_add_pd(Wide(y_first), cover.first_row), oy);
+    Lanes4 l;
+    _mm_store_si128(reinterpret_cast<__m128i*>(l.x_first), x_first);
+    _mm_store_si128(reinterpret_cast<__m128i*>(l.x_last), x_last);
+    _mm_store_si128(reinterpret_cast<__m128i*>(l.y_first), y_first);
+    alignas(16) std::int32_t box_rows[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(box_rows), rows);
+    Color_Planes(c, f, texture == nullptr ? 128.0 : 0.0, l);
+    if (depth.Func != 0) Store_Plane(Solve_Plane(c[0].sz, c[1].sz, c[2].sz, f), f, l.z);
+    if (texture != nullptr) Texture_Planes(c, *texture, f, l);
+    for (unsigned m = small; m != 0; m &= m - 1) {
+        const int j = __builtin_ctz(m);
+        count[j] = Write_Lane(l, cover, texture, depth, box_rows[j], j, out[j]) ? 1 : 0;
+    }
+    return answered;
+}
+
+End_AVX2_Code
