@@ -119,9 +119,9 @@ using Job_Function = void (*)(Draw_Queue& queue, int band);
 // check the list's corners, List_Snap_Piece at a time (each corner once, however many triangles
 // share it); then cull the list's triangles from those corners in chunks of List_Chunk, and copy
 // each chunk's kept triangles with their corners, sorted by the strip of Strip_Rows rows they lie
-// in (those across strips, or clipped, after them), into the list's pool; then set up and fill
-// the strips one at a time,
-// each strip's triangles chunk after chunk in the list's order. A strip is painted by one thread
+// in (one in two strips into both strips' lists; those across more strips, or clipped, after
+// them), into the list's pool; then set up and fill the strips one at a time, each strip's
+// triangles chunk after chunk in the list's order, up to four small ones set up at once. A strip is painted by one thread
 // in the list's order, so the pixels do not depend on the threads; a triangle across strips is
 // set up once for each, the same way. Three meetings a list, whatever its length: waking and
 // waiting for threads costs more than a short phase, and pieces taken as they come keep a thread
@@ -218,9 +218,10 @@ struct Draw_Queue {
     List_Draw List{};
     std::unique_ptr<raster::Snapped_Corner[]> List_Corners;
     std::size_t List_Corner_Room = 0;
-    // What the cull leaves of chunk c: from Pool[Chunk_Offset[c]] on, the triangles inside one
-    // strip (strip s's from Strip_Start[c * (Strips + 1) + s] on), then Multi_Count[c] across
-    // strips or clipped, each in the list's order. The pool is taken as the chunks need it.
+    // What the cull leaves of chunk c: from Pool[Chunk_Offset[c]] on, the triangles of each strip
+    // (strip s's from Strip_Start[c * (Strips + 1) + s] on: those inside it and those in it and
+    // a strip next to it, which are in both strips' lists), then Multi_Count[c] across more strips
+    // or clipped, each in the list's order. The pool is taken as the chunks need it.
     std::unique_ptr<Kept_Corners[]> List_Pool;
     std::size_t List_Pool_Room = 0;
     std::unique_ptr<std::uint64_t[]> List_Chunk_Offset;
@@ -320,8 +321,15 @@ void Snap_List_Corners(Draw_Queue& queue) {
     }
 }
 
-bool Across_Strips(const raster::Kept_Triangle& k) {
-    return k.First_Row < 0 || k.First_Row / Strip_Rows != k.Last_Row / Strip_Rows;
+// Where a kept triangle goes in its chunk's pool: into the list of the one strip its rows lie in,
+// into those of both strips when they lie in two (most of the rest: the pixel boxes are small), or
+// into the chunk's list of those across more strips, and clipped ones, which every strip reads.
+enum class Strips_Of { One, Two, More };
+
+Strips_Of Strips_Kept_In(const raster::Kept_Triangle& k) {
+    if (k.First_Row < 0) return Strips_Of::More;
+    const std::int32_t first = k.First_Row / Strip_Rows, last = k.Last_Row / Strip_Rows;
+    return first == last ? Strips_Of::One : first + 1 == last ? Strips_Of::Two : Strips_Of::More;
 }
 
 constexpr std::uint32_t Fetch_Ahead = 8;  // kept triangles
@@ -342,19 +350,23 @@ void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk, int t) {
     raster::Kept_Triangle* kept = queue.Kept[std::size_t(t)].get();
     const std::uint32_t made = Cull_Triangles_Fast(*queue.Target, queue.List_Corners.get(), list.Index, first, end, kept);
     std::uint32_t* count = queue.Strip_Count[std::size_t(t)].data();
-    std::fill_n(count, list.Strips + 1, 0u);
+    std::fill_n(count, list.Strips + 2, 0u);
     std::uint32_t across = 0;
     for (std::uint32_t j = 0; j < made; ++j) {
-        if (Across_Strips(kept[j]))
+        const Strips_Of strips = Strips_Kept_In(kept[j]);
+        if (strips == Strips_Of::More) {
             ++across;
-        else
-            ++count[std::uint32_t(kept[j].First_Row / Strip_Rows) + 1];
+            continue;
+        }
+        const std::uint32_t s = std::uint32_t(kept[j].First_Row / Strip_Rows);
+        ++count[s + 1];
+        if (strips == Strips_Of::Two) ++count[s + 2];
     }
     std::uint32_t* start = queue.List_Strip_Start.get() + std::size_t(chunk) * (list.Strips + 1);
     start[0] = 0;
     for (std::uint32_t s = 0; s < list.Strips; ++s) start[s + 1] = start[s] + count[s + 1], count[s] = start[s];
     std::uint32_t next_across = start[list.Strips];
-    const std::uint64_t offset = queue.Pool_Taken.fetch_add(made, std::memory_order_relaxed);
+    const std::uint64_t offset = queue.Pool_Taken.fetch_add(next_across + across, std::memory_order_relaxed);
     queue.List_Chunk_Offset[chunk] = offset;
     queue.List_Multi_Count[chunk] = across;
     Kept_Corners* pool = queue.List_Pool.get() + offset;
@@ -365,8 +377,15 @@ void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk, int t) {
             for (int i = 0; i < 3; ++i) _mm_prefetch(reinterpret_cast<const char*>(list.Base + ahead[i]), _MM_HINT_T0);
         }
         const raster::Kept_Triangle& k = kept[j];
-        const std::uint32_t at = Across_Strips(k) ? next_across++ : count[std::uint32_t(k.First_Row / Strip_Rows)]++;
-        Keep(list, k, pool[at]);
+        const Strips_Of strips = Strips_Kept_In(k);
+        if (strips == Strips_Of::More) {
+            Keep(list, k, pool[next_across++]);
+            continue;
+        }
+        const std::uint32_t s = std::uint32_t(k.First_Row / Strip_Rows);
+        Kept_Corners& at = pool[count[s]++];
+        Keep(list, k, at);
+        if (strips == Strips_Of::Two) pool[count[s + 1]++] = at;
     }
 }
 
@@ -449,7 +468,8 @@ std::uint64_t Fill_List_Strip(const Draw_Queue& queue, std::uint32_t strip) {
         const Kept_Corners* multi_end = multi + queue.List_Multi_Count[chunk];
         while (single != single_end || multi != multi_end) {
             if (multi == multi_end || (single != single_end && single->Kept.Triangle < multi->Kept.Triangle)) {
-                add(*single++, true);
+                const Kept_Corners& k = *single++;
+                add(k, k.Kept.First_Row >= first_row);
                 continue;
             }
             const Kept_Corners& k = *multi++;
@@ -499,14 +519,15 @@ void Grow(std::unique_ptr<T[]>& room, std::size_t& size, std::size_t wanted) {
 void Make_List_Room(Draw_Queue& queue, std::uint64_t vertex_end, std::uint32_t triangles, std::uint32_t chunks,
                     std::uint32_t strips) {
     Grow(queue.List_Corners, queue.List_Corner_Room, vertex_end);
-    // Room for every triangle kept; only what a frame keeps is ever written.
-    Grow(queue.List_Pool, queue.List_Pool_Room, triangles);
+    // Room for every triangle kept, twice (a triangle in two strips is in the pool twice); only
+    // what a frame keeps is ever written.
+    Grow(queue.List_Pool, queue.List_Pool_Room, 2 * std::size_t(triangles));
     Grow(queue.List_Chunk_Offset, queue.List_Offset_Room, chunks);
     Grow(queue.List_Multi_Count, queue.List_Chunk_Room, chunks);
     Grow(queue.List_Strip_Start, queue.List_Start_Room, std::size_t(chunks) * (strips + 1));
     for (int t = 0; t < queue.Threads; ++t) {
         if (!queue.Kept[std::size_t(t)]) queue.Kept[std::size_t(t)].reset(new raster::Kept_Triangle[List_Chunk]);
-        queue.Strip_Count[std::size_t(t)].resize(strips + 1);
+        queue.Strip_Count[std::size_t(t)].resize(strips + 2);
     }
 }
 
