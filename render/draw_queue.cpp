@@ -447,6 +447,14 @@ std::uint64_t Draw_Group(const Draw_Queue& queue, Group& group, std::int32_t fir
     return drawn;
 }
 
+// A strip's triangles of a chunk lie together, but each chunk's elsewhere in the pool, where the
+// processor cannot guess the next: they are fetched a few chunks ahead of their turn, as far as
+// a short list of them goes (the strip's long ones, a few, come in their turn). Written out where
+// it is used: the compiler takes a function that only fetches for one without effect, and drops
+// its calls.
+constexpr std::uint32_t Fetch_Chunks_Ahead = 2;
+constexpr std::size_t Fetch_Bytes = 2048;
+
 // Strip `strip`: the triangles inside it and those across it, merged in the list's order. A
 // triangle is counted as drawn by the strip of its first row (clipped ones by strip 0).
 std::uint64_t Fill_List_Strip(const Draw_Queue& queue, std::uint32_t strip) {
@@ -461,6 +469,15 @@ std::uint64_t Fill_List_Strip(const Draw_Queue& queue, std::uint32_t strip) {
     };
     for (std::uint32_t chunk = 0; chunk < list.Chunks; ++chunk) {
         const std::uint32_t* start = queue.List_Strip_Start.get() + std::size_t(chunk) * (list.Strips + 1);
+        if (chunk + Fetch_Chunks_Ahead < list.Chunks) {
+            const std::uint32_t ahead = chunk + Fetch_Chunks_Ahead;
+            const std::uint32_t* ahead_start = start + std::size_t(Fetch_Chunks_Ahead) * (list.Strips + 1);
+            const char* first =
+                reinterpret_cast<const char*>(queue.List_Pool.get() + queue.List_Chunk_Offset[ahead] + ahead_start[strip]);
+            const std::size_t bytes =
+                std::min(Fetch_Bytes, (ahead_start[strip + 1] - ahead_start[strip]) * sizeof(Kept_Corners));
+            for (std::size_t at = 0; at < bytes; at += 64) _mm_prefetch(first + at, _MM_HINT_T0);
+        }
         const Kept_Corners* pool = queue.List_Pool.get() + queue.List_Chunk_Offset[chunk];
         const Kept_Corners* single = pool + start[strip];
         const Kept_Corners* single_end = pool + start[strip + 1];

@@ -351,17 +351,14 @@ inline void Next_Row(Setup& s) {
     if constexpr (Gouraud) s.color.row = _mm_add_ps(s.color.row, s.color.down);
 }
 
-// Which rows of a triangle a fill paints: those from First to Last whose place in a cycle of
-// Cycle rows (y % Cycle) lies in Own_First..Own_Last. A band is one cycle longer than the surface;
-// a thread's strips of rows are one strip of every cycle of threads x strip rows.
+// Which rows of a triangle a fill paints: those from First to Last (a band of the surface).
 struct Row_Pick {
     std::int32_t First, Last;
-    std::int32_t Cycle, Own_First, Own_Last;
 };
 
-// The triangle's picked rows. Rows above the first are stepped through without drawing, and so
-// are the rows between strips, so that every value reaches a painted row by the same additions as
-// in the reference's walk from the triangle's first row.
+// The triangle's picked rows. Rows above the first are stepped through without drawing, so that
+// every value reaches a painted row by the same additions as in the reference's walk from the
+// triangle's first row.
 template <bool Textured, bool Gouraud, bool Depth, int Lefts, int Rights>
 [[gnu::noinline]] void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, const Row_Pick& pick) {
     const std::int64_t last_index = t.X_Last - t.X_First;
@@ -372,18 +369,16 @@ template <bool Textured, bool Gouraud, bool Depth, int Lefts, int Rights>
     const std::size_t width = std::size_t(target.Width);
     std::uint32_t* row = target.Pixels.data() + std::size_t(y) * width;
     float* depth_row = Depth ? target.Depth.data() + std::size_t(y) * width : nullptr;
-    std::int32_t place = y % pick.Cycle;
     for (; y <= y_stop; ++y, row += width) {
         std::int64_t lo, hi;
         Run_Of<Lefts, Rights>(bounds, last_index, lo, hi);
         bounds.Next_Row();
-        if (lo <= hi && place >= pick.Own_First && place <= pick.Own_Last)
+        if (lo <= hi)
             Fill_Run<Textured, Gouraud, Depth>(row, depth_row, t.X_First + std::int32_t(lo),
                                                t.X_First + std::int32_t(hi), std::int32_t(lo), s, t,
                                                target.Width);
         Next_Row<Textured, Gouraud, Depth>(s);
         if constexpr (Depth) depth_row += width;
-        place = place + 1 == pick.Cycle ? 0 : place + 1;
     }
 }
 
@@ -425,16 +420,7 @@ void Fill_Picked_Rows(Back_Buffer& target, const raster::Triangle& t, const Row_
 
 void Fill_Triangle_In_Rows(Back_Buffer& target, const raster::Triangle& t, std::int32_t first_row,
                            std::int32_t last_row) {
-    Fill_Picked_Rows(target, t, Row_Pick{first_row, last_row, target.Height + 1, first_row, last_row});
-}
-
-void Fill_Triangle_In_Strips(Back_Buffer& target, const raster::Triangle& t, std::int32_t strip_rows,
-                             std::int32_t strips, std::int32_t strip) {
-    const std::int32_t cycle = strip_rows * strips, own_first = strip * strip_rows;
-    // From the first row of this thread's strip at or above the triangle's first row.
-    const std::int32_t cycle_start = t.Y_First - t.Y_First % cycle;
-    Fill_Picked_Rows(target, t, Row_Pick{cycle_start + own_first, t.Y_Last, cycle, own_first,
-                                         own_first + strip_rows - 1});
+    Fill_Picked_Rows(target, t, Row_Pick{first_row, last_row});
 }
 
 End_AVX2_Code

@@ -4,7 +4,6 @@
 //   Fast_Rasteriser_Supported()        whether this processor can run it (checked at run time)
 //   Fill_Triangle_In_Rows(target, t, first_row, last_row)   only after that said yes: a triangle
 //                                      set up once (render/raster_setup.h), filled band by band
-//   Fill_Triangle_In_Strips(target, t, rows, strips, k)   or in strip k of every `strips`
 //   Cull_Triangles_Fast(target, corners, index, first, end, out)   an indexed list's cull
 //   Snap_Corners_Fast(target, textured, depth, v, first, end, out)   and its corners
 //   Setup_Small_Triangles_Fast(target, texture, depth, corners, lanes, out, count)   and the
@@ -23,12 +22,6 @@ bool Fast_Rasteriser_Supported();
 // whole surface is the band 0..target.Height - 1.
 void Fill_Triangle_In_Rows(Back_Buffer& target, const raster::Triangle& t, std::int32_t first_row,
                            std::int32_t last_row);
-// The same in one thread's strips of rows: the surface is cut into strips of strip_rows rows, and
-// strip k of every `strips` (0 <= strip < strips) is this thread's: rows y with
-// (y / strip_rows) % strips == strip. The rows in between are stepped through, not painted.
-void Fill_Triangle_In_Strips(Back_Buffer& target, const raster::Triangle& t, std::int32_t strip_rows,
-                             std::int32_t strips, std::int32_t strip);
-
 // raster::Cull_Triangles (render/raster_setup.h), the same triangles kept in the same order, eight
 // at a time; only after Fast_Rasteriser_Supported said yes.
 std::uint32_t Cull_Triangles_Fast(const Back_Buffer& target, const raster::Snapped_Corner* corners,
