@@ -350,7 +350,7 @@ void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk, int t) {
     raster::Kept_Triangle* kept = queue.Kept[std::size_t(t)].get();
     const std::uint32_t made = Cull_Triangles_Fast(*queue.Target, queue.List_Corners.get(), list.Index, first, end, kept);
     std::uint32_t* count = queue.Strip_Count[std::size_t(t)].data();
-    std::fill_n(count, list.Strips + 2, 0u);
+    std::fill_n(count, list.Strips + 1, 0u);
     std::uint32_t across = 0;
     for (std::uint32_t j = 0; j < made; ++j) {
         const Strips_Of strips = Strips_Kept_In(kept[j]);
@@ -544,7 +544,7 @@ void Make_List_Room(Draw_Queue& queue, std::uint64_t vertex_end, std::uint32_t t
     Grow(queue.List_Strip_Start, queue.List_Start_Room, std::size_t(chunks) * (strips + 1));
     for (int t = 0; t < queue.Threads; ++t) {
         if (!queue.Kept[std::size_t(t)]) queue.Kept[std::size_t(t)].reset(new raster::Kept_Triangle[List_Chunk]);
-        queue.Strip_Count[std::size_t(t)].resize(strips + 2);
+        queue.Strip_Count[std::size_t(t)].resize(strips + 1);
     }
 }
 

@@ -414,9 +414,10 @@ void Snap_Corners(const Back_Buffer& target, bool textured, bool depth, const Li
     for (std::uint64_t i = first; i < end; ++i) {
         const Lit_Vertex& c = v[i];
         // Drawable's checks, without a branch: finite, rhw > 0 (which NaN fails too).
-        bool drawable = Finite_Bits(c.sx) & Finite_Bits(c.sy) & Finite_Bits(c.rhw) & (c.rhw > 0.0f);
-        if (depth) drawable &= Finite_Bits(c.sz);
-        if (textured) drawable &= Finite_Bits(c.tu) & Finite_Bits(c.tv);
+        unsigned drawable = unsigned(Finite_Bits(c.sx)) & unsigned(Finite_Bits(c.sy)) & unsigned(Finite_Bits(c.rhw)) &
+                            unsigned(c.rhw > 0.0f);
+        if (depth) drawable &= unsigned(Finite_Bits(c.sz));
+        if (textured) drawable &= unsigned(Finite_Bits(c.tu)) & unsigned(Finite_Bits(c.tv));
         const std::uint32_t code = (c.sx < 0 ? Beyond_Left : 0) | (c.sy < 0 ? Beyond_Top : 0) |
                                    (c.sx > right ? Beyond_Right : 0) | (c.sy > bottom ? Beyond_Bottom : 0) |
                                    (drawable ? 0 : Refused);
