@@ -310,10 +310,23 @@ struct Bounds {
     }
 };
 
+// One left and one right bound of divisor 1, as a small triangle's are (Lefts = Rights = 0
+// below): the remainder then stays 0 and Row_Bound::Next_Row only adds the steps, which
+// scalar registers do without the round trip through a vector.
+struct Unit_Bounds {
+    std::int64_t left_q, left_dq, right_q, right_dq;
+
+    void Next_Row() { left_q += left_dq, right_q += right_dq; }
+};
+
+inline bool Unit_Divisors(const raster::Triangle& t) {
+    return t.Left_Count == 1 && t.Right_Count == 1 && t.Left[0].d == 1 && t.Right[0].d == 1;
+}
+
 // Each lane set from the triangle's own fields: through an array stored lane by lane and loaded
 // whole, every triangle would wait on its narrow stores.
 template <int Lefts, int Rights>
-Bounds Bounds_Of(const raster::Triangle& t) {
+Bounds Vector_Bounds_Of(const raster::Triangle& t) {
     const Row_Bound none{0, 0, 1, 0, 0};
     const Row_Bound& b0 = t.Left[0];
     const Row_Bound& b1 = Lefts == 2 ? t.Left[1] : t.Right[0];
@@ -328,6 +341,14 @@ Bounds Bounds_Of(const raster::Triangle& t) {
                   lanes([](const Row_Bound& b) { return b.dr; })};
 }
 
+template <int Lefts, int Rights>
+auto Bounds_Of(const raster::Triangle& t) {
+    if constexpr (Lefts == 0)
+        return Unit_Bounds{t.Left[0].q, t.Left[0].dq, t.Right[0].q, t.Right[0].dq};
+    else
+        return Vector_Bounds_Of<Lefts, Rights>(t);
+}
+
 // The row's run, as offsets from the first pixel visited: lo = max of -q over the left bounds,
 // hi = min of q over the right bounds (and of the last pixel).
 template <int Lefts, int Rights>
@@ -338,6 +359,12 @@ inline void Run_Of(const Bounds& b, std::int64_t last_index, std::int64_t& lo, s
     if constexpr (Lefts == 2) lo = std::max(lo, -q[1]);
     hi = std::min(last_index, q[Lefts]);
     if constexpr (Rights == 2) hi = std::min(hi, q[Lefts + 1]);
+}
+
+template <int Lefts, int Rights>
+inline void Run_Of(const Unit_Bounds& b, std::int64_t last_index, std::int64_t& lo, std::int64_t& hi) {
+    lo = std::max<std::int64_t>(0, -b.left_q);
+    hi = std::min(last_index, b.right_q);
 }
 
 template <bool Textured, bool Gouraud, bool Depth>
@@ -362,7 +389,7 @@ struct Row_Pick {
 template <bool Textured, bool Gouraud, bool Depth, int Lefts, int Rights>
 [[gnu::noinline]] void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, const Row_Pick& pick) {
     const std::int64_t last_index = t.X_Last - t.X_First;
-    Bounds bounds = Bounds_Of<Lefts, Rights>(t);
+    auto bounds = Bounds_Of<Lefts, Rights>(t);
     const std::int32_t y_stop = std::min(t.Y_Last, pick.Last);
     std::int32_t y = t.Y_First;
     for (; y < pick.First && y <= y_stop; ++y) bounds.Next_Row(), Next_Row<Textured, Gouraud, Depth>(s);
@@ -384,7 +411,9 @@ template <bool Textured, bool Gouraud, bool Depth, int Lefts, int Rights>
 
 template <bool Textured, bool Gouraud, bool Depth>
 void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, const Row_Pick& pick) {
-    if (t.Left_Count == 2)
+    if (Unit_Divisors(t))
+        Fill<Textured, Gouraud, Depth, 0, 0>(target, s, t, pick);
+    else if (t.Left_Count == 2)
         Fill<Textured, Gouraud, Depth, 2, 1>(target, s, t, pick);
     else if (t.Right_Count == 2)
         Fill<Textured, Gouraud, Depth, 1, 2>(target, s, t, pick);
