@@ -461,6 +461,18 @@ std::uint64_t Fill_List_Strip(const Draw_Queue& queue, std::uint32_t strip) {
     const List_Draw& list = queue.List;
     const std::int32_t first_row = std::int32_t(strip) * Strip_Rows;
     const std::int32_t last_row = std::min(first_row + Strip_Rows - 1, queue.Target->Height - 1);
+    // The strip's rows were cleared band by band on the other threads, most likely: fetched here
+    // at once, rather than line by line as the triangles reach them.
+    Back_Buffer& target = *queue.Target;
+    const std::size_t width = std::size_t(target.Width), row_bytes = width * sizeof(std::uint32_t);
+    for (std::int32_t y = first_row; y <= last_row; ++y) {
+        const char* colour = reinterpret_cast<const char*>(target.Pixels.data() + std::size_t(y) * width);
+        const char* depth = target.Depth.empty() ? nullptr : reinterpret_cast<const char*>(target.Depth.data() + std::size_t(y) * width);
+        for (std::size_t at = 0; at < row_bytes; at += 64) {
+            _mm_prefetch(colour + at, _MM_HINT_T1);
+            if (depth != nullptr) _mm_prefetch(depth + at, _MM_HINT_T1);
+        }
+    }
     std::uint64_t drawn = 0;
     Group group;
     const auto add = [&](const Kept_Corners& k, bool counts) {
