@@ -35,8 +35,8 @@ void Snap_Corners_Fast(const Back_Buffer& target, bool textured, bool depth, con
 // must still be readable, and are ignored), all of triangles Cull_Triangle called Inside.
 // texture: the draw's view of its texture (raster::View_Of), or null. Returns the lanes it
 // answered: count[j] (0 or 1) set-up triangles in out[j]; a lane whose pixel box holds more than
-// raster::Few_Centres centres is not answered, and goes to Setup_Inside_Triangle. Only after
-// Fast_Rasteriser_Supported said yes.
+// raster::Few_Centres centres, or whose corners lie 16 pixels apart or more, is not answered,
+// and goes to Setup_Inside_Triangle. Only after Fast_Rasteriser_Supported said yes.
 unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Texture_View* texture,
                                     const Depth_Test& depth, const Lit_Vertex* const (&corners)[4], unsigned lanes,
                                     raster::Triangle (&out)[4], int (&count)[4]);

@@ -65,12 +65,16 @@ inline __m128i Snap(__m128 v) {
     return _mm256_cvtpd_epi32(_mm256_mul_pd(Wide(v), All(256.0)));
 }
 
-// One edge a -> b of four triangles, in double (exact): its value with the fill rule's bias at
-// the box's first centre, its change per pixel right and per row down, and all ones where it is
-// not horizontal (a horizontal one limits rows instead of bounding runs).
+// One edge a -> b of four triangles: its value with the fill rule's bias at the box's first
+// centre, its change per pixel right and per row down, and all ones where it is not horizontal
+// (a horizontal one limits rows instead of bounding runs). In 32-bit lanes, exact for the lanes
+// it is used for: corners less than Near_Units apart, so that the box's first centre is too and
+// every value stays below 2^27.
 struct Edge4 {
-    __m256d row, step_x, step_y, slanted;
+    __m128i row, step_x, step_y, slanted;
 };
+
+constexpr std::int32_t Near_Units = 4096;  // 16 pixels
 
 Edge4 Edge_Of(__m128i ax, __m128i ay, __m128i bx, __m128i by, __m128i px, __m128i py) {
     const __m128i dx = _mm_sub_epi32(bx, ax), dy = _mm_sub_epi32(by, ay), zero = _mm_setzero_si128();
@@ -78,57 +82,55 @@ Edge4 Edge_Of(__m128i ax, __m128i ay, __m128i bx, __m128i by, __m128i px, __m128
     const __m128i top_left =
         _mm_or_si128(_mm_cmplt_epi32(dy, zero), _mm_and_si128(_mm_cmpeq_epi32(dy, zero), _mm_cmpgt_epi32(dx, zero)));
     const __m128i bias = _mm_andnot_si128(top_left, _mm_set1_epi32(-1));
-    const __m256d wdx = Wide(dx), wdy = Wide(dy);
-    const __m256d row = _mm256_sub_pd(_mm256_mul_pd(wdx, Wide(_mm_sub_epi32(py, ay))),
-                                      _mm256_mul_pd(wdy, Wide(_mm_sub_epi32(px, ax))));
-    return Edge4{_mm256_add_pd(row, Wide(bias)), _mm256_mul_pd(wdy, All(-256.0)), _mm256_mul_pd(wdx, All(256.0)),
-                 _mm256_cmp_pd(wdy, _mm256_setzero_pd(), _CMP_NEQ_OQ)};
+    const __m128i row = _mm_sub_epi32(_mm_mullo_epi32(dx, _mm_sub_epi32(py, ay)), _mm_mullo_epi32(dy, _mm_sub_epi32(px, ax)));
+    return Edge4{_mm_add_epi32(row, bias), _mm_slli_epi32(_mm_sub_epi32(zero, dy), 8), _mm_slli_epi32(dx, 8),
+                 _mm_andnot_si128(_mm_cmpeq_epi32(dy, zero), _mm_set1_epi32(-1))};
 }
 
 // Where the four boxes' centres lie inside: per lane, bit 4k + i for centre i of row k inside all
-// three edges (row k's bits are nibble k), and a bit per row the horizontal edges leave. A box of
-// at most four centres is one column, one row or two by two; its centre j is j down, j to the
-// right, or (j & 1) right and (j >> 1) down.
+// three edges (row k's bits are nibble k), a bit per row the horizontal edges leave, and the first
+// of those rows. A box of at most four centres is one column, one row or two by two; its centre j
+// is j down, j to the right, or (j & 1) right and (j >> 1) down.
 struct Coverage4 {
-    alignas(32) std::int64_t inside[4], allowed[4];
-    __m256d first_row;  // the first row left, from the box's first
+    alignas(16) std::int32_t inside[4], allowed[4];
+    __m128i first_row;  // the first row left, from the box's first
 };
 
-Coverage4 Cover(const Edge4 (&edges)[3], __m256d columns, __m256d rows) {
-    const __m256d one_column = _mm256_cmp_pd(columns, All(1.0), _CMP_EQ_OQ);
-    const __m256d one_row = _mm256_cmp_pd(rows, All(1.0), _CMP_EQ_OQ);
-    const __m256d count = _mm256_mul_pd(columns, rows);
-    const __m256d zero = _mm256_setzero_pd();
-    __m256i inside = _mm256_setzero_si256(), allowed = _mm256_setzero_si256();
+inline __m128i Pick(__m128i if_not, __m128i if_so, __m128i mask) {
+    return _mm_blendv_epi8(if_not, if_so, mask);
+}
+
+Coverage4 Cover(const Edge4 (&edges)[3], __m128i columns, __m128i rows) {
+    const __m128i one = _mm_set1_epi32(1), zero = _mm_setzero_si128(), none = _mm_set1_epi32(-1);
+    const __m128i one_column = _mm_cmpeq_epi32(columns, one), one_row = _mm_cmpeq_epi32(rows, one);
+    const __m128i count = _mm_mullo_epi32(columns, rows);
+    __m128i inside = zero, allowed = zero;
     for (int j = 0; j < 4; ++j) {
-        const __m256d i = _mm256_blendv_pd(_mm256_blendv_pd(All(j & 1), All(j), one_row), zero, one_column);
-        const __m256d k = _mm256_blendv_pd(_mm256_blendv_pd(All(j >> 1), zero, one_row), All(j), one_column);
-        const std::int64_t square = std::int64_t(1) << (4 * (j >> 1) + (j & 1));
-        const __m256i bit = _mm256_castpd_si256(_mm256_blendv_pd(
-            _mm256_blendv_pd(_mm256_castsi256_pd(_mm256_set1_epi64x(square)),
-                             _mm256_castsi256_pd(_mm256_set1_epi64x(std::int64_t(1) << j)), one_row),
-            _mm256_castsi256_pd(_mm256_set1_epi64x(std::int64_t(1) << (4 * j))), one_column));
-        __m256d in = _mm256_cmp_pd(count, All(j), _CMP_GT_OQ);
+        const auto all = [](int v) { return _mm_set1_epi32(v); };
+        const __m128i i = Pick(Pick(all(j & 1), all(j), one_row), zero, one_column);
+        const __m128i k = Pick(Pick(all(j >> 1), zero, one_row), all(j), one_column);
+        const __m128i bit = Pick(Pick(all(1 << (4 * (j >> 1) + (j & 1))), all(1 << j), one_row), all(1 << (4 * j)), one_column);
+        __m128i in = _mm_cmpgt_epi32(count, all(j));
         // Row j of the box, left by every horizontal edge.
-        __m256d left = _mm256_cmp_pd(rows, All(j), _CMP_GT_OQ);
+        __m128i left = _mm_cmpgt_epi32(rows, all(j));
         for (const Edge4& e : edges) {
-            const __m256d value = _mm256_add_pd(_mm256_add_pd(e.row, _mm256_mul_pd(e.step_x, i)), _mm256_mul_pd(e.step_y, k));
-            in = _mm256_and_pd(in, _mm256_cmp_pd(value, zero, _CMP_GE_OQ));
-            const __m256d row_value = _mm256_add_pd(e.row, _mm256_mul_pd(e.step_y, All(j)));
-            left = _mm256_and_pd(left, _mm256_or_pd(e.slanted, _mm256_cmp_pd(row_value, zero, _CMP_GE_OQ)));
+            const __m128i value =
+                _mm_add_epi32(_mm_add_epi32(e.row, _mm_mullo_epi32(e.step_x, i)), _mm_mullo_epi32(e.step_y, k));
+            in = _mm_andnot_si128(_mm_cmpgt_epi32(zero, value), in);
+            const __m128i row_value = _mm_add_epi32(e.row, _mm_mullo_epi32(e.step_y, all(j)));
+            left = _mm_and_si128(left, _mm_or_si128(e.slanted, _mm_xor_si128(_mm_cmpgt_epi32(zero, row_value), none)));
         }
-        inside = _mm256_or_si256(inside, _mm256_and_si256(_mm256_castpd_si256(in), bit));
-        allowed = _mm256_or_si256(allowed, _mm256_and_si256(_mm256_castpd_si256(left), _mm256_set1_epi64x(1 << j)));
+        inside = _mm_or_si128(inside, _mm_and_si128(in, bit));
+        allowed = _mm_or_si128(allowed, _mm_and_si128(left, all(1 << j)));
     }
     Coverage4 c;
-    _mm256_store_si256(reinterpret_cast<__m256i*>(c.inside), inside);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(c.allowed), allowed);
+    _mm_store_si128(reinterpret_cast<__m128i*>(c.inside), inside);
+    _mm_store_si128(reinterpret_cast<__m128i*>(c.allowed), allowed);
     // The lowest row left (the set-up's k_first): rows left are one run of them.
     c.first_row = zero;
     for (int k = 3; k >= 0; --k) {
-        const __m256d here = _mm256_castsi256_pd(
-            _mm256_cmpeq_epi64(_mm256_and_si256(allowed, _mm256_set1_epi64x(1 << k)), _mm256_setzero_si256()));
-        c.first_row = _mm256_blendv_pd(All(k), c.first_row, here);
+        const __m128i here = _mm_cmpeq_epi32(_mm_and_si128(allowed, _mm_set1_epi32(1 << k)), zero);
+        c.first_row = Pick(_mm_set1_epi32(k), c.first_row, here);
     }
     return c;
 }
@@ -215,9 +217,8 @@ bool Write_Lane(const Lanes4& l, const Coverage4& c, const raster::Texture_View*
                 std::int32_t rows, int j, raster::Triangle& t) {
     t.X_First = l.x_first[j], t.X_Last = l.x_last[j];
     t.Y_First = l.y_first[j], t.Y_Last = l.y_first[j] + rows - 1;
-    const std::uint64_t bits = std::uint64_t(c.inside[j]);
-    const unsigned inside[raster::Few_Centres] = {unsigned(bits) & 15u, unsigned(bits >> 4) & 15u,
-                                                  unsigned(bits >> 8) & 15u, unsigned(bits >> 12) & 15u};
+    const unsigned bits = unsigned(c.inside[j]);
+    const unsigned inside[raster::Few_Centres] = {bits & 15u, (bits >> 4) & 15u, (bits >> 8) & 15u, (bits >> 12) & 15u};
     if (!raster::Set_Small_Bounds(t, inside, unsigned(c.allowed[j]), t.X_Last - t.X_First + 1)) return false;
     t.Gouraud = (l.gouraud >> j) & 1;
     if (t.Gouraud)
@@ -301,7 +302,7 @@ unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Tex
     const __m128i large = _mm_cmpgt_epi32(_mm_mullo_epi32(columns, rows), _mm_set1_epi32(int(raster::Few_Centres)));
     const int drawable = front & ~_mm_movemask_ps(_mm_castsi128_ps(empty));
     // Boxes of more centres are the scalar set-up's; every other lane is answered here.
-    const unsigned answered = lanes & ~unsigned(drawable & _mm_movemask_ps(_mm_castsi128_ps(large)));
+    unsigned answered = lanes & ~unsigned(drawable & _mm_movemask_ps(_mm_castsi128_ps(large)));
     unsigned small = lanes & unsigned(drawable & ~_mm_movemask_ps(_mm_castsi128_ps(large)));
     for (int j = 0; j < 4; ++j) count[j] = 0;
     if (small == 0) return answered;
@@ -316,7 +317,14 @@ unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Tex
     };
     small &= unsigned(any([&](__m128i d) { return _mm_cmplt_epi32(d, zero); }) &
                       any([&](__m128i d) { return _mm_cmpgt_epi32(d, zero); }));
-    const Coverage4 cover = Cover(edges, Wide(columns), Wide(rows));
+    // Corners far apart (a long sliver whose box the surface's side cuts small) are the scalar
+    // set-up's: the edge values could leave 32 bits.
+    const __m128i near_units = _mm_set1_epi32(Near_Units);
+    const __m128i near = _mm_and_si128(_mm_cmpgt_epi32(near_units, _mm_sub_epi32(max3(x), min3(x))),
+                                       _mm_cmpgt_epi32(near_units, _mm_sub_epi32(max3(y), min3(y))));
+    const unsigned far = small & ~unsigned(_mm_movemask_ps(_mm_castsi128_ps(near)));
+    small &= ~far, answered &= ~far;
+    const Coverage4 cover = Cover(edges, columns, rows);
 
     // Attribute planes relative to corner 0, their values at the first pixel visited.
     const __m256d to_pixels = All(1.0 / 256.0);  // exact: a power of two, as the scalar division
@@ -326,7 +334,7 @@ unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Tex
     f.bx = _mm256_mul_pd(Wide(bx), to_pixels), f.by = _mm256_mul_pd(Wide(by), to_pixels);
     f.inv_det = _mm256_div_pd(All(256.0 * 256.0), area);
     f.sx = _mm256_sub_pd(Wide(x_first), ox);
-    f.sy = _mm256_sub_pd(_mm256_add_pd(Wide(y_first), cover.first_row), oy);
+    f.sy = _mm256_sub_pd(Wide(_mm_add_epi32(y_first, cover.first_row)), oy);
     Lanes4 l;
     _mm_store_si128(reinterpret_cast<__m128i*>(l.x_first), x_first);
     _mm_store_si128(reinterpret_cast<__m128i*>(l.x_last), x_last);

@@ -188,6 +188,11 @@ TEST(List_Cull, FourSmallTrianglesSetUpAsOneByOne) {
             inside.push_back({Corner_At(260 / 256.0f, 260 / 256.0f, fall), Corner_At(949 / 256.0f, 261 / 256.0f, rise),
                               Corner_At(301 / 256.0f, 1021 / 256.0f, fall)});
         }
+        // A sliver from far off the top left corner whose box the sides cut to 2 x 2 centres.
+        inside.push_back({Corner_At(-200, -200, 0x102030), Corner_At(1.4f, 0.3f, 0x405060), Corner_At(0.2f, 1.6f, 0x708090)});
+        // And a triangle 1000 pixels across of which the same corner of the surface holds 2 x 2
+        // centres: its top edge lies 950 pixels above them.
+        inside.push_back({Corner_At(-1000, -950, 0x102030), Corner_At(1.9f, -950, 0x405060), Corner_At(1.9f, 1.9f, 0x708090)});
         for (std::size_t t = 0; t < l.indices.size(); t += 3) {
             std::array<Lit_Vertex, 3> corners;
             for (int k = 0; k < 3; ++k) {
@@ -204,7 +209,7 @@ TEST(List_Cull, FourSmallTrianglesSetUpAsOneByOne) {
         }
         raster::Texture_View view{};
         if (c.texture != nullptr) raster::View_Of(*c.texture, view);
-        std::size_t answered_any = 0, left_any = 0;
+        std::size_t answered_any = 0, left_any = 0, far_any = 0;
         for (std::size_t g = 0; g + 4 <= inside.size(); g += 4) {
             const unsigned lanes = g % 12 == 0 ? 15u : 1u + unsigned(rng() % 15);
             const Lit_Vertex* corners[4];
@@ -225,8 +230,16 @@ TEST(List_Cull, FourSmallTrianglesSetUpAsOneByOne) {
                 };
                 const std::int64_t box = centres(std::min({x[0], x[1], x[2]}), std::max({x[0], x[1], x[2]}), 40) *
                                          centres(std::min({y[0], y[1], y[2]}), std::max({y[0], y[1], y[2]}), 24);
+                const bool far = std::max({x[0], x[1], x[2]}) - std::min({x[0], x[1], x[2]}) >= 16 * 256 ||
+                                 std::max({y[0], y[1], y[2]}) - std::min({y[0], y[1], y[2]}) >= 16 * 256;
                 const std::string where = std::string(c.what) + ", triangle " + std::to_string(g + std::size_t(j));
-                ASSERT_EQ(bool((answered >> j) & 1), box <= 4) << where;
+                // Left to the scalar set-up: large boxes, and small ones of far corners if drawn.
+                if (box > 4) {
+                    ASSERT_FALSE((answered >> j) & 1) << where;
+                } else if (!far) {
+                    ASSERT_TRUE((answered >> j) & 1) << where;
+                }
+                far_any += box <= 4 && far && n > 0;
                 if (!((answered >> j) & 1)) {
                     ++left_any;
                     continue;
@@ -240,6 +253,7 @@ TEST(List_Cull, FourSmallTrianglesSetUpAsOneByOne) {
         }
         EXPECT_GT(answered_any, 100u) << c.what;
         EXPECT_GT(left_any, 10u) << c.what;
+        EXPECT_GT(far_any, 0u) << c.what;
     }
 }
 
