@@ -95,7 +95,13 @@ TEST(List_Cull, VectorCullKeepsWhatTheScalarCullKeeps) {
                          Case{1346, 562, false, true}}) {
         Back_Buffer target;
         target.Width = c.width, target.Height = c.height;
-        const List l = Random_List(rng, 3000, float(c.width), float(c.height));
+        List l = Random_List(rng, 3000, float(c.width), float(c.height));
+        // First in the list, a triangle 1000 pixels across of which the surface's top left
+        // corner holds 2 x 2 centres: its top edge lies 950 pixels above them, so its edge values
+        // there leave 32 bits.
+        const auto far = std::uint32_t(l.vertices.size());
+        l.vertices.insert(l.vertices.end(), {Corner_At(-1000, -950), Corner_At(1.9f, -950), Corner_At(1.9f, 1.9f)});
+        l.indices.insert(l.indices.begin(), {far, far + 1, far + 2});
         std::vector<raster::Snapped_Corner> corners(l.vertices.size()), scalar(l.vertices.size());
         Snap_Corners_Fast(target, c.textured, c.depth, l.vertices.data(), 0, l.vertices.size(), corners.data());
         raster::Snap_Corners(target, c.textured, c.depth, l.vertices.data(), 0, l.vertices.size(), scalar.data());
