@@ -87,12 +87,13 @@ Edge4 Edge_Of(__m128i ax, __m128i ay, __m128i bx, __m128i by, __m128i px, __m128
                  _mm_andnot_si128(_mm_cmpeq_epi32(dy, zero), _mm_set1_epi32(-1))};
 }
 
-// Where the four boxes' centres lie inside: per lane, bit 4k + i for centre i of row k inside all
-// three edges (row k's bits are nibble k), a bit per row the horizontal edges leave, and the first
-// of those rows. A box of at most four centres is one column, one row or two by two; its centre j
-// is j down, j to the right, or (j & 1) right and (j >> 1) down.
+// Where the four boxes' centres lie inside: per lane, bit j for centre j of the box inside all
+// three edges and bit 4 + k for row k left by the horizontal edges, as a key into the table of
+// small runs (Small_Runs), and the first row left. A box of at most four centres is one column,
+// one row or two by two; its centre j is j down, j to the right, or (j & 1) right and (j >> 1)
+// down.
 struct Coverage4 {
-    alignas(16) std::int32_t inside[4], allowed[4];
+    __m128i bits;
     __m128i first_row;  // the first row left, from the box's first
 };
 
@@ -109,7 +110,6 @@ Coverage4 Cover(const Edge4 (&edges)[3], __m128i columns, __m128i rows) {
         const auto all = [](int v) { return _mm_set1_epi32(v); };
         const __m128i i = Pick(Pick(all(j & 1), all(j), one_row), zero, one_column);
         const __m128i k = Pick(Pick(all(j >> 1), zero, one_row), all(j), one_column);
-        const __m128i bit = Pick(Pick(all(1 << (4 * (j >> 1) + (j & 1))), all(1 << j), one_row), all(1 << (4 * j)), one_column);
         __m128i in = _mm_cmpgt_epi32(count, all(j));
         // Row j of the box, left by every horizontal edge.
         __m128i left = _mm_cmpgt_epi32(rows, all(j));
@@ -120,12 +120,11 @@ Coverage4 Cover(const Edge4 (&edges)[3], __m128i columns, __m128i rows) {
             const __m128i row_value = _mm_add_epi32(e.row, _mm_mullo_epi32(e.step_y, all(j)));
             left = _mm_and_si128(left, _mm_or_si128(e.slanted, _mm_xor_si128(_mm_cmpgt_epi32(zero, row_value), none)));
         }
-        inside = _mm_or_si128(inside, _mm_and_si128(in, bit));
+        inside = _mm_or_si128(inside, _mm_and_si128(in, all(1 << j)));
         allowed = _mm_or_si128(allowed, _mm_and_si128(left, all(1 << j)));
     }
     Coverage4 c;
-    _mm_store_si128(reinterpret_cast<__m128i*>(c.inside), inside);
-    _mm_store_si128(reinterpret_cast<__m128i*>(c.allowed), allowed);
+    c.bits = _mm_or_si128(inside, _mm_slli_epi32(allowed, 4));
     // The lowest row left (the set-up's k_first): rows left are one run of them.
     c.first_row = zero;
     for (int k = 3; k >= 0; --k) {
@@ -133,6 +132,56 @@ Coverage4 Cover(const Edge4 (&edges)[3], __m128i columns, __m128i rows) {
         c.first_row = Pick(_mm_set1_epi32(k), c.first_row, here);
     }
     return c;
+}
+
+// Set_Small_Bounds' answer for every small box (columns x rows, at most Few_Centres centres), every
+// set of its centres inside and every set of its rows left, worked out once by Set_Small_Bounds
+// itself: a look-up in place of its branches, which a dense mesh's boxes, of every shape, send
+// either way at random.
+struct Small_Run {
+    bool drawn;
+    std::int8_t first_row, last_row;  // from the box's first
+    std::int8_t left_q, left_dq, right_q, right_dq;
+};
+
+struct Small_Runs {
+    // [columns - 1][rows - 1][bits]: bits as Coverage4 has them
+    Small_Run run[4][4][256];
+};
+
+// The centres of a box in the order Cover numbers them, as Set_Small_Bounds takes them: per row,
+// a bit for each centre.
+void Rows_Of(unsigned centres, std::int32_t columns, std::int32_t rows, unsigned (&inside)[raster::Few_Centres]) {
+    for (unsigned& row : inside) row = 0;
+    for (int j = 0; j < columns * rows; ++j) {
+        if (!((centres >> j) & 1)) continue;
+        const int i = columns == 1 ? 0 : rows == 1 ? j : j & 1, k = columns == 1 ? j : rows == 1 ? 0 : j >> 1;
+        inside[k] |= 1u << i;
+    }
+}
+
+Small_Runs Make_Small_Runs() {
+    Small_Runs runs{};
+    for (std::int32_t columns = 1; columns <= 4; ++columns)
+        for (std::int32_t rows = 1; columns * rows <= 4; ++rows)
+            for (unsigned bits = 0; bits < 256; ++bits) {
+                unsigned inside[raster::Few_Centres];
+                Rows_Of(bits & 15u, columns, rows, inside);
+                raster::Triangle t;
+                t.Y_First = 0, t.Y_Last = rows - 1;
+                Small_Run& r = runs.run[columns - 1][rows - 1][bits];
+                r.drawn = raster::Set_Small_Bounds(t, inside, (bits >> 4) & ((1u << rows) - 1), columns);
+                if (!r.drawn) continue;
+                r.first_row = std::int8_t(t.Y_First), r.last_row = std::int8_t(t.Y_Last);
+                r.left_q = std::int8_t(t.Left[0].q), r.left_dq = std::int8_t(t.Left[0].dq);
+                r.right_q = std::int8_t(t.Right[0].q), r.right_dq = std::int8_t(t.Right[0].dq);
+            }
+    return runs;
+}
+
+const Small_Runs& The_Small_Runs() {
+    static const Small_Runs runs = Make_Small_Runs();
+    return runs;
 }
 
 // The frame the planes are solved in, as the scalar set-up has it: corner 0's offsets to
@@ -213,13 +262,14 @@ struct Lanes4 {
 };
 
 // A lane's set-up triangle from the lanes' values; false when no row of it is left.
-bool Write_Lane(const Lanes4& l, const Coverage4& c, const raster::Texture_View* texture, const Depth_Test& depth,
-                std::int32_t rows, int j, raster::Triangle& t) {
+bool Write_Lane(const Lanes4& l, const Small_Run& r, const raster::Texture_View* texture, const Depth_Test& depth,
+                int j, raster::Triangle& t) {
+    if (!r.drawn) return false;
     t.X_First = l.x_first[j], t.X_Last = l.x_last[j];
-    t.Y_First = l.y_first[j], t.Y_Last = l.y_first[j] + rows - 1;
-    const unsigned bits = unsigned(c.inside[j]);
-    const unsigned inside[raster::Few_Centres] = {bits & 15u, (bits >> 4) & 15u, (bits >> 8) & 15u, (bits >> 12) & 15u};
-    if (!raster::Set_Small_Bounds(t, inside, unsigned(c.allowed[j]), t.X_Last - t.X_First + 1)) return false;
+    t.Y_First = l.y_first[j] + r.first_row, t.Y_Last = l.y_first[j] + r.last_row;
+    t.Left[0] = raster::Row_Bound{r.left_q, 0, 1, r.left_dq, 0};
+    t.Right[0] = raster::Row_Bound{r.right_q, 0, 1, r.right_dq, 0};
+    t.Left_Count = t.Right_Count = 1;
     t.Gouraud = (l.gouraud >> j) & 1;
     if (t.Gouraud)
         for (int i = 0; i < 3; ++i) {
@@ -280,6 +330,7 @@ void Color_Planes(const Corner4 (&c)[3], const Frame4& f, double bias, Lanes4& l
 unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Texture_View* texture,
                                     const Depth_Test& depth, const Lit_Vertex* const (&corners)[4], unsigned lanes,
                                     raster::Triangle (&out)[4], int (&count)[4]) {
+    const Small_Runs& runs = The_Small_Runs();
     Corner4 c[3];
     __m128i x[3], y[3];
     for (int k = 0; k < 3; ++k) c[k] = Load_Corner(corners, k), x[k] = Snap(c[k].sx), y[k] = Snap(c[k].sy);
@@ -339,14 +390,17 @@ unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Tex
     _mm_store_si128(reinterpret_cast<__m128i*>(l.x_first), x_first);
     _mm_store_si128(reinterpret_cast<__m128i*>(l.x_last), x_last);
     _mm_store_si128(reinterpret_cast<__m128i*>(l.y_first), y_first);
-    alignas(16) std::int32_t box_rows[4];
+    alignas(16) std::int32_t box_columns[4], box_rows[4], bits[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(box_columns), columns);
     _mm_store_si128(reinterpret_cast<__m128i*>(box_rows), rows);
+    _mm_store_si128(reinterpret_cast<__m128i*>(bits), cover.bits);
     Color_Planes(c, f, texture == nullptr ? 128.0 : 0.0, l);
     if (depth.Func != 0) Store_Plane(Solve_Plane(c[0].sz, c[1].sz, c[2].sz, f), f, l.z);
     if (texture != nullptr) Texture_Planes(c, *texture, f, l);
     for (unsigned m = small; m != 0; m &= m - 1) {
         const int j = __builtin_ctz(m);
-        count[j] = Write_Lane(l, cover, texture, depth, box_rows[j], j, out[j]) ? 1 : 0;
+        const Small_Run& r = runs.run[box_columns[j] - 1][box_rows[j] - 1][bits[j]];
+        count[j] = Write_Lane(l, r, texture, depth, j, out[j]) ? 1 : 0;
     }
     return answered;
 }
