@@ -1,9 +1,10 @@
 // The depth surface, the buffers and the indexed draw: the depth test decides which surface is
-// seen where two cross, both devices paint the same pixels for depth-tested triangle lists, and
-// every draw outside its buffers is refused whole.
+// seen where two cross, both devices paint the same pixels for depth-tested triangle lists,
+// every draw outside its buffers is refused whole, and a new buffer reads as zeros.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -110,7 +111,10 @@ struct Dense_Mesh {
     std::vector<std::uint32_t> indices;
 };
 
-Dense_Mesh Make_Dense_Mesh(std::mt19937& rng, int columns, int rows, float cell, float width, float height) {
+// crossed: each cell also covered by its other diagonal's two triangles, listed right after its
+// own, so that triangles next to each other in the list overlap.
+Dense_Mesh Make_Dense_Mesh(std::mt19937& rng, int columns, int rows, float cell, float width, float height,
+                           bool crossed = false) {
     Dense_Mesh m;
     std::uniform_real_distribution<float> jitter(-0.35f, 0.35f), z(0.0f, 1.0f);
     std::uniform_int_distribution<std::uint32_t> color(0, 0xFFFFFF);
@@ -128,6 +132,9 @@ Dense_Mesh Make_Dense_Mesh(std::mt19937& rng, int columns, int rows, float cell,
             m.indices.insert(m.indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1)});
             m.indices.insert(m.indices.end(), {at(i, j), at(i + 1, j + 1), at(i, j + 1)});  // its back
             m.indices.insert(m.indices.end(), {at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+            if (crossed)
+                m.indices.insert(m.indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1),
+                                                   at(i + 1, j)});
         }
     return m;
 }
@@ -145,12 +152,14 @@ TEST(Depth, DenseMeshesDrawAsTheReferenceOnAnyThreads) {
         bool flat;         // flat shading: the first corner's colour
         bool one_depth;    // every corner at one depth: GREATEREQUAL lets each later triangle win
         bool far = false;  // a few corners beyond the guard band: their triangles are clipped
+        bool crossed = false;  // neighbours in the list overlap (with one depth, each later one wins)
     };
     for (const Case c : {Case{300, 120, 1.0f, 64, false, false}, Case{160, 60, 1.0f, 0, false, false},
                          Case{40, 20, 1.0f, 64, false, false}, Case{200, 90, 1.0f, 48, true, false},
                          Case{120, 50, 1.0f, 0, true, true}, Case{250, 100, 1.0f, 64, false, true},
-                         Case{90, 40, 1.0f, 64, false, false, true}}) {
-        Dense_Mesh mesh = Make_Dense_Mesh(rng, c.columns, c.rows, c.cell, 173, 71);
+                         Case{90, 40, 1.0f, 64, false, false, true}, Case{230, 95, 1.0f, 0, false, true, false, true},
+                         Case{150, 60, 1.0f, 64, true, true, false, true}}) {
+        Dense_Mesh mesh = Make_Dense_Mesh(rng, c.columns, c.rows, c.cell, 173, 71, c.crossed);
         if (c.one_depth)
             for (Lit_Vertex& v : mesh.vertices) v.sz = 0.5f;
         if (c.far)
@@ -274,6 +283,37 @@ TEST(Depth, CallsRefuseWhatTheyCannotHonour) {
     EXPECT_EQ(Lock(*ib, 2, 4, &data, 0), D3DERR_INVALIDCALL);   // not a whole index
     EXPECT_EQ(Unlock(*ib), D3DERR_INVALIDCALL);                 // not locked
     EXPECT_EQ(SetStreamSource(*depth, 1, nullptr, 32), D3DERR_INVALIDCALL);
+}
+
+// Buffers read as zeros when made, small ones and those mapped on their own alike (a whole huge
+// page and a tail past it among them), and keep what is written; a read-only lock leaves the
+// index range as the last writing found it.
+TEST(Depth, NewBuffersReadAsZerosAndKeepWhatIsWritten) {
+    auto device = Make_Depth_Device(8, 8, D3DDEVTYPE_REF);
+    const std::uint32_t sizes[] = {32, std::uint32_t(Big_Buffer_Bytes) - 32, std::uint32_t(Big_Buffer_Bytes),
+                                   (6u << 20) + 32};
+    for (const std::uint32_t bytes : sizes) {
+        Vertex_Buffer_Ptr vb;
+        Index_Buffer_Ptr ib;
+        ASSERT_EQ(CreateVertexBuffer(*device, bytes, D3DUSAGE_DYNAMIC, Lit_Vertex_Format, D3DPOOL_DEFAULT, vb), D3D_OK);
+        ASSERT_EQ(CreateIndexBuffer(*device, bytes, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, ib), D3D_OK);
+        void* data = nullptr;
+        ASSERT_EQ(Lock(*vb, 0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+        const auto* raw = static_cast<const unsigned char*>(data);
+        EXPECT_TRUE(std::all_of(raw, raw + bytes, [](unsigned char b) { return b == 0; })) << bytes;
+        Unlock(*vb);
+        ASSERT_EQ(Lock(*ib, 0, 0, &data, 0), D3D_OK);
+        auto* indices = static_cast<std::uint32_t*>(data);
+        EXPECT_TRUE(std::all_of(indices, indices + bytes / 4, [](std::uint32_t i) { return i == 0; })) << bytes;
+        indices[bytes / 4 - 1] = 77;
+        Unlock(*ib);
+        EXPECT_EQ(ib->Max_Index, 77u);
+        ASSERT_EQ(Lock(*ib, 0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(static_cast<const std::uint32_t*>(data)[bytes / 4 - 1], 77u);
+        Unlock(*ib);
+        EXPECT_EQ(ib->Max_Index, 77u) << "a read-only lock keeps the range";
+        EXPECT_EQ(ib->Min_Index, 0u);
+    }
 }
 
 }  // namespace
