@@ -28,58 +28,86 @@ std::uint32_t Corner_Color(const Import_Mesh& mesh, const Face& f, std::uint32_t
 
 Corner Corner_At(const Import_Mesh& mesh, const Face& f, int j) {
     const Vec3& p = mesh.Vertices[f.V[j]].Position;
-    const Vec3& n = f.Normal[j];
+    const auto& n = f.Normal[j];
     return {{float(p.x), float(p.y), float(p.z)},
             {float(n.x), float(n.y), float(n.z)},
             {f.Uv[j].u, f.Uv[j].v},
             Corner_Color(mesh, f, f.V[j])};
 }
 
+// The welded corners go straight into the mesh's own arrays, which the welding also compares
+// against: no interleaved copy of them to split afterwards (72 MB for a facet-normal model of a
+// million triangles, with as much again while it grew).
+void Append_Corner(Mesh& out, const Corner& c) {
+    out.Positions.insert(out.Positions.end(), c.Position, c.Position + 3);
+    out.Normals.insert(out.Normals.end(), c.Normal, c.Normal + 3);
+    out.Tex_Coords.insert(out.Tex_Coords.end(), c.Uv, c.Uv + 2);
+    out.Colors.push_back(c.Color);
+}
+
+bool Same_Corner(const Mesh& out, std::uint32_t u, const Corner& c) {
+    // The normal first: the corners at one position differ in it far more often than in the rest.
+    return std::memcmp(&out.Normals[3 * std::size_t{u}], c.Normal, sizeof c.Normal) == 0 &&
+           std::memcmp(&out.Positions[3 * std::size_t{u}], c.Position, sizeof c.Position) == 0 &&
+           std::memcmp(&out.Tex_Coords[2 * std::size_t{u}], c.Uv, sizeof c.Uv) == 0 &&
+           out.Colors[u] == c.Color;
+}
+
 // The faces' corners welded where all their bytes agree, numbered in the order they first
 // appear, with the index list: each corner is compared only with the distinct corners at its
 // welded position (a handful), where hashing every corner whole took most of the welding's time.
-std::vector<Corner> Weld_Corners(const Import_Mesh& mesh, const Reduction& faces, std::vector<std::uint32_t>& indices) {
+// Room for every corner is reserved at once: pages never written cost nothing, and the arrays
+// are never moved while they grow.
+Mesh Weld_Corners(const Import_Mesh& mesh, const Reduction& faces) {
     std::vector<std::uint32_t> own_spot;
     const std::vector<std::uint32_t>& spot = Welded_Positions(mesh, own_spot);
     constexpr std::uint32_t None = 0xFFFFFFFF;
+    const std::size_t corners = faces.Faces.size() * 3;
     std::vector<std::uint32_t> first(spot.size(), None), next;  // the distinct corners at each position
-    std::vector<Corner> vertices;
-    vertices.reserve(faces.Faces.size());
-    next.reserve(faces.Faces.size());
-    indices.resize(faces.Faces.size() * 3);
+    next.reserve(corners);
+    Mesh out;
+    out.Positions.reserve(3 * corners);
+    out.Normals.reserve(3 * corners);
+    out.Tex_Coords.reserve(2 * corners);
+    out.Colors.reserve(corners);
+    out.Indices.resize(corners);
     std::size_t k = 0;
     for (const Face& f : faces.Faces)
         for (int j = 0; j < 3; ++j) {
             const Corner c = Corner_At(mesh, f, j);
             std::uint32_t& chain = first[spot[f.V[j]]];
             std::uint32_t u = chain;
-            while (u != None && std::memcmp(&vertices[u], &c, sizeof c) != 0) u = next[u];
+            while (u != None && !Same_Corner(out, u, c)) u = next[u];
             if (u == None) {
-                u = static_cast<std::uint32_t>(vertices.size());
-                vertices.push_back(c);
+                u = static_cast<std::uint32_t>(next.size());
+                Append_Corner(out, c);
                 next.push_back(chain);
                 chain = u;
             }
-            indices[k++] = u;
+            out.Indices[k++] = u;
         }
-    return vertices;
+    return out;
 }
 
-Mesh Split_Attributes(const std::vector<Corner>& vertices, std::vector<std::uint32_t> indices) {
-    Mesh out;
-    const std::size_t n = vertices.size();
-    out.Positions.reserve(3 * n);
-    out.Normals.reserve(3 * n);
-    out.Tex_Coords.reserve(2 * n);
-    out.Colors.reserve(n);
-    for (const Corner& c : vertices) {
-        out.Positions.insert(out.Positions.end(), c.Position, c.Position + 3);
-        out.Normals.insert(out.Normals.end(), c.Normal, c.Normal + 3);
-        out.Tex_Coords.insert(out.Tex_Coords.end(), c.Uv, c.Uv + 2);
-        out.Colors.push_back(c.Color);
-    }
-    out.Indices = std::move(indices);
-    return out;
+// One attribute array put into the order `remap` gives (old vertex -> new), `width` numbers a vertex.
+template <class T>
+void Remap_Stream(std::vector<T>& values, const std::vector<unsigned>& remap, std::size_t width) {
+    std::vector<T> moved(values.size());
+    for (std::size_t v = 0; v < remap.size(); ++v)
+        std::copy_n(&values[width * v], width, &moved[width * std::size_t{remap[v]}]);
+    values.swap(moved);
+}
+
+// The vertices numbered in the order the triangles first use them, every attribute array alike.
+void Order_For_Fetching(Mesh& out) {
+    const std::size_t unique = Vertex_Count(out);
+    std::vector<unsigned> remap(unique);
+    meshopt_optimizeVertexFetchRemap(remap.data(), out.Indices.data(), out.Indices.size(), unique);
+    meshopt_remapIndexBuffer(out.Indices.data(), out.Indices.data(), out.Indices.size(), remap.data());
+    Remap_Stream(out.Positions, remap, 3);
+    Remap_Stream(out.Normals, remap, 3);
+    Remap_Stream(out.Tex_Coords, remap, 2);
+    Remap_Stream(out.Colors, remap, 1);
 }
 
 // One edge filed under its smaller end.
@@ -145,20 +173,17 @@ bool Cache_Order_Helps(const std::vector<std::uint32_t>& indices, std::size_t ve
 }
 
 void Order_For_Vertex_Cache(std::vector<std::uint32_t>& indices, std::size_t vertices) {
-    meshopt_optimizeVertexCacheFifo(indices.data(), indices.data(), indices.size(), vertices, Vertex_Cache_Size);
+    meshopt_optimizeVertexCacheFifo(indices.data(), indices.data(), indices.size(), vertices,
+                                    Vertex_Cache_Size);
 }
 
 Mesh Weld_Mesh(const Import_Mesh& mesh, const Reduction& faces, const std::string& texture_name) {
-    std::vector<std::uint32_t> indices;
-    std::vector<Corner> vertices = Weld_Corners(mesh, faces, indices);
-    const std::size_t count = indices.size(), unique = vertices.size();
+    Mesh out = Weld_Corners(mesh, faces);
     // Without a new triangle order the welding's numbering (first use) is already the fetch order.
-    if (Cache_Order_Helps(indices, unique)) {
-        Order_For_Vertex_Cache(indices, unique);
-        meshopt_optimizeVertexFetch(vertices.data(), indices.data(), count, vertices.data(), unique,
-                                    sizeof(Corner));
+    if (Cache_Order_Helps(out.Indices, Vertex_Count(out))) {
+        Order_For_Vertex_Cache(out.Indices, Vertex_Count(out));
+        Order_For_Fetching(out);
     }
-    Mesh out = Split_Attributes(vertices, std::move(indices));
     out.Texture_Name = texture_name;
     return out;
 }

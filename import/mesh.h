@@ -34,6 +34,13 @@ struct Vec3 {
 struct Vec2 {
     float u = 0, v = 0;
 };
+// A unit normal as both outputs store it: every file keeps float32 numbers.
+struct Vec3f {
+    float x = 0, y = 0, z = 0;
+};
+inline Vec3f To_F32(Vec3 a) {
+    return {float(a.x), float(a.y), float(a.z)};
+}
 
 inline Vec3 operator+(Vec3 a, Vec3 b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
@@ -150,8 +157,8 @@ void Orient_Outward(Import_Mesh& mesh);
 struct Face {
     std::array<std::uint32_t, 4> V;  // vertex indices
     std::uint32_t Material;
-    std::array<Vec3, 4> Normal;  // unit, per corner; set by Corner_Normals
-    std::array<Vec2, 4> Uv;      // set by Build_Texture
+    std::array<Vec3f, 4> Normal;  // unit, per corner, as written; set by Corner_Normals
+    std::array<Vec2, 4> Uv;       // set by Build_Texture
 };
 
 struct Reduction {

@@ -84,11 +84,10 @@ void Corner_Normals(const Import_Mesh& mesh, Reduction& reduction) {
             const Vertex& v = mesh.Vertices[f.V[j]];
             const Vec3 own = Unit(v.Normal);
             if (reduction.Normals_Trusted && (v.Flags & Has_Normal) && Dot(own, reference[j]) > 0)
-                f.Normal[j] = own;
-            else
-            {
+                f.Normal[j] = To_F32(own);
+            else {
                 if (!inc) inc = Incident_Triangles(tris, spot);
-                f.Normal[j] = Smoothed(tris, *inc, spot[f.V[j]], reference[j]);
+                f.Normal[j] = To_F32(Smoothed(tris, *inc, spot[f.V[j]], reference[j]));
             }
         }
         if (!quad) f.Normal[3] = f.Normal[2];
