@@ -75,9 +75,11 @@ struct Vertex {
     Vec3 Normal;                 // the file's, when Has_Normal
     Vec2 Uv;                     // top-left origin, the device's convention
     std::uint32_t Color = 0;     // 0x00RRGGBB, when Has_Color
-    std::uint32_t Material = 0;  // of the mesh it came from
+    std::uint16_t Material = 0;  // of the mesh it came from (a file has at most 16,384)
     std::uint8_t Flags = 0;
 };
+// 64 bytes: a facet-normal model of a million triangles has three million of them.
+static_assert(sizeof(Vertex) == 64);
 
 struct Triangle {
     std::array<std::uint32_t, 3> V;  // vertex indices, wound with the normal outward once oriented
