@@ -13,20 +13,30 @@ namespace {
 // a sphere of a few hundred faces (about 15 degrees between neighbours) comes out smooth.
 const double Crease_Cos = std::cos(40.0 * 3.14159265358979323846 / 180.0);
 
-struct Fan_Triangle {
-    std::array<std::uint32_t, 3> V;
-    Vec3 Cross;  // twice the area along the normal: the weight of its normal in the mean
-};
+bool Is_Quad(const Face& f) {
+    return f.V[3] != f.V[2];
+}
 
-// Appends the face's one or two fan triangles to `out` (no list of its own: a mesh has millions).
-void Add_Fan_Triangles(const Import_Mesh& mesh, const Face& f, std::vector<Fan_Triangle>& out) {
-    const auto add = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-        const Vec3 pa = mesh.Vertices[a].Position, pb = mesh.Vertices[b].Position,
-                   pc = mesh.Vertices[c].Position;
-        out.push_back({{a, b, c}, Cross(pb - pa, pc - pb)});
-    };
-    add(f.V[0], f.V[1], f.V[2]);
-    if (f.V[3] != f.V[2]) add(f.V[0], f.V[2], f.V[3]);
+// Each face's one or two fan triangles, (0,1,2) and (0,2,3), numbered in face order: body(t, a, b, c).
+template <class Body>
+void For_Each_Fan_Triangle(const std::vector<Face>& faces, Body body) {
+    std::uint32_t t = 0;
+    for (const Face& f : faces) {
+        body(t++, f.V[0], f.V[1], f.V[2]);
+        if (Is_Quad(f)) body(t++, f.V[0], f.V[2], f.V[3]);
+    }
+}
+
+// Every fan triangle's cross product, twice its area along its normal: the weight of its normal
+// in the mean. The corners are not kept beside it: the faces hold them, and a mesh has millions.
+std::vector<Vec3> Fan_Crosses(const Import_Mesh& mesh, const std::vector<Face>& faces) {
+    std::vector<Vec3> cross;
+    cross.reserve(faces.size() * 2);
+    For_Each_Fan_Triangle(faces, [&](std::uint32_t, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        const Vec3 pa = mesh.Vertices[a].Position, pb = mesh.Vertices[b].Position, pc = mesh.Vertices[c].Position;
+        cross.push_back(Cross(pb - pa, pc - pb));
+    });
+    return cross;
 }
 
 // For every welded position, the triangles that touch it (compressed rows).
@@ -34,24 +44,25 @@ struct Incidence {
     std::vector<std::uint32_t> Start, Tri;
 };
 
-Incidence Incident_Triangles(const std::vector<Fan_Triangle>& tris, const std::vector<std::uint32_t>& spot) {
+Incidence Incident_Triangles(const std::vector<Face>& faces, const std::vector<std::uint32_t>& spot) {
     Incidence inc;
     inc.Start.assign(spot.size() + 1, 0);
-    for (const Fan_Triangle& t : tris)
-        for (std::uint32_t v : t.V) ++inc.Start[spot[v] + 1];
+    For_Each_Fan_Triangle(faces, [&](std::uint32_t, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        for (std::uint32_t v : {a, b, c}) ++inc.Start[spot[v] + 1];
+    });
     for (std::size_t i = 1; i < inc.Start.size(); ++i) inc.Start[i] += inc.Start[i - 1];
     inc.Tri.resize(inc.Start.back());
     std::vector<std::uint32_t> fill(inc.Start.begin(), inc.Start.end() - 1);
-    for (std::uint32_t t = 0; t < tris.size(); ++t)
-        for (std::uint32_t v : tris[t].V) inc.Tri[fill[spot[v]]++] = t;
+    For_Each_Fan_Triangle(faces, [&](std::uint32_t t, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        for (std::uint32_t v : {a, b, c}) inc.Tri[fill[spot[v]]++] = t;
+    });
     return inc;
 }
 
-Vec3 Smoothed(const std::vector<Fan_Triangle>& tris, const Incidence& inc, std::uint32_t spot,
-              Vec3 reference) {
+Vec3 Smoothed(const std::vector<Vec3>& cross, const Incidence& inc, std::uint32_t spot, Vec3 reference) {
     Vec3 sum;
     for (std::uint32_t i = inc.Start[spot]; i < inc.Start[spot + 1]; ++i) {
-        const Vec3 n = tris[inc.Tri[i]].Cross;
+        const Vec3 n = cross[inc.Tri[i]];
         if (Dot(Unit(n), reference) >= Crease_Cos) sum = sum + n;
     }
     const Vec3 u = Unit(sum);
@@ -63,21 +74,15 @@ Vec3 Smoothed(const std::vector<Fan_Triangle>& tris, const Incidence& inc, std::
 void Corner_Normals(const Import_Mesh& mesh, Reduction& reduction) {
     std::vector<std::uint32_t> own_spot;
     const std::vector<std::uint32_t>& spot = Welded_Positions(mesh, own_spot);
-    std::vector<Fan_Triangle> tris;
-    std::vector<std::size_t> first_tri;  // of each face
-    tris.reserve(reduction.Faces.size() * 2);
-    first_tri.reserve(reduction.Faces.size());
-    for (const Face& f : reduction.Faces) {
-        first_tri.push_back(tris.size());
-        Add_Fan_Triangles(mesh, f, tris);
-    }
+    const std::vector<Vec3> cross = Fan_Crosses(mesh, reduction.Faces);
     // Made when the first corner needs it: a file's own normals usually serve every corner.
     std::optional<Incidence> inc;
-    for (std::size_t i = 0; i < reduction.Faces.size(); ++i) {
-        Face& f = reduction.Faces[i];
-        const Vec3 n1 = Unit(tris[first_tri[i]].Cross);
-        const bool quad = f.V[3] != f.V[2];
-        const Vec3 n2 = quad ? Unit(tris[first_tri[i] + 1].Cross) : n1;
+    std::size_t first_tri = 0;  // of the face
+    for (Face& f : reduction.Faces) {
+        const Vec3 n1 = Unit(cross[first_tri]);
+        const bool quad = Is_Quad(f);
+        const Vec3 n2 = quad ? Unit(cross[first_tri + 1]) : n1;
+        first_tri += quad ? 2 : 1;
         // The corner's own side: corner 1 lies on the first triangle only, corner 3 on the second.
         const Vec3 reference[4] = {Unit(n1 + n2), n1, Unit(n1 + n2), n2};
         for (int j = 0; j < 4; ++j) {
@@ -86,8 +91,8 @@ void Corner_Normals(const Import_Mesh& mesh, Reduction& reduction) {
             if (reduction.Normals_Trusted && (v.Flags & Has_Normal) && Dot(own, reference[j]) > 0)
                 f.Normal[j] = To_F32(own);
             else {
-                if (!inc) inc = Incident_Triangles(tris, spot);
-                f.Normal[j] = To_F32(Smoothed(tris, *inc, spot[f.V[j]], reference[j]));
+                if (!inc) inc = Incident_Triangles(reduction.Faces, spot);
+                f.Normal[j] = To_F32(Smoothed(cross, *inc, spot[f.V[j]], reference[j]));
             }
         }
         if (!quad) f.Normal[3] = f.Normal[2];
