@@ -19,20 +19,35 @@ struct Corner {
 };
 static_assert(sizeof(Corner) == 36, "no padding: the welding compares the bytes");
 
-std::uint32_t Corner_Color(const Import_Mesh& mesh, const Face& f, std::uint32_t v) {
+std::uint32_t Corner_Color(const Import_Mesh& mesh, std::uint32_t material, std::uint32_t v) {
     const Vertex& vx = mesh.Vertices[v];
     if (vx.Flags & Has_Color) return vx.Color & 0xFFFFFF;
-    const Material& m = mesh.Materials[f.Material];
+    const Material& m = mesh.Materials[material];
     return m.Has_Color ? m.Color & 0xFFFFFF : No_Color;
 }
 
-Corner Corner_At(const Import_Mesh& mesh, const Face& f, int j) {
-    const Vec3& p = mesh.Vertices[f.V[j]].Position;
-    const auto& n = f.Normal[j];
-    return {{float(p.x), float(p.y), float(p.z)},
-            {float(n.x), float(n.y), float(n.z)},
-            {f.Uv[j].u, f.Uv[j].v},
-            Corner_Color(mesh, f, f.V[j])};
+Corner Make_Corner(const Import_Mesh& mesh, std::uint32_t v, std::uint32_t material, const Vec3f& n,
+                   Vec2 uv) {
+    const Vec3& p = mesh.Vertices[v].Position;
+    return {
+        {float(p.x), float(p.y), float(p.z)}, {n.x, n.y, n.z}, {uv.u, uv.v}, Corner_Color(mesh, material, v)};
+}
+
+// Every triangle's corners in order, body(vertex, corner): the whole mesh's triangles, or the
+// first three corners of each face.
+template <class Body>
+void For_Each_Corner(const Import_Mesh& mesh, const Reduction& faces, Body body) {
+    if (faces.Whole_Mesh) {
+        for (std::size_t t = 0; t < mesh.Triangles.size(); ++t)
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t v = mesh.Triangles[t].V[k];
+                body(v, Make_Corner(mesh, v, mesh.Triangles[t].Material, faces.Corner_Normal[3 * t + k],
+                                    faces.Corner_Uv[3 * t + k]));
+            }
+        return;
+    }
+    for (const Face& f : faces.Faces)
+        for (int j = 0; j < 3; ++j) body(f.V[j], Make_Corner(mesh, f.V[j], f.Material, f.Normal[j], f.Uv[j]));
 }
 
 // The welded corners go straight into the mesh's own arrays, which the welding also compares
@@ -62,7 +77,7 @@ Mesh Weld_Corners(const Import_Mesh& mesh, const Reduction& faces) {
     std::vector<std::uint32_t> own_spot;
     const std::vector<std::uint32_t>& spot = Welded_Positions(mesh, own_spot);
     constexpr std::uint32_t None = 0xFFFFFFFF;
-    const std::size_t corners = faces.Faces.size() * 3;
+    const std::size_t corners = 3 * (faces.Whole_Mesh ? faces.Triangles : faces.Faces.size());
     std::vector<std::uint32_t> first(spot.size(), None), next;  // the distinct corners at each position
     next.reserve(corners);
     Mesh out;
@@ -72,20 +87,18 @@ Mesh Weld_Corners(const Import_Mesh& mesh, const Reduction& faces) {
     out.Colors.reserve(corners);
     out.Indices.resize(corners);
     std::size_t k = 0;
-    for (const Face& f : faces.Faces)
-        for (int j = 0; j < 3; ++j) {
-            const Corner c = Corner_At(mesh, f, j);
-            std::uint32_t& chain = first[spot[f.V[j]]];
-            std::uint32_t u = chain;
-            while (u != None && !Same_Corner(out, u, c)) u = next[u];
-            if (u == None) {
-                u = static_cast<std::uint32_t>(next.size());
-                Append_Corner(out, c);
-                next.push_back(chain);
-                chain = u;
-            }
-            out.Indices[k++] = u;
+    For_Each_Corner(mesh, faces, [&](std::uint32_t v, const Corner& c) {
+        std::uint32_t& chain = first[spot[v]];
+        std::uint32_t u = chain;
+        while (u != None && !Same_Corner(out, u, c)) u = next[u];
+        if (u == None) {
+            u = static_cast<std::uint32_t>(next.size());
+            Append_Corner(out, c);
+            next.push_back(chain);
+            chain = u;
         }
+        out.Indices[k++] = u;
+    });
     return out;
 }
 
@@ -120,14 +133,10 @@ struct Edge_End {
 
 Reduction All_Triangles(const Import_Mesh& mesh) {
     Reduction out;
-    out.Faces.reserve(mesh.Triangles.size());
-    for (const Triangle& t : mesh.Triangles) {
-        Face face{};
-        face.V = {t.V[0], t.V[1], t.V[2], t.V[2]};
-        face.Material = t.Material;
-        out.Faces.push_back(face);
-    }
+    out.Whole_Mesh = true;
     out.Triangles = mesh.Triangles.size();
+    out.Corner_Normal.resize(3 * out.Triangles);
+    out.Corner_Uv.resize(3 * out.Triangles);
     return out;
 }
 

@@ -165,9 +165,15 @@ struct Face {
 
 struct Reduction {
     std::vector<Face> Faces;
-    std::size_t Triangles = 0;    // triangles the faces hold
-    double Error_Percent = 0;     // simplification error, percent of the radius
-    bool Normals_Trusted = true;  // false once vertices were welded and the file's normals lost meaning
+    // The whole mesh (All_Triangles) has no face records: each of the mesh's triangles is a face
+    // of its own, and only what the stages add to its corners is kept, corner k of triangle t at
+    // 3t + k. A face record is four corners of which the mesh uses three, 100 bytes against 60.
+    bool Whole_Mesh = false;
+    std::vector<Vec3f> Corner_Normal;  // unit; set by Corner_Normals
+    std::vector<Vec2> Corner_Uv;       // set by Build_Texture
+    std::size_t Triangles = 0;         // triangles the faces hold
+    double Error_Percent = 0;          // simplification error, percent of the radius
+    bool Normals_Trusted = true;       // false once vertices were welded and the file's normals lost meaning
 };
 
 // At most max_faces faces, from at most 2 * max_faces triangles; raises Import_Error when the
@@ -197,7 +203,8 @@ bool All_Faces_Black(const Import_Mesh& mesh, const Reduction& reduction);
 inline constexpr const char* All_Black_Notice =
     "every face is black, the colour of the background: without a texture the model will not show";
 
-// Each triangle as a lone-triangle face (corner 3 repeats corner 2), nothing simplified.
+// Each triangle as a lone-triangle face (corner 3 repeating corner 2), nothing simplified: the
+// whole-mesh form, with room for its corners' normals and texture coordinates.
 Reduction All_Triangles(const Import_Mesh& mesh);
 // The triangles in meshoptimizer's order for a vertex cache of Vertex_Cache_Size (its FIFO
 // order: for that cache as good as its slower general one, in about half the time).
@@ -207,7 +214,7 @@ void Order_For_Vertex_Cache(std::vector<std::uint32_t>& indices, std::size_t ver
 // Cache_Order_Slack of the least any order reaches (every vertex fetched once).
 inline constexpr double Cache_Order_Slack = 1.05;
 bool Cache_Order_Helps(const std::vector<std::uint32_t>& indices, std::size_t vertices);
-// The faces of All_Triangles, with their normals and texture coordinates set, as a mesh, in
+// The triangles of All_Triangles, with their normals and texture coordinates set, as a mesh, in
 // vertex cache order where that helps (Cache_Order_Helps) and then in fetch order.
 Mesh Weld_Mesh(const Import_Mesh& mesh, const Reduction& faces, const std::string& texture_name);
 // Simplified levels for the window to draw while the user drags: each about 1/Level_Shrink of

@@ -18,10 +18,15 @@ bool Is_Quad(const Face& f) {
 }
 
 // Each face's one or two fan triangles, (0,1,2) and (0,2,3), numbered in face order: body(t, a, b, c).
+// The whole mesh's faces are its triangles.
 template <class Body>
-void For_Each_Fan_Triangle(const std::vector<Face>& faces, Body body) {
+void For_Each_Fan_Triangle(const Import_Mesh& mesh, const Reduction& faces, Body body) {
     std::uint32_t t = 0;
-    for (const Face& f : faces) {
+    if (faces.Whole_Mesh) {
+        for (const Triangle& tri : mesh.Triangles) body(t++, tri.V[0], tri.V[1], tri.V[2]);
+        return;
+    }
+    for (const Face& f : faces.Faces) {
         body(t++, f.V[0], f.V[1], f.V[2]);
         if (Is_Quad(f)) body(t++, f.V[0], f.V[2], f.V[3]);
     }
@@ -29,11 +34,12 @@ void For_Each_Fan_Triangle(const std::vector<Face>& faces, Body body) {
 
 // Every fan triangle's cross product, twice its area along its normal: the weight of its normal
 // in the mean. The corners are not kept beside it: the faces hold them, and a mesh has millions.
-std::vector<Vec3> Fan_Crosses(const Import_Mesh& mesh, const std::vector<Face>& faces) {
+std::vector<Vec3> Fan_Crosses(const Import_Mesh& mesh, const Reduction& faces) {
     std::vector<Vec3> cross;
-    cross.reserve(faces.size() * 2);
-    For_Each_Fan_Triangle(faces, [&](std::uint32_t, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-        const Vec3 pa = mesh.Vertices[a].Position, pb = mesh.Vertices[b].Position, pc = mesh.Vertices[c].Position;
+    cross.reserve(faces.Whole_Mesh ? mesh.Triangles.size() : faces.Faces.size() * 2);
+    For_Each_Fan_Triangle(mesh, faces, [&](std::uint32_t, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        const Vec3 pa = mesh.Vertices[a].Position, pb = mesh.Vertices[b].Position,
+                   pc = mesh.Vertices[c].Position;
         cross.push_back(Cross(pb - pa, pc - pb));
     });
     return cross;
@@ -44,18 +50,20 @@ struct Incidence {
     std::vector<std::uint32_t> Start, Tri;
 };
 
-Incidence Incident_Triangles(const std::vector<Face>& faces, const std::vector<std::uint32_t>& spot) {
+Incidence Incident_Triangles(const Import_Mesh& mesh, const Reduction& faces,
+                             const std::vector<std::uint32_t>& spot) {
     Incidence inc;
     inc.Start.assign(spot.size() + 1, 0);
-    For_Each_Fan_Triangle(faces, [&](std::uint32_t, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    For_Each_Fan_Triangle(mesh, faces, [&](std::uint32_t, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         for (std::uint32_t v : {a, b, c}) ++inc.Start[spot[v] + 1];
     });
     for (std::size_t i = 1; i < inc.Start.size(); ++i) inc.Start[i] += inc.Start[i - 1];
     inc.Tri.resize(inc.Start.back());
     std::vector<std::uint32_t> fill(inc.Start.begin(), inc.Start.end() - 1);
-    For_Each_Fan_Triangle(faces, [&](std::uint32_t t, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-        for (std::uint32_t v : {a, b, c}) inc.Tri[fill[spot[v]]++] = t;
-    });
+    For_Each_Fan_Triangle(mesh, faces,
+                          [&](std::uint32_t t, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+                              for (std::uint32_t v : {a, b, c}) inc.Tri[fill[spot[v]]++] = t;
+                          });
     return inc;
 }
 
@@ -69,14 +77,43 @@ Vec3 Smoothed(const std::vector<Vec3>& cross, const Incidence& inc, std::uint32_
     return Length(u) > 0 ? u : reference;
 }
 
+// A corner's normal: the file's own when it is trusted and on the corner's side (`reference`),
+// else the mean about its position. The incidence is made when the first corner needs it: a
+// file's own normals usually serve every corner.
+struct Corner_Normal_Source {
+    const Import_Mesh& Mesh;
+    const Reduction& Faces;
+    const std::vector<std::uint32_t>& Spot;
+    const std::vector<Vec3>& Cross;
+    std::optional<Incidence> Inc;
+
+    Vec3f operator()(std::uint32_t vertex, const Vec3& reference) {
+        const Vertex& v = Mesh.Vertices[vertex];
+        const Vec3 own = Unit(v.Normal);
+        if (Faces.Normals_Trusted && (v.Flags & Has_Normal) && Dot(own, reference) > 0) return To_F32(own);
+        if (!Inc) Inc = Incident_Triangles(Mesh, Faces, Spot);
+        return To_F32(Smoothed(Cross, *Inc, Spot[vertex], reference));
+    }
+};
+
 }  // namespace
 
 void Corner_Normals(const Import_Mesh& mesh, Reduction& reduction) {
     std::vector<std::uint32_t> own_spot;
     const std::vector<std::uint32_t>& spot = Welded_Positions(mesh, own_spot);
-    const std::vector<Vec3> cross = Fan_Crosses(mesh, reduction.Faces);
-    // Made when the first corner needs it: a file's own normals usually serve every corner.
-    std::optional<Incidence> inc;
+    const std::vector<Vec3> cross = Fan_Crosses(mesh, reduction);
+    Corner_Normal_Source normal{mesh, reduction, spot, cross, std::nullopt};
+    if (reduction.Whole_Mesh) {
+        // A lone triangle's corners 0 and 2 take the side of both its fan triangles, as a face's
+        // do: the mean of its normal with itself.
+        for (std::size_t t = 0; t < mesh.Triangles.size(); ++t) {
+            const Vec3 n = Unit(cross[t]), both = Unit(n + n);
+            const auto& v = mesh.Triangles[t].V;
+            Vec3f* out = &reduction.Corner_Normal[3 * t];
+            out[0] = normal(v[0], both), out[1] = normal(v[1], n), out[2] = normal(v[2], both);
+        }
+        return;
+    }
     std::size_t first_tri = 0;  // of the face
     for (Face& f : reduction.Faces) {
         const Vec3 n1 = Unit(cross[first_tri]);
@@ -85,16 +122,7 @@ void Corner_Normals(const Import_Mesh& mesh, Reduction& reduction) {
         first_tri += quad ? 2 : 1;
         // The corner's own side: corner 1 lies on the first triangle only, corner 3 on the second.
         const Vec3 reference[4] = {Unit(n1 + n2), n1, Unit(n1 + n2), n2};
-        for (int j = 0; j < 4; ++j) {
-            const Vertex& v = mesh.Vertices[f.V[j]];
-            const Vec3 own = Unit(v.Normal);
-            if (reduction.Normals_Trusted && (v.Flags & Has_Normal) && Dot(own, reference[j]) > 0)
-                f.Normal[j] = To_F32(own);
-            else {
-                if (!inc) inc = Incident_Triangles(reduction.Faces, spot);
-                f.Normal[j] = To_F32(Smoothed(cross, *inc, spot[f.V[j]], reference[j]));
-            }
-        }
+        for (int j = 0; j < 4; ++j) f.Normal[j] = normal(f.V[j], reference[j]);
         if (!quad) f.Normal[3] = f.Normal[2];
     }
 }

@@ -56,7 +56,8 @@ struct Sphere {
 };
 
 // The used vertex farthest from `from`, by the first of equals.
-std::size_t Farthest(const Import_Mesh& mesh, const std::vector<bool>& used, std::size_t first, const Vec3& from) {
+std::size_t Farthest(const Import_Mesh& mesh, const std::vector<bool>& used, std::size_t first,
+                     const Vec3& from) {
     std::size_t best = first;
     double best_d = -1;
     for (std::size_t i = 0; i < mesh.Vertices.size(); ++i) {
@@ -70,7 +71,8 @@ std::size_t Farthest(const Import_Mesh& mesh, const std::vector<bool>& used, std
 // Ritter's bounding sphere: start from two far-apart points, grow to take in every point. It is
 // within a few percent of the smallest sphere, and every point ends up inside it. `a` is the
 // used vertex farthest from the first used one.
-Sphere Bounding_Sphere(const Import_Mesh& mesh, const std::vector<bool>& used, std::size_t first, std::size_t a) {
+Sphere Bounding_Sphere(const Import_Mesh& mesh, const std::vector<bool>& used, std::size_t first,
+                       std::size_t a) {
     const Vec3 pa = mesh.Vertices[a].Position, pb = mesh.Vertices[Farthest(mesh, used, first, pa)].Position;
     Sphere s{(pa + pb) * 0.5, Length(pb - pa) * 0.5};
     for (std::size_t i = 0; i < mesh.Vertices.size(); ++i) {
