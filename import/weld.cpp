@@ -37,8 +37,11 @@ std::vector<std::uint32_t> Weld(const Import_Mesh& mesh, Make_Key make_key) {
     const std::size_t n = mesh.Vertices.size();
     std::vector<decltype(make_key(Vertex{}))> keys(n);
     for (std::size_t i = 0; i < n; ++i) keys[i] = make_key(mesh.Vertices[i]);
+    // At most four fifths full even when every key differs; a model whose corners share
+    // positions (a facet-normal one: six vertices at each) fills far less of it, and a smaller
+    // table keeps its probes in the caches.
     int bits = 4;
-    while ((std::size_t{1} << bits) < 2 * n) ++bits;
+    while ((std::size_t{1} << bits) < n + n / 4) ++bits;
     constexpr std::uint32_t Empty = 0xFFFFFFFF;
     const std::size_t size = std::size_t{1} << bits;
     std::vector<std::uint32_t> table(size, Empty);
