@@ -80,7 +80,7 @@ std::size_t Clean_Triangles(Import_Mesh& mesh) {
     std::vector<Welded_Triangle> keys;
     keys.reserve(mesh.Triangles.size());
     for (const Triangle& t : mesh.Triangles) keys.push_back(Welded_Key(spot, t));
-    const std::vector<bool> repeated = Repeated_Triangles(keys, spot.size());
+    const std::vector<bool> repeated = Repeated_Triangles(keys, Spot_Count(spot));
     // The kept triangles move down in place: a second list would be as many fresh pages again.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < mesh.Triangles.size(); ++i) {

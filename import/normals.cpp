@@ -53,7 +53,7 @@ struct Incidence {
 Incidence Incident_Triangles(const Import_Mesh& mesh, const Reduction& faces,
                              const std::vector<std::uint32_t>& spot) {
     Incidence inc;
-    inc.Start.assign(spot.size() + 1, 0);
+    inc.Start.assign(Spot_Count(spot) + 1, 0);
     For_Each_Fan_Triangle(mesh, faces, [&](std::uint32_t, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         for (std::uint32_t v : {a, b, c}) ++inc.Start[spot[v] + 1];
     });
