@@ -71,20 +71,23 @@ bool Same_Corner(const Mesh& out, std::uint32_t u, const Corner& c) {
 // The faces' corners welded where all their bytes agree, numbered in the order they first
 // appear, with the index list: each corner is compared only with the distinct corners at its
 // welded position (a handful), where hashing every corner whole took most of the welding's time.
-// Room for every corner is reserved at once: pages never written cost nothing, and the arrays
-// are never moved while they grow.
+// Room is reserved once for as many welded corners as the model has vertices, which they seldom
+// exceed (a vertex splits only where its faces' normals or coordinates part, at a crease or a
+// seam): the arrays are then not moved while they grow, and the reservation stays within what
+// the child's address space allows for the input.
 Mesh Weld_Corners(const Import_Mesh& mesh, const Reduction& faces) {
     std::vector<std::uint32_t> own_spot;
     const std::vector<std::uint32_t>& spot = Welded_Positions(mesh, own_spot);
     constexpr std::uint32_t None = 0xFFFFFFFF;
     const std::size_t corners = 3 * (faces.Whole_Mesh ? faces.Triangles : faces.Faces.size());
+    const std::size_t room = std::min(corners, mesh.Vertices.size());
     std::vector<std::uint32_t> first(Spot_Count(spot), None), next;  // the distinct corners at each position
-    next.reserve(corners);
+    next.reserve(room);
     Mesh out;
-    out.Positions.reserve(3 * corners);
-    out.Normals.reserve(3 * corners);
-    out.Tex_Coords.reserve(2 * corners);
-    out.Colors.reserve(corners);
+    out.Positions.reserve(3 * room);
+    out.Normals.reserve(3 * room);
+    out.Tex_Coords.reserve(2 * room);
+    out.Colors.reserve(room);
     out.Indices.resize(corners);
     std::size_t k = 0;
     For_Each_Corner(mesh, faces, [&](std::uint32_t v, const Corner& c) {
