@@ -104,7 +104,7 @@ bool Draw_Frame_At_Level(DuomiraForm& form) {
     const QString text = Detail_Text(form.Mesh, level);
     if (form.Label_Detail->text() == text) return true;
     form.Label_Detail->setText(text);
-    form.Label_Detail->setToolTip(Detail_Tip(form.Mesh, level));
+    form.Label_Detail->setToolTip(Detail_Tip(form.Mesh, level, loop.Detail.Levels));
     return true;
 }
 

@@ -73,10 +73,17 @@ void Show_Import_Warnings(DuomiraForm& form, const QStringList& warnings) {
 
 // side_files: what the import read besides the file (a .def's own texture is added here);
 // warnings: what the import had to leave out.
-void Show_Opened_Model(DuomiraForm& form, const QString& path, const Model_Location& location,
+// False when the model could not be shown (and the failure was reported).
+bool Show_Opened_Model(DuomiraForm& form, const QString& path, const Model_Location& location,
                        QStringList side_files = {}, const QStringList& warnings = {}) {
     const Trial_Load load = Load_Opened_Model(form, location, false);
-    if (!load.Error.empty()) return Report_Failure(form, path, QString::fromStdString(load.Error));
+    if (!load.Error.empty()) {
+        Report_Failure(form, path, QString::fromStdString(load.Error));
+        return false;
+    }
+    form.Opener->Shown_Mesh =
+        location.Kind == Model_Kind::Mesh ? QString::fromStdString(location.Mesh_Path) : QString();
+    Shown_Model_Changed(form);
     Show_Entry(form, Entry_For(form, path));
     Model_Chosen(form.History, path.toStdString());  // a saved settings file names the file itself
     Show_Import_Warnings(form, warnings);
@@ -85,6 +92,7 @@ void Show_Opened_Model(DuomiraForm& form, const QString& path, const Model_Locat
         side_files.append(load.Texture_File);
     Watch_Opened_Model(form, path, side_files);
     Remember_Opened_File(form, path);
+    return true;
 }
 
 // Gone at once, so that nothing of it (its own timer that shows it) outlives the import; from
@@ -109,9 +117,10 @@ void Import_Done(DuomiraForm& form, const Import_Result& result) {
     Model_Opener& opener = *form.Opener;
     Drop_Run(opener);
     Close_Progress(opener);
-    if (result.Result == Import_Result::Outcome::Opened)
-        Show_Opened_Model(form, opener.Importing, result.Location, result.Side_Files, result.Warnings);
-    else
+    if (result.Result == Import_Result::Outcome::Opened) {
+        if (Show_Opened_Model(form, opener.Importing, result.Location, result.Side_Files, result.Warnings))
+            Follow_Entry_Levels(form, result);
+    } else
         Report_Failure(form, opener.Importing, result.Reason);
     Open_Next(form);
 }
@@ -229,6 +238,8 @@ void Opened_Entry_Chosen(DuomiraForm& form, int index) {
 }
 
 void Shipped_Entry_Shown(DuomiraForm& form, int index) {
+    form.Opener->Shown_Mesh.clear();
+    Shown_Model_Changed(form);
     Show_Entry(form, index);
     Show_Import_Warnings(form, {});
     Stop_Watching(form);  // the program's own files do not change under it

@@ -13,7 +13,8 @@
 //   Shipped_Entry_Shown(form, index)     a shipped entry's model is on screen now
 // Models are read through a trial load on a copy of the Scene (app/trial_load.h). A file on
 // screen is watched and read again when it changes (app/model_watch.h); each file opened goes to
-// the top of Open Recent (app/recent_files.h).
+// the top of Open Recent (app/recent_files.h). A large imported model whose cache entry was made
+// without its simplified levels has them made while it is shown (app/entry_levels.h).
 
 #include <QHash>
 #include <QPointer>
@@ -22,6 +23,7 @@
 #include <array>
 #include <memory>
 
+#include "app/entry_levels.h"
 #include "app/model_watch.h"
 #include "open_model/open_model.h"
 
@@ -49,6 +51,8 @@ struct Model_Opener {
     // about 20 KB behind each time, which a long session adds up.
     QPointer<QFileDialog> File_Dialog;
     std::unique_ptr<Model_Watch> Watch;  // made when the first file of the user's is shown
+    QString Shown_Mesh;                  // the mesh file on show when it is one; "" otherwise
+    std::unique_ptr<Entry_Levels_Job> Levels;  // an entry's levels being made (entry_levels.h)
 };
 
 void Prepare_Model_Opener(DuomiraForm& form);

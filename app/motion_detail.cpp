@@ -56,7 +56,7 @@ QString Detail_Text(const Mesh_View& view, std::size_t level) {
     return QStringLiteral("Detail: 1/%1").arg(share);
 }
 
-QString Detail_Tip(const Mesh_View& view, std::size_t level) {
+QString Detail_Tip(const Mesh_View& view, std::size_t level, Level_Supply levels) {
     if (!Mesh_View_Loaded(view)) return {};
     const QString shown =
         level == 0
@@ -64,6 +64,15 @@ QString Detail_Tip(const Mesh_View& view, std::size_t level) {
                   .arg(Triangles_Text(view.Triangles))
             : QStringLiteral("A simplified level of %1 triangles, of the model's %2.")
                   .arg(Triangles_Text(Mesh_Level_Triangles(view, level)), Triangles_Text(view.Triangles));
+    if (Mesh_Level_Count(view) == 0 && levels == Level_Supply::Being_Made)
+        return shown + QStringLiteral(
+                           " Its simplified levels, drawn while you turn the model or move a slider, are "
+                           "being made; until they are ready it is drawn in full detail while it moves too. "
+                           "Saved and copied pictures are always in full detail.");
+    if (Mesh_Level_Count(view) == 0 && levels == Level_Supply::Not_Made)
+        return shown + QStringLiteral(
+                           " Its simplified levels could not be made, so it is drawn in full detail while "
+                           "it moves too. Saved and copied pictures are always in full detail.");
     return shown + QStringLiteral(
                        " While you turn the model or move a slider, a model too large to draw at the "
                        "screen's rate is drawn simplified, and in full again as soon as it stops. "

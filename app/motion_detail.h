@@ -26,8 +26,13 @@
 
 class DuomiraForm;
 
+// Where a mesh's simplified levels stand when it has none yet: the tip says why motion draws it
+// in full. As_Loaded is a mesh that has its levels, or is too small for any.
+enum class Level_Supply { As_Loaded, Being_Made, Not_Made };
+
 struct Motion_Detail {
     using Time = std::chrono::steady_clock::time_point;
+    Level_Supply Levels = Level_Supply::As_Loaded;  // of the mesh on show (app/model_opener.h)
     bool Moved = false;  // some motion has been noted (Last_Motion holds its time)
     bool Held = false;   // a drag's button or a slider is down: the motion has not ended
     Time Last_Motion{};
@@ -46,9 +51,10 @@ std::size_t Motion_Level(const Motion_Detail& detail, const Mesh_View& view, Mot
                          double hz);
 
 // "" with no mesh on show; "Detail: full", or "Detail: 1/16" for a level of a sixteenth of the
-// mesh's triangles; the tip gives the level's triangles and why it is drawn.
+// mesh's triangles; the tip gives the level's triangles and why it is drawn, and for a mesh
+// without levels whether they are still being made or could not be.
 QString Detail_Text(const Mesh_View& view, std::size_t level);
-QString Detail_Tip(const Mesh_View& view, std::size_t level);
+QString Detail_Tip(const Mesh_View& view, std::size_t level, Level_Supply levels = Level_Supply::As_Loaded);
 
 bool View_Slider_Held(const DuomiraForm& form);
 void Watch_View_Motion(DuomiraForm& form);

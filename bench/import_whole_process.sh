@@ -8,6 +8,8 @@
 # again, as a hit without a memo does); their ratio is the memo's gain.
 # Usage: bench/import_whole_process.sh <build-dir> [core] [runs]    e.g. bench/import_whole_process.sh build 13
 # FILES="ellipsoid-1m.stl sphere-1m.obj" limits the run to those of the four inputs.
+# BASELINE=<another build-dir> adds that build's snapshot tool with the cache empty, in the same
+# session, for a before-and-after ratio measured side by side.
 # Both programs run under one virtual X server started for the session (f3d needs a display;
 # the snapshot tool draws offscreen), so neither pays for a server's start.
 set -euo pipefail
@@ -37,6 +39,10 @@ for file in ${FILES:-ellipsoid-1m.stl sphere-1m.obj sphere-1m-ascii.ply sphere-1
          "XDG_CACHE_HOME='$cache-hit' $pin '$snapshot' '$in' '$work/pair.png'")
   args+=(-n "duomira-snapshot $file, cache hit, no hash memo" --prepare "rm -f '$cache-hit/duomira/imports/.hashes'"
          "XDG_CACHE_HOME='$cache-hit' $pin '$snapshot' '$in' '$work/pair.png'")
+  if [[ -n ${BASELINE:-} ]]; then
+    args+=(-n "baseline duomira-snapshot $file, cache empty" --prepare "rm -rf '$cache'"
+           "XDG_CACHE_HOME='$cache' $pin '$(cd "$BASELINE" && pwd)/program/duomira-snapshot' '$in' '$work/pair.png'")
+  fi
   if command -v f3d >/dev/null; then
     args+=(-n "f3d --output $file" --prepare "true" "$pin f3d --output '$work/f3d.png' '$in'")
   fi

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "import.h"
+#include "mesh.h"
 #include "mesh/mesh_file.h"
 
 namespace {
@@ -93,6 +94,12 @@ struct Import_Option {
 
 const Import_Option Option_Table[] = {
     {"--formats", nullptr, false, "", [](const char*, Parsed& p) { return p.Command.List_Formats = true; }},
+    {"--add-levels", nullptr, false, "", [](const char*, Parsed& p) { return p.Command.Add_Levels = true; }},
+    {"--no-levels", nullptr, false, "",
+     [](const char*, Parsed& p) {
+         p.Command.Options.Levels = false;
+         return true;
+     }},
     {"--help", "-h", false, "", [](const char*, Parsed& p) { return p.Command.Help = true; }},
     {"--faces", nullptr, true, "a whole number from 1 to " + std::to_string(Max_Import_Faces),
      [](const char* value, Parsed& p) {
@@ -186,10 +193,30 @@ std::string Plain_Name_From(const std::string& text) {
     return name.empty() ? "model" : name;
 }
 
+namespace {
+
+// --add-levels MESH works on a mesh file alone: nothing of a conversion goes with it.
+bool Parse_Add_Levels(const std::vector<std::string>& files, std::size_t options, Import_Command& command,
+                      std::string& error) {
+    if (options > 1) {
+        error = "--add-levels takes no other option";
+        return false;
+    }
+    if (files.size() != 1) {
+        error = files.empty() ? "--add-levels needs MESH" : "too many arguments";
+        return false;
+    }
+    command.Input = files[0];
+    return true;
+}
+
+}  // namespace
+
 bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& command, std::string& error) {
     std::vector<std::string> files;
     Parsed parsed{command};
     bool options_done = false;
+    std::size_t options = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (options_done || a.empty() || a[0] != '-' || a == "-") {
@@ -210,8 +237,10 @@ bool Parse_Import_Command(const std::vector<std::string>& args, Import_Command& 
             error = option->Name + (" takes " + option->Wants);
             return false;
         }
+        ++options;
     }
     if (command.List_Formats || command.Help) return true;
+    if (command.Add_Levels) return Parse_Add_Levels(files, options, command, error);
     if (files.size() != 2) {
         error = files.size() < 2 ? "INPUT and OUTDIR are needed" : "too many arguments";
         return false;
@@ -273,22 +302,30 @@ void Print_Help(const Import_Limits& limits) {
         "  --sources FILE  once the import succeeded, list in FILE every other file it read or looked\n"
         "              for (materials, buffers, images), one per line, relative to INPUT's folder\n"
         "              when inside it; '%%', spaces and bytes outside printable ASCII written %%XX\n"
+        "  --no-levels leave out the simplified levels the window draws while a large mesh moves\n"
+        "              (for a caller that never draws them; --add-levels makes them later)\n"
         "  --formats   list the formats, one per line: extension, tab, description\n"
+        "  --add-levels MESH  make the simplified levels of the mesh file MESH and store them in it:\n"
+        "              a new file written beside it and renamed over it; nothing is changed when it\n"
+        "              has them already or is too small to need them\n"
         "%s\n"
         "The address space and the times grow with the input's size (48 bytes and a second per 2 MiB\n"
         "for each byte of input), the address space up to three quarters of the machine's memory.\n"
-        "Exit status: 0 written, 1 the file could not be imported (nothing written), 2 bad options.\n",
+        "Exit status: 0 written, 1 the file could not be imported or given its levels (nothing written),\n"
+        "2 bad options.\n",
         Import_Usage, Max_Import_Faces, Limits_Text(limits).c_str());
 }
 
 }  // namespace
 
-int Import_Main(const std::vector<std::string>& args, const Converter& convert, const Import_Limits& limits) {
-    return Import_Main(args, convert, [&limits](const std::string&) { return limits; });
+int Import_Main(const std::vector<std::string>& args, const Converter& convert, const Import_Limits& limits,
+                const Level_Maker& make_levels) {
+    return Import_Main(args, convert, [&limits](const std::string&) { return limits; }, make_levels);
 }
 
 int Import_Main(const std::vector<std::string>& args, const Converter& convert,
-                const std::function<Import_Limits(const std::string& input)>& limits_for) {
+                const std::function<Import_Limits(const std::string& input)>& limits_for,
+                const Level_Maker& make_levels) {
     Import_Command command;
     std::string error;
     if (!Parse_Import_Command(args, command, error)) {
@@ -304,5 +341,8 @@ int Import_Main(const std::vector<std::string>& args, const Converter& convert,
             std::printf("%s\t%s\n", f.Extension.c_str(), f.Description.c_str());
         return 0;
     }
+    if (command.Add_Levels)
+        return Add_Levels_To_File(command.Input, limits_for(command.Input),
+                                  make_levels ? make_levels : Level_Maker(Make_Levels));
     return Run_Isolated(command, convert, limits_for(command.Input));
 }

@@ -9,7 +9,9 @@
 //   Limits_For_Input(input_bytes, memory)     the child's limits, grown with the input and the machine
 //   Run_Isolated(command, convert, limits)    the conversion in a child process under limits, then the
 //                                             two files moved into OUTDIR; the program's exit status
-// duomira-import's main is Import_Main with Convert_Model and Sized_Limits.
+//   Add_Levels_To_File(mesh, limits, make)    --add-levels: a mesh file's simplified levels made and
+//                                             stored in it (a new file renamed over it)
+// duomira-import's main is Import_Main with Convert_Model, Sized_Limits and Make_Levels.
 //
 // Errors: a file that cannot be imported is a thrown Import_Error whose what() is the reason in a
 // few words. Only the conversion throws; Run_Isolated catches it in the child (with the reader's
@@ -25,6 +27,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "mesh/mesh.h"
 
 struct Import_Format {
     std::string Extension;  // lower case, no dot: "obj", "glb"
@@ -56,7 +60,8 @@ struct Import_Options {
     std::string Name;              // a plain file name, without extension
     Up_Axis Up = Up_Axis::From_File;
     // Output_Format::Mesh: store the simplified levels the window draws while the user drags.
-    // No option turns them off; the import benchmark does, to measure what they cost.
+    // --no-levels leaves them out, for a caller that never draws them (the snapshot tool's cache
+    // run); --add-levels makes them later.
     bool Levels = true;
 };
 
@@ -65,10 +70,13 @@ struct Import_Command {
     std::string Input, Out_Dir;
     std::string Sources;  // --sources FILE: where to list the other files the import read
     bool List_Formats = false, Help = false;
+    bool Add_Levels = false;  // --add-levels MESH: Input is a mesh file to give its levels; no OUTDIR
 };
 
 inline constexpr const char* Import_Usage =
-    "usage: duomira-import [--faces N] [--name NAME] [--up AXIS] [--sources FILE] [--formats] INPUT OUTDIR";
+    "usage: duomira-import [--faces N] [--no-levels] [--name NAME] [--up AXIS] [--sources FILE] [--formats] "
+    "INPUT OUTDIR\n"
+    "       duomira-import --add-levels MESH";
 
 // False with `error` set for a usage error. Without --name, NAME is the input's base name with
 // every character a file name must not hold replaced by '_'.
@@ -138,6 +146,8 @@ Import_Limits Limits_For_Input(std::uint64_t input_bytes, std::uint64_t memory_b
 // Limits_For_Input for the file at `input` on this machine; the defaults when it cannot be read.
 Import_Limits Sized_Limits(const std::string& input);
 std::string Limits_Text(const Import_Limits& limits);  // for --help
+// The same bounds on the calling process itself (--add-levels runs in the caller's child alone).
+void Limit_This_Process(const Import_Limits& limits);
 // What a conversion that ran out of memory reports: the model is too large for the limit.
 std::string Too_Large_Text(const Import_Limits& limits);
 
@@ -148,9 +158,24 @@ std::string Too_Large_Text(const Import_Limits& limits);
 // stdout, or one line on stderr. Returns 0 on success, 1 for a file it could not import.
 int Run_Isolated(const Import_Command& command, const Converter& convert, const Import_Limits& limits);
 
-// The whole program: options, --formats, --help, the isolated conversion. Exit status 0, 1, or 2
-// for bad options.
-int Import_Main(const std::vector<std::string>& args, const Converter& convert, const Import_Limits& limits);
+// What makes a mesh's simplified levels (Make_Levels; the tests put one that misbehaves here).
+using Level_Maker = std::function<std::vector<Mesh_Level>(const Mesh& mesh)>;
+
+// duomira-import --add-levels MESH: reads the mesh file, makes its levels and stores the mesh
+// with them in place of the file: written whole to a new file beside it, flushed, read back and
+// renamed over it, so that a reader meanwhile opens the old file or the new one, and two runs at
+// once both leave a whole file. A mesh that has its levels already, or is too small for any,
+// is left as it is. The process bounds itself with `limits` first; a termination (SIGTERM, the
+// caller's end through PR_SET_PDEATHSIG, the time limits) or a crash removes the new file
+// before the process ends. Prints one line, "levels N: T1 T2 ... triangles" or why there are
+// none; returns 0, or 1 with "duomira-import: could not add levels to MESH (reason)" on stderr.
+int Add_Levels_To_File(const std::string& mesh_path, const Import_Limits& limits, const Level_Maker& make);
+
+// The whole program: options, --formats, --help, the isolated conversion or --add-levels. Exit
+// status 0, 1, or 2 for bad options.
+int Import_Main(const std::vector<std::string>& args, const Converter& convert, const Import_Limits& limits,
+                const Level_Maker& make_levels = {});
 // The same with the limits made for the input (Sized_Limits).
 int Import_Main(const std::vector<std::string>& args, const Converter& convert,
-                const std::function<Import_Limits(const std::string& input)>& limits_for);
+                const std::function<Import_Limits(const std::string& input)>& limits_for,
+                const Level_Maker& make_levels = {});

@@ -327,3 +327,7 @@ int Run_Isolated(const Import_Command& command, const Converter& convert, const 
     std::filesystem::remove_all(staging, ec);
     return status;
 }
+
+void Limit_This_Process(const Import_Limits& limits) {
+    Apply_Limits(limits);
+}

@@ -81,6 +81,10 @@ bool Mostly_Seams(const Mesh& mesh) {
 
 }  // namespace
 
+bool Gets_Levels(const Mesh& mesh) {
+    return Triangle_Count(mesh) / Level_Shrink >= Level_Floor_Triangles;
+}
+
 std::vector<Mesh_Level> Make_Levels(const Mesh& mesh) {
     std::vector<Mesh_Level> levels;
     const std::vector<std::uint32_t>* from = &mesh.Indices;

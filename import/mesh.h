@@ -228,6 +228,8 @@ inline constexpr std::size_t Level_Target_Slack = 4;
 void Add_Levels(Mesh& mesh);
 // The same levels, for a caller that makes them beside other work: reads the mesh, changes nothing.
 std::vector<Mesh_Level> Make_Levels(const Mesh& mesh);
+// Large enough for a level: Make_Levels of a smaller mesh is empty without trying.
+bool Gets_Levels(const Mesh& mesh);
 // Some edge is not shared by exactly two triangles running along it in opposite directions.
 bool Has_Open_Edge(const Import_Mesh& mesh);
 

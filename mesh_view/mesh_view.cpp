@@ -305,6 +305,21 @@ std::string Try_Load_Mesh_View(Mesh_View& view, const std::string& mesh_path, co
     return {};
 }
 
+// The positions are the mesh's floats in the mesh's order (Hold_Vectors), so a byte compare says
+// whether `mesh` is the one on show.
+bool Shows_Mesh(const Mesh_View& view, const Mesh& mesh) {
+    return Mesh_View_Loaded(view) && view.Triangles == Triangle_Count(mesh) &&
+           view.Positions.size() == Vertex_Count(mesh) && view.Two_Sided == mesh.Two_Sided &&
+           view.Texture_Name == mesh.Texture_Name &&
+           std::memcmp(view.Positions.data(), mesh.Positions.data(), mesh.Positions.size() * sizeof(float)) == 0;
+}
+
+bool Add_Mesh_View_Levels(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
+    if (!view.Levels.empty() || mesh.Levels.empty() || !Shows_Mesh(view, mesh)) return false;
+    Load_Levels(view, mesh, renderer);
+    return !view.Levels.empty();
+}
+
 std::size_t Mesh_Level_Count(const Mesh_View& view) {
     return view.Levels.size();
 }

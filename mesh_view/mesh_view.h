@@ -23,6 +23,8 @@
 //   Mesh_Statistics(view)                      the Information panel's counts, 64-bit
 //   Mesh_Level_For_Budget(view, triangles)     the level to draw within a triangle budget, as
 //                                              Level_For_Budget picks for the mesh it came from
+//   Add_Mesh_View_Levels(view, mesh, renderer) the levels of the mesh on show, made after it was
+//                                              loaded (the window has them made in the background)
 // For the model on show, whichever path draws it (the window's frame pass, the snapshot tool):
 //   Draw_Shown_Model(scene, view, renderer)    cull, project and draw the faces; or the mesh frame
 //   Shown_Drawing, Shown_Statistics, Turn_Shown_Model_By_Drag, Rotate_Shown_Model: the same choice
@@ -132,6 +134,12 @@ Frame_Corners Last_Frame_Corners(Mesh_View& view);
 // the first eye's whole, then the second's screen positions over them; false when the buffer
 // cannot be locked.
 bool Write_Mesh_Corners(const Scene& scene, Mesh_View& view, Renderer& renderer);
+
+// `mesh`'s levels into a view that has none, when `mesh` is the mesh the view shows (the same
+// positions, triangles, sides and texture); true when the view now has levels. Nothing else of
+// the view changes: a frame at full detail draws as before. A level that does not fit in
+// memory or in the device's buffers leaves the view as it was, as at load.
+bool Add_Mesh_View_Levels(Mesh_View& view, const Mesh& mesh, Renderer& renderer);
 
 // The most detailed level with at most `triangles` triangles (0, the full mesh, when it fits or
 // there are no levels), else the coarsest; and a level's triangles (past the last, the coarsest's).

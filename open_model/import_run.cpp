@@ -227,10 +227,25 @@ Import_Result Opened(const QString& folder, bool from_cache) {
                            Model_Kind::Definition, {}};
     result.From_Cache = from_cache;
     result.Warnings = Read_Warnings(folder);
+    result.Levels = Levels_Of_Entry(folder);
     return result;
 }
 
 }  // namespace
+
+QString Levels_To_Make_Path(const QString& entry) {
+    return entry + "/levels-to-make";
+}
+
+QString Levels_Failed_Path(const QString& entry) {
+    return entry + "/levels-failed.txt";
+}
+
+Entry_Levels Levels_Of_Entry(const QString& entry) {
+    if (QFileInfo::exists(Levels_To_Make_Path(entry))) return Entry_Levels::To_Make;
+    if (QFileInfo::exists(Levels_Failed_Path(entry))) return Entry_Levels::Failed;
+    return Entry_Levels::Complete;
+}
 
 QStringList Definition_Import_Options() {
     return {QStringLiteral("--faces"), QStringLiteral("330")};
@@ -459,8 +474,11 @@ void Import_Run::Start_Importer() {
     Child_ = std::make_unique<QProcess>();
     Child_->setProgram(Request_.Importer);
     // An argument list, never a shell: nothing in the file's name is interpreted.
-    Child_->setArguments(Request_.Options + QStringList{"--sources", Sources_Path(Staging_->path()), "--name",
-                                                        Imported_Name, Request_.Input, Staging_->path()});
+    // Left out or not, the levels change neither the key nor what the entry serves.
+    const QStringList levels = Request_.Levels ? QStringList() : QStringList{"--no-levels"};
+    Child_->setArguments(Request_.Options + levels +
+                         QStringList{"--sources", Sources_Path(Staging_->path()), "--name", Imported_Name,
+                                     Request_.Input, Staging_->path()});
     Child_->setStandardOutputFile(QProcess::nullDevice());
     // The importer's own working folder goes inside ours, so that a cancel, which kills it before
     // it can tidy up, leaves nothing behind in the system's temporary folder either.
@@ -518,6 +536,13 @@ void Import_Run::Importer_Finished(int exit_code, QProcess::ExitStatus status) {
     Imported();
 }
 
+// A mesh written without its levels says so in its entry, which goes up with it in one rename.
+bool Import_Run::Mark_Levels_To_Make(const QString& folder) const {
+    if (Request_.Levels || !Is_Mesh_File(Entry_Model(folder))) return true;
+    QFile marker(Levels_To_Make_Path(folder));
+    return marker.open(QIODevice::WriteOnly);
+}
+
 QString Import_Run::Changed_Reason() {
     return QStringLiteral("the file changed while it was imported");
 }
@@ -527,7 +552,7 @@ void Import_Run::Imported() {
     QList<QByteArray> listed;
     if (!Read_List(Sources_Path(Staging_->path()), listed) || !QFile::remove(Sources_Path(Staging_->path())))
         return Fail(QStringLiteral("the importer did not list the files it read"));
-    if (!Write_Warnings(Staging_->path(), Standard_Error_))
+    if (!Write_Warnings(Staging_->path(), Standard_Error_) || !Mark_Levels_To_Make(Staging_->path()))
         return Fail(QStringLiteral("cannot write in ") + Request_.Cache_Dir);
     if (!Request_.Publish) return Keep_Private(std::move(listed));
     if (listed.isEmpty()) {

@@ -11,6 +11,9 @@
 //        an earlier import read, hashed the same way), duomira-import as a child process, the
 //        finished entry renamed into place; done(result) once. run.Cancel()
 //   Import_Model_Now(request)                 the same, blocking (the snapshot tool)
+//   Level_Run run(importer, result, done); run.Start()   an entry imported without its simplified
+//        levels (Import_Result::Levels To_Make) given them by duomira-import --add-levels as a
+//        child process; done(result) once. The destructor ends the child and what it wrote
 //   Memo_Sha256(cache_dir, path, stamp), Add_To_Memo(cache_dir, entries)   the content hashes
 //        of earlier runs, kept in the cache folder, so that a hit need not read the source again
 //   Open_Failure_Message(path, reason)        the one message a file that cannot be opened gets
@@ -76,6 +79,11 @@ struct Import_Request {
     // goes with the last copy of the result, so nothing is written where the user keeps files
     // (what a thumbnailer needs: it may run with the cache read-only, or with no home at all).
     bool Publish = true;
+    // False: a mesh imported on a miss is written without its simplified levels, which only a
+    // window draws (while a large model moves), and its entry says they are still to be made
+    // (Entry_Levels::To_Make), so that a window opening it has them made. Not part of the key:
+    // either way the entry serves the same file and options.
+    bool Levels = true;
 };
 
 // The importer's options for a model definition file of the design's size (--faces 330) rather
@@ -88,6 +96,10 @@ QStringList Definition_Import_Options();
 // is an existing folder, else a private folder for the run, named once on stderr.
 QString Default_Importer(const std::string& program_dir);
 QString Default_Cache_Dir();
+
+// A mesh entry's simplified levels: stored in its mesh file or not needed (a small model, a
+// model definition file), still to be made, or given up on after making them failed.
+enum class Entry_Levels { Complete, To_Make, Failed };
 
 struct Import_Result {
     enum class Outcome { Opened, Failed, Cancelled };
@@ -102,6 +114,7 @@ struct Import_Result {
     // Opened: what the import had to leave out ("texture wood.tga cannot be decoded"), one a
     // line; kept with the entry, so an import served from the cache says it again.
     QStringList Warnings;
+    Entry_Levels Levels = Entry_Levels::Complete;  // Opened: the entry's
 };
 
 // What a line of the importer's stderr means to the user: its stage in words for the progress
@@ -202,6 +215,7 @@ private:
     Import_Result With_Sides(Import_Result result) const;
     void Importer_Finished(int exit_code, QProcess::ExitStatus status);
     void Imported();  // the importer's model is of the bytes hashed
+    bool Mark_Levels_To_Make(const QString& folder) const;
     static QString Changed_Reason();
     void Publish(const QString& key);
     void Importer_Output();
@@ -234,3 +248,48 @@ private:
 };
 
 Import_Result Import_Model_Now(const Import_Request& request);
+
+// The levels of an entry opened with Entry_Levels::To_Make, made in a child process (the
+// importer's --add-levels) and stored in the entry's mesh file, which is replaced in one rename:
+// a reader of the entry finds its old mesh or the new one, whole. The entry says how it went
+// for every later open: Complete once stored (or when the model is too small for any), Failed
+// when the child failed, so that no later open tries again.
+// The entry's own record of its levels, beside its model: "levels-to-make" (empty) while they
+// are to be made, "levels-failed.txt" (the reason) once making them failed; neither when they are
+// stored or not needed.
+QString Levels_To_Make_Path(const QString& entry);
+QString Levels_Failed_Path(const QString& entry);
+Entry_Levels Levels_Of_Entry(const QString& entry);
+
+struct Level_Result {
+    enum class Outcome { Stored, Failed };
+    Outcome Result = Outcome::Failed;
+    QString Reason;  // Failed: why, in a few words
+};
+
+class Level_Run {
+public:
+    using Done = std::function<void(const Level_Result&)>;
+
+    // `entry`: an Opened result of Kind Mesh, published in the cache.
+    Level_Run(QString importer, const Import_Result& entry, Done done);
+    // Ends a child still running (SIGTERM to its group, which removes the file it was writing),
+    // the entry left to make its levels at the next open.
+    ~Level_Run();
+    Level_Run(const Level_Run&) = delete;
+    Level_Run& operator=(const Level_Run&) = delete;
+
+    void Start();  // returns at once; done is called from the event loop, once, never after the destructor
+    bool Running() const { return Child_ != nullptr; }
+    QString Mesh_Path() const { return Mesh_Path_; }
+
+private:
+    void Finished(int exit_code, QProcess::ExitStatus status);
+    void Finish(Level_Result result);
+
+    QString Importer_, Entry_, Mesh_Path_;
+    Done Done_;
+    std::unique_ptr<QProcess> Child_;
+    QByteArray Standard_Error_;
+    QTimer First_Turn_;  // a child that cannot start reports from the event loop too
+};

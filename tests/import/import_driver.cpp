@@ -1,11 +1,14 @@
 // duomira-import with a reader that misbehaves on purpose, for the tests only (never installed):
 //   import_driver crash|loop|allocate|real|real-quick [duomira-import arguments]
+//   import_driver levels-crash|levels-hang --add-levels MESH
 // crash raises SIGSEGV, loop never returns, allocate takes memory until there is none; real is
 // the ordinary conversion, real-quick the same under the loop's short wall-clock limit. The limits
-// are small so that the tests stay quick.
+// are small so that the tests stay quick. levels-crash and levels-hang are --add-levels whose
+// simplifier raises SIGSEGV or never returns (once the new file beside MESH exists).
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,6 +36,16 @@ Import_Report Allocate(const std::string&, const Import_Options&, const std::str
     }
 }
 
+[[noreturn]] std::vector<Mesh_Level> Levels_Crash(const Mesh&) {
+    std::raise(SIGSEGV);
+    std::abort();
+}
+
+[[noreturn]] std::vector<Mesh_Level> Levels_Hang(const Mesh&) {
+    std::atomic<unsigned long> spins{0};
+    for (;;) spins.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,5 +61,8 @@ int main(int argc, char** argv) {
     // make the reader loop.
     const bool quick = mode == "loop" || mode == "real-quick";
     const Import_Limits limits{quick ? 2 : 60, 60, std::size_t{256} << 20, std::size_t{64} << 20};
-    return Import_Main(std::vector<std::string>(argv + 2, argv + argc), convert, limits);
+    const Level_Maker make_levels = mode == "levels-crash"  ? Level_Maker(Levels_Crash)
+                                    : mode == "levels-hang" ? Level_Maker(Levels_Hang)
+                                                            : Level_Maker();
+    return Import_Main(std::vector<std::string>(argv + 2, argv + argc), convert, limits, make_levels);
 }

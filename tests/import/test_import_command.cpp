@@ -419,6 +419,10 @@ TEST(Import_Command, OptionsAndTheirReasons) {
         {{"--format", "a.obj", "out"}, "unknown option --format"},
         {{"a.obj"}, "INPUT and OUTDIR are needed"},
         {{"a", "b", "c"}, "too many arguments"},
+        {{"--add-levels"}, "--add-levels needs MESH"},
+        {{"--add-levels", "m.dmesh", "out"}, "too many arguments"},
+        {{"--add-levels", "--no-levels", "m.dmesh"}, "--add-levels takes no other option"},
+        {{"--name", "n", "--add-levels", "m.dmesh"}, "--add-levels takes no other option"},
     };
     for (const auto& [args, reason] : bad) {
         Import_Command command;
@@ -448,6 +452,16 @@ TEST(Import_Command, OptionsAndTheirReasons) {
     EXPECT_TRUE(Parse_Import_Command({"--up", "z", "--formats"}, f, error));
     EXPECT_TRUE(f.List_Formats);
     EXPECT_EQ(f.Options.Up, Up_Axis::Z);
+    Import_Command levels;
+    EXPECT_TRUE(Parse_Import_Command({"a.obj", "out"}, levels, error));
+    EXPECT_TRUE(levels.Options.Levels);
+    EXPECT_TRUE(Parse_Import_Command({"--no-levels", "a.obj", "out"}, levels, error));
+    EXPECT_FALSE(levels.Options.Levels);
+    EXPECT_FALSE(levels.Add_Levels);
+    Import_Command add;
+    EXPECT_TRUE(Parse_Import_Command({"--add-levels", "--", "-m.dmesh"}, add, error)) << error;
+    EXPECT_TRUE(add.Add_Levels);
+    EXPECT_EQ(add.Input, "-m.dmesh");
     Import_Command at_limit;
     EXPECT_TRUE(Parse_Import_Command({"--name", std::string(200, 'n'), "a.obj", "out"}, at_limit, error));
 }

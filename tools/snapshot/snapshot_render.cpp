@@ -66,8 +66,10 @@ void Load(Scene& scene, Mesh_View& mesh, Renderer& renderer, const std::string& 
     } else if (Is_Path(model)) {
         QStringList options;  // every triangle, as a mesh
         if (!up.empty()) options << "--up" << QString::fromStdString(up);
-        imported =
-            Import_Model_Now({path, Default_Importer(program_dir), Default_Cache_Dir(), options, publish});
+        // Without the simplified levels: a picture is always drawn in full detail, and a window
+        // that opens the entry later has them made then.
+        imported = Import_Model_Now(
+            {path, Default_Importer(program_dir), Default_Cache_Dir(), options, publish, /*Levels=*/false});
         if (imported.Result != Import_Result::Outcome::Opened)
             Fail(Open_Failure_Message(path, imported.Reason).toStdString());
         location = imported.Location;
