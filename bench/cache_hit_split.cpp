@@ -2,12 +2,16 @@
 // whose import is already in the cache: the lookup (the source's hash from the memo, the entry),
 // the mesh file's read and check, the view's load (arrays and buffers), one frame of the pair
 // at the window's size, and the figures the snapshot tool asks of that frame. Run it twice on
-// the same file and cache, the first run filling them.
+// the same file and cache, the first run filling them. Then what a window's first drag frame
+// pays on top: the pair at the level a drag would draw (the most detailed one of at most a 48th
+// of the triangles, as at about 0.8 s a full frame and 60 Hz), whose view is made at that frame,
+// and the same frame again.
 // Usage: cache_hit_split <model file> <cache dir> [rounds, default 5]
 // Prints each round's stages in milliseconds; quote them as shares of the whole.
 
 #include <QCoreApplication>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -28,7 +32,8 @@ double Ms_Since(Clock::time_point start) {
 }
 
 struct Stages {
-    double Lookup = 0, Read = 0, Load = 0, Frame = 0, Figures = 0;
+    double Lookup = 0, Read = 0, Load = 0, Frame = 0, Figures = 0, Level_First = 0, Level_Again = 0;
+    std::uint64_t Level_Triangles = 0;
 };
 
 bool One_Round(const QString& path, const QString& cache, Stages& s) {
@@ -67,6 +72,14 @@ bool One_Round(const QString& path, const QString& cache, Stages& s) {
     const Eye_Drawing drawing = Shown_Drawing(*scene, view, renderer);
     const Frame_Corners comfort = drawing.Corners(), parallax = drawing.Corners();
     s.Figures = Ms_Since(t);
+    view.Pair_Level = Mesh_Level_For_Budget(view, view.Triangles / 48);
+    s.Level_Triangles = Mesh_Level_Triangles(view, view.Pair_Level);
+    t = Clock::now();
+    Draw_Mesh_Scene(*scene, view, renderer);
+    s.Level_First = Ms_Since(t);
+    t = Clock::now();
+    Draw_Mesh_Scene(*scene, view, renderer);
+    s.Level_Again = Ms_Since(t);
     return comfort.Has_Corners && parallax.Has_Corners;
 }
 
@@ -80,11 +93,13 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     The_Host().Program_Dir = DUOMIRA_PROGRAM_DIR;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
-    std::printf("lookup_ms\tread_check_ms\tview_load_ms\tframe_ms\tfigures_ms\n");
+    std::printf("lookup_ms\tread_check_ms\tview_load_ms\tframe_ms\tfigures_ms\tlevel_first_ms\tlevel_again_ms"
+                "\tlevel_triangles\n");
     for (int i = 0; i < rounds; ++i) {
         Stages s;
         if (!One_Round(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), s)) return 1;
-        std::printf("%.1f\t%.1f\t%.1f\t%.1f\t%.1f\n", s.Lookup, s.Read, s.Load, s.Frame, s.Figures);
+        std::printf("%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%llu\n", s.Lookup, s.Read, s.Load, s.Frame, s.Figures,
+                    s.Level_First, s.Level_Again, static_cast<unsigned long long>(s.Level_Triangles));
     }
     return 0;
 }

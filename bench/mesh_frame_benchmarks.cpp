@@ -186,11 +186,12 @@ double Held(const std::vector<T>& v) {
     return double(v.capacity() * sizeof(T));
 }
 
-// The view's own arrays and device buffers, levels included.
+// The view's own arrays and device buffers, levels included (a level not drawn yet holds its
+// triangles alone).
 double View_Bytes(const Mesh_View& view) {
     const double sides = view.Two_Sided ? 2 : 1;
-    double bytes = Held(view.Positions) + Held(view.Normals) + Held(view.Colors) + Held(view.Tex_Coords) +
-                   Held(view.Copy_Of) + sides * view.Vertices * sizeof(Lit_Vertex) +
+    double bytes = Held(view.Positions.Floats) + Held(view.Normals.Floats) + Held(view.Colors) + Held(view.Tex_Coords) +
+                   Held(view.Copy_Of) + Held(view.First_Copy) + Held(view.Level_Source) + sides * view.Vertices * sizeof(Lit_Vertex) +
                    sides * double(view.Triangles) * 3 * sizeof(std::uint32_t);
     for (const Mesh_View& level : view.Levels) bytes += View_Bytes(level);
     return bytes;

@@ -63,6 +63,7 @@ picture=$(xwininfo -children -id "$wid" | awk '/673x281\+/ {print $1; exit}')
 pinfo=$(xwininfo -id "$picture")
 cx=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$pinfo")
 cy=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$pinfo")
+at() { echo $((cx + $1)) $((cy + $2)); }
 # Loaded: the resident size has grown past 60 bytes a triangle and stopped growing.
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status"; }
 loaded() {
@@ -77,6 +78,23 @@ wait_for 600 loaded || fail "the model did not load"
 echo "import and load: $(echo "$(date +%s.%N) - $start" | bc) s"
 rss=$(rss_kb)
 echo "resident: $((rss / 1024)) MiB, $(echo "scale=1; $rss * 1024 / $triangles" | bc) bytes a triangle"
+# The same shaded flat (the model comes up lit, Gouraud): the Flat option, then Gouraud again.
+settled() {
+  local a b
+  a=$(rss_kb)
+  sleep 1
+  b=$(rss_kb)
+  ((b - a < 1024 && a - b < 1024))
+}
+# shellcheck disable=SC2046
+xdotool mousemove $(at 360 400) click 1
+sleep 1
+wait_for 60 settled || fail "the flat frame did not settle"
+rss=$(rss_kb)
+echo "resident, shaded flat: $((rss / 1024)) MiB, $(echo "scale=1; $rss * 1024 / $triangles" | bc) bytes a triangle"
+# shellcheck disable=SC2046
+xdotool mousemove $(at 360 424) click 1
+sleep 1
 
 "$frame_counter" "$picture" "$out/frames" &
 counter_pid=$!
@@ -89,7 +107,6 @@ rate_over() {  # frames a second over the command that follows
   f1=$(frames) t1=$(date +%s.%N)
   echo "scale=1; ($f1 - $f0) / ($t1 - $t0)" | bc
 }
-at() { echo $((cx + $1)) $((cy + $2)); }
 drag_everywhere() {
   local dx dy step
   for dx in -1 0 1; do
@@ -129,6 +146,8 @@ echo "the soak's drag: $(rate_over drags) frames a second"
 echo "one long stroke: $(rate_over stroke) frames a second"
 echo "the second after the drag: $(rate_over sleep 1) frames a second"
 echo "still again: $(rate_over sleep 5) frames a second"
+rss=$(rss_kb)  # with the levels the drags drew made
+echo "resident after the drags: $((rss / 1024)) MiB, $(echo "scale=1; $rss * 1024 / $triangles" | bc) bytes a triangle"
 kill "$counter_pid" "$pid" 2>/dev/null || true
 counter_pid= pid=
 

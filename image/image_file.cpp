@@ -140,11 +140,24 @@ bool Complete_File(const QByteArray& file) {
     return true;
 }
 
+// The format its first bytes name, where they name one for certain; else "" and the reader
+// guesses. Told the format, the reader goes straight to its handler: guessing, it first asks every
+// image format plugin whether it can read the bytes, which loads them all and the libraries they
+// link (a few milliseconds of every start that shows a texture).
+QByteArray Format_Of(const QByteArray& file) {
+    if (file.startsWith("\x89PNG\r\n\x1a\n")) return "png";
+    if (file.startsWith("GIF8")) return "gif";
+    if (file.startsWith("\xFF\xD8\xFF")) return "jpeg";
+    return {};
+}
+
 std::int32_t Decode(QByteArray& bytes, QImage& image) {
     if (!Complete_File(bytes)) return Err_Invalid_Data;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    const QByteArray format = Format_Of(bytes);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(format.isEmpty());
     reader.setAllocationLimit(Max_Decode_MiB);
     const QSize size = reader.size();  // from the header, before any pixel is decoded
     if (size.width() > Max_Texture_Side || size.height() > Max_Texture_Side) return Err_Out_Of_Memory;

@@ -2,12 +2,14 @@
 // Inside mesh_view/: the corner pass a mesh frame runs before each eye's list, and the projection
 // it shares with the figures of the last frame (Mesh_Corners).
 //   Mesh_Projection v = Projection_Of(scene, view.Turn);
-//   Hold_Face_Normals(scene, view, device)   before a frame: made for flat shading, let go else
+//   Place_Both_Eyes(view, v, places)          both eyes' screen places at once, for the figures
 //   Write_Eye_Corners(scene, view, device, v, eye, out, whole)
 //       whole: every field of every corner (the frame's first eye); else only the screen
 //       positions, over a buffer that holds another eye's corners of the same frame (their
 //       depth, the reciprocal distance, is the same for both eyes and is read back);
-//       vectors false: one vertex at a time throughout (the tests hold the two ways together)
+//       vectors false: one vertex at a time throughout (the tests hold the two ways together);
+//       shaded flat, the whole pass then lights each triangle's first corner with its face
+//       normal, made from its three positions in double as a model file's faces are
 // The vertices are shared out on the device's threads (Share_Work); each corner is written by one
 // piece from the same inputs, so the corners do not depend on the pieces.
 
@@ -15,9 +17,12 @@
 
 Mesh_Projection Projection_Of(const Scene& scene, const Matrix3& turn);
 
-void Hold_Face_Normals(const Scene& scene, Mesh_View& view, IDirect3DDevice8& device);
 void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevice8& device,
                        const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors = true);
+// For the figures: both eyes' places of every vertex as drawn (one side), the right eye's in sx and
+// sy, the left eye's in tu and tv, and rhw, each as the corner pass places it; nothing else of a
+// record is written.
+void Place_Both_Eyes(const Mesh_View& view, const Mesh_Projection& v, Lit_Vertex* places, bool vectors = true);
 
 // A corner's place on eye k's screen, as the design projects a face's corner (Project_Corner):
 // the reciprocal camera distance is the depth, nearer larger.

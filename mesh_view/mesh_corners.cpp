@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "mesh_view/corner_light.h"
@@ -15,8 +16,8 @@
 namespace {
 
 // The unit normal of a triangle wound as a model file's faces, or the first corner's own normal
-// for a triangle with no area, from the model-space positions: made for a view at its first flat
-// frame (Hold_Face_Normals) rather than held by every view.
+// for a triangle with no area, from the model-space positions: worked out at each flat frame
+// rather than held, 12 bytes a triangle that a big mesh would otherwise keep.
 Vector3 Face_Normal(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& fallback) {
     const double ax = double(p1.x) - p0.x, ay = double(p1.y) - p0.y, az = double(p1.z) - p0.z;
     const double bx = double(p2.x) - p0.x, by = double(p2.y) - p0.y, bz = double(p2.z) - p0.z;
@@ -32,8 +33,8 @@ struct Corner_Job {
     const Mesh_Projection& v;
     Corner_Light light;
     int eye;
-    // Lit: each vertex with this normal, its own for Gouraud, its triangle's when shaded flat (a
-    // copy, which starts a triangle of its own, is lit again after); null when unlit.
+    // Lit: each vertex with its own normal; shaded flat, each triangle's first corner is lit again
+    // after with the triangle's face normal. Null when unlit.
     const Vector3* normals;
     std::uint32_t back;  // where the back side's corners start; 0: one side
     Lit_Vertex* out;
@@ -352,6 +353,23 @@ void Place_Eight_Corners(const Corner_Job& job, std::uint32_t i) {
     }
 }
 
+// Both eyes' places of vertices i..i + 7 for the figures (Place_Both_Eyes).
+void Place_Eight_Both_Eyes(const Mesh_View& view, const Mesh_Projection& v, Lit_Vertex* places, std::uint32_t i) {
+    const Lanes_XYZ p = Load_XYZ(&view.Positions[i]);
+    const __m256 px = Row(v.Turn, 0, p), py = Row(v.Turn, 1, p), pz = Row(v.Turn, 2, p);
+    const __m256 inv = Inverse_Distances(v, pz);
+    alignas(32) float field[5][8];
+    _mm256_store_ps(field[0], Screen(v, v.Center_X[Right_Eye], v.Eye_X[Right_Eye], px, inv));
+    _mm256_store_ps(field[1], Screen(v, v.Half_Height, v.Eye_Y[Right_Eye], py, inv));
+    _mm256_store_ps(field[2], Screen(v, v.Center_X[Left_Eye], v.Eye_X[Left_Eye], px, inv));
+    _mm256_store_ps(field[3], Screen(v, v.Half_Height, v.Eye_Y[Left_Eye], py, inv));
+    _mm256_store_ps(field[4], _mm256_mul_ps(inv, _mm256_set1_ps(v.Focal)));
+    for (std::uint32_t j = 0; j < 8; ++j) {
+        Lit_Vertex& c = places[i + j];
+        c.sx = field[0][j], c.sy = field[1][j], c.tu = field[2][j], c.tv = field[3][j], c.rhw = field[4][j];
+    }
+}
+
 End_AVX2_Code
 
 // Asked once, at start-up; the detection is run first in case this runs before its own start-up.
@@ -375,61 +393,105 @@ void Write_Own_Corners(const Corner_Job& job, std::uint32_t first, std::uint32_t
     for (; i < end; ++i) whole ? Write_Own_Corner(job, i) : Place_Own_Corner(job, i);
 }
 
-// Lit and shaded flat: a copy's colour from its own face normal (it starts another triangle than
-// its original, whose corner it was written with), front and back.
-void Write_Face_Color(const Corner_Job& job, std::uint32_t i) {
+// Shaded flat, a triangle's colour is its first corner's, which no other triangle starts at: lit
+// with the face normal, front and back. So the triangles' pieces write apart.
+void Write_Face_Color(const Corner_Job& job, const std::uint32_t* c) {
     const Mesh_View& view = job.view;
-    const Vector3& n = view.Face_Normals.empty() ? view.Normals[Original(view, i)] : view.Face_Normals[i];
+    const std::uint32_t start = Original(view, c[0]);
+    const Vector3 n = Face_Normal(view.Positions[start], Drawn_Position(view, c[1]), Drawn_Position(view, c[2]),
+                                  view.Normals[start]);
     const float d = Light_Dot(job.light, Turned(job.v.Turn, n));
-    const std::uint32_t own = Own_Color(view, Original(view, i));
-    job.out[i].color = Lit_By(own, Light_Share(d));
-    if (job.back != 0) job.out[job.back + i].color = Lit_By(own, Light_Share(-d));
+    const std::uint32_t own = Own_Color(view, start);
+    job.out[c[0]].color = Lit_By(own, Light_Share(d));
+    if (job.back != 0) job.out[job.back + c[0]].color = Lit_By(own, Light_Share(-d));
 }
 
 Begin_AVX2_Code
 
-// Vertices i..i + 7 as Write_Face_Color; false (nothing written) when a lane leaves the vector path.
-bool Write_Eight_Face_Colors(const Corner_Job& job, std::uint32_t i) {
+// Face_Normal over four triangles in double lanes: each coordinate's differences, the cross
+// product and its length in the scalar code's order, then each component divided and rounded to
+// float. A triangle without area comes out NaN, which Light_Dots refuses, so its block is done
+// again by the scalar code, fallback normal and all.
+inline void Four_Face_Normals(const float (&p)[3][3][8], int h, __m128 (&n)[3]) {
+    const auto at = [&](int corner, int axis) { return _mm256_cvtps_pd(_mm_load_ps(&p[corner][axis][4 * h])); };
+    __m256d a[3], b[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        const __m256d base = at(0, axis);
+        a[axis] = _mm256_sub_pd(at(1, axis), base), b[axis] = _mm256_sub_pd(at(2, axis), base);
+    }
+    const __m256d nx = _mm256_sub_pd(_mm256_mul_pd(a[1], b[2]), _mm256_mul_pd(a[2], b[1]));
+    const __m256d ny = _mm256_sub_pd(_mm256_mul_pd(a[2], b[0]), _mm256_mul_pd(a[0], b[2]));
+    const __m256d nz = _mm256_sub_pd(_mm256_mul_pd(a[0], b[1]), _mm256_mul_pd(a[1], b[0]));
+    const __m256d length = _mm256_sqrt_pd(
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)), _mm256_mul_pd(nz, nz)));
+    n[0] = _mm256_cvtpd_ps(_mm256_div_pd(nx, length));
+    n[1] = _mm256_cvtpd_ps(_mm256_div_pd(ny, length));
+    n[2] = _mm256_cvtpd_ps(_mm256_div_pd(nz, length));
+}
+
+// Eight triangles (c: their 24 indices) as Write_Face_Color; false (nothing written) when a lane's
+// light leaves the vector path.
+bool Write_Eight_Face_Colors(const Corner_Job& job, const std::uint32_t* c) {
     const Mesh_View& view = job.view;
-    const Lanes_XYZ m = Load_XYZ(&view.Face_Normals[i]);
-    const Lanes_XYZ n{Row(job.v.Turn, 0, m), Row(job.v.Turn, 1, m), Row(job.v.Turn, 2, m)};
-    __m256 d, front_share, back_share = _mm256_setzero_ps();
-    if (!Light_Dots(job.light, n, d)) return false;
-    Light_Shares(d, front_share);
-    if (job.back != 0) Light_Shares(_mm256_xor_ps(d, _mm256_set1_ps(-0.0f)), back_share);
+    alignas(32) float p[3][3][8];  // corner, axis, triangle
+    alignas(32) float normal[3][8];
     alignas(32) std::uint32_t own[8], lit[8];
-    for (std::uint32_t j = 0; j < 8; ++j) own[j] = Own_Color(view, Original(view, i + j));
+    for (int j = 0; j < 8; ++j) {
+        const std::uint32_t start = Original(view, c[3 * j]);
+        const Vector3* q[3] = {&view.Positions[start], &Drawn_Position(view, c[3 * j + 1]),
+                               &Drawn_Position(view, c[3 * j + 2])};
+        for (int k = 0; k < 3; ++k) p[k][0][j] = q[k]->x, p[k][1][j] = q[k]->y, p[k][2][j] = q[k]->z;
+        own[j] = Own_Color(view, start);
+    }
+    for (int h = 0; h < 2; ++h) {
+        __m128 n[3];
+        Four_Face_Normals(p, h, n);
+        for (int axis = 0; axis < 3; ++axis) _mm_store_ps(&normal[axis][4 * h], n[axis]);
+    }
+    const Lanes_XYZ m{_mm256_load_ps(normal[0]), _mm256_load_ps(normal[1]), _mm256_load_ps(normal[2])};
+    const Lanes_XYZ n{Row(job.v.Turn, 0, m), Row(job.v.Turn, 1, m), Row(job.v.Turn, 2, m)};
+    __m256 d, share;
+    if (!Light_Dots(job.light, n, d)) return false;
     const __m256i colors = _mm256_load_si256(reinterpret_cast<const __m256i*>(own));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lit), Lit_Colors(colors, front_share));
-    for (std::uint32_t j = 0; j < 8; ++j) job.out[i + j].color = lit[j];
+    Light_Shares(d, share);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lit), Lit_Colors(colors, share));
+    for (int j = 0; j < 8; ++j) job.out[c[3 * j]].color = lit[j];
     if (job.back == 0) return true;
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lit), Lit_Colors(colors, back_share));
-    for (std::uint32_t j = 0; j < 8; ++j) job.out[job.back + i + j].color = lit[j];
+    Light_Shares(_mm256_xor_ps(d, _mm256_set1_ps(-0.0f)), share);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lit), Lit_Colors(colors, share));
+    for (int j = 0; j < 8; ++j) job.out[job.back + c[3 * j]].color = lit[j];
     return true;
 }
 
 End_AVX2_Code
 
-void Write_Face_Colors(const Corner_Job& job, std::uint32_t first, std::uint32_t end) {
-    std::uint32_t i = first;
-    if (Has_AVX2 && job.vectors && !job.view.Face_Normals.empty())
-        for (; i + 8 <= end; i += 8)
-            if (!Write_Eight_Face_Colors(job, i))
-                for (std::uint32_t j = i; j < i + 8; ++j) Write_Face_Color(job, j);
-    for (; i < end; ++i) Write_Face_Color(job, i);
-}
-
-// Each triangle's face normal at its first corner's vertex, which no other triangle starts at.
-void Set_Face_Normals(Mesh_View& view, const std::uint32_t* indices, std::uint64_t first, std::uint64_t end) {
-    for (std::uint64_t t = first; t < end; ++t) {
-        const std::uint32_t* c = indices + 3 * t;
-        const std::uint32_t start = Original(view, c[0]);
-        view.Face_Normals[c[0]] = Face_Normal(view.Positions[start], Drawn_Position(view, c[1]),
-                                              Drawn_Position(view, c[2]), view.Normals[start]);
-    }
+void Write_Face_Colors(const Corner_Job& job, const std::uint32_t* indices, std::uint64_t first,
+                       std::uint64_t end) {
+    std::uint64_t t = first;
+    if (Has_AVX2 && job.vectors)
+        for (; t + 8 <= end; t += 8)
+            if (!Write_Eight_Face_Colors(job, indices + 3 * t))
+                for (std::uint64_t k = t; k < t + 8; ++k) Write_Face_Color(job, indices + 3 * k);
+    for (; t < end; ++t) Write_Face_Color(job, indices + 3 * t);
 }
 
 }  // namespace
+
+void Place_Both_Eyes(const Mesh_View& view, const Mesh_Projection& v, Lit_Vertex* places, bool vectors) {
+    const auto own = std::uint32_t(view.Positions.size());
+    std::uint32_t i = 0;
+    if (Has_AVX2 && vectors)
+        for (; i + 8 <= own; i += 8) Place_Eight_Both_Eyes(view, v, places, i);
+    for (; i < own; ++i) {
+        const Vector3 p = Turned(v.Turn, view.Positions[i]);
+        const float inv = Inverse_Distance(v, p);
+        Lit_Vertex& c = places[i];
+        c.sx = Screen_X(v, Right_Eye, p.x, inv), c.sy = Screen_Y(v, Right_Eye, p.y, inv);
+        c.tu = Screen_X(v, Left_Eye, p.x, inv), c.tv = Screen_Y(v, Left_Eye, p.y, inv);
+        c.rhw = inv * v.Focal;
+    }
+    for (std::uint32_t j = 0; j < view.Copy_Of.size(); ++j) places[own + j] = places[view.Copy_Of[j]];
+}
 
 Mesh_Projection Projection_Of(const Scene& scene, const Matrix3& turn) {
     Mesh_Projection v;
@@ -450,9 +512,7 @@ Mesh_Projection Projection_Of(const Scene& scene, const Matrix3& turn) {
 void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevice8& device,
                        const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors) {
     const bool flat = scene.Lighting_On && !scene.Gouraud_Selected;
-    const Vector3* normals = !scene.Lighting_On                   ? nullptr
-                             : flat && !view.Face_Normals.empty() ? view.Face_Normals.data()
-                                                                  : view.Normals.data();
+    const Vector3* normals = scene.Lighting_On ? view.Normals.data() : nullptr;
     Corner_Job job{view, v,      Corner_Light_Of(scene), eye, normals, view.Two_Sided ? view.Vertices : 0,
                    out,  vectors};
     auto own = [&job, whole](std::uint64_t first, std::uint64_t end) {
@@ -460,36 +520,10 @@ void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevic
     };
     Share_Work(device, view.Positions.size(), own);
     if (!whole || !flat) return;
-    auto faces = [&job](std::uint64_t first, std::uint64_t end) {
-        Write_Face_Colors(job, job.own + std::uint32_t(first), job.own + std::uint32_t(end));
-    };
-    Share_Work(device, view.Copy_Of.size(), faces);
-}
-
-// Made from the model-space positions with the same double arithmetic at each switch to flat
-// shading, so that a view drawn otherwise holds none.
-void Hold_Face_Normals(const Scene& scene, Mesh_View& view, IDirect3DDevice8& device) {
-    const bool flat = scene.Lighting_On && !scene.Gouraud_Selected;
-    if (!flat) {
-        std::vector<Vector3>().swap(view.Face_Normals);
-        return;
-    }
-    if (!view.Face_Normals.empty() || view.Vertices == 0) return;
     void* indices = nullptr;
     if (Lock(*view.Indices, 0, 0, &indices, D3DLOCK_READONLY) != D3D_OK) return;
-    try {
-        view.Face_Normals.resize(view.Vertices);
-    } catch (const std::bad_alloc&) {  // the frame then lights each vertex with its own normal
-        Unlock(*view.Indices);
-        return;
-    }
-    auto own = [&view](std::uint64_t first, std::uint64_t end) {
-        for (auto i = std::uint32_t(first); i < end; ++i)
-            view.Face_Normals[i] = view.Normals[Original(view, i)];
-    };
-    Share_Work(device, view.Vertices, own);
-    auto faces = [&view, &indices](std::uint64_t first, std::uint64_t end) {
-        Set_Face_Normals(view, static_cast<const std::uint32_t*>(indices), first, end);
+    auto faces = [&job, indices](std::uint64_t first, std::uint64_t end) {
+        Write_Face_Colors(job, static_cast<const std::uint32_t*>(indices), first, end);
     };
     Share_Work(device, view.Triangles, faces);
     Unlock(*view.Indices);

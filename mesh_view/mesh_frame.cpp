@@ -43,7 +43,6 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
     if (level == D3DERR_DEVICENOTRESET) Init_Device(renderer, false);
     if (!Mesh_Depth_Ready(renderer)) return false;
     const Mesh_Projection v = Projection_Of(scene, view.Turn);
-    Hold_Face_Normals(scene, view, device);
     Clear(device, 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000u, 0.0f, 0);
     BeginScene(device);
     Mesh_States(device, scene, true);
@@ -67,23 +66,14 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
     return true;
 }
 
-// Face normals are held for the one view drawn, full or a level: a 4 M-triangle mesh shaded flat
-// then holds 12 bytes a drawn vertex once, and the full view makes its own again (tens of
-// milliseconds at that size) at its first frame after a motion drew a level.
-void Let_Go_Face_Normals_But(Mesh_View& view, const Mesh_View& drawn) {
-    if (&view != &drawn) std::vector<Vector3>().swap(view.Face_Normals);
-    for (Mesh_View& level : view.Levels)
-        if (&level != &drawn) std::vector<Vector3>().swap(level.Face_Normals);
-}
-
 }  // namespace
 
 // At a level, the level's own view draws, turned as the full one; the counts are the level's.
 void Draw_Mesh_Scene(const Scene& scene, Mesh_View& view, Renderer& renderer) {
-    const std::size_t level = std::min(view.Pair_Level, Mesh_Level_Count(view));
+    std::size_t level = std::min(view.Pair_Level, Mesh_Level_Count(view));
+    if (level != 0 && !Make_Mesh_Level(view, level, renderer)) level = 0;
     Mesh_View& drawn = level == 0 ? view : view.Levels[level - 1];
     drawn.Turn = view.Turn;
-    Let_Go_Face_Normals_But(view, drawn);
     const bool done = Draw_Mesh_Eyes(scene, drawn, renderer, 0, Eye_Count - 1);
     view.Drawn_Level = level;
     if (level != 0) {
@@ -96,7 +86,6 @@ void Draw_Mesh_Scene(const Scene& scene, Mesh_View& view, Renderer& renderer) {
 bool Draw_Mesh_Eye(const Scene& scene, Mesh_View& view, Renderer& renderer, int eye) {
     if (eye < 0 || eye >= Eye_Count) Raise(Fault_Kind::Subscript_Out_Of_Range);
     view.Drawn_Level = 0;  // pictures and figures are always of the full mesh
-    Let_Go_Face_Normals_But(view, view);
     return Draw_Mesh_Eyes(scene, view, renderer, eye, eye);
 }
 
@@ -109,7 +98,6 @@ Eye_Drawing Mesh_Drawing(const Scene& scene, Mesh_View& view, Renderer& renderer
 bool Write_Mesh_Corners(const Scene& scene, Mesh_View& view, Renderer& renderer) {
     if (!renderer.Device || !Mesh_View_Loaded(view)) return false;
     const Mesh_Projection v = Projection_Of(scene, view.Turn);
-    Hold_Face_Normals(scene, view, *renderer.Device);
     bool done = true;
     for (int k = 0; k < Eye_Count; ++k) done = Write_Corners(scene, view, *renderer.Device, v, k, k == 0) && done;
     return done;

@@ -44,23 +44,13 @@ void Hold_Array(std::vector<T>& out, const std::vector<T>& in, std::vector<T>* m
     std::copy_n(in.begin(), std::min(count, in.size() / unit * unit), out.begin());
 }
 
-// Positions and normals as the view's records (no padding: the same floats in the same order).
-void Hold_Vectors(std::vector<Vector3>& out, const std::vector<float>& in, std::size_t vertices) {
-    static_assert(sizeof(Vector3) == 3 * sizeof(float) && std::is_trivially_copyable_v<Vector3>);
-    Reserve_Huge(out, vertices);
-    out.resize(vertices);
-    std::memcpy(out.data(), in.data(), std::min(in.size(), 3 * vertices) * sizeof(float));
-}
-
 // The mesh's own vertices; a vertex past the end of a shorter colour or texture array is white
-// and at 0, 0. A mesh that may be given up (`movable`) lends its colour and texture arrays, and
-// its positions and normals are let go as soon as they are copied.
+// and at 0, 0. A mesh that may be given up (`movable`) lends every array the view holds whole.
 void Hold_Vertices(Mesh_View& view, const Mesh& mesh, Mesh* movable) {
     const std::size_t vertices = std::size_t(Vertex_Count(mesh));
-    Hold_Vectors(view.Positions, mesh.Positions, vertices);
-    Hold_Vectors(view.Normals, mesh.Normals, vertices);
-    if (movable != nullptr)
-        std::vector<float>().swap(movable->Positions), std::vector<float>().swap(movable->Normals);
+    Hold_Array(view.Positions.Floats, mesh.Positions, movable ? &movable->Positions : nullptr, 3 * vertices, 3,
+               0.0f);
+    Hold_Array(view.Normals.Floats, mesh.Normals, movable ? &movable->Normals : nullptr, 3 * vertices, 3, 0.0f);
     if (Has_Own_Colors(mesh.Colors))
         Hold_Array(view.Colors, mesh.Colors, movable ? &movable->Colors : nullptr, vertices, 1, 0xFFFFFFu);
     if (Has_Own_Tex_Coords(mesh.Tex_Coords))
@@ -78,17 +68,21 @@ void Provoking_Order(Mesh_View& view, const std::uint32_t* indices, std::size_t 
     const std::size_t vertices = view.Positions.size();
     // A byte a flag rather than a bit: the loop's reads and writes of them are its cost.
     std::vector<std::uint8_t> taken(vertices, 0), copied(count / 3, 0);
-    std::vector<std::uint32_t> first_copy(vertices + 1, 0);
+    std::size_t copies = 0;
     for (std::size_t t = 0; t + 2 < count; t += 3) {
         const std::uint32_t* c = &indices[t];
         int first = 0;
         while (first < 3 && taken[c[first]]) ++first;
-        if (first == 3) copied[t / 3] = 1, ++first_copy[c[0] + 1], first = 0;
+        if (first == 3) copied[t / 3] = 1, ++copies, first = 0;
         taken[c[first]] = 1;
         order[t] = c[first % 3], order[t + 1] = c[(first + 1) % 3], order[t + 2] = c[(first + 2) % 3];
     }
+    if (copies == 0) return;  // a mesh with a vertex of its own for every triangle needs no table
+    // A copied triangle keeps its corners' order, so its first index is the original.
+    std::vector<std::uint32_t> first_copy(vertices + 1, 0);
+    for (std::size_t t = 0; t < copied.size(); ++t)
+        if (copied[t]) ++first_copy[order[3 * t] + 1];
     std::partial_sum(first_copy.begin(), first_copy.end(), first_copy.begin());
-    if (first_copy.back() == 0) return;
     view.Copy_Of.resize(first_copy.back());
     std::vector<std::uint32_t> next(first_copy.begin(), first_copy.end() - 1);
     for (std::size_t t = 0; t < copied.size(); ++t) {
@@ -176,46 +170,40 @@ void Gather(std::vector<T>& out, const std::vector<T>& in, const std::vector<std
 // A level as a view of its own: only the vertices its triangles use, numbered in the order they
 // first appear, with the full view's attributes. Provoking_Order then gives its triangles their
 // own first corners, so flat shading lights each with its own normal. `number` has an entry per
-// vertex of the full mesh, all `Unused` before and after.
+// vertex of the full mesh, all `Unused` before.
 constexpr std::uint32_t Unused = std::numeric_limits<std::uint32_t>::max();
 
-std::int32_t Load_Level(Mesh_View& level, const Mesh_View& full, const Mesh& mesh, const Mesh_Level& source,
-                        std::vector<std::uint32_t>& number, Renderer& renderer) {
-    Start_View(level, mesh, source.Indices.size() / 3);
-    const std::size_t count = source.Indices.size();
-    std::vector<std::uint32_t> indices(count), originals(std::min(count, number.size()));
+std::int32_t Load_Level(Mesh_View& level, const Mesh_View& full, std::uint32_t* number, Renderer& renderer) {
+    const std::vector<std::uint32_t>& source = level.Level_Source;
+    const std::size_t count = source.size();
+    std::vector<std::uint32_t> indices(count), originals(std::min(count, full.Positions.size()));
     std::uint32_t used = 0;
     for (std::size_t t = 0; t < count; ++t) {
-        const std::uint32_t i = source.Indices[t];
+        const std::uint32_t i = source[t];
         if (number[i] == Unused) number[i] = used, originals[used++] = i;
         indices[t] = number[i];
     }
     originals.resize(used);
-    for (const std::uint32_t i : originals) number[i] = Unused;
-    Gather(level.Positions, full.Positions, originals, 1);
-    Gather(level.Normals, full.Normals, originals, 1);
+    Gather(level.Positions.Floats, full.Positions.Floats, originals, 3);
+    Gather(level.Normals.Floats, full.Normals.Floats, originals, 3);
     Gather(level.Colors, full.Colors, originals, 1);
     Gather(level.Tex_Coords, full.Tex_Coords, originals, 2);
     if (const std::int32_t r = Make_Indices(level, renderer, indices.data(), count); r != D3D_OK) return r;
     return Make_Corner_Buffer(level, renderer);
 }
 
-// The levels only make frames quicker: a mesh whose levels do not fit in memory or in the
-// device's buffers is still shown, at full detail alone.
-void Load_Levels(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
-    if (mesh.Levels.empty()) return;
-    try {
-        std::vector<std::uint32_t> number(view.Positions.size(), Unused);
-        view.Levels.reserve(mesh.Levels.size());
-        for (const Mesh_Level& level : mesh.Levels) {
-            view.Levels.emplace_back();
-            if (Load_Level(view.Levels.back(), view, mesh, level, number, renderer) != D3D_OK) {
-                view.Levels.clear();
-                return;
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        view.Levels.clear();
+// The levels' triangles are kept as the file gives them (a third of the full list's indices at
+// most) and each level's view is made at the first frame that draws it: a picture never draws
+// one, and a drag draws one or two of them.
+void Hold_Levels(Mesh_View& view, const Mesh& mesh, Mesh* movable) {
+    view.Levels.resize(mesh.Levels.size());
+    for (std::size_t l = 0; l < mesh.Levels.size(); ++l) {
+        Mesh_View& level = view.Levels[l];
+        Start_View(level, mesh, mesh.Levels[l].Indices.size() / 3);
+        if (movable != nullptr)
+            level.Level_Source = std::move(movable->Levels[l].Indices);
+        else
+            level.Level_Source = mesh.Levels[l].Indices;
     }
 }
 
@@ -229,7 +217,7 @@ std::int32_t Load(Mesh_View& view, const Mesh& mesh, Mesh* movable, Renderer& re
         return r;
     if (movable != nullptr) std::vector<std::uint32_t>().swap(movable->Indices);
     if (const std::int32_t r = Make_Corner_Buffer(view, renderer); r != D3D_OK) return r;
-    Load_Levels(view, mesh, renderer);
+    Hold_Levels(view, mesh, movable);
     // A device that cannot be reset now (its window hidden) gets its depth surface at the first
     // frame that can draw.
     const std::int32_t r = Use_Depth_Surface(renderer, true);
@@ -305,7 +293,35 @@ std::string Try_Load_Mesh_View(Mesh_View& view, const std::string& mesh_path, co
     return {};
 }
 
-// The positions are the mesh's floats in the mesh's order (Hold_Vectors), so a byte compare says
+// The levels only make frames quicker: a mesh whose level does not fit in memory or in the
+// device's buffers is still shown, at full detail alone.
+bool Make_Mesh_Level(Mesh_View& view, std::size_t level, Renderer& renderer) {
+    if (level == 0 || level > view.Levels.size() || !renderer.Device) return false;
+    Mesh_View& made = view.Levels[level - 1];
+    if (Mesh_View_Loaded(made)) return true;
+    // The numbering's room is the full view's corner buffer, already in memory: 32 bytes a drawn
+    // vertex against the 4 the numbering needs, and every frame writes it whole before it draws
+    // (the figures place their corners there too).
+    void* room = nullptr;
+    std::int32_t r = Lock(*view.Corners, 0, 0, &room, 0);
+    if (r != D3D_OK) return false;
+    auto* number = static_cast<std::uint32_t*>(room);
+    std::fill_n(number, view.Positions.size(), Unused);
+    try {
+        r = Load_Level(made, view, number, renderer);
+    } catch (const std::bad_alloc&) {
+        r = Err_Out_Of_Memory;
+    }
+    Unlock(*view.Corners);
+    if (r != D3D_OK) {
+        view.Levels.clear();
+        return false;
+    }
+    std::vector<std::uint32_t>().swap(made.Level_Source);
+    return true;
+}
+
+// The positions are the mesh's floats in the mesh's order (Hold_Vertices), so a byte compare says
 // whether `mesh` is the one on show.
 bool Shows_Mesh(const Mesh_View& view, const Mesh& mesh) {
     return Mesh_View_Loaded(view) && view.Triangles == Triangle_Count(mesh) &&
@@ -316,7 +332,8 @@ bool Shows_Mesh(const Mesh_View& view, const Mesh& mesh) {
 
 bool Add_Mesh_View_Levels(Mesh_View& view, const Mesh& mesh, Renderer& renderer) {
     if (!view.Levels.empty() || mesh.Levels.empty() || !Shows_Mesh(view, mesh)) return false;
-    Load_Levels(view, mesh, renderer);
+    if (!renderer.Device) return false;
+    Hold_Levels(view, mesh, nullptr);  // each made at the first frame that draws it
     return !view.Levels.empty();
 }
 

@@ -23,6 +23,10 @@
 //   Mesh_Statistics(view)                      the Information panel's counts, 64-bit
 //   Mesh_Level_For_Budget(view, triangles)     the level to draw within a triangle budget, as
 //                                              Level_For_Budget picks for the mesh it came from
+//   Make_Mesh_Level(view, level, renderer)     a level's own view and buffers, made at the first
+//                                              frame that draws it (or before, by a caller that
+//                                              wants it ready); false, and no levels kept, when
+//                                              they do not fit
 //   Add_Mesh_View_Levels(view, mesh, renderer) the levels of the mesh on show, made after it was
 //                                              loaded (the window has them made in the background)
 // For the model on show, whichever path draws it (the window's frame pass, the snapshot tool):
@@ -58,9 +62,23 @@ struct Mesh_Projection {
     Matrix3 Turn{};
 };
 
+// x, y, z triples seen as Vector3 records over a flat array of floats, so that a mesh given up to
+// the view lends its own positions and normals rather than have them copied.
+struct Vector3_Array {
+    std::vector<float> Floats;  // three a vector
+
+    std::size_t size() const { return Floats.size() / 3; }
+    bool empty() const { return Floats.size() < 3; }
+    Vector3* data() { return reinterpret_cast<Vector3*>(Floats.data()); }
+    const Vector3* data() const { return reinterpret_cast<const Vector3*>(Floats.data()); }
+    Vector3& operator[](std::size_t i) { return data()[i]; }
+    const Vector3& operator[](std::size_t i) const { return data()[i]; }
+};
+static_assert(sizeof(Vector3) == 3 * sizeof(float) && alignof(Vector3) == alignof(float));
+
 struct Mesh_View {
     // The mesh's own vertices, each turned, lit and projected once per eye and frame.
-    std::vector<Vector3> Positions, Normals;  // model units; unit normals
+    Vector3_Array Positions, Normals;         // model units; unit normals
     std::vector<std::uint32_t> Colors;        // 0x00RRGGBB; none held when every vertex is white
     std::vector<float> Tex_Coords;            // u, v per vertex; none held when every one is 0, 0
     // The vertices as drawn: the mesh's own, then copies of some of them, so that each triangle's
@@ -69,10 +87,6 @@ struct Mesh_View {
     // the copies of vertex i are numbered First_Copy[i] to First_Copy[i + 1] - 1 (both empty when
     // no vertex is copied).
     std::vector<std::uint32_t> Copy_Of, First_Copy;
-    // Only while lit and shaded flat, and only in the view (full or level) last drawn, per vertex
-    // as drawn: the face normal of the triangle it starts (its own normal if it starts none);
-    // made at the first such frame of that view.
-    std::vector<Vector3> Face_Normals;
     std::uint32_t Vertices = 0;               // as drawn, of one side
     std::uint64_t Triangles = 0;              // of the mesh
     bool Two_Sided = false;                   // back faces drawn too, from a second set of corners
@@ -82,8 +96,10 @@ struct Mesh_View {
     Vertex_Buffer_Ptr Corners;
     Index_Buffer_Ptr Indices;                 // front triangles, then the back ones reversed
     // The simplified levels (mesh/mesh.h), 1.. in the mesh's order, each loaded as a mesh of its
-    // own over only the vertices it uses, so that a level's frame turns and lights those alone.
+    // own over only the vertices it uses, so that a level's frame turns and lights those alone;
+    // made at the first frame that draws it (Make_Mesh_Level), until then its Level_Source alone.
     std::vector<Mesh_View> Levels;
+    std::vector<std::uint32_t> Level_Source;  // a level not yet made: its triangles, full numbering
     std::size_t Pair_Level = 0;               // what Draw_Mesh_Scene draws; eyes alone are full
     std::size_t Drawn_Level = 0;              // what the last frame drew (Drawn counts it)
     bool Depth_Ready = false;                 // the device has its depth surface
@@ -144,6 +160,7 @@ bool Add_Mesh_View_Levels(Mesh_View& view, const Mesh& mesh, Renderer& renderer)
 // The most detailed level with at most `triangles` triangles (0, the full mesh, when it fits or
 // there are no levels), else the coarsest; and a level's triangles (past the last, the coarsest's).
 std::size_t Mesh_Level_Count(const Mesh_View& view);
+bool Make_Mesh_Level(Mesh_View& view, std::size_t level, Renderer& renderer);
 std::size_t Mesh_Level_For_Budget(const Mesh_View& view, std::uint64_t triangles);
 std::uint64_t Mesh_Level_Triangles(const Mesh_View& view, std::size_t level);
 

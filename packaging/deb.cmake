@@ -29,6 +29,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's image format plugins are loaded, never linked, so dpkg-shlibdeps cannot see them: without
 # them a texture in TGA, TIFF or WebP is not read and the model shows white.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-image-formats-plugins)
+# FFmpeg's libraries are opened at the first video (video/ffmpeg_calls.cpp), not linked, so they
+# are named here too: the packages of the sonames the build's headers give.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFMPEG_PACKAGES REQUIRED libavformat libavcodec libavutil libswscale)
+set(ffmpeg_packages "")
+foreach(library libavformat libavcodec libavutil libswscale)
+  string(REGEX MATCH "^[0-9]+" major "${FFMPEG_PACKAGES_${library}_VERSION}")
+  string(APPEND ffmpeg_packages ", ${library}${major}")
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins${ffmpeg_packages}")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -1,7 +1,11 @@
 // Vertex and index buffers and the indexed draw: the memory a model too large to hand over a
 // face at a time lives in, and triangle lists drawn from it with the index range checked once.
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <new>
 
 #include "render/device.h"
@@ -9,6 +13,28 @@
 #include "render/rasterizer.h"
 
 namespace {
+
+constexpr std::size_t Huge_Page = std::size_t{2} << 20;
+constexpr std::size_t Small_Page = std::size_t{4} << 10;
+
+std::size_t Mapped_Bytes(std::size_t bytes) {
+    return (bytes + Small_Page - 1) / Small_Page * Small_Page;
+}
+
+// A mapping of its own, starting on a 2 MiB boundary so that every whole huge page of it can be
+// one; the slack mapped for the alignment is given back at once.
+void* Map_Big_Buffer(std::size_t bytes) {
+    const std::size_t size = Mapped_Bytes(bytes);
+    void* raw = ::mmap(nullptr, size + Huge_Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + Huge_Page - 1) & ~std::uintptr_t(Huge_Page - 1);
+    if (aligned > start) ::munmap(raw, aligned - start);
+    if (const std::size_t tail = start + size + Huge_Page - (aligned + size); tail > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + size), tail);
+    if (size >= Huge_Page) ::madvise(reinterpret_cast<void*>(aligned), size / Huge_Page * Huge_Page, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
 
 constexpr std::uint32_t Known_Usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
 constexpr std::uint32_t Known_Lock_Flags = D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE | D3DLOCK_READONLY;
@@ -68,6 +94,21 @@ bool Indices_Inside(const IDirect3DIndexBuffer8& buffer, std::size_t first, std:
 
 }  // namespace
 
+void* Allocate_Buffer_Memory(std::size_t bytes) {
+    if (bytes >= Big_Buffer_Bytes) return Map_Big_Buffer(bytes);
+    void* memory = std::calloc(std::max<std::size_t>(bytes, 1), 1);
+    if (memory == nullptr) throw std::bad_alloc();
+    return memory;
+}
+
+void Free_Buffer_Memory(void* memory, std::size_t bytes) {
+    if (memory == nullptr) return;
+    if (bytes >= Big_Buffer_Bytes)
+        ::munmap(memory, Mapped_Bytes(bytes));
+    else
+        std::free(memory);
+}
+
 void Buffer_Release::operator()(IDirect3DVertexBuffer8* buffer) const {
     delete buffer;
 }
@@ -97,7 +138,9 @@ std::int32_t Lock(IDirect3DVertexBuffer8& buffer, std::uint32_t offset, std::uin
 
 std::int32_t Lock(IDirect3DIndexBuffer8& buffer, std::uint32_t offset, std::uint32_t size, void** data,
                   std::uint32_t flags) {
-    return Lock_Records(buffer.Indices, buffer.Locked, offset, size, data, flags);
+    const std::int32_t r = Lock_Records(buffer.Indices, buffer.Locked, offset, size, data, flags);
+    if (r == D3D_OK) buffer.Read_Only = (flags & D3DLOCK_READONLY) != 0;
+    return r;
 }
 
 std::int32_t Unlock(IDirect3DVertexBuffer8& buffer) {
@@ -109,6 +152,7 @@ std::int32_t Unlock(IDirect3DVertexBuffer8& buffer) {
 std::int32_t Unlock(IDirect3DIndexBuffer8& buffer) {
     if (!buffer.Locked) return D3DERR_INVALIDCALL;
     buffer.Locked = false;
+    if (buffer.Read_Only) return D3D_OK;  // nothing written: the range found before still holds
     const auto [lo, hi] = std::minmax_element(buffer.Indices.begin(), buffer.Indices.end());
     buffer.Min_Index = *lo, buffer.Max_Index = *hi;
     return D3D_OK;

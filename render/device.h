@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/buffer_memory.h"
 #include "render/device_test_hooks.h"
 #include "render/draw_queue.h"
 #include "render/renderer.h"
@@ -47,13 +48,14 @@ struct Depth_Test {
 
 // A buffer's memory; Locked between Lock and Unlock.
 struct IDirect3DVertexBuffer8 {
-    std::vector<Lit_Vertex> Vertices;
+    Buffer_Records<Lit_Vertex> Vertices;
     bool Locked;
 };
 
 struct IDirect3DIndexBuffer8 {
-    std::vector<std::uint32_t> Indices;
+    Buffer_Records<std::uint32_t> Indices;
     bool Locked;
+    bool Read_Only;                      // the lock was D3DLOCK_READONLY: Unlock finds the same
     std::uint32_t Min_Index, Max_Index;  // of all indices, as the last Unlock found them
 };
 

@@ -6,14 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libavutil/stereo3d.h>
-#include <libswscale/swscale.h>
-}
+#include "video/ffmpeg_calls.h"
 
 namespace {
 
@@ -48,7 +41,7 @@ std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
 
 QString Reason(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    Ffmpeg().av_strerror(code, text, sizeof text);
     return QString::fromUtf8(text);
 }
 
@@ -75,16 +68,17 @@ struct Video_State {
     std::int64_t Next_Pts = 0;
 
     ~Video_State() {
-        sws_freeContext(Scaler);
-        av_packet_free(&Packet);
-        av_frame_free(&Frame);
-        avcodec_free_context(&Codec);
+        if (!Ffmpeg_Open()) return;  // nothing of FFmpeg's was made
+        Ffmpeg().sws_freeContext(Scaler);
+        Ffmpeg().av_packet_free(&Packet);
+        Ffmpeg().av_frame_free(&Frame);
+        Ffmpeg().avcodec_free_context(&Codec);
         if (Format) {
             if (Format->pb) {
-                av_freep(&Format->pb->buffer);
-                avio_context_free(&Format->pb);
+                Ffmpeg().av_freep(&Format->pb->buffer);
+                Ffmpeg().avio_context_free(&Format->pb);
             }
-            avformat_free_context(Format);
+            Ffmpeg().avformat_free_context(Format);
         }
     }
 };
@@ -97,15 +91,16 @@ namespace {
 constexpr int Io_Buffer_Size = 1 << 16;
 
 bool Open_Output(Video_State& v, const char* muxer, QString& error) {
+    if (!Open_Ffmpeg(error)) return false;
     // The libraries' progress and statistics lines are no business of our users; their
     // errors come back as codes, which the messages here report.
-    av_log_set_level(AV_LOG_ERROR);
-    const int made = avformat_alloc_output_context2(&v.Format, nullptr, muxer, nullptr);
+    Ffmpeg().av_log_set_level(AV_LOG_ERROR);
+    const int made = Ffmpeg().avformat_alloc_output_context2(&v.Format, nullptr, muxer, nullptr);
     if (made < 0) return Failed(error, QString("cannot make a %1 file").arg(muxer), made);
-    auto* buffer = static_cast<unsigned char*>(av_malloc(Io_Buffer_Size));
-    v.Format->pb = avio_alloc_context(buffer, Io_Buffer_Size, 1, &v.Output, nullptr, Write_Packet, Seek);
+    auto* buffer = static_cast<unsigned char*>(Ffmpeg().av_malloc(Io_Buffer_Size));
+    v.Format->pb = Ffmpeg().avio_alloc_context(buffer, Io_Buffer_Size, 1, &v.Output, nullptr, Write_Packet, Seek);
     if (!v.Format->pb) {
-        av_free(buffer);
+        Ffmpeg().av_free(buffer);
         return Failed(error, "cannot make the output", AVERROR(ENOMEM));
     }
     v.Format->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -114,13 +109,13 @@ bool Open_Output(Video_State& v, const char* muxer, QString& error) {
 
 // libx264 when Debian's libavcodec has it (it does), any other H.264 encoder otherwise.
 const AVCodec* H264_Encoder() {
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-    return codec ? codec : avcodec_find_encoder(AV_CODEC_ID_H264);
+    const AVCodec* codec = Ffmpeg().avcodec_find_encoder_by_name("libx264");
+    return codec ? codec : Ffmpeg().avcodec_find_encoder(AV_CODEC_ID_H264);
 }
 
 bool Open_Encoder(Video_State& v, const AVCodec* codec, int width, int height, int fps, QString& error) {
     if (!codec) return Failed(error, "no encoder for the video", AVERROR_ENCODER_NOT_FOUND);
-    v.Codec = avcodec_alloc_context3(codec);
+    v.Codec = Ffmpeg().avcodec_alloc_context3(codec);
     v.Codec->width = width;
     v.Codec->height = height;
     v.Codec->time_base = {1, fps};
@@ -132,24 +127,24 @@ bool Open_Encoder(Video_State& v, const AVCodec* codec, int width, int height, i
         v.Codec->color_range = AVCOL_RANGE_MPEG;
         v.Codec->gop_size = fps;
         // Visually lossless at a modest size, and a preset that keeps a turntable quick.
-        av_opt_set(v.Codec->priv_data, "preset", "fast", 0);
-        av_opt_set(v.Codec->priv_data, "crf", "18", 0);
+        Ffmpeg().av_opt_set(v.Codec->priv_data, "preset", "fast", 0);
+        Ffmpeg().av_opt_set(v.Codec->priv_data, "crf", "18", 0);
     }
     if (v.Format->oformat->flags & AVFMT_GLOBALHEADER) v.Codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    const int opened = avcodec_open2(v.Codec, codec, nullptr);
+    const int opened = Ffmpeg().avcodec_open2(v.Codec, codec, nullptr);
     if (opened < 0) return Failed(error, "cannot open the encoder", opened);
-    v.Stream = avformat_new_stream(v.Format, nullptr);
+    v.Stream = Ffmpeg().avformat_new_stream(v.Format, nullptr);
     if (!v.Stream) return Failed(error, "cannot add the video stream", AVERROR(ENOMEM));
     v.Stream->time_base = v.Codec->time_base;
     v.Stream->avg_frame_rate = v.Codec->framerate;
-    const int copied = avcodec_parameters_from_context(v.Stream->codecpar, v.Codec);
+    const int copied = Ffmpeg().avcodec_parameters_from_context(v.Stream->codecpar, v.Codec);
     if (copied < 0) return Failed(error, "cannot set the stream", copied);
-    v.Frame = av_frame_alloc();
-    v.Packet = av_packet_alloc();
+    v.Frame = Ffmpeg().av_frame_alloc();
+    v.Packet = Ffmpeg().av_packet_alloc();
     v.Frame->format = v.Pixels;
     v.Frame->width = width;
     v.Frame->height = height;
-    const int buffer = av_frame_get_buffer(v.Frame, 0);
+    const int buffer = Ffmpeg().av_frame_get_buffer(v.Frame, 0);
     if (buffer < 0) return Failed(error, "cannot hold a frame", buffer);
     return true;
 }
@@ -158,13 +153,13 @@ bool Open_Encoder(Video_State& v, const AVCodec* codec, int width, int height, i
 // only when unofficial extensions are allowed, as it is not in the ISO base format).
 bool Tag_Side_By_Side(Video_State& v, QString& error) {
     const std::size_t size = sizeof(AVStereo3D);  // the size the library's own allocation has
-    AVStereo3D* stereo = av_stereo3d_alloc();
+    AVStereo3D* stereo = Ffmpeg().av_stereo3d_alloc();
     if (!stereo) return Failed(error, "cannot tag the stereo layout", AVERROR(ENOMEM));
     stereo->type = AV_STEREO3D_SIDEBYSIDE;  // flags 0: the left eye's view on the left
-    const int added = av_stream_add_side_data(v.Stream, AV_PKT_DATA_STEREO3D,
+    const int added = Ffmpeg().av_stream_add_side_data(v.Stream, AV_PKT_DATA_STEREO3D,
                                               reinterpret_cast<std::uint8_t*>(stereo), size);
     if (added < 0) {
-        av_free(stereo);
+        Ffmpeg().av_free(stereo);
         return Failed(error, "cannot tag the stereo layout", added);
     }
     v.Format->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
@@ -172,8 +167,8 @@ bool Tag_Side_By_Side(Video_State& v, QString& error) {
 }
 
 bool Write_Header(Video_State& v, AVDictionary* options, QString& error) {
-    const int written = avformat_write_header(v.Format, &options);
-    av_dict_free(&options);
+    const int written = Ffmpeg().avformat_write_header(v.Format, &options);
+    Ffmpeg().av_dict_free(&options);
     if (written < 0) return Failed(error, "cannot start the file", written);
     v.Header_Written = true;
     return true;
@@ -181,24 +176,24 @@ bool Write_Header(Video_State& v, AVDictionary* options, QString& error) {
 
 // Sends one frame (nullptr: the end) and writes every packet the encoder has ready.
 bool Encode(Video_State& v, const AVFrame* frame, QString& error) {
-    int sent = avcodec_send_frame(v.Codec, frame);
+    int sent = Ffmpeg().avcodec_send_frame(v.Codec, frame);
     if (sent < 0) return Failed(error, "cannot encode a frame", sent);
     for (;;) {
-        const int got = avcodec_receive_packet(v.Codec, v.Packet);
+        const int got = Ffmpeg().avcodec_receive_packet(v.Codec, v.Packet);
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
         if (got < 0) return Failed(error, "cannot encode a frame", got);
-        av_packet_rescale_ts(v.Packet, v.Codec->time_base, v.Stream->time_base);
+        Ffmpeg().av_packet_rescale_ts(v.Packet, v.Codec->time_base, v.Stream->time_base);
         v.Packet->stream_index = v.Stream->index;
-        const int written = av_interleaved_write_frame(v.Format, v.Packet);
+        const int written = Ffmpeg().av_interleaved_write_frame(v.Format, v.Packet);
         if (written < 0) return Failed(error, "cannot write a frame", written);
     }
 }
 
 bool Finish(Video_State& v, QByteArray& bytes, QString& error) {
     if (!Encode(v, nullptr, error)) return false;
-    const int ended = av_write_trailer(v.Format);
+    const int ended = Ffmpeg().av_write_trailer(v.Format);
     if (ended < 0) return Failed(error, "cannot end the file", ended);
-    avio_flush(v.Format->pb);
+    Ffmpeg().avio_flush(v.Format->pb);
     bytes = v.Output.Bytes;
     return true;
 }
@@ -213,13 +208,13 @@ void Copy_Rgb24(const QImage& image, AVFrame* frame) {
 
 bool Convert_To_Yuv(Video_State& v, const QImage& image, QString& error) {
     const QImage bgra = image.convertToFormat(QImage::Format_RGB32);  // B, G, R, 255 in memory
-    v.Scaler = sws_getCachedContext(v.Scaler, bgra.width(), bgra.height(), AV_PIX_FMT_BGRA, v.Frame->width,
+    v.Scaler = Ffmpeg().sws_getCachedContext(v.Scaler, bgra.width(), bgra.height(), AV_PIX_FMT_BGRA, v.Frame->width,
                                     v.Frame->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
                                     nullptr);
     if (!v.Scaler) return Failed(error, "cannot convert the picture", AVERROR(EINVAL));
     const std::uint8_t* source[1] = {bgra.constBits()};
     const int stride[1] = {static_cast<int>(bgra.bytesPerLine())};
-    sws_scale(v.Scaler, source, stride, 0, bgra.height(), v.Frame->data, v.Frame->linesize);
+    Ffmpeg().sws_scale(v.Scaler, source, stride, 0, bgra.height(), v.Frame->data, v.Frame->linesize);
     return true;
 }
 
@@ -232,7 +227,7 @@ bool Add_Frame(Video_State& v, const QImage& image, QString& error) {
                     .arg(v.Frame->height);
         return false;
     }
-    const int writable = av_frame_make_writable(v.Frame);
+    const int writable = Ffmpeg().av_frame_make_writable(v.Frame);
     if (writable < 0) return Failed(error, "cannot hold a frame", writable);
     if (v.Pixels == AV_PIX_FMT_RGB24) {
         Copy_Rgb24(image, v.Frame);
@@ -240,9 +235,9 @@ bool Add_Frame(Video_State& v, const QImage& image, QString& error) {
         return false;
     }
     // In every frame as well, where the H.264 encoder turns it into the frame packing message.
-    av_frame_remove_side_data(v.Frame, AV_FRAME_DATA_STEREO3D);
+    Ffmpeg().av_frame_remove_side_data(v.Frame, AV_FRAME_DATA_STEREO3D);
     if (v.Side_By_Side) {
-        AVStereo3D* stereo = av_stereo3d_create_side_data(v.Frame);
+        AVStereo3D* stereo = Ffmpeg().av_stereo3d_create_side_data(v.Frame);
         if (!stereo) return Failed(error, "cannot tag the stereo layout", AVERROR(ENOMEM));
         stereo->type = AV_STEREO3D_SIDEBYSIDE;
     }
@@ -309,10 +304,10 @@ bool Animated_Png_Bytes(const std::vector<QImage>& images, int fps, QByteArray& 
     Video_State v;
     v.Pixels = AV_PIX_FMT_RGB24;
     if (!Open_Output(v, "apng", error) ||
-        !Open_Encoder(v, avcodec_find_encoder(AV_CODEC_ID_APNG), images[0].width(), images[0].height(), fps, error))
+        !Open_Encoder(v, Ffmpeg().avcodec_find_encoder(AV_CODEC_ID_APNG), images[0].width(), images[0].height(), fps, error))
         return false;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "plays", "0", 0);  // 0: repeat without end
+    Ffmpeg().av_dict_set(&options, "plays", "0", 0);  // 0: repeat without end
     if (!Write_Header(v, options, error)) return false;
     for (const QImage& image : images)
         if (!Add_Frame(v, image, error)) return false;

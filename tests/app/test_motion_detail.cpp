@@ -106,6 +106,7 @@ TEST_F(Motion_Detail_Test, TheLevelFitsThePeriodOnlyWhileTheModelMoves) {
     // A level's frame turns and lights only the vertices it uses: 17 x 17 of the grid's 65 x 65,
     // and a copy for each triangle whose corners all start another already.
     EXPECT_EQ(Mesh_Level_Triangles(form->Mesh, 2), 512u);
+    ASSERT_TRUE(Make_Mesh_Level(form->Mesh, 2, form->renderer));  // else made at its first frame
     EXPECT_LT(form->Mesh.Levels[1].Vertices, 2u * 17u * 17u);
     EXPECT_GT(form->Mesh.Vertices, 65u * 65u);
     using std::chrono::milliseconds;

@@ -136,10 +136,6 @@ TEST(Corner_Pass, EightAtATimeWritesTheSameCorners) {
     for (const bool lighting : {false, true})
         for (const bool gouraud : {false, true}) {
             f.Shading(lighting, gouraud);
-            Hold_Face_Normals(*f.scene, f.view, *f.renderer.Device);
-            EXPECT_EQ(f.view.Face_Normals.empty(), !lighting || gouraud) << "held for flat shading alone";
-            for (std::size_t i = 3; i < f.view.Face_Normals.size(); i += 8)
-                f.view.Face_Normals[i] = f.scene->Light_Dir;
             for (int eye = 0; eye < Eye_Count; ++eye) {
                 const std::vector<Lit_Vertex> first = Corners_Written(f, 1 - eye, true, false, blank);
                 EXPECT_TRUE(Same_Bytes(Corners_Written(f, eye, true, true, blank),
@@ -152,6 +148,15 @@ TEST(Corner_Pass, EightAtATimeWritesTheSameCorners) {
                     << "positions over the other eye, eye " << eye;
             }
         }
+    // The figures' places of both eyes at once, turned.
+    Turn_Mesh(f.view, 0.4f, -0.7f, 0.2f);
+    const Mesh_Projection v = Projection_Of(*f.scene, f.view.Turn);
+    std::vector<Lit_Vertex> places[2] = {blank, blank};
+    for (int k = 0; k < 2; ++k) Place_Both_Eyes(f.view, v, places[k].data(), k == 0);
+    EXPECT_TRUE(Same_Bytes(places[0], places[1])) << "both eyes' places for the figures";
+    const std::vector<Lit_Vertex> right = Corners_Written(f, Right_Eye, true, false, blank);
+    EXPECT_EQ(places[0][7].sx, right[7].sx);
+    EXPECT_EQ(places[0][7].rhw, right[7].rhw);
 }
 
 int Painted(const QImage& image, int x, int y) {
@@ -239,6 +244,18 @@ TEST(Mesh_View_Load, AGivenUpMeshLoadsAsAKeptOne) {
     Turn_Mesh(given.view, 0.4f, -0.7f, 0.2f);
     EXPECT_TRUE(copy.Positions.empty() && copy.Colors.empty() && copy.Indices.empty() && copy.Levels.empty());
     ASSERT_EQ(Mesh_Level_Count(given.view), 1u);
+    // A level's view is made when it is first drawn (or asked for), its triangles kept till then.
+    EXPECT_FALSE(Mesh_View_Loaded(given.view.Levels[0]));
+    EXPECT_EQ(given.view.Levels[0].Level_Source.size(), 900u);
+    EXPECT_EQ(Mesh_Level_Triangles(given.view, 1), 300u);
+    Draw_Mesh_Scene(*given.scene, given.view, given.renderer);
+    const Frame_Corners figures = Mesh_Corners(given.view);
+    ASSERT_TRUE(Make_Mesh_Level(kept.view, 1, kept.renderer));
+    ASSERT_TRUE(Make_Mesh_Level(given.view, 1, given.renderer));
+    EXPECT_TRUE(Same_Figures(Mesh_Corners(given.view), figures)) << "making a level keeps the frame's figures";
+    EXPECT_TRUE(given.view.Levels[0].Level_Source.empty());
+    EXPECT_FALSE(Make_Mesh_Level(given.view, 2, given.renderer)) << "no such level";
+    ASSERT_EQ(Mesh_Level_Count(given.view), 1u) << "a level asked for that is not there drops none";
     const Mesh_View* views[2][2] = {{&kept.view, &kept.view.Levels[0]}, {&given.view, &given.view.Levels[0]}};
     for (int l = 0; l < 2; ++l) {
         const Mesh_View &a = *views[0][l], &b = *views[1][l];
@@ -266,27 +283,41 @@ TEST(Mesh_View_Load, AGivenUpMeshLoadsAsAKeptOne) {
         }
 }
 
-// Face normals are held only for flat shading and only by the view drawn: a level's go when the
-// full mesh is drawn again, the full mesh's while a level is, and all of them for Gouraud.
-TEST(Corner_Pass, FaceNormalsAreHeldByTheFlatViewDrawnAlone) {
+// Shaded flat, each triangle takes the light of its face normal, made from its positions in
+// double as a model file's faces are (a triangle with no area takes its first corner's normal),
+// at its first corner, front and back, whichever piece of the pass and block of eight it falls in.
+TEST(Corner_Pass, FlatShadingLightsEachTriangleWithItsFaceNormal) {
     Mesh mesh = Bumpy_Grid();
-    mesh.Levels.push_back(
-        {std::vector<std::uint32_t>(mesh.Indices.begin(), mesh.Indices.begin() + 300), 0.1f});
-    Grid_Frame f(mesh);
-    ASSERT_EQ(Mesh_Level_Count(f.view), 1u);
+    mesh.Indices.insert(mesh.Indices.begin() + 9, {5, 6, 6});  // no area, inside a block of eight
+    Grid_Frame f(mesh, Fast_Rasteriser_Supported() ? D3DDEVTYPE_HAL : D3DDEVTYPE_REF);
     f.Shading(true, false);
-    Draw_Mesh_Scene(*f.scene, f.view, f.renderer);
-    EXPECT_EQ(f.view.Face_Normals.size(), f.view.Vertices);
-    f.view.Pair_Level = 1;
-    Draw_Mesh_Scene(*f.scene, f.view, f.renderer);
-    EXPECT_TRUE(f.view.Face_Normals.empty());
-    EXPECT_EQ(f.view.Levels[0].Face_Normals.size(), f.view.Levels[0].Vertices);
-    ASSERT_TRUE(Draw_Mesh_Eye(*f.scene, f.view, f.renderer, 0));
-    EXPECT_TRUE(f.view.Levels[0].Face_Normals.empty());
-    EXPECT_EQ(f.view.Face_Normals.size(), f.view.Vertices);
-    f.Shading(true, true);
-    ASSERT_TRUE(Draw_Mesh_Eye(*f.scene, f.view, f.renderer, 0));
-    EXPECT_TRUE(f.view.Face_Normals.empty());
+    const std::vector<Lit_Vertex> blank(std::size_t(f.view.Vertices) * 2, Lit_Vertex{});
+    const std::vector<Lit_Vertex> out = Corners_Written(f, 0, true, true, blank);
+    void* data = nullptr;
+    ASSERT_EQ(Lock(*f.view.Indices, 0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+    const auto* order = static_cast<const std::uint32_t*>(data);
+    const Corner_Light light = Corner_Light_Of(*f.scene);
+    int wrong = 0;
+    for (std::uint64_t t = 0; t < f.view.Triangles; ++t) {
+        const std::uint32_t* c = order + 3 * t;
+        const Vector3 &p0 = Drawn_Position(f.view, c[0]), &p1 = Drawn_Position(f.view, c[1]),
+                      &p2 = Drawn_Position(f.view, c[2]);
+        const double a[3] = {double(p1.x) - p0.x, double(p1.y) - p0.y, double(p1.z) - p0.z};
+        const double b[3] = {double(p2.x) - p0.x, double(p2.y) - p0.y, double(p2.z) - p0.z};
+        const double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        const std::uint32_t original = c[0] < f.view.Positions.size()
+                                           ? c[0]
+                                           : f.view.Copy_Of[c[0] - f.view.Positions.size()];
+        const Vector3 face = length > 0 ? Vector3{float(n[0] / length), float(n[1] / length), float(n[2] / length)}
+                                        : f.view.Normals[original];
+        const float d = Light_Dot(light, Turned(f.view.Turn, face));
+        const std::uint32_t own = f.view.Colors[original];
+        wrong += out[c[0]].color != Lit_By(own, Light_Share(d));
+        wrong += out[f.view.Vertices + c[0]].color != Lit_By(own, Light_Share(-d));
+    }
+    Unlock(*f.view.Indices);
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The depth surface, the buffers and the indexed draw: the depth test decides which surface is
-// seen where two cross, both devices paint the same pixels for depth-tested triangle lists, and
-// every draw outside its buffers is refused whole.
+// seen where two cross, both devices paint the same pixels for depth-tested triangle lists,
+// every draw outside its buffers is refused whole, and a new buffer reads as zeros.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -274,6 +275,37 @@ TEST(Depth, CallsRefuseWhatTheyCannotHonour) {
     EXPECT_EQ(Lock(*ib, 2, 4, &data, 0), D3DERR_INVALIDCALL);   // not a whole index
     EXPECT_EQ(Unlock(*ib), D3DERR_INVALIDCALL);                 // not locked
     EXPECT_EQ(SetStreamSource(*depth, 1, nullptr, 32), D3DERR_INVALIDCALL);
+}
+
+// Buffers read as zeros when made, small ones and those mapped on their own alike (a whole huge
+// page and a tail past it among them), and keep what is written; a read-only lock leaves the
+// index range as the last writing found it.
+TEST(Depth, NewBuffersReadAsZerosAndKeepWhatIsWritten) {
+    auto device = Make_Depth_Device(8, 8, D3DDEVTYPE_REF);
+    const std::uint32_t sizes[] = {32, std::uint32_t(Big_Buffer_Bytes) - 32, std::uint32_t(Big_Buffer_Bytes),
+                                   (6u << 20) + 32};
+    for (const std::uint32_t bytes : sizes) {
+        Vertex_Buffer_Ptr vb;
+        Index_Buffer_Ptr ib;
+        ASSERT_EQ(CreateVertexBuffer(*device, bytes, D3DUSAGE_DYNAMIC, Lit_Vertex_Format, D3DPOOL_DEFAULT, vb), D3D_OK);
+        ASSERT_EQ(CreateIndexBuffer(*device, bytes, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, ib), D3D_OK);
+        void* data = nullptr;
+        ASSERT_EQ(Lock(*vb, 0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+        const auto* raw = static_cast<const unsigned char*>(data);
+        EXPECT_TRUE(std::all_of(raw, raw + bytes, [](unsigned char b) { return b == 0; })) << bytes;
+        Unlock(*vb);
+        ASSERT_EQ(Lock(*ib, 0, 0, &data, 0), D3D_OK);
+        auto* indices = static_cast<std::uint32_t*>(data);
+        EXPECT_TRUE(std::all_of(indices, indices + bytes / 4, [](std::uint32_t i) { return i == 0; })) << bytes;
+        indices[bytes / 4 - 1] = 77;
+        Unlock(*ib);
+        EXPECT_EQ(ib->Max_Index, 77u);
+        ASSERT_EQ(Lock(*ib, 0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(static_cast<const std::uint32_t*>(data)[bytes / 4 - 1], 77u);
+        Unlock(*ib);
+        EXPECT_EQ(ib->Max_Index, 77u) << "a read-only lock keeps the range";
+        EXPECT_EQ(ib->Min_Index, 0u);
+    }
 }
 
 }  // namespace
