@@ -80,16 +80,42 @@ inline __m256i Passes(const Edge& e, __m256i step) {
     return Not(Negative(Plus(e.Row, Product(step, Set(256)))));
 }
 
+// The same edges and test in 32-bit lanes, exact for triangles whose corners lie less than
+// Near_Units apart on both axes: the box's first centre then lies within that too, and every
+// edge value stays below 2^27.
+constexpr std::int32_t Near_Units = 4096;  // 16 pixels
+
+struct Near_Edge {
+    __m256i Row, Minus_Dy, Dx;
+};
+
+inline Near_Edge Near_Edge_Of(__m256i ax, __m256i ay, __m256i bx, __m256i by, __m256i px, __m256i py) {
+    const __m256i dx = _mm256_sub_epi32(bx, ax), dy = _mm256_sub_epi32(by, ay);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top_left = _mm256_or_si256(
+        _mm256_cmpgt_epi32(zero, dy), _mm256_and_si256(_mm256_cmpeq_epi32(dy, zero), _mm256_cmpgt_epi32(dx, zero)));
+    const __m256i row = _mm256_sub_epi32(_mm256_mullo_epi32(dx, _mm256_sub_epi32(py, ay)),
+                                         _mm256_mullo_epi32(dy, _mm256_sub_epi32(px, ax)));
+    return Near_Edge{_mm256_add_epi32(row, Not(top_left)), _mm256_sub_epi32(zero, dy), dx};  // bias -1 or 0
+}
+
+// Passes for a Near_Edge: the same test in 32 bits.
+inline __m256i Passes(const Near_Edge& e, __m256i step) {
+    const __m256i value = _mm256_add_epi32(e.Row, _mm256_slli_epi32(step, 8));
+    return Not(_mm256_cmpgt_epi32(_mm256_setzero_si256(), value));
+}
+
 // For the lanes whose pixel box holds at most four centres (w x h: 1 x h, w x 1 or 2 x 2), whether
 // a centre passes all three edges. Centre j of the box is, per shape, j down (one column), j to
 // the right (one row), or (j & 1) right and (j >> 1) down (two by two).
-__m256i Covers_Few(const Edge (&edges)[3], __m256i w, __m256i h) {
+template <class Edge_Lanes>
+__m256i Covers_Few(const Edge_Lanes (&edges)[3], __m256i w, __m256i h) {
     const __m256i one_column = _mm256_cmpeq_epi32(w, Set(1)), one_row = _mm256_cmpeq_epi32(h, Set(1));
     const __m256i count = _mm256_mullo_epi32(w, h);
     __m256i covered = _mm256_setzero_si256();
     for (int j = 0; j < 4; ++j) {
         __m256i inside = _mm256_cmpgt_epi32(count, Set(j));
-        for (const Edge& e : edges) {
+        for (const Edge_Lanes& e : edges) {
             const __m256i right = _mm256_mullo_epi32(Set(j), e.Minus_Dy), down = _mm256_mullo_epi32(Set(j), e.Dx);
             const __m256i square = _mm256_add_epi32(j & 1 ? e.Minus_Dy : _mm256_setzero_si256(),
                                                     j >> 1 ? e.Dx : _mm256_setzero_si256());
@@ -165,10 +191,20 @@ int Cull_Eight(const Back_Buffer& target, const raster::Snapped_Corner* corners,
     __m256i kept = _mm256_or_si256(clipped, _mm256_andnot_si256(few, candidate));
     if (!_mm256_testz_si256(few, few)) {
         const __m256i px = _mm256_slli_epi32(x_first, 8), py = _mm256_slli_epi32(first_row, 8);
-        const Edge edges[3] = {Edge_Of(c.x[1], c.y[1], c.x[2], c.y[2], px, py),
-                               Edge_Of(c.x[2], c.y[2], c.x[0], c.y[0], px, py),
-                               Edge_Of(c.x[0], c.y[0], c.x[1], c.y[1], px, py)};
-        kept = _mm256_or_si256(kept, _mm256_and_si256(few, Covers_Few(edges, w, h)));
+        const __m256i near = _mm256_and_si256(
+            _mm256_cmpgt_epi32(Set(Near_Units), _mm256_sub_epi32(Max3(c.x[0], c.x[1], c.x[2]), Min3(c.x[0], c.x[1], c.x[2]))),
+            _mm256_cmpgt_epi32(Set(Near_Units), _mm256_sub_epi32(Max3(c.y[0], c.y[1], c.y[2]), Min3(c.y[0], c.y[1], c.y[2]))));
+        if (_mm256_testc_si256(near, few)) {  // every small box's triangle near: 32 bits will do
+            const Near_Edge edges[3] = {Near_Edge_Of(c.x[1], c.y[1], c.x[2], c.y[2], px, py),
+                                        Near_Edge_Of(c.x[2], c.y[2], c.x[0], c.y[0], px, py),
+                                        Near_Edge_Of(c.x[0], c.y[0], c.x[1], c.y[1], px, py)};
+            kept = _mm256_or_si256(kept, _mm256_and_si256(few, Covers_Few(edges, w, h)));
+        } else {
+            const Edge edges[3] = {Edge_Of(c.x[1], c.y[1], c.x[2], c.y[2], px, py),
+                                   Edge_Of(c.x[2], c.y[2], c.x[0], c.y[0], px, py),
+                                   Edge_Of(c.x[0], c.y[0], c.x[1], c.y[1], px, py)};
+            kept = _mm256_or_si256(kept, _mm256_and_si256(few, Covers_Few(edges, w, h)));
+        }
     }
     return _mm256_movemask_ps(_mm256_castsi256_ps(kept));
 }

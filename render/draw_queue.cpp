@@ -119,9 +119,9 @@ using Job_Function = void (*)(Draw_Queue& queue, int band);
 // check the list's corners, List_Snap_Piece at a time (each corner once, however many triangles
 // share it); then cull the list's triangles from those corners in chunks of List_Chunk, and copy
 // each chunk's kept triangles with their corners, sorted by the strip of Strip_Rows rows they lie
-// in (those across strips, or clipped, after them), into the list's pool; then set up and fill
-// the strips one at a time,
-// each strip's triangles chunk after chunk in the list's order. A strip is painted by one thread
+// in (one in two strips into both strips' lists; those across more strips, or clipped, after
+// them), into the list's pool; then set up and fill the strips one at a time, each strip's
+// triangles chunk after chunk in the list's order, up to four small ones set up at once. A strip is painted by one thread
 // in the list's order, so the pixels do not depend on the threads; a triangle across strips is
 // set up once for each, the same way. Three meetings a list, whatever its length: waking and
 // waiting for threads costs more than a short phase, and pieces taken as they come keep a thread
@@ -148,6 +148,7 @@ struct List_Draw {
     bool Flat;
     std::uint32_t Chunks, Strips;
     std::uint32_t Barrier_Base;  // Arrived when the draw began
+    raster::Texture_View View;   // of Texture, when there is one
 };
 
 // One thread's results, on a cache line of its own.
@@ -217,9 +218,10 @@ struct Draw_Queue {
     List_Draw List{};
     std::unique_ptr<raster::Snapped_Corner[]> List_Corners;
     std::size_t List_Corner_Room = 0;
-    // What the cull leaves of chunk c: from Pool[Chunk_Offset[c]] on, the triangles inside one
-    // strip (strip s's from Strip_Start[c * (Strips + 1) + s] on), then Multi_Count[c] across
-    // strips or clipped, each in the list's order. The pool is taken as the chunks need it.
+    // What the cull leaves of chunk c: from Pool[Chunk_Offset[c]] on, the triangles of each strip
+    // (strip s's from Strip_Start[c * (Strips + 1) + s] on: those inside it and those in it and
+    // a strip next to it, which are in both strips' lists), then Multi_Count[c] across more strips
+    // or clipped, each in the list's order. The pool is taken as the chunks need it.
     std::unique_ptr<Kept_Corners[]> List_Pool;
     std::size_t List_Pool_Room = 0;
     std::unique_ptr<std::uint64_t[]> List_Chunk_Offset;
@@ -319,8 +321,15 @@ void Snap_List_Corners(Draw_Queue& queue) {
     }
 }
 
-bool Across_Strips(const raster::Kept_Triangle& k) {
-    return k.First_Row < 0 || k.First_Row / Strip_Rows != k.Last_Row / Strip_Rows;
+// Where a kept triangle goes in its chunk's pool: into the list of the one strip its rows lie in,
+// into those of both strips when they lie in two (most of the rest: the pixel boxes are small), or
+// into the chunk's list of those across more strips, and clipped ones, which every strip reads.
+enum class Strips_Of { One, Two, More };
+
+Strips_Of Strips_Kept_In(const raster::Kept_Triangle& k) {
+    if (k.First_Row < 0) return Strips_Of::More;
+    const std::int32_t first = k.First_Row / Strip_Rows, last = k.Last_Row / Strip_Rows;
+    return first == last ? Strips_Of::One : first + 1 == last ? Strips_Of::Two : Strips_Of::More;
 }
 
 constexpr std::uint32_t Fetch_Ahead = 8;  // kept triangles
@@ -344,16 +353,20 @@ void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk, int t) {
     std::fill_n(count, list.Strips + 1, 0u);
     std::uint32_t across = 0;
     for (std::uint32_t j = 0; j < made; ++j) {
-        if (Across_Strips(kept[j]))
+        const Strips_Of strips = Strips_Kept_In(kept[j]);
+        if (strips == Strips_Of::More) {
             ++across;
-        else
-            ++count[std::uint32_t(kept[j].First_Row / Strip_Rows) + 1];
+            continue;
+        }
+        const std::uint32_t s = std::uint32_t(kept[j].First_Row / Strip_Rows);
+        ++count[s + 1];
+        if (strips == Strips_Of::Two) ++count[s + 2];
     }
     std::uint32_t* start = queue.List_Strip_Start.get() + std::size_t(chunk) * (list.Strips + 1);
     start[0] = 0;
     for (std::uint32_t s = 0; s < list.Strips; ++s) start[s + 1] = start[s] + count[s + 1], count[s] = start[s];
     std::uint32_t next_across = start[list.Strips];
-    const std::uint64_t offset = queue.Pool_Taken.fetch_add(made, std::memory_order_relaxed);
+    const std::uint64_t offset = queue.Pool_Taken.fetch_add(next_across + across, std::memory_order_relaxed);
     queue.List_Chunk_Offset[chunk] = offset;
     queue.List_Multi_Count[chunk] = across;
     Kept_Corners* pool = queue.List_Pool.get() + offset;
@@ -364,8 +377,15 @@ void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk, int t) {
             for (int i = 0; i < 3; ++i) _mm_prefetch(reinterpret_cast<const char*>(list.Base + ahead[i]), _MM_HINT_T0);
         }
         const raster::Kept_Triangle& k = kept[j];
-        const std::uint32_t at = Across_Strips(k) ? next_across++ : count[std::uint32_t(k.First_Row / Strip_Rows)]++;
-        Keep(list, k, pool[at]);
+        const Strips_Of strips = Strips_Kept_In(k);
+        if (strips == Strips_Of::More) {
+            Keep(list, k, pool[next_across++]);
+            continue;
+        }
+        const std::uint32_t s = std::uint32_t(k.First_Row / Strip_Rows);
+        Kept_Corners& at = pool[count[s]++];
+        Keep(list, k, at);
+        if (strips == Strips_Of::Two) pool[count[s + 1]++] = at;
     }
 }
 
@@ -387,15 +407,89 @@ bool Draw_Kept(const Draw_Queue& queue, const Kept_Corners& k, std::int32_t firs
     return count > 0;
 }
 
+// Consecutive triangles of a strip, up to four: set up together where their pixel boxes are small
+// (most of a dense mesh's), then filled one after another in the list's order. A set-up reads
+// no pixel, so doing four before the first fill changes none.
+struct Group {
+    const Kept_Corners* Member[4];
+    bool Counts[4];  // whether its drawing counts in this strip
+    int Size = 0;
+};
+
+std::uint64_t Draw_Group(const Draw_Queue& queue, Group& group, std::int32_t first_row, std::int32_t last_row) {
+    const List_Draw& list = queue.List;
+    Back_Buffer& target = *queue.Target;
+    unsigned inside = 0;  // the lanes of triangles inside the guard band
+    for (int j = 0; j < group.Size; ++j) inside |= unsigned(group.Member[j]->Kept.First_Row >= 0) << j;
+    raster::Triangle set_up[4];
+    int count[4];
+    unsigned answered = 0;
+    if (inside != 0) {
+        // Lanes without a triangle of their own read one that has.
+        const Kept_Corners* stand_in = group.Member[__builtin_ctz(inside)];
+        const Lit_Vertex* corners[4];
+        for (int j = 0; j < 4; ++j) corners[j] = ((inside >> j) & 1 ? group.Member[j] : stand_in)->Corner;
+        answered = Setup_Small_Triangles_Fast(target, list.Texture ? &list.View : nullptr, list.Depth, corners,
+                                              inside, set_up, count);
+    }
+    std::uint64_t drawn = 0;
+    for (int j = 0; j < group.Size; ++j) {
+        bool is_drawn;
+        if ((answered >> j) & 1) {
+            if (count[j] > 0) Fill_Triangle_In_Rows(target, set_up[j], first_row, last_row);
+            is_drawn = count[j] > 0;
+        } else {
+            is_drawn = Draw_Kept(queue, *group.Member[j], first_row, last_row);
+        }
+        drawn += is_drawn && group.Counts[j];
+    }
+    group.Size = 0;
+    return drawn;
+}
+
+// A strip's triangles of a chunk lie together, but each chunk's elsewhere in the pool, where the
+// processor cannot guess the next: they are fetched a few chunks ahead of their turn, as far as
+// a short list of them goes (the strip's long ones, a few, come in their turn). Written out where
+// it is used: the compiler takes a function that only fetches for one without effect, and drops
+// its calls.
+constexpr std::uint32_t Fetch_Chunks_Ahead = 2;
+constexpr std::size_t Fetch_Bytes = 2048;
+
 // Strip `strip`: the triangles inside it and those across it, merged in the list's order. A
 // triangle is counted as drawn by the strip of its first row (clipped ones by strip 0).
 std::uint64_t Fill_List_Strip(const Draw_Queue& queue, std::uint32_t strip) {
     const List_Draw& list = queue.List;
     const std::int32_t first_row = std::int32_t(strip) * Strip_Rows;
     const std::int32_t last_row = std::min(first_row + Strip_Rows - 1, queue.Target->Height - 1);
+    // The strip's rows were cleared band by band on the other threads, most likely: fetched here
+    // at once, rather than line by line as the triangles reach them.
+    Back_Buffer& target = *queue.Target;
+    const std::size_t width = std::size_t(target.Width), row_bytes = width * sizeof(std::uint32_t);
+    for (std::int32_t y = first_row; y <= last_row; ++y) {
+        const char* colour = reinterpret_cast<const char*>(target.Pixels.data() + std::size_t(y) * width);
+        const char* depth = target.Depth.empty() ? nullptr : reinterpret_cast<const char*>(target.Depth.data() + std::size_t(y) * width);
+        for (std::size_t at = 0; at < row_bytes; at += 64) {
+            _mm_prefetch(colour + at, _MM_HINT_T1);
+            if (depth != nullptr) _mm_prefetch(depth + at, _MM_HINT_T1);
+        }
+    }
     std::uint64_t drawn = 0;
+    Group group;
+    const auto add = [&](const Kept_Corners& k, bool counts) {
+        group.Member[group.Size] = &k, group.Counts[group.Size] = counts;
+        if (++group.Size == 4) drawn += Draw_Group(queue, group, first_row, last_row);
+    };
     for (std::uint32_t chunk = 0; chunk < list.Chunks; ++chunk) {
         const std::uint32_t* start = queue.List_Strip_Start.get() + std::size_t(chunk) * (list.Strips + 1);
+        if (chunk + Fetch_Chunks_Ahead < list.Chunks) {
+            const std::uint32_t ahead = chunk + Fetch_Chunks_Ahead;
+            const std::uint32_t* ahead_start = start + std::size_t(Fetch_Chunks_Ahead) * (list.Strips + 1);
+            const char* first =
+                reinterpret_cast<const char*>(queue.List_Pool.get() + queue.List_Chunk_Offset[ahead] + ahead_start[strip]);
+            const std::size_t bytes =
+                std::min(Fetch_Bytes, (ahead_start[strip + 1] - ahead_start[strip]) * sizeof(Kept_Corners));
+            for (std::size_t at = 0; at < bytes; at += 64) _mm_prefetch(first + at, _MM_HINT_T0);
+        }
         const Kept_Corners* pool = queue.List_Pool.get() + queue.List_Chunk_Offset[chunk];
         const Kept_Corners* single = pool + start[strip];
         const Kept_Corners* single_end = pool + start[strip + 1];
@@ -403,16 +497,17 @@ std::uint64_t Fill_List_Strip(const Draw_Queue& queue, std::uint32_t strip) {
         const Kept_Corners* multi_end = multi + queue.List_Multi_Count[chunk];
         while (single != single_end || multi != multi_end) {
             if (multi == multi_end || (single != single_end && single->Kept.Triangle < multi->Kept.Triangle)) {
-                drawn += Draw_Kept(queue, *single++, first_row, last_row);
+                const Kept_Corners& k = *single++;
+                add(k, k.Kept.First_Row >= first_row);
                 continue;
             }
             const Kept_Corners& k = *multi++;
             const bool clipped = k.Kept.First_Row < 0;
             if (!clipped && (k.Kept.Last_Row < first_row || k.Kept.First_Row > last_row)) continue;
-            const bool counts = clipped ? strip == 0 : k.Kept.First_Row >= first_row;
-            drawn += Draw_Kept(queue, k, first_row, last_row) && counts;
+            add(k, clipped ? strip == 0 : k.Kept.First_Row >= first_row);
         }
     }
+    if (group.Size > 0) drawn += Draw_Group(queue, group, first_row, last_row);
     return drawn;
 }
 
@@ -453,8 +548,9 @@ void Grow(std::unique_ptr<T[]>& room, std::size_t& size, std::size_t wanted) {
 void Make_List_Room(Draw_Queue& queue, std::uint64_t vertex_end, std::uint32_t triangles, std::uint32_t chunks,
                     std::uint32_t strips) {
     Grow(queue.List_Corners, queue.List_Corner_Room, vertex_end);
-    // Room for every triangle kept; only what a frame keeps is ever written.
-    Grow(queue.List_Pool, queue.List_Pool_Room, triangles);
+    // Room for every triangle kept, twice (a triangle in two strips is in the pool twice); only
+    // what a frame keeps is ever written.
+    Grow(queue.List_Pool, queue.List_Pool_Room, 2 * std::size_t(triangles));
     Grow(queue.List_Chunk_Offset, queue.List_Offset_Room, chunks);
     Grow(queue.List_Multi_Count, queue.List_Chunk_Room, chunks);
     Grow(queue.List_Strip_Start, queue.List_Start_Room, std::size_t(chunks) * (strips + 1));
@@ -608,7 +704,8 @@ std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DT
     const std::uint32_t strips = std::uint32_t((target.Height + Strip_Rows - 1) / Strip_Rows);
     Make_List_Room(queue, vertex_end, triangles, chunks, strips);
     queue.List = List_Draw{base,  index,  triangles, first_vertex, vertex_end, texture,
-                           depth, flat,   chunks,    strips,       queue.Arrived.load(std::memory_order_relaxed)};
+                           depth, flat,   chunks,    strips,       queue.Arrived.load(std::memory_order_relaxed), {}};
+    if (texture != nullptr) raster::View_Of(*texture, queue.List.View);
     queue.Snap_Taken.store(0, std::memory_order_relaxed);
     queue.List_Taken.store(0, std::memory_order_relaxed);
     queue.Strip_Taken.store(0, std::memory_order_relaxed);

@@ -12,6 +12,8 @@
 #include <bit>
 #include <cmath>
 
+#include "render/small_box.h"
+
 namespace raster {
 namespace {
 
@@ -212,6 +214,8 @@ int Log2_If_Power_Of_Two(std::int32_t n) {
     return __builtin_ctz(static_cast<unsigned>(n));
 }
 
+}  // namespace
+
 // Written straight into the triangle, as the colour is.
 void View_Of(const IDirect3DTexture8& t, Texture_View& v) {
     const int log_w = Log2_If_Power_Of_Two(t.Width), log_h = Log2_If_Power_Of_Two(t.Height);
@@ -221,6 +225,8 @@ void View_Of(const IDirect3DTexture8& t, Texture_View& v) {
     v.Width_Shift = log_w;
     v.Mask_U = t.Width - 1, v.Mask_V = t.Height - 1;
 }
+
+namespace {
 
 // ---- One triangle --------------------------------------------------------------------------------
 
@@ -263,20 +269,15 @@ bool Setup_Edges(Triangle& t, const Edge (&edges)[3]) {
     return true;
 }
 
-// A pixel box of at most this many centres is set up and tested centre by centre.
-constexpr std::int64_t Few_Centres = 4;
-
 // Setup_Edges for a pixel box of at most Few_Centres centres, without a division: the rows left
-// by the horizontal edges are found by testing them, and each row's run by testing its few centres;
-// the runs are then written as one left and one right bound of divisor 1 that step linearly, which
-// a box of one row, of one column or of two rows always allows. The fills read nothing else of the
-// bounds, so they paint exactly the pixels Setup_Edges' bounds give.
+// by the horizontal edges are found by testing them, and each row's run by testing its few
+// centres (Set_Small_Bounds writes the bounds).
 bool Setup_Small_Edges(Triangle& t, const Edge (&edges)[3]) {
     const std::int32_t rows = t.Y_Last - t.Y_First + 1, columns = t.X_Last - t.X_First + 1;
     int lefts = 0, rights = 0;
     for (const Edge& e : edges) lefts += e.Step_X > 0, rights += e.Step_X < 0;
     // Per row, a bit for each centre inside all three edges; and a bit for each row that the
-    // horizontal edges leave (a half-plane of rows: one run of them).
+    // horizontal edges leave.
     unsigned inside[Few_Centres] = {}, allowed = 0;
     for (std::int32_t k = 0; k < rows; ++k) {
         bool row_left = true;
@@ -288,29 +289,8 @@ bool Setup_Small_Edges(Triangle& t, const Edge (&edges)[3]) {
             inside[k] |= unsigned(in) << i;
         }
     }
-    if (allowed == 0 || lefts == 0 || rights == 0) return false;
-    const std::int32_t k_first = __builtin_ctz(allowed), k_last = 31 - __builtin_clz(allowed);
-    const std::int32_t used = k_last - k_first + 1;
-    // A row's run lo..hi of the centres inside (lo > hi: none).
-    const auto lo = [&](std::int32_t k) { return inside[k_first + k] ? __builtin_ctz(inside[k_first + k]) : columns; };
-    const auto hi = [&](std::int32_t k) {
-        return inside[k_first + k] ? 31 - __builtin_clz(inside[k_first + k]) : columns - 1;
-    };
-    std::int32_t left0 = lo(0), left_step = 0, right0 = hi(0), right_step = 0;
-    if (used == 2) {
-        left_step = lo(1) - lo(0), right_step = hi(1) - hi(0);
-    } else if (used > 2) {  // one column: the rows inside are one run of rows, a..b
-        unsigned column = 0;
-        for (std::int32_t k = 0; k < used; ++k) column |= (inside[k_first + k] & 1u) << k;
-        left0 = column ? __builtin_ctz(column) : used, left_step = -1;      // lo = max(0, a - k)
-        right0 = column ? 31 - __builtin_clz(column) : -1, right_step = -1;  // hi = min(0, b - k)
-    }
-    t.Left[0] = Row_Bound{-left0, 0, 1, -left_step, 0};
-    t.Right[0] = Row_Bound{right0, 0, 1, right_step, 0};
-    t.Left_Count = t.Right_Count = 1;
-    t.Y_Last = t.Y_First + k_last;
-    t.Y_First += k_first;
-    return true;
+    if (lefts == 0 || rights == 0) return false;
+    return Set_Small_Bounds(t, inside, allowed, columns);
 }
 
 // Sets up one snapped, guard-band-clipped triangle into t; false when it covers no pixel centre.
@@ -434,9 +414,10 @@ void Snap_Corners(const Back_Buffer& target, bool textured, bool depth, const Li
     for (std::uint64_t i = first; i < end; ++i) {
         const Lit_Vertex& c = v[i];
         // Drawable's checks, without a branch: finite, rhw > 0 (which NaN fails too).
-        bool drawable = Finite_Bits(c.sx) & Finite_Bits(c.sy) & Finite_Bits(c.rhw) & (c.rhw > 0.0f);
-        if (depth) drawable &= Finite_Bits(c.sz);
-        if (textured) drawable &= Finite_Bits(c.tu) & Finite_Bits(c.tv);
+        unsigned drawable = unsigned(Finite_Bits(c.sx)) & unsigned(Finite_Bits(c.sy)) & unsigned(Finite_Bits(c.rhw)) &
+                            unsigned(c.rhw > 0.0f);
+        if (depth) drawable &= unsigned(Finite_Bits(c.sz));
+        if (textured) drawable &= unsigned(Finite_Bits(c.tu)) & unsigned(Finite_Bits(c.tv));
         const std::uint32_t code = (c.sx < 0 ? Beyond_Left : 0) | (c.sy < 0 ? Beyond_Top : 0) |
                                    (c.sx > right ? Beyond_Right : 0) | (c.sy > bottom ? Beyond_Bottom : 0) |
                                    (drawable ? 0 : Refused);

@@ -60,6 +60,9 @@ struct Texture_View {
     std::int32_t Mask_U, Mask_V;
 };
 
+// The view of a texture that the set-up writes into each of its triangles.
+void View_Of(const IDirect3DTexture8& texture, Texture_View& view);
+
 // Texture coordinates are bounded to this after their whole repeats are shifted off.
 inline constexpr float Max_Coordinate = 1073741824.0f;  // 2^30
 

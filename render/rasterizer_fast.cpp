@@ -310,10 +310,23 @@ struct Bounds {
     }
 };
 
+// One left and one right bound of divisor 1, as a small triangle's are (Lefts = Rights = 0
+// below): the remainder then stays 0 and Row_Bound::Next_Row only adds the steps, which
+// scalar registers do without the round trip through a vector.
+struct Unit_Bounds {
+    std::int64_t left_q, left_dq, right_q, right_dq;
+
+    void Next_Row() { left_q += left_dq, right_q += right_dq; }
+};
+
+inline bool Unit_Divisors(const raster::Triangle& t) {
+    return t.Left_Count == 1 && t.Right_Count == 1 && t.Left[0].d == 1 && t.Right[0].d == 1;
+}
+
 // Each lane set from the triangle's own fields: through an array stored lane by lane and loaded
 // whole, every triangle would wait on its narrow stores.
 template <int Lefts, int Rights>
-Bounds Bounds_Of(const raster::Triangle& t) {
+Bounds Vector_Bounds_Of(const raster::Triangle& t) {
     const Row_Bound none{0, 0, 1, 0, 0};
     const Row_Bound& b0 = t.Left[0];
     const Row_Bound& b1 = Lefts == 2 ? t.Left[1] : t.Right[0];
@@ -328,6 +341,14 @@ Bounds Bounds_Of(const raster::Triangle& t) {
                   lanes([](const Row_Bound& b) { return b.dr; })};
 }
 
+template <int Lefts, int Rights>
+auto Bounds_Of(const raster::Triangle& t) {
+    if constexpr (Lefts == 0)
+        return Unit_Bounds{t.Left[0].q, t.Left[0].dq, t.Right[0].q, t.Right[0].dq};
+    else
+        return Vector_Bounds_Of<Lefts, Rights>(t);
+}
+
 // The row's run, as offsets from the first pixel visited: lo = max of -q over the left bounds,
 // hi = min of q over the right bounds (and of the last pixel).
 template <int Lefts, int Rights>
@@ -338,6 +359,12 @@ inline void Run_Of(const Bounds& b, std::int64_t last_index, std::int64_t& lo, s
     if constexpr (Lefts == 2) lo = std::max(lo, -q[1]);
     hi = std::min(last_index, q[Lefts]);
     if constexpr (Rights == 2) hi = std::min(hi, q[Lefts + 1]);
+}
+
+template <int Lefts, int Rights>
+inline void Run_Of(const Unit_Bounds& b, std::int64_t last_index, std::int64_t& lo, std::int64_t& hi) {
+    lo = std::max<std::int64_t>(0, -b.left_q);
+    hi = std::min(last_index, b.right_q);
 }
 
 template <bool Textured, bool Gouraud, bool Depth>
@@ -351,45 +378,42 @@ inline void Next_Row(Setup& s) {
     if constexpr (Gouraud) s.color.row = _mm_add_ps(s.color.row, s.color.down);
 }
 
-// Which rows of a triangle a fill paints: those from First to Last whose place in a cycle of
-// Cycle rows (y % Cycle) lies in Own_First..Own_Last. A band is one cycle longer than the surface;
-// a thread's strips of rows are one strip of every cycle of threads x strip rows.
+// Which rows of a triangle a fill paints: those from First to Last (a band of the surface).
 struct Row_Pick {
     std::int32_t First, Last;
-    std::int32_t Cycle, Own_First, Own_Last;
 };
 
-// The triangle's picked rows. Rows above the first are stepped through without drawing, and so
-// are the rows between strips, so that every value reaches a painted row by the same additions as
-// in the reference's walk from the triangle's first row.
+// The triangle's picked rows. Rows above the first are stepped through without drawing, so that
+// every value reaches a painted row by the same additions as in the reference's walk from the
+// triangle's first row.
 template <bool Textured, bool Gouraud, bool Depth, int Lefts, int Rights>
 [[gnu::noinline]] void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, const Row_Pick& pick) {
     const std::int64_t last_index = t.X_Last - t.X_First;
-    Bounds bounds = Bounds_Of<Lefts, Rights>(t);
+    auto bounds = Bounds_Of<Lefts, Rights>(t);
     const std::int32_t y_stop = std::min(t.Y_Last, pick.Last);
     std::int32_t y = t.Y_First;
     for (; y < pick.First && y <= y_stop; ++y) bounds.Next_Row(), Next_Row<Textured, Gouraud, Depth>(s);
     const std::size_t width = std::size_t(target.Width);
     std::uint32_t* row = target.Pixels.data() + std::size_t(y) * width;
     float* depth_row = Depth ? target.Depth.data() + std::size_t(y) * width : nullptr;
-    std::int32_t place = y % pick.Cycle;
     for (; y <= y_stop; ++y, row += width) {
         std::int64_t lo, hi;
         Run_Of<Lefts, Rights>(bounds, last_index, lo, hi);
         bounds.Next_Row();
-        if (lo <= hi && place >= pick.Own_First && place <= pick.Own_Last)
+        if (lo <= hi)
             Fill_Run<Textured, Gouraud, Depth>(row, depth_row, t.X_First + std::int32_t(lo),
                                                t.X_First + std::int32_t(hi), std::int32_t(lo), s, t,
                                                target.Width);
         Next_Row<Textured, Gouraud, Depth>(s);
         if constexpr (Depth) depth_row += width;
-        place = place + 1 == pick.Cycle ? 0 : place + 1;
     }
 }
 
 template <bool Textured, bool Gouraud, bool Depth>
 void Fill(Back_Buffer& target, Setup& s, const raster::Triangle& t, const Row_Pick& pick) {
-    if (t.Left_Count == 2)
+    if (Unit_Divisors(t))
+        Fill<Textured, Gouraud, Depth, 0, 0>(target, s, t, pick);
+    else if (t.Left_Count == 2)
         Fill<Textured, Gouraud, Depth, 2, 1>(target, s, t, pick);
     else if (t.Right_Count == 2)
         Fill<Textured, Gouraud, Depth, 1, 2>(target, s, t, pick);
@@ -425,16 +449,7 @@ void Fill_Picked_Rows(Back_Buffer& target, const raster::Triangle& t, const Row_
 
 void Fill_Triangle_In_Rows(Back_Buffer& target, const raster::Triangle& t, std::int32_t first_row,
                            std::int32_t last_row) {
-    Fill_Picked_Rows(target, t, Row_Pick{first_row, last_row, target.Height + 1, first_row, last_row});
-}
-
-void Fill_Triangle_In_Strips(Back_Buffer& target, const raster::Triangle& t, std::int32_t strip_rows,
-                             std::int32_t strips, std::int32_t strip) {
-    const std::int32_t cycle = strip_rows * strips, own_first = strip * strip_rows;
-    // From the first row of this thread's strip at or above the triangle's first row.
-    const std::int32_t cycle_start = t.Y_First - t.Y_First % cycle;
-    Fill_Picked_Rows(target, t, Row_Pick{cycle_start + own_first, t.Y_Last, cycle, own_first,
-                                         own_first + strip_rows - 1});
+    Fill_Picked_Rows(target, t, Row_Pick{first_row, last_row});
 }
 
 End_AVX2_Code

@@ -4,9 +4,10 @@
 //   Fast_Rasteriser_Supported()        whether this processor can run it (checked at run time)
 //   Fill_Triangle_In_Rows(target, t, first_row, last_row)   only after that said yes: a triangle
 //                                      set up once (render/raster_setup.h), filled band by band
-//   Fill_Triangle_In_Strips(target, t, rows, strips, k)   or in strip k of every `strips`
 //   Cull_Triangles_Fast(target, corners, index, first, end, out)   an indexed list's cull
 //   Snap_Corners_Fast(target, textured, depth, v, first, end, out)   and its corners
+//   Setup_Small_Triangles_Fast(target, texture, depth, corners, lanes, out, count)   and the
+//                                      set-up of four of its small triangles at once
 
 #include <cstdint>
 
@@ -21,12 +22,6 @@ bool Fast_Rasteriser_Supported();
 // whole surface is the band 0..target.Height - 1.
 void Fill_Triangle_In_Rows(Back_Buffer& target, const raster::Triangle& t, std::int32_t first_row,
                            std::int32_t last_row);
-// The same in one thread's strips of rows: the surface is cut into strips of strip_rows rows, and
-// strip k of every `strips` (0 <= strip < strips) is this thread's: rows y with
-// (y / strip_rows) % strips == strip. The rows in between are stepped through, not painted.
-void Fill_Triangle_In_Strips(Back_Buffer& target, const raster::Triangle& t, std::int32_t strip_rows,
-                             std::int32_t strips, std::int32_t strip);
-
 // raster::Cull_Triangles (render/raster_setup.h), the same triangles kept in the same order, eight
 // at a time; only after Fast_Rasteriser_Supported said yes.
 std::uint32_t Cull_Triangles_Fast(const Back_Buffer& target, const raster::Snapped_Corner* corners,
@@ -35,3 +30,13 @@ std::uint32_t Cull_Triangles_Fast(const Back_Buffer& target, const raster::Snapp
 // raster::Snap_Corners, eight corners at a time; only after Fast_Rasteriser_Supported said yes.
 void Snap_Corners_Fast(const Back_Buffer& target, bool textured, bool depth, const Lit_Vertex* v, std::uint64_t first,
                        std::uint64_t end, raster::Snapped_Corner* out);
+// raster::Setup_Inside_Triangle of up to four triangles at once, bit for bit: corners[j] are
+// triangle j's three corners, for each lane j in `lanes` (a bit each; the other lanes' corners
+// must still be readable, and are ignored), all of triangles Cull_Triangle called Inside.
+// texture: the draw's view of its texture (raster::View_Of), or null. Returns the lanes it
+// answered: count[j] (0 or 1) set-up triangles in out[j]; a lane whose pixel box holds more than
+// raster::Few_Centres centres, or whose corners lie 16 pixels apart or more, is not answered,
+// and goes to Setup_Inside_Triangle. Only after Fast_Rasteriser_Supported said yes.
+unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Texture_View* texture,
+                                    const Depth_Test& depth, const Lit_Vertex* const (&corners)[4], unsigned lanes,
+                                    raster::Triangle (&out)[4], int (&count)[4]);

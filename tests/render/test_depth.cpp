@@ -111,7 +111,10 @@ struct Dense_Mesh {
     std::vector<std::uint32_t> indices;
 };
 
-Dense_Mesh Make_Dense_Mesh(std::mt19937& rng, int columns, int rows, float cell, float width, float height) {
+// crossed: each cell also covered by its other diagonal's two triangles, listed right after its
+// own, so that triangles next to each other in the list overlap.
+Dense_Mesh Make_Dense_Mesh(std::mt19937& rng, int columns, int rows, float cell, float width, float height,
+                           bool crossed = false) {
     Dense_Mesh m;
     std::uniform_real_distribution<float> jitter(-0.35f, 0.35f), z(0.0f, 1.0f);
     std::uniform_int_distribution<std::uint32_t> color(0, 0xFFFFFF);
@@ -129,6 +132,9 @@ Dense_Mesh Make_Dense_Mesh(std::mt19937& rng, int columns, int rows, float cell,
             m.indices.insert(m.indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1)});
             m.indices.insert(m.indices.end(), {at(i, j), at(i + 1, j + 1), at(i, j + 1)});  // its back
             m.indices.insert(m.indices.end(), {at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+            if (crossed)
+                m.indices.insert(m.indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1),
+                                                   at(i + 1, j)});
         }
     return m;
 }
@@ -146,12 +152,14 @@ TEST(Depth, DenseMeshesDrawAsTheReferenceOnAnyThreads) {
         bool flat;         // flat shading: the first corner's colour
         bool one_depth;    // every corner at one depth: GREATEREQUAL lets each later triangle win
         bool far = false;  // a few corners beyond the guard band: their triangles are clipped
+        bool crossed = false;  // neighbours in the list overlap (with one depth, each later one wins)
     };
     for (const Case c : {Case{300, 120, 1.0f, 64, false, false}, Case{160, 60, 1.0f, 0, false, false},
                          Case{40, 20, 1.0f, 64, false, false}, Case{200, 90, 1.0f, 48, true, false},
                          Case{120, 50, 1.0f, 0, true, true}, Case{250, 100, 1.0f, 64, false, true},
-                         Case{90, 40, 1.0f, 64, false, false, true}}) {
-        Dense_Mesh mesh = Make_Dense_Mesh(rng, c.columns, c.rows, c.cell, 173, 71);
+                         Case{90, 40, 1.0f, 64, false, false, true}, Case{230, 95, 1.0f, 0, false, true, false, true},
+                         Case{150, 60, 1.0f, 64, true, true, false, true}}) {
+        Dense_Mesh mesh = Make_Dense_Mesh(rng, c.columns, c.rows, c.cell, 173, 71, c.crossed);
         if (c.one_depth)
             for (Lit_Vertex& v : mesh.vertices) v.sz = 0.5f;
         if (c.far)

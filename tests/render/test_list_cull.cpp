@@ -1,11 +1,14 @@
 // The indexed list's own path: its corners snapped once, the cull eight triangles at a time, and
-// the set-up of small triangles without divisions. The cull must keep exactly what the scalar cull
-// keeps, and a small triangle must paint exactly the pixel centres the fill rule gives it, worked
+// the set-up of small triangles without divisions, four at a time. The cull must keep exactly
+// what the scalar cull keeps, the set-up of four must write the scalar set-up's values bit for
+// bit, and a small triangle must paint exactly the pixel centres the fill rule gives it, worked
 // out here on its own from the snapped corners.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -92,7 +95,13 @@ TEST(List_Cull, VectorCullKeepsWhatTheScalarCullKeeps) {
                          Case{1346, 562, false, true}}) {
         Back_Buffer target;
         target.Width = c.width, target.Height = c.height;
-        const List l = Random_List(rng, 3000, float(c.width), float(c.height));
+        List l = Random_List(rng, 3000, float(c.width), float(c.height));
+        // First in the list, a triangle 1000 pixels across of which the surface's top left
+        // corner holds 2 x 2 centres: its top edge lies 950 pixels above them, so its edge values
+        // there leave 32 bits.
+        const auto far = std::uint32_t(l.vertices.size());
+        l.vertices.insert(l.vertices.end(), {Corner_At(-1000, -950), Corner_At(1.9f, -950), Corner_At(1.9f, 1.9f)});
+        l.indices.insert(l.indices.begin(), {far, far + 1, far + 2});
         std::vector<raster::Snapped_Corner> corners(l.vertices.size()), scalar(l.vertices.size());
         Snap_Corners_Fast(target, c.textured, c.depth, l.vertices.data(), 0, l.vertices.size(), corners.data());
         raster::Snap_Corners(target, c.textured, c.depth, l.vertices.data(), 0, l.vertices.size(), scalar.data());
@@ -121,6 +130,136 @@ TEST(List_Cull, VectorCullKeepsWhatTheScalarCullKeeps) {
         // The mix is one that exercises both verdicts.
         EXPECT_GT(dropped, 1000u);
         EXPECT_GT(kept_any, 500u);
+    }
+}
+
+// The fields a fill reads of a set-up triangle, as text: floats by their bits, so that a value one
+// rounding away (or a zero of the other sign) shows.
+std::string Fill_Fields(const raster::Triangle& t) {
+    std::string s;
+    const auto add = [&s](const char* name, auto v) { s += std::string(name) + "=" + std::to_string(v) + " "; };
+    const auto bits = [&](const char* name, float v) { add(name, std::bit_cast<std::uint32_t>(v)); };
+    const auto plane = [&](const char* name, const raster::Plane& p) {
+        s += name, bits(".start", p.Start), bits(".step", p.Step1), bits(".down", p.Down);
+    };
+    add("x", t.X_First), add("x_last", t.X_Last), add("y", t.Y_First), add("y_last", t.Y_Last);
+    for (const raster::Row_Bound& b : {t.Left[0], t.Right[0]})
+        add("q", b.q), add("r", b.r), add("d", b.d), add("dq", b.dq), add("dr", b.dr);
+    add("lefts", t.Left_Count), add("rights", t.Right_Count), add("flat", t.Flat), add("gouraud", t.Gouraud);
+    if (t.Gouraud)
+        for (int i = 0; i < 3; ++i) {
+            bits("start", t.Color.Start[i]), bits("down", t.Color.Down[i]), bits("dx", t.Color.Dx[i]);
+            add("up", t.Color.Step_Up[i]), add("fall", t.Color.Step_Down[i]);
+        }
+    add("func", t.Depth.Func), add("write", t.Depth.Write);
+    if (t.Depth.Func != 0) plane("z", t.Z);
+    add("textured", t.Textured);
+    if (t.Textured) {
+        plane("q", t.Q), plane("uq", t.Uq), plane("vq", t.Vq);
+        add("texels", t.Texture.Texels == nullptr), add("shift", t.Texture.Width_Shift), add("pow2", t.Texture.Power_Of_Two);
+    }
+    return s;
+}
+
+std::int64_t Snapped(float v);
+
+// Small triangles (and some of larger boxes) inside the guard band, with corners of every kind of
+// colour, depth, reciprocal distance and texture coordinate, in groups of four with lanes left
+// out: every lane set up four at a time holds the scalar set-up's values bit for bit, and only the
+// lanes of boxes of more than four centres are left to the scalar set-up.
+TEST(List_Cull, FourSmallTrianglesSetUpAsOneByOne) {
+    if (!Fast_Rasteriser_Supported()) GTEST_SKIP() << "this processor lacks AVX2";
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f), far(-7.0f, 9.0f);
+    std::uniform_int_distribution<std::uint32_t> color(0, 0xFFFFFFFF);
+    auto square = Noise_Texture(64, 32, 1), odd = Noise_Texture(37, 53, 2);
+    struct Case {
+        const char* what;
+        IDirect3DTexture8* texture;
+        Depth_Test depth;
+        bool flat;  // every corner the first's colour
+    };
+    for (const Case c : {Case{"plain, Gouraud", nullptr, {0, false}, false},
+                         Case{"texture of power-of-two sides, depth", square.get(), {D3DCMP_LESS, true}, false},
+                         Case{"texture of other sides, flat", odd.get(), {D3DCMP_GREATEREQUAL, false}, true},
+                         Case{"plain, flat, depth", nullptr, {D3DCMP_LESSEQUAL, true}, true}}) {
+        Back_Buffer target;
+        target.Width = 40, target.Height = 24;
+        const List l = Random_List(rng, 4000, 40, 24);
+        // A 2 x 2 box whose blue rises (falls) 380.5 / 1024 a pixel to the right: the step per four
+        // pixels is rounded at exactly a half.
+        std::vector<std::array<Lit_Vertex, 3>> inside;
+        for (const std::uint32_t rise : {0u, 1u}) {
+            const std::uint32_t fall = 1 - rise;
+            inside.push_back({Corner_At(260 / 256.0f, 260 / 256.0f, fall), Corner_At(949 / 256.0f, 261 / 256.0f, rise),
+                              Corner_At(301 / 256.0f, 1021 / 256.0f, fall)});
+        }
+        // A sliver from far off the top left corner whose box the sides cut to 2 x 2 centres.
+        inside.push_back({Corner_At(-200, -200, 0x102030), Corner_At(1.4f, 0.3f, 0x405060), Corner_At(0.2f, 1.6f, 0x708090)});
+        // And a triangle 1000 pixels across of which the same corner of the surface holds 2 x 2
+        // centres: its top edge lies 950 pixels above them.
+        inside.push_back({Corner_At(-1000, -950, 0x102030), Corner_At(1.9f, -950, 0x405060), Corner_At(1.9f, 1.9f, 0x708090)});
+        for (std::size_t t = 0; t < l.indices.size(); t += 3) {
+            std::array<Lit_Vertex, 3> corners;
+            for (int k = 0; k < 3; ++k) {
+                Lit_Vertex v = l.vertices[l.indices[t + std::size_t(k)]];
+                v.color = c.flat && k > 0 ? corners[0].color : Pick(rng, {0, 1}) ? color(rng) : 0xFF808080u;
+                v.sz = unit(rng), v.rhw = 0.25f + unit(rng), v.tu = far(rng), v.tv = far(rng);
+                corners[std::size_t(k)] = v;
+            }
+            raster::Snapped_Corner s[3];
+            for (int k = 0; k < 3; ++k) s[k] = raster::Snap_Corner(target, c.texture != nullptr, c.depth.Func != 0, corners[std::size_t(k)]);
+            std::int32_t first_row, last_row;
+            if (raster::Cull_Triangle(target, s[0], s[1], s[2], first_row, last_row) == raster::Cull::Inside)
+                inside.push_back(corners);
+        }
+        raster::Texture_View view{};
+        if (c.texture != nullptr) raster::View_Of(*c.texture, view);
+        std::size_t answered_any = 0, left_any = 0, far_any = 0;
+        for (std::size_t g = 0; g + 4 <= inside.size(); g += 4) {
+            const unsigned lanes = g % 12 == 0 ? 15u : 1u + unsigned(rng() % 15);
+            const Lit_Vertex* corners[4];
+            for (int j = 0; j < 4; ++j) corners[j] = inside[g + std::size_t(j)].data();
+            raster::Triangle four[4], one[raster::Max_Set_Up];
+            int count[4];
+            const unsigned answered = Setup_Small_Triangles_Fast(target, c.texture ? &view : nullptr, c.depth, corners,
+                                                                 lanes, four, count);
+            ASSERT_EQ(answered & ~lanes, 0u) << c.what;
+            for (int j = 0; j < 4; ++j) {
+                if (!((lanes >> j) & 1)) continue;
+                const Lit_Vertex* v = corners[j];
+                const int n = raster::Setup_Inside_Triangle(target, c.texture, c.depth, v[0], v[1], v[2], one);
+                std::int64_t x[3], y[3];
+                for (int k = 0; k < 3; ++k) x[k] = Snapped(v[k].sx), y[k] = Snapped(v[k].sy);
+                const auto centres = [](std::int64_t lo, std::int64_t hi, std::int64_t size) {
+                    return std::min(size - 1, hi >> 8) - std::max<std::int64_t>(0, (lo + 255) >> 8) + 1;
+                };
+                const std::int64_t box = centres(std::min({x[0], x[1], x[2]}), std::max({x[0], x[1], x[2]}), 40) *
+                                         centres(std::min({y[0], y[1], y[2]}), std::max({y[0], y[1], y[2]}), 24);
+                const bool far = std::max({x[0], x[1], x[2]}) - std::min({x[0], x[1], x[2]}) >= 16 * 256 ||
+                                 std::max({y[0], y[1], y[2]}) - std::min({y[0], y[1], y[2]}) >= 16 * 256;
+                const std::string where = std::string(c.what) + ", triangle " + std::to_string(g + std::size_t(j));
+                // Left to the scalar set-up: large boxes, and small ones of far corners if drawn.
+                if (box > 4) {
+                    ASSERT_FALSE((answered >> j) & 1) << where;
+                } else if (!far) {
+                    ASSERT_TRUE((answered >> j) & 1) << where;
+                }
+                far_any += box <= 4 && far && n > 0;
+                if (!((answered >> j) & 1)) {
+                    ++left_any;
+                    continue;
+                }
+                ++answered_any;
+                ASSERT_EQ(count[j], n) << where;
+                if (n == 1) {
+                    EXPECT_EQ(Fill_Fields(four[j]), Fill_Fields(one[0])) << where;
+                }
+            }
+        }
+        EXPECT_GT(answered_any, 100u) << c.what;
+        EXPECT_GT(left_any, 10u) << c.what;
+        EXPECT_GT(far_any, 0u) << c.what;
     }
 }
 

@@ -1,0 +1,408 @@
+// The set-up of small triangles four at a time: raster::Setup_Inside_Triangle's values for four
+// triangles whose pixel boxes hold at most four centres, one triangle in each lane of AVX2
+// registers of doubles. Every lane takes the scalar set-up's own steps (the same conversions,
+// the same operations in the same order, on the same types), and IEEE arithmetic rounds each
+// one alike in a lane as in a scalar register, so every plane, start value and step comes out
+// bit for bit the scalar set-up's. The build never contracts a multiply and an add (the
+// top-level -ffp-contract=off, and the AVX2 target has no FMA), which would round once instead
+// of twice. Edge functions are exact in double here: snapped coordinates have at most 23 bits,
+// so every product and sum stays below 2^53.
+//
+// Built for AVX2 by the marks below, as the fast fill is; only the fast device calls it.
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "render/raster_setup.h"
+#include "render/rasterizer_fast.h"
+#include "render/small_box.h"
+#include "render/avx2_code.h"
+
+Begin_AVX2_Code
+
+namespace {
+
+// Corner k of four triangles, field by field: lane j is triangle j's.
+struct Corner4 {
+    __m128 sx, sy, sz, rhw, tu, tv;
+    __m128i color;
+};
+
+// The four corners' 32 bytes each, transposed: fields f and f + 4 land in the two halves.
+Corner4 Load_Corner(const Lit_Vertex* const (&triangles)[4], int k) {
+    const auto row = [&](int j) { return _mm256_loadu_ps(reinterpret_cast<const float*>(triangles[j] + k)); };
+    const __m256 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+    const __m256 f0 = _mm256_shuffle_ps(t0, t2, 0x44), f1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 f2 = _mm256_shuffle_ps(t1, t3, 0x44), f3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    static_assert(offsetof(Lit_Vertex, color) == 16 && offsetof(Lit_Vertex, tu) == 24);
+    Corner4 c;
+    c.sx = _mm256_castps256_ps128(f0), c.color = _mm_castps_si128(_mm256_extractf128_ps(f0, 1));
+    c.sy = _mm256_castps256_ps128(f1);
+    c.sz = _mm256_castps256_ps128(f2), c.tu = _mm256_extractf128_ps(f2, 1);
+    c.rhw = _mm256_castps256_ps128(f3), c.tv = _mm256_extractf128_ps(f3, 1);
+    return c;
+}
+
+inline __m256d Wide(__m128 v) {
+    return _mm256_cvtps_pd(v);
+}
+
+inline __m256d Wide(__m128i v) {
+    return _mm256_cvtepi32_pd(v);
+}
+
+inline __m256d All(double v) {
+    return _mm256_set1_pd(v);
+}
+
+// To 1/256 pixel, rounded to nearest, ties to even, as the scalar Snap: inside the guard band a
+// snapped coordinate fits 23 bits.
+inline __m128i Snap(__m128 v) {
+    return _mm256_cvtpd_epi32(_mm256_mul_pd(Wide(v), All(256.0)));
+}
+
+// One edge a -> b of four triangles: its value with the fill rule's bias at the box's first
+// centre, its change per pixel right and per row down, and all ones where it is not horizontal
+// (a horizontal one limits rows instead of bounding runs). In 32-bit lanes, exact for the lanes
+// it is used for: corners less than Near_Units apart, so that the box's first centre is too and
+// every value stays below 2^27.
+struct Edge4 {
+    __m128i row, step_x, step_y, slanted;
+};
+
+constexpr std::int32_t Near_Units = 4096;  // 16 pixels
+
+Edge4 Edge_Of(__m128i ax, __m128i ay, __m128i bx, __m128i by, __m128i px, __m128i py) {
+    const __m128i dx = _mm_sub_epi32(bx, ax), dy = _mm_sub_epi32(by, ay), zero = _mm_setzero_si128();
+    // Top edge (horizontal, running right) or left edge (running up): bias 0, else -1.
+    const __m128i top_left =
+        _mm_or_si128(_mm_cmplt_epi32(dy, zero), _mm_and_si128(_mm_cmpeq_epi32(dy, zero), _mm_cmpgt_epi32(dx, zero)));
+    const __m128i bias = _mm_andnot_si128(top_left, _mm_set1_epi32(-1));
+    const __m128i row = _mm_sub_epi32(_mm_mullo_epi32(dx, _mm_sub_epi32(py, ay)), _mm_mullo_epi32(dy, _mm_sub_epi32(px, ax)));
+    return Edge4{_mm_add_epi32(row, bias), _mm_slli_epi32(_mm_sub_epi32(zero, dy), 8), _mm_slli_epi32(dx, 8),
+                 _mm_andnot_si128(_mm_cmpeq_epi32(dy, zero), _mm_set1_epi32(-1))};
+}
+
+// Where the four boxes' centres lie inside: per lane, bit j for centre j of the box inside all
+// three edges and bit 4 + k for row k left by the horizontal edges, as a key into the table of
+// small runs (Small_Runs), and the first row left. A box of at most four centres is one column,
+// one row or two by two; its centre j is j down, j to the right, or (j & 1) right and (j >> 1)
+// down.
+struct Coverage4 {
+    __m128i bits;
+    __m128i first_row;  // the first row left, from the box's first
+};
+
+inline __m128i Pick(__m128i if_not, __m128i if_so, __m128i mask) {
+    return _mm_blendv_epi8(if_not, if_so, mask);
+}
+
+Coverage4 Cover(const Edge4 (&edges)[3], __m128i columns, __m128i rows) {
+    const __m128i one = _mm_set1_epi32(1), zero = _mm_setzero_si128(), none = _mm_set1_epi32(-1);
+    const __m128i one_column = _mm_cmpeq_epi32(columns, one), one_row = _mm_cmpeq_epi32(rows, one);
+    const __m128i count = _mm_mullo_epi32(columns, rows);
+    __m128i inside = zero, allowed = zero;
+    for (int j = 0; j < 4; ++j) {
+        const auto all = [](int v) { return _mm_set1_epi32(v); };
+        const __m128i i = Pick(Pick(all(j & 1), all(j), one_row), zero, one_column);
+        const __m128i k = Pick(Pick(all(j >> 1), zero, one_row), all(j), one_column);
+        __m128i in = _mm_cmpgt_epi32(count, all(j));
+        // Row j of the box, left by every horizontal edge.
+        __m128i left = _mm_cmpgt_epi32(rows, all(j));
+        for (const Edge4& e : edges) {
+            const __m128i value =
+                _mm_add_epi32(_mm_add_epi32(e.row, _mm_mullo_epi32(e.step_x, i)), _mm_mullo_epi32(e.step_y, k));
+            in = _mm_andnot_si128(_mm_cmpgt_epi32(zero, value), in);
+            const __m128i row_value = _mm_add_epi32(e.row, _mm_mullo_epi32(e.step_y, all(j)));
+            left = _mm_and_si128(left, _mm_or_si128(e.slanted, _mm_xor_si128(_mm_cmpgt_epi32(zero, row_value), none)));
+        }
+        inside = _mm_or_si128(inside, _mm_and_si128(in, all(1 << j)));
+        allowed = _mm_or_si128(allowed, _mm_and_si128(left, all(1 << j)));
+    }
+    Coverage4 c;
+    c.bits = _mm_or_si128(inside, _mm_slli_epi32(allowed, 4));
+    // The lowest row left (the set-up's k_first): rows left are one run of them.
+    c.first_row = zero;
+    for (int k = 3; k >= 0; --k) {
+        const __m128i here = _mm_cmpeq_epi32(_mm_and_si128(allowed, _mm_set1_epi32(1 << k)), zero);
+        c.first_row = Pick(_mm_set1_epi32(k), c.first_row, here);
+    }
+    return c;
+}
+
+// Set_Small_Bounds' answer for every small box (columns x rows, at most Few_Centres centres), every
+// set of its centres inside and every set of its rows left, worked out once by Set_Small_Bounds
+// itself: a look-up in place of its branches, which a dense mesh's boxes, of every shape, send
+// either way at random.
+struct Small_Run {
+    bool drawn;
+    std::int8_t first_row, last_row;  // from the box's first
+    std::int8_t left_q, left_dq, right_q, right_dq;
+};
+
+struct Small_Runs {
+    // [columns - 1][rows - 1][bits]: bits as Coverage4 has them
+    Small_Run run[4][4][256];
+};
+
+// The centres of a box in the order Cover numbers them, as Set_Small_Bounds takes them: per row,
+// a bit for each centre.
+void Rows_Of(unsigned centres, std::int32_t columns, std::int32_t rows, unsigned (&inside)[raster::Few_Centres]) {
+    for (unsigned& row : inside) row = 0;
+    for (int j = 0; j < columns * rows; ++j) {
+        if (!((centres >> j) & 1)) continue;
+        const int i = columns == 1 ? 0 : rows == 1 ? j : j & 1, k = columns == 1 ? j : rows == 1 ? 0 : j >> 1;
+        inside[k] |= 1u << i;
+    }
+}
+
+Small_Runs Make_Small_Runs() {
+    Small_Runs runs{};
+    for (std::int32_t columns = 1; columns <= 4; ++columns)
+        for (std::int32_t rows = 1; columns * rows <= 4; ++rows)
+            for (unsigned bits = 0; bits < 256; ++bits) {
+                unsigned inside[raster::Few_Centres];
+                Rows_Of(bits & 15u, columns, rows, inside);
+                raster::Triangle t;
+                t.Y_First = 0, t.Y_Last = rows - 1;
+                Small_Run& r = runs.run[columns - 1][rows - 1][bits];
+                r.drawn = raster::Set_Small_Bounds(t, inside, (bits >> 4) & ((1u << rows) - 1), columns);
+                if (!r.drawn) continue;
+                r.first_row = std::int8_t(t.Y_First), r.last_row = std::int8_t(t.Y_Last);
+                r.left_q = std::int8_t(t.Left[0].q), r.left_dq = std::int8_t(t.Left[0].dq);
+                r.right_q = std::int8_t(t.Right[0].q), r.right_dq = std::int8_t(t.Right[0].dq);
+            }
+    return runs;
+}
+
+const Small_Runs& The_Small_Runs() {
+    static const Small_Runs runs = Make_Small_Runs();
+    return runs;
+}
+
+// The frame the planes are solved in, as the scalar set-up has it: corner 0's offsets to
+// corners 1 and 2 in pixels, the reciprocal of the determinant, and the first pixel visited
+// from corner 0.
+struct Frame4 {
+    __m256d ax, ay, bx, by, inv_det, sx, sy;
+};
+
+struct Plane4 {
+    __m256d base, ddx, ddy;
+};
+
+// Solve_Plane in each lane.
+inline Plane4 Solve_Plane(__m128 a0, __m128 a1, __m128 a2, const Frame4& f) {
+    const __m256d base = Wide(a0);
+    const __m256d d1 = _mm256_sub_pd(Wide(a1), base), d2 = _mm256_sub_pd(Wide(a2), base);
+    return Plane4{base,
+                  _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d1, f.by), _mm256_mul_pd(d2, f.ay)), f.inv_det),
+                  _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d2, f.ax), _mm256_mul_pd(d1, f.bx)), f.inv_det)};
+}
+
+// base + ddx * sx + ddy * sy, added left to right.
+inline __m256d At_First_Pixel(const Plane4& p, const Frame4& f) {
+    return _mm256_add_pd(_mm256_add_pd(p.base, _mm256_mul_pd(p.ddx, f.sx)), _mm256_mul_pd(p.ddy, f.sy));
+}
+
+// Float_Plane of four lanes, stored field by field (start, step, down) for the lanes' triangles.
+struct Float_Plane4 {
+    alignas(16) float v[3][4];
+};
+
+inline void Store_Plane(const Plane4& p, const Frame4& f, Float_Plane4& out) {
+    _mm_store_ps(out.v[0], _mm256_cvtpd_ps(At_First_Pixel(p, f)));
+    _mm_store_ps(out.v[1], _mm256_cvtpd_ps(p.ddx));
+    _mm_store_ps(out.v[2], _mm256_cvtpd_ps(p.ddy));
+}
+
+inline raster::Plane Plane_Of(const Float_Plane4& p, int j) {
+    return raster::Plane{p.v[0][j], p.v[1][j], p.v[2][j]};
+}
+
+// Setup_Color's values of one channel in four lanes: start, per row, per pixel, and the step per
+// four pixels rounded half away from zero.
+struct Channel4 {
+    alignas(16) float start[4], down[4], dx[4];
+    alignas(16) std::int32_t up[4], fall[4];
+};
+
+inline void Store_Channel(const Plane4& p, const Frame4& f, double bias, Channel4& out) {
+    const __m256d start = _mm256_add_pd(_mm256_mul_pd(At_First_Pixel(p, f), All(256.0)), All(bias));
+    _mm_store_ps(out.start, _mm_sub_ps(_mm256_cvtpd_ps(start), _mm_set1_ps(32768.0f)));
+    _mm_store_ps(out.down, _mm256_cvtpd_ps(_mm256_mul_pd(p.ddy, All(256.0))));
+    _mm_store_ps(out.dx, _mm256_cvtpd_ps(_mm256_mul_pd(p.ddx, All(256.0))));
+    // Round_Half_Away of the clamped value: trunc, and one more away from zero from a half on.
+    const __m256d x = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(p.ddx, All(1024.0)), All(-65535.0)), All(65535.0));
+    const __m256d whole = _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d rest = _mm256_sub_pd(x, whole);
+    const __m256d up = _mm256_and_pd(_mm256_cmp_pd(rest, All(0.5), _CMP_GE_OQ), All(1.0));
+    const __m256d down = _mm256_and_pd(_mm256_cmp_pd(rest, All(-0.5), _CMP_LE_OQ), All(1.0));
+    const __m128i step4 = _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_add_pd(whole, up), down));
+    const __m128i zero = _mm_setzero_si128();
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.up), _mm_max_epi32(step4, zero));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.fall), _mm_max_epi32(_mm_sub_epi32(zero, step4), zero));
+}
+
+inline __m128i Channel(__m128i color, int shift) {
+    return _mm_and_si128(_mm_srli_epi32(color, shift), _mm_set1_epi32(0xFF));
+}
+
+// Per lane, what the scalar set-up writes into its triangle.
+struct Lanes4 {
+    alignas(16) std::int32_t x_first[4], x_last[4], y_first[4];
+    alignas(16) std::uint32_t flat[4];
+    int gouraud = 0;  // a bit per lane
+    Channel4 channel[3];  // blue, green, red
+    Float_Plane4 z, q, uq, vq;
+};
+
+// A lane's set-up triangle from the lanes' values; false when no row of it is left.
+bool Write_Lane(const Lanes4& l, const Small_Run& r, const raster::Texture_View* texture, const Depth_Test& depth,
+                int j, raster::Triangle& t) {
+    if (!r.drawn) return false;
+    t.X_First = l.x_first[j], t.X_Last = l.x_last[j];
+    t.Y_First = l.y_first[j] + r.first_row, t.Y_Last = l.y_first[j] + r.last_row;
+    t.Left[0] = raster::Row_Bound{r.left_q, 0, 1, r.left_dq, 0};
+    t.Right[0] = raster::Row_Bound{r.right_q, 0, 1, r.right_dq, 0};
+    t.Left_Count = t.Right_Count = 1;
+    t.Gouraud = (l.gouraud >> j) & 1;
+    if (t.Gouraud)
+        for (int i = 0; i < 3; ++i) {
+            const Channel4& ch = l.channel[i];
+            t.Color.Start[i] = ch.start[j], t.Color.Down[i] = ch.down[j], t.Color.Dx[i] = ch.dx[j];
+            t.Color.Step_Up[i] = std::uint16_t(ch.up[j]), t.Color.Step_Down[i] = std::uint16_t(ch.fall[j]);
+        }
+    t.Flat = l.flat[j];
+    t.Depth = depth;
+    if (depth.Func != 0) t.Z = Plane_Of(l.z, j);
+    t.Textured = texture != nullptr;
+    if (!t.Textured) return true;
+    t.Texture = *texture;
+    t.Q = Plane_Of(l.q, j), t.Uq = Plane_Of(l.uq, j), t.Vq = Plane_Of(l.vq, j);
+    return true;
+}
+
+// Make_Corners' q, uq and vq of corner k and the texture planes.
+void Texture_Planes(const Corner4 (&c)[3], const raster::Texture_View& texture, const Frame4& f, Lanes4& l) {
+    const __m256d max_rhw = Wide(_mm_max_ps(_mm_max_ps(c[0].rhw, c[1].rhw), c[2].rhw));
+    // Whole repeats off the coordinates, so that the smallest is in 0..1, the rest bounded.
+    const __m256d shift_u = _mm256_floor_pd(Wide(_mm_min_ps(_mm_min_ps(c[0].tu, c[1].tu), c[2].tu)));
+    const __m256d shift_v = _mm256_floor_pd(Wide(_mm_min_ps(_mm_min_ps(c[0].tv, c[1].tv), c[2].tv)));
+    const auto shifted = [](__m128 t, __m256d shift) {
+        const __m256d bound = All(double(raster::Max_Coordinate));
+        return _mm256_cvtpd_ps(
+            _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(Wide(t), shift), _mm256_sub_pd(_mm256_setzero_pd(), bound)), bound));
+    };
+    const __m128 su = _mm_set1_ps(texture.Power_Of_Two ? texture.Width : 1.0f);
+    const __m128 sv = _mm_set1_ps(texture.Power_Of_Two ? texture.Height : 1.0f);
+    __m128 q[3], uq[3], vq[3];
+    for (int k = 0; k < 3; ++k) {
+        q[k] = _mm256_cvtpd_ps(_mm256_div_pd(Wide(c[k].rhw), max_rhw));
+        uq[k] = _mm_mul_ps(_mm_mul_ps(shifted(c[k].tu, shift_u), q[k]), su);
+        vq[k] = _mm_mul_ps(_mm_mul_ps(shifted(c[k].tv, shift_v), q[k]), sv);
+    }
+    Store_Plane(Solve_Plane(q[0], q[1], q[2], f), f, l.q);
+    Store_Plane(Solve_Plane(uq[0], uq[1], uq[2], f), f, l.uq);
+    Store_Plane(Solve_Plane(vq[0], vq[1], vq[2], f), f, l.vq);
+}
+
+void Color_Planes(const Corner4 (&c)[3], const Frame4& f, double bias, Lanes4& l) {
+    const __m128i low24 = _mm_set1_epi32(0xFFFFFF);
+    const __m128i differs = _mm_and_si128(
+        _mm_or_si128(_mm_xor_si128(c[0].color, c[1].color), _mm_xor_si128(c[0].color, c[2].color)), low24);
+    l.gouraud = 15 & ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(differs, _mm_setzero_si128())));
+    _mm_store_si128(reinterpret_cast<__m128i*>(l.flat), _mm_or_si128(_mm_and_si128(c[0].color, low24),
+                                                                     _mm_set1_epi32(int(0xFF000000u))));
+    if (l.gouraud == 0) return;
+    for (int i = 0; i < 3; ++i) {  // blue, green, red: bits 0, 8, 16
+        const auto value = [&](int k) { return _mm_cvtepi32_ps(Channel(c[k].color, 8 * i)); };
+        Store_Channel(Solve_Plane(value(0), value(1), value(2), f), f, bias, l.channel[i]);
+    }
+}
+
+}  // namespace
+
+unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Texture_View* texture,
+                                    const Depth_Test& depth, const Lit_Vertex* const (&corners)[4], unsigned lanes,
+                                    raster::Triangle (&out)[4], int (&count)[4]) {
+    const Small_Runs& runs = The_Small_Runs();
+    Corner4 c[3];
+    __m128i x[3], y[3];
+    for (int k = 0; k < 3; ++k) c[k] = Load_Corner(corners, k), x[k] = Snap(c[k].sx), y[k] = Snap(c[k].sy);
+    // Clockwise with a non-zero area, exact in double (products below 2^47).
+    const __m128i ax = _mm_sub_epi32(x[1], x[0]), ay = _mm_sub_epi32(y[1], y[0]);
+    const __m128i bx = _mm_sub_epi32(x[2], x[0]), by = _mm_sub_epi32(y[2], y[0]);
+    const __m256d area = _mm256_sub_pd(_mm256_mul_pd(Wide(ax), Wide(by)), _mm256_mul_pd(Wide(bx), Wide(ay)));
+    const int front = _mm256_movemask_pd(_mm256_cmp_pd(area, _mm256_setzero_pd(), _CMP_GT_OQ));
+    // The pixel box: centres from ceil(lo / 256) to floor(hi / 256), inside the surface.
+    const __m128i zero = _mm_setzero_si128(), round_up = _mm_set1_epi32(255);
+    const auto min3 = [](const __m128i (&v)[3]) { return _mm_min_epi32(_mm_min_epi32(v[0], v[1]), v[2]); };
+    const auto max3 = [](const __m128i (&v)[3]) { return _mm_max_epi32(_mm_max_epi32(v[0], v[1]), v[2]); };
+    const __m128i x_first = _mm_max_epi32(zero, _mm_srai_epi32(_mm_add_epi32(min3(x), round_up), 8));
+    const __m128i x_last = _mm_min_epi32(_mm_set1_epi32(target.Width - 1), _mm_srai_epi32(max3(x), 8));
+    const __m128i y_first = _mm_max_epi32(zero, _mm_srai_epi32(_mm_add_epi32(min3(y), round_up), 8));
+    const __m128i y_last = _mm_min_epi32(_mm_set1_epi32(target.Height - 1), _mm_srai_epi32(max3(y), 8));
+    const __m128i empty = _mm_or_si128(_mm_cmpgt_epi32(x_first, x_last), _mm_cmpgt_epi32(y_first, y_last));
+    const __m128i columns = _mm_add_epi32(_mm_sub_epi32(x_last, x_first), _mm_set1_epi32(1));
+    const __m128i rows = _mm_add_epi32(_mm_sub_epi32(y_last, y_first), _mm_set1_epi32(1));
+    const __m128i large = _mm_cmpgt_epi32(_mm_mullo_epi32(columns, rows), _mm_set1_epi32(int(raster::Few_Centres)));
+    const int drawable = front & ~_mm_movemask_ps(_mm_castsi128_ps(empty));
+    // Boxes of more centres are the scalar set-up's; every other lane is answered here.
+    unsigned answered = lanes & ~unsigned(drawable & _mm_movemask_ps(_mm_castsi128_ps(large)));
+    unsigned small = lanes & unsigned(drawable & ~_mm_movemask_ps(_mm_castsi128_ps(large)));
+    for (int j = 0; j < 4; ++j) count[j] = 0;
+    if (small == 0) return answered;
+
+    const __m128i px = _mm_slli_epi32(x_first, 8), py = _mm_slli_epi32(y_first, 8);
+    const Edge4 edges[3] = {Edge_Of(x[1], y[1], x[2], y[2], px, py), Edge_Of(x[2], y[2], x[0], y[0], px, py),
+                            Edge_Of(x[0], y[0], x[1], y[1], px, py)};
+    // Edges run up and down, one at least each way (always so for a non-zero area).
+    const __m128i dy[3] = {_mm_sub_epi32(y[2], y[1]), _mm_sub_epi32(y[0], y[2]), _mm_sub_epi32(y[1], y[0])};
+    const auto any = [&](auto test) {
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_or_si128(test(dy[0]), test(dy[1])), test(dy[2]))));
+    };
+    small &= unsigned(any([&](__m128i d) { return _mm_cmplt_epi32(d, zero); }) &
+                      any([&](__m128i d) { return _mm_cmpgt_epi32(d, zero); }));
+    // Corners far apart (a long sliver whose box the surface's side cuts small) are the scalar
+    // set-up's: the edge values could leave 32 bits.
+    const __m128i near_units = _mm_set1_epi32(Near_Units);
+    const __m128i near = _mm_and_si128(_mm_cmpgt_epi32(near_units, _mm_sub_epi32(max3(x), min3(x))),
+                                       _mm_cmpgt_epi32(near_units, _mm_sub_epi32(max3(y), min3(y))));
+    const unsigned far = small & ~unsigned(_mm_movemask_ps(_mm_castsi128_ps(near)));
+    small &= ~far, answered &= ~far;
+    const Coverage4 cover = Cover(edges, columns, rows);
+
+    // Attribute planes relative to corner 0, their values at the first pixel visited.
+    const __m256d to_pixels = All(1.0 / 256.0);  // exact: a power of two, as the scalar division
+    const __m256d ox = _mm256_mul_pd(Wide(x[0]), to_pixels), oy = _mm256_mul_pd(Wide(y[0]), to_pixels);
+    Frame4 f;
+    f.ax = _mm256_mul_pd(Wide(ax), to_pixels), f.ay = _mm256_mul_pd(Wide(ay), to_pixels);
+    f.bx = _mm256_mul_pd(Wide(bx), to_pixels), f.by = _mm256_mul_pd(Wide(by), to_pixels);
+    f.inv_det = _mm256_div_pd(All(256.0 * 256.0), area);
+    f.sx = _mm256_sub_pd(Wide(x_first), ox);
+    f.sy = _mm256_sub_pd(Wide(_mm_add_epi32(y_first, cover.first_row)), oy);
+    Lanes4 l;
+    _mm_store_si128(reinterpret_cast<__m128i*>(l.x_first), x_first);
+    _mm_store_si128(reinterpret_cast<__m128i*>(l.x_last), x_last);
+    _mm_store_si128(reinterpret_cast<__m128i*>(l.y_first), y_first);
+    alignas(16) std::int32_t box_columns[4], box_rows[4], bits[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(box_columns), columns);
+    _mm_store_si128(reinterpret_cast<__m128i*>(box_rows), rows);
+    _mm_store_si128(reinterpret_cast<__m128i*>(bits), cover.bits);
+    Color_Planes(c, f, texture == nullptr ? 128.0 : 0.0, l);
+    if (depth.Func != 0) Store_Plane(Solve_Plane(c[0].sz, c[1].sz, c[2].sz, f), f, l.z);
+    if (texture != nullptr) Texture_Planes(c, *texture, f, l);
+    for (unsigned m = small; m != 0; m &= m - 1) {
+        const int j = __builtin_ctz(m);
+        const Small_Run& r = runs.run[box_columns[j] - 1][box_rows[j] - 1][bits[j]];
+        count[j] = Write_Lane(l, r, texture, depth, j, out[j]) ? 1 : 0;
+    }
+    return answered;
+}
+
+End_AVX2_Code
