@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process import of 1 M-triangle files on one core, cache empty, by hyperfine in one
-# session: duomira-import alone, duomira-snapshot's first picture with the import cache empty
+# session: duomira-import alone (with its simplified levels, and without them as the snapshot
+# tool's cache runs it), duomira-snapshot's first picture with the import cache empty
 # and with it filled (the cache hit), and, when it is installed, f3d --output (the peer viewer:
 # reading, then drawing with Mesa's llvmpipe) on the same file and core. Quote ratios of means.
 # The cache hit runs twice: with the hash memo the warm-up left (a new process finds the source's
@@ -32,6 +33,9 @@ for file in ${FILES:-ellipsoid-1m.stl sphere-1m.obj sphere-1m-ascii.ply sphere-1
   cache=$work/cache-$file
   args=(--warmup 1 --runs "$runs" --export-markdown "$work/$file.md")
   args+=(-n "duomira-import $file" --prepare "rm -rf '$work/out'" "$pin '$import' '$in' '$work/out'")
+  # As the snapshot tool's cache runs it: the mesh without its simplified levels.
+  args+=(-n "duomira-import --no-levels $file" --prepare "rm -rf '$work/out'"
+         "$pin '$import' --no-levels '$in' '$work/out'")
   args+=(-n "duomira-snapshot $file, cache empty" --prepare "rm -rf '$cache'"
          "XDG_CACHE_HOME='$cache' $pin '$snapshot' '$in' '$work/pair.png'")
   # The warm-up run fills the cache; every timed run is a hit.

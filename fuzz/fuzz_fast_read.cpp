@@ -36,7 +36,8 @@ void Check_Read(const Read_Result& read) {
             // As the general reader's: a normal is kept when it has a direction (a subnormal one
             // scaled up overflows; the normals' stage then works the corner's out itself).
             if (x.Flags & Has_Normal) Require(Length(x.Normal) > 0, "a normal kept without a direction");
-            if (x.Flags & Has_Uv) Require(std::isfinite(x.Uv.u) && std::isfinite(x.Uv.v), "texture coordinates not finite");
+            if (x.Flags & Has_Uv)
+                Require(std::isfinite(x.Uv.u) && std::isfinite(x.Uv.v), "texture coordinates not finite");
         }
 }
 
@@ -45,7 +46,7 @@ void Run_Stages(Read_Result& read) {
     options.Name = "Model";
     Import_Report report;
     Reduction faces = Full_Stage(read, options, report);
-    for (Face& f : faces.Faces) f.Uv = {};  // the texture's part, which needs no image here
+    faces.Corner_Uv.assign(faces.Corner_Uv.size(), Vec2{});  // the texture's part, which needs no image here
     const Mesh mesh = Weld_Mesh(read.Geometry, faces, "Model.png");
     std::string error;
     Require(Check_Mesh(mesh, error), "the mesh of a taken file fails the mesh's check");

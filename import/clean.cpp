@@ -80,17 +80,17 @@ std::size_t Clean_Triangles(Import_Mesh& mesh) {
     std::vector<Welded_Triangle> keys;
     keys.reserve(mesh.Triangles.size());
     for (const Triangle& t : mesh.Triangles) keys.push_back(Welded_Key(spot, t));
-    const std::vector<bool> repeated = Repeated_Triangles(keys, spot.size());
-    std::vector<Triangle> kept;
-    kept.reserve(mesh.Triangles.size());
+    const std::vector<bool> repeated = Repeated_Triangles(keys, Spot_Count(spot));
+    // The kept triangles move down in place: a second list would be as many fresh pages again.
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < mesh.Triangles.size(); ++i) {
         Triangle t = mesh.Triangles[i];
         if (keys[i].Degenerate() || repeated[i]) continue;  // repeated: the same corners, the same way round
         if (!Turn_To_Accepted(mesh, t)) continue;
-        kept.push_back(t);
+        mesh.Triangles[kept++] = t;
     }
-    const std::size_t dropped = mesh.Triangles.size() - kept.size();
-    mesh.Triangles = std::move(kept);
+    const std::size_t dropped = mesh.Triangles.size() - kept;
+    mesh.Triangles.resize(kept);
     return dropped;
 }
 
@@ -109,7 +109,11 @@ void Reverse(Triangle& t) {
 }  // namespace
 
 void Orient_Outward(Import_Mesh& mesh) {
-    // Where the file gives normals, a triangle wound against all of them is wound wrongly.
+    // Where the file gives normals, a triangle wound against all of them is wound wrongly. A
+    // closed surface wound inward encloses a negative volume (six times the sum of the signed
+    // tetrahedra from the origin), summed in the same pass once the triangle is turned. An open
+    // one comes out near zero either way and is left alone.
+    double volume6 = 0;
     for (Triangle& t : mesh.Triangles) {
         Vec3 sum;
         bool all = true;
@@ -118,11 +122,6 @@ void Orient_Outward(Import_Mesh& mesh) {
             sum = sum + mesh.Vertices[v].Normal;
         }
         if (all && Dot(sum, Triangle_Cross(mesh, t)) < 0) Reverse(t);
-    }
-    // A closed surface wound inward encloses a negative volume (six times the sum of the signed
-    // tetrahedra from the origin). An open one comes out near zero either way and is left alone.
-    double volume6 = 0;
-    for (const Triangle& t : mesh.Triangles) {
         const Vec3 a = mesh.Vertices[t.V[0]].Position, b = mesh.Vertices[t.V[1]].Position,
                    c = mesh.Vertices[t.V[2]].Position;
         volume6 += Dot(a, Cross(b, c));

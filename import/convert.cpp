@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <future>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -93,7 +93,7 @@ void Write_Mesh_Stage(const Import_Mesh& geometry, Reduction& faces, const std::
                       const Import_Options& options, const std::string& root, Import_Report& report) {
     const Texture_Result texture = Build_Texture(geometry, input, faces);
     Mesh mesh = Weld_Mesh(geometry, faces, options.Name + ".png");
-    Reduction().Faces.swap(faces.Faces);  // no longer needed: room for the file's check
+    faces = Reduction();  // no longer needed: room for the file's check
     // The levels take the longest of what is left and need only the finished mesh: they are made
     // on a second thread while this one finds the open edges and writes the texture. The future
     // waits for the thread however this function is left, and hands on what it threw.

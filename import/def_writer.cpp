@@ -41,7 +41,9 @@ std::string Def_File_Text(const Import_Mesh& mesh, const Reduction& reduction,
         out += "4\n";
         for (int j = 0; j < 4; ++j) {
             const Vec3& p = mesh.Vertices[f.V[j]].Position;
-            for (double x : {p.x, p.y, p.z, f.Normal[j].x, f.Normal[j].y, f.Normal[j].z}) Append(out, x);
+            for (double x :
+                 {p.x, p.y, p.z, double{f.Normal[j].x}, double{f.Normal[j].y}, double{f.Normal[j].z}})
+                Append(out, x);
             Append(out, f.Uv[j].u);
             Append(out, f.Uv[j].v);
             out += std::to_string(color);

@@ -34,6 +34,13 @@ struct Vec3 {
 struct Vec2 {
     float u = 0, v = 0;
 };
+// A unit normal as both outputs store it: every file keeps float32 numbers.
+struct Vec3f {
+    float x = 0, y = 0, z = 0;
+};
+inline Vec3f To_F32(Vec3 a) {
+    return {float(a.x), float(a.y), float(a.z)};
+}
 
 inline Vec3 operator+(Vec3 a, Vec3 b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
@@ -68,9 +75,11 @@ struct Vertex {
     Vec3 Normal;                 // the file's, when Has_Normal
     Vec2 Uv;                     // top-left origin, the device's convention
     std::uint32_t Color = 0;     // 0x00RRGGBB, when Has_Color
-    std::uint32_t Material = 0;  // of the mesh it came from
+    std::uint16_t Material = 0;  // of the mesh it came from (a file has at most 16,384)
     std::uint8_t Flags = 0;
 };
+// 64 bytes: a facet-normal model of a million triangles has three million of them.
+static_assert(sizeof(Vertex) == 64);
 
 struct Triangle {
     std::array<std::uint32_t, 3> V;  // vertex indices, wound with the normal outward once oriented
@@ -150,15 +159,21 @@ void Orient_Outward(Import_Mesh& mesh);
 struct Face {
     std::array<std::uint32_t, 4> V;  // vertex indices
     std::uint32_t Material;
-    std::array<Vec3, 4> Normal;  // unit, per corner; set by Corner_Normals
-    std::array<Vec2, 4> Uv;      // set by Build_Texture
+    std::array<Vec3f, 4> Normal;  // unit, per corner, as written; set by Corner_Normals
+    std::array<Vec2, 4> Uv;       // set by Build_Texture
 };
 
 struct Reduction {
     std::vector<Face> Faces;
-    std::size_t Triangles = 0;    // triangles the faces hold
-    double Error_Percent = 0;     // simplification error, percent of the radius
-    bool Normals_Trusted = true;  // false once vertices were welded and the file's normals lost meaning
+    // The whole mesh (All_Triangles) has no face records: each of the mesh's triangles is a face
+    // of its own, and only what the stages add to its corners is kept, corner k of triangle t at
+    // 3t + k. A face record is four corners of which the mesh uses three, 100 bytes against 60.
+    bool Whole_Mesh = false;
+    std::vector<Vec3f> Corner_Normal;  // unit; set by Corner_Normals
+    std::vector<Vec2> Corner_Uv;       // set by Build_Texture
+    std::size_t Triangles = 0;         // triangles the faces hold
+    double Error_Percent = 0;          // simplification error, percent of the radius
+    bool Normals_Trusted = true;       // false once vertices were welded and the file's normals lost meaning
 };
 
 // At most max_faces faces, from at most 2 * max_faces triangles; raises Import_Error when the
@@ -188,7 +203,8 @@ bool All_Faces_Black(const Import_Mesh& mesh, const Reduction& reduction);
 inline constexpr const char* All_Black_Notice =
     "every face is black, the colour of the background: without a texture the model will not show";
 
-// Each triangle as a lone-triangle face (corner 3 repeats corner 2), nothing simplified.
+// Each triangle as a lone-triangle face (corner 3 repeating corner 2), nothing simplified: the
+// whole-mesh form, with room for its corners' normals and texture coordinates.
 Reduction All_Triangles(const Import_Mesh& mesh);
 // The triangles in meshoptimizer's order for a vertex cache of Vertex_Cache_Size (its FIFO
 // order: for that cache as good as its slower general one, in about half the time).
@@ -198,7 +214,7 @@ void Order_For_Vertex_Cache(std::vector<std::uint32_t>& indices, std::size_t ver
 // Cache_Order_Slack of the least any order reaches (every vertex fetched once).
 inline constexpr double Cache_Order_Slack = 1.05;
 bool Cache_Order_Helps(const std::vector<std::uint32_t>& indices, std::size_t vertices);
-// The faces of All_Triangles, with their normals and texture coordinates set, as a mesh, in
+// The triangles of All_Triangles, with their normals and texture coordinates set, as a mesh, in
 // vertex cache order where that helps (Cache_Order_Helps) and then in fetch order.
 Mesh Weld_Mesh(const Import_Mesh& mesh, const Reduction& faces, const std::string& texture_name);
 // Simplified levels for the window to draw while the user drags: each about 1/Level_Shrink of

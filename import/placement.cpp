@@ -1,6 +1,7 @@
 // From the file's axes to model space: y up, x to the viewer's left, z toward the viewer, and a
 // bounding sphere of radius 100 about the origin.
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -54,23 +55,26 @@ struct Sphere {
     double Radius;
 };
 
+// The used vertex farthest from `from`, by the first of equals.
+std::size_t Farthest(const Import_Mesh& mesh, const std::vector<bool>& used, std::size_t first,
+                     const Vec3& from) {
+    std::size_t best = first;
+    double best_d = -1;
+    for (std::size_t i = 0; i < mesh.Vertices.size(); ++i) {
+        if (!used[i]) continue;
+        const double d = Length(mesh.Vertices[i].Position - from);
+        if (d > best_d) best_d = d, best = i;
+    }
+    return best;
+}
+
 // Ritter's bounding sphere: start from two far-apart points, grow to take in every point. It is
-// within a few percent of the smallest sphere, and every point ends up inside it.
-Sphere Bounding_Sphere(const Import_Mesh& mesh, const std::vector<bool>& used) {
-    std::size_t first = 0;
-    while (!used[first]) ++first;
-    const auto farthest = [&](const Vec3& from) {
-        std::size_t best = first;
-        double best_d = -1;
-        for (std::size_t i = 0; i < mesh.Vertices.size(); ++i) {
-            if (!used[i]) continue;
-            const double d = Length(mesh.Vertices[i].Position - from);
-            if (d > best_d) best_d = d, best = i;
-        }
-        return mesh.Vertices[best].Position;
-    };
-    const Vec3 a = farthest(mesh.Vertices[first].Position), b = farthest(a);
-    Sphere s{(a + b) * 0.5, Length(b - a) * 0.5};
+// within a few percent of the smallest sphere, and every point ends up inside it. `a` is the
+// used vertex farthest from the first used one.
+Sphere Bounding_Sphere(const Import_Mesh& mesh, const std::vector<bool>& used, std::size_t first,
+                       std::size_t a) {
+    const Vec3 pa = mesh.Vertices[a].Position, pb = mesh.Vertices[Farthest(mesh, used, first, pa)].Position;
+    Sphere s{(pa + pb) * 0.5, Length(pb - pa) * 0.5};
     for (std::size_t i = 0; i < mesh.Vertices.size(); ++i) {
         if (!used[i]) continue;
         const Vec3 p = mesh.Vertices[i].Position;
@@ -88,26 +92,52 @@ Sphere Bounding_Sphere(const Import_Mesh& mesh, const std::vector<bool>& used) {
     return s;
 }
 
+void Turn_Into_Model_Axes(File_Frame frame, Up_Axis up, Vertex& v) {
+    for (Vec3* p : {&v.Position, &v.Normal}) {
+        Turn_Up(frame, up, *p);
+        p->x = -p->x;  // the file's right is the viewer's right: model x runs to the left
+    }
+}
+
+bool Finite(const Vec3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// Turns every vertex into the model's axes and returns the used vertex farthest from the first
+// used one, the bounding sphere's start, in the same pass: each pass over a large model's
+// vertices costs as much as the work done in it. Raises Import_Error for a used vertex that is
+// not at a finite position.
+std::size_t Turn_And_Find_Far_Corner(Read_Result& read, Up_Axis up, const std::vector<bool>& used,
+                                     std::size_t first) {
+    Import_Mesh& mesh = read.Geometry;
+    Vertex start = mesh.Vertices[first];
+    Turn_Into_Model_Axes(read.Frame, up, start);
+    std::size_t best = first;
+    double best_d = -1;
+    bool finite = true;
+    for (std::size_t i = 0; i < mesh.Vertices.size(); ++i) {
+        Vertex& v = mesh.Vertices[i];
+        Turn_Into_Model_Axes(read.Frame, up, v);
+        if (!used[i]) continue;
+        finite = finite && Finite(v.Position);
+        const double d = Length(v.Position - start.Position);
+        if (d > best_d) best_d = d, best = i;
+    }
+    if (!finite) throw Import_Error("a corner that is not at a finite position");
+    return best;
+}
+
 }  // namespace
 
 void Map_To_Model_Space(Read_Result& read, Up_Axis up) {
     Import_Mesh& mesh = read.Geometry;
-    for (Vertex& v : mesh.Vertices) {
-        for (Vec3* p : {&v.Position, &v.Normal}) {
-            Turn_Up(read.Frame, up, *p);
-            p->x = -p->x;  // the file's right is the viewer's right: model x runs to the left
-        }
-    }
     // The mirror turns every surface inside out; reversing the corners turns it back.
     for (Triangle& t : mesh.Triangles) std::swap(t.V[1], t.V[2]);
-
     const std::vector<bool> used = Used_Vertices(mesh);
-    for (std::size_t i = 0; i < mesh.Vertices.size(); ++i) {
-        const Vec3& p = mesh.Vertices[i].Position;
-        if (used[i] && !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)))
-            throw Import_Error("a corner that is not at a finite position");
-    }
-    const Sphere sphere = Bounding_Sphere(mesh, used);
+    const std::size_t first = std::find(used.begin(), used.end(), true) - used.begin();
+    if (first == used.size()) throw Import_Error("the model has no extent");
+    const std::size_t far = Turn_And_Find_Far_Corner(read, up, used, first);
+    const Sphere sphere = Bounding_Sphere(mesh, used, first, far);
     if (!(sphere.Radius > 0) || !std::isfinite(sphere.Radius)) throw Import_Error("the model has no extent");
     const double scale = Model_Radius / sphere.Radius;
     for (std::size_t i = 0; i < mesh.Vertices.size(); ++i) {

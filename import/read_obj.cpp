@@ -26,23 +26,28 @@ bool Resolve(std::int64_t& i, std::size_t count) {
     return i >= 1 && static_cast<std::uint64_t>(i) <= count;
 }
 
-bool Parse_Corner(std::string_view word, const Lists& lists, Corner_Ref& c) {
+// The corner at the line's cursor, which it leaves at the corner's end: v, v/vt, v//vn or
+// v/vt/vn, each number from 1 or negative. The numbers are read where they lie, without finding
+// the word's end first: a face line is most of a large OBJ.
+bool Parse_Corner(Text_Cursor& line, const Lists& lists, Corner_Ref& c) {
+    line.Skip_Blanks(false);
+    const char* at = line.At;
+    const char* const end = line.End;
+    const auto word_end = [&] { return at == end || Text_Cursor::Is_Separator(*at); };
     std::int64_t part[3] = {0, 0, 0};
-    int k = 0;
-    const char* at = word.data();
-    const char* end = word.data() + word.size();
-    for (; k < 3; ++k) {
-        if (at != end && *at != '/') {
+    for (int k = 0; k < 3; ++k) {
+        if (!word_end() && *at != '/') {
             const auto [next, error] = std::from_chars(at, end, part[k]);
             if (error != std::errc() || part[k] == 0) return false;
             at = next;
         } else if (k == 0) {
             return false;  // every corner names its position
         }
-        if (at == end) break;
+        if (word_end()) break;
         if (*at++ != '/') return false;
     }
-    if (at != end) return false;
+    if (!word_end()) return false;
+    line.At = at;
     c = {part[0], part[1], part[2]};
     return Resolve(c.V, lists.Positions.size() / 3) && (c.T == 0 || Resolve(c.T, lists.Uvs.size() / 2)) &&
            (c.N == 0 || Resolve(c.N, lists.Normals.size() / 3));
@@ -90,7 +95,7 @@ private:
         std::uint32_t v[3];
         for (std::uint32_t& vertex : v) {
             Corner_Ref c;
-            if (!Parse_Corner(line.Word(), Lists_, c) || !Same_Kind(c)) return false;
+            if (!Parse_Corner(line, Lists_, c) || !Same_Kind(c)) return false;
             if (!Vertex_For(c, vertex)) return false;
         }
         if (!line.Word().empty()) return false;  // a polygon

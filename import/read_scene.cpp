@@ -29,6 +29,7 @@ constexpr unsigned Max_Embedded_Side = 16384;  // texels
 // A model file holds at most 330 faces, so more materials than this can never show; the reader
 // spends kilobytes on each, and a library of a million would fill the address space.
 constexpr std::size_t Max_Materials = 16384;
+static_assert(Max_Materials <= 0xFFFF, "a vertex holds its material in 16 bits");
 
 // What the reader's file access met besides the files it read.
 struct Side_File_Log {
@@ -192,7 +193,7 @@ void Append_Mesh(const aiMesh& in, const Affine& transform, std::uint32_t materi
     std::vector<bool> usable(in.mNumVertices, true);
     for (unsigned i = 0; i < in.mNumVertices; ++i) {
         Vertex v;
-        v.Material = material;
+        v.Material = static_cast<std::uint16_t>(material);
         v.Position = Apply(transform, in.mVertices[i]);
         usable[i] = Finite(v.Position);
         if (in.mNormals != nullptr) {

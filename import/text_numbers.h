@@ -3,6 +3,7 @@
 // bytes that skips blanks and reads one number, correctly rounded; false for anything else.
 
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
 
@@ -31,9 +32,10 @@ struct Text_Cursor {
         while (At != End && !Is_Separator(*At)) ++At;
         return {start, static_cast<std::size_t>(At - start)};
     }
+    // memchr goes many bytes a step: a byte loop here was a tenth of reading a large OBJ.
     void Skip_Line() {
-        while (At != End && *At != '\n') ++At;
-        if (At != End) ++At;
+        const void* newline = std::memchr(At, '\n', static_cast<std::size_t>(End - At));
+        At = newline != nullptr ? static_cast<const char*>(newline) + 1 : End;
     }
     static bool Is_Separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 };

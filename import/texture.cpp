@@ -161,20 +161,38 @@ struct Usage {
     bool All_Have_Uv = true;
 };
 
+void Count_Use(const Import_Mesh& mesh, Usage& u, const auto& corners) {
+    ++u.Faces;
+    for (std::uint32_t v : corners) {
+        u.All_Inside = u.All_Inside && Inside_Unit_Square(Corner_Uv(mesh, v));
+        u.All_Have_Uv = u.All_Have_Uv && (mesh.Vertices[v].Flags & Has_Uv);
+    }
+}
+
 std::map<std::uint32_t, Usage> Material_Usage(const Import_Mesh& mesh, const Reduction& reduction) {
     std::map<std::uint32_t, Usage> use;
-    for (const Face& f : reduction.Faces) {
-        Usage& u = use[f.Material];
-        ++u.Faces;
-        for (std::uint32_t v : f.V) {
-            u.All_Inside = u.All_Inside && Inside_Unit_Square(Corner_Uv(mesh, v));
-            u.All_Have_Uv = u.All_Have_Uv && (mesh.Vertices[v].Flags & Has_Uv);
+    if (reduction.Whole_Mesh) {
+        // One look-up a run of triangles of one material, not one a triangle.
+        std::uint32_t material = 0;
+        Usage* u = nullptr;
+        for (const Triangle& t : mesh.Triangles) {
+            if (u == nullptr || t.Material != material) u = &use[material = t.Material];
+            Count_Use(mesh, *u, t.V);
         }
+        return use;
     }
+    for (const Face& f : reduction.Faces) Count_Use(mesh, use[f.Material], f.V);
     return use;
 }
 
 void Set_Uvs(const Import_Mesh& mesh, Reduction& reduction, const auto& map) {
+    if (reduction.Whole_Mesh) {
+        for (std::size_t t = 0; t < mesh.Triangles.size(); ++t)
+            for (int k = 0; k < 3; ++k)
+                reduction.Corner_Uv[3 * t + k] =
+                    map(mesh.Triangles[t].Material, Corner_Uv(mesh, mesh.Triangles[t].V[k]));
+        return;
+    }
     for (Face& f : reduction.Faces)
         for (int j = 0; j < 4; ++j) f.Uv[j] = map(f.Material, Corner_Uv(mesh, f.V[j]));
 }

@@ -1,5 +1,6 @@
 #include "weld.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -37,8 +38,11 @@ std::vector<std::uint32_t> Weld(const Import_Mesh& mesh, Make_Key make_key) {
     const std::size_t n = mesh.Vertices.size();
     std::vector<decltype(make_key(Vertex{}))> keys(n);
     for (std::size_t i = 0; i < n; ++i) keys[i] = make_key(mesh.Vertices[i]);
+    // At most four fifths full even when every key differs; a model whose corners share
+    // positions (a facet-normal one: six vertices at each) fills far less of it, and a smaller
+    // table keeps its probes in the caches.
     int bits = 4;
-    while ((std::size_t{1} << bits) < 2 * n) ++bits;
+    while ((std::size_t{1} << bits) < n + n / 4) ++bits;
     constexpr std::uint32_t Empty = 0xFFFFFFFF;
     const std::size_t size = std::size_t{1} << bits;
     std::vector<std::uint32_t> table(size, Empty);
@@ -69,10 +73,20 @@ bool Is_Textured(const Import_Mesh& mesh, std::uint32_t material) {
 }
 
 std::vector<std::uint32_t> Weld_Positions(const Import_Mesh& mesh) {
-    return Weld(mesh, [](const Vertex& v) {
+    std::vector<std::uint32_t> spot = Weld(mesh, [](const Vertex& v) {
         const Vertex_Key k = Position_Key(v);
         return Position_Only{{k.Values[0], k.Values[1], k.Values[2]}};
     });
+    // Each first vertex's number becomes its rank among the first vertices, which keeps their
+    // order: the tables the later stages keep per position are then as long as the positions,
+    // not the vertices (a sixth for a facet-normal model). A vertex's first comes before it.
+    std::uint32_t next = 0;
+    for (std::uint32_t i = 0; i < spot.size(); ++i) spot[i] = spot[i] == i ? next++ : spot[spot[i]];
+    return spot;
+}
+
+std::size_t Spot_Count(const std::vector<std::uint32_t>& spot) {
+    return spot.empty() ? 0 : std::size_t{*std::max_element(spot.begin(), spot.end())} + 1;
 }
 
 std::vector<std::uint32_t> Weld_Attributes(const Import_Mesh& mesh) {

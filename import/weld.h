@@ -1,7 +1,9 @@
 #pragma once
 // Vertices that share a position, whatever else differs (normal, texture coordinates): the
 // triangles' connectivity for duplicate tests, pairing and smoothing.
-//   Weld_Positions(mesh)     one number per vertex, equal for equal positions
+//   Weld_Positions(mesh)     one number per vertex, equal for equal positions: the positions
+//                            numbered 0, 1, ... in the order of their first vertices
+//   Spot_Count(spot)         one more than the largest number, the length of a table per position
 //   Welded_Positions(mesh, own)  the mesh's stored table when it is current, else made in own
 //   Weld_Attributes(mesh)    equal for equal position, material and, where the material has
 //                            an image, texture coordinates: the vertices a face may share,
@@ -16,6 +18,7 @@
 #include "mesh.h"
 
 std::vector<std::uint32_t> Weld_Positions(const Import_Mesh& mesh);
+std::size_t Spot_Count(const std::vector<std::uint32_t>& spot);
 // The stages after welding read the table the mesh keeps (Import_Mesh::Spot) without a copy of it.
 inline const std::vector<std::uint32_t>& Welded_Positions(const Import_Mesh& mesh, std::vector<std::uint32_t>& own) {
     if (mesh.Spot.size() == mesh.Vertices.size()) return mesh.Spot;
