@@ -81,9 +81,7 @@ bool Show_Opened_Model(DuomiraForm& form, const QString& path, const Model_Locat
         Report_Failure(form, path, QString::fromStdString(load.Error));
         return false;
     }
-    form.Opener->Shown_Mesh =
-        location.Kind == Model_Kind::Mesh ? QString::fromStdString(location.Mesh_Path) : QString();
-    Shown_Model_Changed(form);
+    User_Model_Shown(form, location);
     Show_Entry(form, Entry_For(form, path));
     Model_Chosen(form.History, path.toStdString());  // a saved settings file names the file itself
     Show_Import_Warnings(form, warnings);
@@ -235,6 +233,12 @@ QStringList Dropped_Model_Files(const QMimeData* mime) {
 void Opened_Entry_Chosen(DuomiraForm& form, int index) {
     const qsizetype i = index - Shipped_Entry_Count;
     if (i >= 0 && i < form.Opener->Opened.size()) Open_Model_Files(form, {form.Opener->Opened[i]});
+}
+
+void User_Model_Shown(DuomiraForm& form, const Model_Location& location) {
+    form.Opener->Shown_Mesh =
+        location.Kind == Model_Kind::Mesh ? QString::fromStdString(location.Mesh_Path) : QString();
+    Shown_Model_Changed(form);
 }
 
 void Shipped_Entry_Shown(DuomiraForm& form, int index) {

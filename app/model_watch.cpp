@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "app/entry_levels.h"
 #include "app/main_window.h"
 #include "app/model_opener.h"
 #include "app/trial_load.h"
@@ -50,10 +51,15 @@ void Report_Once(DuomiraForm& form, const QString& reason) {
 // The new version on screen, turned as the old one was. The files read are the ones to watch
 // from now on; those watched before keep the stamp they had when this reload began, so that a
 // save during it is seen as a change.
-void Show_Reloaded(DuomiraForm& form, const Model_Location& location, QStringList side_files) {
+// False when the new version could not be shown (and that was reported).
+bool Show_Reloaded(DuomiraForm& form, const Model_Location& location, QStringList side_files) {
     Model_Watch& watch = Watch_Of(form);
     const Trial_Load load = Load_Opened_Model(form, location, true);
-    if (!load.Error.empty()) return Report_Once(form, QString::fromStdString(load.Error));
+    if (!load.Error.empty()) {
+        Report_Once(form, QString::fromStdString(load.Error));
+        return false;
+    }
+    User_Model_Shown(form, location);
     if (!load.Texture_File.isEmpty() && (Is_Definition_File(watch.File) || Is_Mesh_File(watch.File)))
         side_files.append(load.Texture_File);
     const QStringList files = QStringList{watch.File} + side_files;
@@ -64,13 +70,19 @@ void Show_Reloaded(DuomiraForm& form, const Model_Location& location, QStringLis
     watch.Read = read;
     watch.Failure_Shown = false;
     Watch_Paths(watch);
+    return true;
 }
 
 void Reload(DuomiraForm& form) {
     Model_Watch& watch = Watch_Of(form);
-    if (Is_Definition_File(watch.File))
-        return Show_Reloaded(form, Definition_Location(watch.File, The_Host().Program_Dir), {});
-    if (Is_Mesh_File(watch.File)) return Show_Reloaded(form, Mesh_Location(watch.File), {});
+    if (Is_Definition_File(watch.File)) {
+        Show_Reloaded(form, Definition_Location(watch.File, The_Host().Program_Dir), {});
+        return;
+    }
+    if (Is_Mesh_File(watch.File)) {
+        Show_Reloaded(form, Mesh_Location(watch.File), {});
+        return;
+    }
     watch.Run = std::make_unique<Import_Run>(
         Import_Request{watch.File, form.Opener->Importer, form.Opener->Cache_Dir,
                        Up_Axis_Options(form, watch.File)},  // every triangle, as the opener imports it
@@ -78,9 +90,10 @@ void Reload(DuomiraForm& form) {
             // Called from the run's own signal: it goes once that has returned.
             Import_Run* finished = Watch_Of(form).Run.release();
             QTimer::singleShot(0, [finished] { delete finished; });
-            if (result.Result == Import_Result::Outcome::Opened)
-                Show_Reloaded(form, result.Location, result.Side_Files);
-            else
+            if (result.Result == Import_Result::Outcome::Opened) {
+                // The new version's entry may be one the snapshot tool made, without levels.
+                if (Show_Reloaded(form, result.Location, result.Side_Files)) Follow_Entry_Levels(form, result);
+            } else
                 Report_Once(form, result.Reason);
         });
     watch.Run->Start();

@@ -131,3 +131,34 @@ TEST_F(Entry_Levels_Window, AnEntryWhoseLevelsFailedOpensAtFullDetail) {
     EXPECT_FALSE(Mesh_View_Loaded(form->Mesh));
     EXPECT_EQ(form->Frame->Detail.Levels, Level_Supply::As_Loaded);
 }
+
+// The user's file changes on disk and, before the window reads it again, the snapshot tool makes
+// the new version's entry: the reload hits that entry and the window has its levels made too.
+TEST_F(Entry_Levels_Window, AReloadOfTheSnapshotsEntryGetsItsLevels) {
+    Open_Model_Files(*form, {input});
+    ASSERT_TRUE(Passes_Until([&] { return Mesh_View_Loaded(form->Mesh); }));
+    ASSERT_GT(Mesh_Level_Count(form->Mesh), 0u);  // the window's own import makes them
+    const QString first_mesh = form->Opener->Shown_Mesh;
+
+    // No event is handled until the snapshot has ended, so the watch cannot import it first.
+    Write_Sphere_Obj(input.toStdString(), 124, 100);
+    QProcess snapshot;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CACHE_HOME", dir.filePath("cache"));
+    snapshot.setProcessEnvironment(environment);
+    snapshot.start(QStringLiteral(DUOMIRA_PROGRAM_DIR "/duomira-snapshot"), {input, dir.filePath("pair.png")});
+    ASSERT_TRUE(snapshot.waitForFinished(60000));
+    ASSERT_EQ(snapshot.exitCode(), 0) << snapshot.readAllStandardError().toStdString();
+    QString entry;
+    for (const QString& name : QDir(form->Opener->Cache_Dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (Levels_Of_Entry(form->Opener->Cache_Dir + '/' + name) == Entry_Levels::To_Make)
+            entry = form->Opener->Cache_Dir + '/' + name;
+    ASSERT_FALSE(entry.isEmpty());
+
+    ASSERT_TRUE(Passes_Until([&] { return form->Opener->Shown_Mesh != first_mesh; }));
+    EXPECT_EQ(form->Opener->Shown_Mesh, entry + "/Models/Model.dmesh");
+    EXPECT_EQ(Mesh_Level_Count(form->Mesh), 0u);
+    ASSERT_TRUE(Passes_Until([&] { return Mesh_Level_Count(form->Mesh) > 0; }));
+    EXPECT_EQ(Levels_Of_Entry(entry), Entry_Levels::Complete);
+    EXPECT_EQ(Stored_Levels(entry), 1u);
+}
