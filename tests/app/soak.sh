@@ -15,7 +15,9 @@
 # SOAK_MEMORY_BOUND=0 reports the memory without bounding it (sanitizer builds hold freed
 # memory back on purpose).
 # Usage: soak.sh <duomira> <x11_close_window> <x11_frame_counter> <out dir> <seconds>
-set -euo pipefail
+set -Eeuo pipefail
+# A command that ends the run through set -e names itself, instead of ending it without a word.
+trap 'err_status=$?; echo "soak.sh: line $LINENO: $BASH_COMMAND ended with status $err_status" >&2' ERR
 
 source "$(dirname "$0")/../support/xvfb_session.sh" 1152x864x24 "$4" "$0" "$@"
 duomira=$1 close_window=$2 frame_counter=$3 out=$4 seconds=$5
