@@ -96,3 +96,9 @@ void Follow_Entry_Levels(DuomiraForm& form, const Import_Result& result) {
 void Shown_Model_Changed(DuomiraForm& form) {
     form.Frame->Detail.Levels = Level_Supply::As_Loaded;
 }
+
+void User_Model_Shown(DuomiraForm& form, const Model_Location& location) {
+    form.Opener->Shown_Mesh =
+        location.Kind == Model_Kind::Mesh ? QString::fromStdString(location.Mesh_Path) : QString();
+    Shown_Model_Changed(form);
+}

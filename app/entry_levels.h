@@ -7,6 +7,8 @@
 //   Follow_Entry_Levels(form, result)   once an imported model is on screen: what its entry says
 //                                       of its levels, and the child started when they are to be made
 //   Shown_Model_Changed(form)           any other model on screen: the tip no longer speaks of levels
+//   User_Model_Shown(form, location)    a file of the user's on screen (opened or reloaded): the
+//                                       entry whose levels may come, and the tip as for any other
 // At most one child at a time: a second entry that needs its levels ends the first one's child,
 // whose entry makes them at its next open. A child still running when the window goes ends
 // with it (Level_Run), leaving neither a process nor half a file.
@@ -33,3 +35,4 @@ struct Entry_Levels_Job {
 
 void Follow_Entry_Levels(DuomiraForm& form, const Import_Result& result);
 void Shown_Model_Changed(DuomiraForm& form);
+void User_Model_Shown(DuomiraForm& form, const Model_Location& location);

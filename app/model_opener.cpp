@@ -235,12 +235,6 @@ void Opened_Entry_Chosen(DuomiraForm& form, int index) {
     if (i >= 0 && i < form.Opener->Opened.size()) Open_Model_Files(form, {form.Opener->Opened[i]});
 }
 
-void User_Model_Shown(DuomiraForm& form, const Model_Location& location) {
-    form.Opener->Shown_Mesh =
-        location.Kind == Model_Kind::Mesh ? QString::fromStdString(location.Mesh_Path) : QString();
-    Shown_Model_Changed(form);
-}
-
 void Shipped_Entry_Shown(DuomiraForm& form, int index) {
     form.Opener->Shown_Mesh.clear();
     Shown_Model_Changed(form);

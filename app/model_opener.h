@@ -11,7 +11,6 @@
 //   Dropped_Model_Files(mime)            the local files of a drag, for dragEnter and drop
 //   Opened_Entry_Chosen(form, index)     Combo_Object's choice of an entry after the four
 //   Shipped_Entry_Shown(form, index)     a shipped entry's model is on screen now
-//   User_Model_Shown(form, location)     a file of the user's is on screen now (opened or reloaded)
 // Models are read through a trial load on a copy of the Scene (app/trial_load.h). A file on
 // screen is watched and read again when it changes (app/model_watch.h); each file opened goes to
 // the top of Open Recent (app/recent_files.h). A large imported model whose cache entry was made
@@ -62,4 +61,3 @@ void Menu_Application_Open_Click(DuomiraForm& form);
 QStringList Dropped_Model_Files(const QMimeData* mime);
 void Opened_Entry_Chosen(DuomiraForm& form, int index);
 void Shipped_Entry_Shown(DuomiraForm& form, int index);
-void User_Model_Shown(DuomiraForm& form, const Model_Location& location);
