@@ -34,8 +34,9 @@ protected:
         Started_Form();
     }
 
-    // The snapshot tool's first picture of the file, with this cache: the entry it leaves.
-    QString Snapshot_Entry() {
+    // The snapshot tool's first picture of the file, with this cache. No event of the window's
+    // is handled meanwhile.
+    void Run_Snapshot() {
         QProcess snapshot;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_CACHE_HOME", dir.filePath("cache"));
@@ -43,6 +44,11 @@ protected:
         snapshot.start(QStringLiteral(DUOMIRA_PROGRAM_DIR "/duomira-snapshot"), {input, dir.filePath("pair.png")});
         EXPECT_TRUE(snapshot.waitForFinished(60000));
         EXPECT_EQ(snapshot.exitCode(), 0) << snapshot.readAllStandardError().toStdString();
+    }
+
+    // The entry the snapshot tool leaves in an empty cache.
+    QString Snapshot_Entry() {
+        Run_Snapshot();
         const QStringList entries = QDir(form->Opener->Cache_Dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         EXPECT_EQ(entries.size(), 1);
         return entries.isEmpty() ? QString() : form->Opener->Cache_Dir + '/' + entries[0];
@@ -140,15 +146,9 @@ TEST_F(Entry_Levels_Window, AReloadOfTheSnapshotsEntryGetsItsLevels) {
     ASSERT_GT(Mesh_Level_Count(form->Mesh), 0u);  // the window's own import makes them
     const QString first_mesh = form->Opener->Shown_Mesh;
 
-    // No event is handled until the snapshot has ended, so the watch cannot import it first.
+    // The snapshot runs before any event is handled, so the watch cannot import the file first.
     Write_Sphere_Obj(input.toStdString(), 124, 100);
-    QProcess snapshot;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_CACHE_HOME", dir.filePath("cache"));
-    snapshot.setProcessEnvironment(environment);
-    snapshot.start(QStringLiteral(DUOMIRA_PROGRAM_DIR "/duomira-snapshot"), {input, dir.filePath("pair.png")});
-    ASSERT_TRUE(snapshot.waitForFinished(60000));
-    ASSERT_EQ(snapshot.exitCode(), 0) << snapshot.readAllStandardError().toStdString();
+    Run_Snapshot();
     QString entry;
     for (const QString& name : QDir(form->Opener->Cache_Dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (Levels_Of_Entry(form->Opener->Cache_Dir + '/' + name) == Entry_Levels::To_Make)
