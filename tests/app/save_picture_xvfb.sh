@@ -54,9 +54,17 @@ nudge_pinned_back() {
 }
 xdotool mousemove $((px + 330)) $((py + 140)) mousedown 1
 wait_for 20 nudge_pinned_back || fail "a press over Picture1 did not start a drag"
-eval "$(xdotool getmouselocation --shell)"
-xdotool mousemove $((X + 40)) $((Y + 25))
-wait_for 10 pointer_at "$X" "$Y" || fail "the pointer was not pinned back"
+# A move that lands between a frame's read of the pointer and its pin back is undone by the pin
+# and turns nothing (a loaded machine can stretch that moment), so the move is made again until
+# the picture shows a turn.
+move_turns() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  xdotool mousemove $((X + 40)) $((Y + 25))
+  wait_for 10 pointer_at "$X" "$Y" || fail "the pointer was not pinned back"
+  wait_for 2 picture_differs "$out/expected.png"
+}
+wait_for 30 move_turns || fail "the drag did not turn the model"
 xdotool mouseup 1
 wait_for 10 picture_differs "$out/expected.png" || fail "the drag did not turn the model"
 grab_picture "$out/turned-shown.png"
