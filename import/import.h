@@ -148,6 +148,8 @@ Import_Limits Sized_Limits(const std::string& input);
 std::string Limits_Text(const Import_Limits& limits);  // for --help
 // The same bounds on the calling process itself (--add-levels runs in the caller's child alone).
 void Limit_This_Process(const Import_Limits& limits);
+// The file's data on disk (fdatasync), before it is renamed over what a reader may open.
+bool Flush_File_To_Disk(const char* path);
 // What a conversion that ran out of memory reports: the model is too large for the limit.
 std::string Too_Large_Text(const Import_Limits& limits);
 

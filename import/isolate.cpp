@@ -224,11 +224,7 @@ bool Rename_Into_Place(const std::filesystem::path& from, const std::filesystem:
     std::error_code ec;
     const std::uintmax_t bytes = std::filesystem::file_size(from, ec);
     if (ec || !Within_File_Size_Limit(bytes)) return false;
-    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fdatasync(fd) == 0;
-    ::close(fd);
-    return synced && ::rename(from.c_str(), to.c_str()) == 0;
+    return Flush_File_To_Disk(from.c_str()) && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool Move_Into_Place(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error) {
@@ -326,6 +322,13 @@ int Run_Isolated(const Import_Command& command, const Converter& convert, const 
     }
     std::filesystem::remove_all(staging, ec);
     return status;
+}
+
+bool Flush_File_To_Disk(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && synced;
 }
 
 void Limit_This_Process(const Import_Limits& limits) {

@@ -2,7 +2,6 @@
 // made and stored in it. The caller (the window, for a cache entry the snapshot tool made) runs
 // it as a child of its own, so that the simplifier's memory and any crash stay out of its process.
 
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -107,13 +106,6 @@ bool Make_New_File(const std::string& mesh_path) {
     return true;
 }
 
-bool Flush_To_Disk(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fdatasync(fd) == 0;
-    return ::close(fd) == 0 && synced;
-}
-
 bool Same_Levels(const Mesh& a, const Mesh& b) {
     if (a.Levels.size() != b.Levels.size()) return false;
     for (std::size_t l = 0; l < a.Levels.size(); ++l)
@@ -136,7 +128,7 @@ std::string Level_Line(const Mesh& mesh) {
 // reads it; false with the reason.
 bool Write_New_File(const Mesh& mesh, std::string& error) {
     if (!Write_Mesh_File(New_File, mesh, error)) return false;
-    if (!Flush_To_Disk(New_File)) {
+    if (!Flush_File_To_Disk(New_File)) {
         error = std::string("cannot write ") + New_File + " (" + std::strerror(errno) + ")";
         return false;
     }
