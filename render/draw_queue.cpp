@@ -117,17 +117,18 @@ using Job_Function = void (*)(Draw_Queue& queue, int band);
 // An indexed triangle list drawn on every thread (Draw_List), in three phases with a meeting
 // between them, each phase's work taken in pieces as threads come free: the threads snap and
 // check the list's corners, List_Snap_Piece at a time (each corner once, however many triangles
-// share it); then cull the list's triangles from those corners in chunks of List_Chunk, and copy
-// each chunk's kept triangles with their corners, sorted by the strip of Strip_Rows rows they lie
-// in (one in two strips into both strips' lists; those across more strips, or clipped, after
-// them), into the list's pool; then set up and fill the strips one at a time, each strip's
+// share it); then cull the list's triangles from those corners in chunks of List_Chunk, and write
+// each chunk's kept triangles (their corners' numbers and rows), sorted by the strip of Strip_Rows
+// rows they lie in (one in two strips into both strips' lists; those across more strips, or
+// clipped, after them), into the list's pool; then set up and fill the strips one at a time, each strip's
 // triangles chunk after chunk in the list's order, up to four small ones set up at once. A strip is painted by one thread
 // in the list's order, so the pixels do not depend on the threads; a triangle across strips is
 // set up once for each, the same way. Three meetings a list, whatever its length: waking and
 // waiting for threads costs more than a short phase, and pieces taken as they come keep a thread
 // that the machine holds up from holding up the others. The kept triangles are a sparse few of
-// the list: their corners are read where the cull finds them, in the list's order and close
-// together, rather than by each strip, scattered over the whole of the corner buffer.
+// the list, and a chunk's corners lie close together in the buffer (a mesh's vertices are in
+// the order its triangles fetch them): a strip reads its triangles' corners from there, fetched
+// a chunk ahead, rather than from copies the cull would write and the strip read back.
 constexpr std::uint64_t List_Snap_Piece = 16384;  // corners
 constexpr std::uint32_t List_Chunk = 4096;        // triangles
 constexpr std::int32_t Strip_Rows = 8;
@@ -135,6 +136,15 @@ constexpr std::int32_t Strip_Rows = 8;
 // A kept triangle with its corners (the flat colour applied), as the fill reads it.
 struct Kept_Corners {
     Lit_Vertex Corner[3];
+    raster::Kept_Triangle Kept;
+};
+
+// A kept triangle as the pool holds it: its corners' numbers, taken from the indices the cull has
+// just read, and its rows. A strip reads the corners themselves from the vertex buffer when it
+// draws the triangle, so the pool is written at a quarter of the bytes, and a triangle in two
+// strips costs a second entry rather than a second copy of three corners.
+struct Pool_Entry {
+    std::uint32_t Corner[3];
     raster::Kept_Triangle Kept;
 };
 
@@ -222,7 +232,7 @@ struct Draw_Queue {
     // (strip s's from Strip_Start[c * (Strips + 1) + s] on: those inside it and those in it and
     // a strip next to it, which are in both strips' lists), then Multi_Count[c] across more strips
     // or clipped, each in the list's order. The pool is taken as the chunks need it.
-    std::unique_ptr<Kept_Corners[]> List_Pool;
+    std::unique_ptr<Pool_Entry[]> List_Pool;
     std::size_t List_Pool_Room = 0;
     std::unique_ptr<std::uint64_t[]> List_Chunk_Offset;
     std::unique_ptr<std::uint32_t[]> List_Multi_Count;
@@ -332,13 +342,10 @@ Strips_Of Strips_Kept_In(const raster::Kept_Triangle& k) {
     return first == last ? Strips_Of::One : first + 1 == last ? Strips_Of::Two : Strips_Of::More;
 }
 
-constexpr std::uint32_t Fetch_Ahead = 8;  // kept triangles
-
-// A kept triangle and its corners.
-void Keep(const List_Draw& list, const raster::Kept_Triangle& k, Kept_Corners& out) {
+// A kept triangle's pool entry.
+void Keep(const List_Draw& list, const raster::Kept_Triangle& k, Pool_Entry& out) {
     const std::uint32_t* corner = list.Index + 3 * std::size_t(k.Triangle);
-    for (int i = 0; i < 3; ++i) out.Corner[i] = list.Base[corner[i]];
-    if (list.Flat) out.Corner[1].color = out.Corner[2].color = out.Corner[0].color;
+    for (int i = 0; i < 3; ++i) out.Corner[i] = corner[i];
     out.Kept = k;
 }
 
@@ -369,13 +376,8 @@ void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk, int t) {
     const std::uint64_t offset = queue.Pool_Taken.fetch_add(next_across + across, std::memory_order_relaxed);
     queue.List_Chunk_Offset[chunk] = offset;
     queue.List_Multi_Count[chunk] = across;
-    Kept_Corners* pool = queue.List_Pool.get() + offset;
+    Pool_Entry* pool = queue.List_Pool.get() + offset;
     for (std::uint32_t j = 0; j < made; ++j) {
-        // The kept triangles' corners are a sparse few of the chunk's: fetched ahead of their turn.
-        if (j + Fetch_Ahead < made) {
-            const std::uint32_t* ahead = list.Index + 3 * std::size_t(kept[j + Fetch_Ahead].Triangle);
-            for (int i = 0; i < 3; ++i) _mm_prefetch(reinterpret_cast<const char*>(list.Base + ahead[i]), _MM_HINT_T0);
-        }
         const raster::Kept_Triangle& k = kept[j];
         const Strips_Of strips = Strips_Kept_In(k);
         if (strips == Strips_Of::More) {
@@ -383,7 +385,7 @@ void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk, int t) {
             continue;
         }
         const std::uint32_t s = std::uint32_t(k.First_Row / Strip_Rows);
-        Kept_Corners& at = pool[count[s]++];
+        Pool_Entry& at = pool[count[s]++];
         Keep(list, k, at);
         if (strips == Strips_Of::Two) pool[count[s + 1]++] = at;
     }
@@ -448,12 +450,18 @@ std::uint64_t Draw_Group(const Draw_Queue& queue, Group& group, std::int32_t fir
 }
 
 // A strip's triangles of a chunk lie together, but each chunk's elsewhere in the pool, where the
-// processor cannot guess the next: they are fetched a few chunks ahead of their turn, as far as
-// a short list of them goes (the strip's long ones, a few, come in their turn). Written out where
-// it is used: the compiler takes a function that only fetches for one without effect, and drops
-// its calls.
+// processor cannot guess the next, and their corners are scattered over the chunk's stretch of
+// the vertex buffer: a chunk's entries are fetched two chunks ahead of their turn, and their
+// corners one chunk ahead, as far as a short list of them goes (the strip's long ones, a few,
+// come in their turn). Written out where it is used: the compiler takes a function that only
+// fetches for one without effect, and drops its calls.
 constexpr std::uint32_t Fetch_Chunks_Ahead = 2;
 constexpr std::size_t Fetch_Bytes = 2048;
+constexpr std::uint32_t Fetch_Corners_Ahead = 12;  // entries
+
+inline void Fetch_Corners(const List_Draw& list, const Pool_Entry& e) {
+    for (int i = 0; i < 3; ++i) _mm_prefetch(reinterpret_cast<const char*>(list.Base + e.Corner[i]), _MM_HINT_T0);
+}
 
 // Strip `strip`: the triangles inside it and those across it, merged in the list's order. A
 // triangle is counted as drawn by the strip of its first row (clipped ones by strip 0).
@@ -475,36 +483,53 @@ std::uint64_t Fill_List_Strip(const Draw_Queue& queue, std::uint32_t strip) {
     }
     std::uint64_t drawn = 0;
     Group group;
-    const auto add = [&](const Kept_Corners& k, bool counts) {
+    Kept_Corners staged[4];  // the group's triangles with their corners
+    const auto add = [&](const Pool_Entry& e, bool counts) {
+        Kept_Corners& k = staged[group.Size];
+        for (int i = 0; i < 3; ++i) k.Corner[i] = list.Base[e.Corner[i]];
+        if (list.Flat) k.Corner[1].color = k.Corner[2].color = k.Corner[0].color;
+        k.Kept = e.Kept;
         group.Member[group.Size] = &k, group.Counts[group.Size] = counts;
         if (++group.Size == 4) drawn += Draw_Group(queue, group, first_row, last_row);
     };
+    const std::size_t starts = std::size_t(list.Strips) + 1;
+    const auto strip_entries = [&](std::uint32_t chunk, const Pool_Entry*& first, const Pool_Entry*& end) {
+        const std::uint32_t* start = queue.List_Strip_Start.get() + std::size_t(chunk) * starts;
+        const Pool_Entry* pool = queue.List_Pool.get() + queue.List_Chunk_Offset[chunk];
+        first = pool + start[strip], end = pool + start[strip + 1];
+    };
     for (std::uint32_t chunk = 0; chunk < list.Chunks; ++chunk) {
-        const std::uint32_t* start = queue.List_Strip_Start.get() + std::size_t(chunk) * (list.Strips + 1);
+        const Pool_Entry *first, *end;
         if (chunk + Fetch_Chunks_Ahead < list.Chunks) {
-            const std::uint32_t ahead = chunk + Fetch_Chunks_Ahead;
-            const std::uint32_t* ahead_start = start + std::size_t(Fetch_Chunks_Ahead) * (list.Strips + 1);
-            const char* first =
-                reinterpret_cast<const char*>(queue.List_Pool.get() + queue.List_Chunk_Offset[ahead] + ahead_start[strip]);
-            const std::size_t bytes =
-                std::min(Fetch_Bytes, (ahead_start[strip + 1] - ahead_start[strip]) * sizeof(Kept_Corners));
-            for (std::size_t at = 0; at < bytes; at += 64) _mm_prefetch(first + at, _MM_HINT_T0);
+            strip_entries(chunk + Fetch_Chunks_Ahead, first, end);
+            const std::size_t bytes = std::min(Fetch_Bytes, std::size_t(end - first) * sizeof(Pool_Entry));
+            for (std::size_t at = 0; at < bytes; at += 64) _mm_prefetch(reinterpret_cast<const char*>(first) + at, _MM_HINT_T0);
         }
-        const Kept_Corners* pool = queue.List_Pool.get() + queue.List_Chunk_Offset[chunk];
-        const Kept_Corners* single = pool + start[strip];
-        const Kept_Corners* single_end = pool + start[strip + 1];
-        const Kept_Corners* multi = pool + start[list.Strips];
-        const Kept_Corners* multi_end = multi + queue.List_Multi_Count[chunk];
+        // The first few of the next chunk's corners now; the rest of this chunk's a few ahead of
+        // their turn, as the strip goes.
+        if (chunk + 1 < list.Chunks) {
+            strip_entries(chunk + 1, first, end);
+            end = std::min(end, first + Fetch_Corners_Ahead);
+            for (const Pool_Entry* e = first; e < end; ++e) Fetch_Corners(list, *e);
+        }
+        const Pool_Entry* single;
+        const Pool_Entry* single_end;
+        strip_entries(chunk, single, single_end);
+        const Pool_Entry* fetched = std::min(single + Fetch_Corners_Ahead, single_end);
+        const std::uint32_t* start = queue.List_Strip_Start.get() + std::size_t(chunk) * starts;
+        const Pool_Entry* multi = queue.List_Pool.get() + queue.List_Chunk_Offset[chunk] + start[list.Strips];
+        const Pool_Entry* multi_end = multi + queue.List_Multi_Count[chunk];
         while (single != single_end || multi != multi_end) {
             if (multi == multi_end || (single != single_end && single->Kept.Triangle < multi->Kept.Triangle)) {
-                const Kept_Corners& k = *single++;
-                add(k, k.Kept.First_Row >= first_row);
+                if (fetched != single_end) Fetch_Corners(list, *fetched++);
+                const Pool_Entry& e = *single++;
+                add(e, e.Kept.First_Row >= first_row);
                 continue;
             }
-            const Kept_Corners& k = *multi++;
-            const bool clipped = k.Kept.First_Row < 0;
-            if (!clipped && (k.Kept.Last_Row < first_row || k.Kept.First_Row > last_row)) continue;
-            add(k, clipped ? strip == 0 : k.Kept.First_Row >= first_row);
+            const Pool_Entry& e = *multi++;
+            const bool clipped = e.Kept.First_Row < 0;
+            if (!clipped && (e.Kept.Last_Row < first_row || e.Kept.First_Row > last_row)) continue;
+            add(e, clipped ? strip == 0 : e.Kept.First_Row >= first_row);
         }
     }
     if (group.Size > 0) drawn += Draw_Group(queue, group, first_row, last_row);
