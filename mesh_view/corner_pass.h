@@ -9,7 +9,9 @@
 //       depth, the reciprocal distance, is the same for both eyes and is read back);
 //       vectors false: one vertex at a time throughout (the tests hold the two ways together);
 //       shaded flat, the whole pass then lights each triangle's first corner with its face
-//       normal, made from its three positions in double as a model file's faces are
+//       normal, made from its three positions in double as a model file's faces are;
+//       draw_buffer: the locked buffer `out` is, for the draw that follows: the device snaps
+//       the corners block by block as they are written (Share_Buffer_Work)
 // The vertices are shared out on the device's threads (Share_Work); each corner is written by one
 // piece from the same inputs, so the corners do not depend on the pieces.
 
@@ -18,7 +20,8 @@
 Mesh_Projection Projection_Of(const Scene& scene, const Matrix3& turn);
 
 void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevice8& device,
-                       const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors = true);
+                       const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors = true,
+                       IDirect3DVertexBuffer8* draw_buffer = nullptr);
 // For the figures: both eyes' places of every vertex as drawn (one side), the right eye's in sx and
 // sy, the left eye's in tu and tv, and rhw, each as the corner pass places it; nothing else of a
 // record is written.

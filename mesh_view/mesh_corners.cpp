@@ -509,12 +509,42 @@ Mesh_Projection Projection_Of(const Scene& scene, const Matrix3& turn) {
     return v;
 }
 
+// The records vertices first..end - 1 have just been written to: their own, their copies' (which
+// lie together in the vertices' order) and the back side's of both.
+void Report_Written(const Corner_Job& job, std::uint32_t first, std::uint32_t end, Buffer_Writes& writes) {
+    const Mesh_View& view = job.view;
+    const std::uint64_t copies_first = view.First_Copy.empty() ? 0 : job.own + std::uint64_t(view.First_Copy[first]);
+    const std::uint64_t copies_end = view.First_Copy.empty() ? 0 : job.own + std::uint64_t(view.First_Copy[end]);
+    for (const std::uint64_t side : {std::uint64_t{0}, std::uint64_t{job.back}}) {
+        Wrote(writes, side + first, side + end);
+        Wrote(writes, side + copies_first, side + copies_end);
+        if (job.back == 0) break;
+    }
+}
+
+// Vertices in a block of a piece write about this many kilobytes of corners (with their copies),
+// which the device snaps while they are still in the cache.
+constexpr std::uint32_t Snap_Block = 1024;  // vertices
+
 void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevice8& device,
-                       const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors) {
+                       const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors,
+                       IDirect3DVertexBuffer8* draw_buffer) {
     const bool flat = scene.Lighting_On && !scene.Gouraud_Selected;
     const Vector3* normals = scene.Lighting_On ? view.Normals.data() : nullptr;
     Corner_Job job{view, v,      Corner_Light_Of(scene), eye, normals, view.Two_Sided ? view.Vertices : 0,
                    out,  vectors};
+    // The flat pass below writes colours after the corners: the device then snaps at the draw.
+    if (draw_buffer != nullptr && !(whole && flat)) {
+        auto snapped = [&job, whole](std::uint64_t first, std::uint64_t end, Buffer_Writes& writes) {
+            for (std::uint64_t a = first; a < end; a += Snap_Block) {
+                const auto b = std::uint32_t(std::min<std::uint64_t>(a + Snap_Block, end));
+                Write_Own_Corners(job, std::uint32_t(a), b, whole);
+                Report_Written(job, std::uint32_t(a), b, writes);
+            }
+        };
+        Share_Buffer_Work(device, *draw_buffer, view.Positions.size(), snapped);
+        return;
+    }
     auto own = [&job, whole](std::uint64_t first, std::uint64_t end) {
         Write_Own_Corners(job, std::uint32_t(first), std::uint32_t(end), whole);
     };

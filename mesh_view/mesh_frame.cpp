@@ -21,12 +21,14 @@ void Mesh_States(IDirect3DDevice8& device, const Scene& scene, bool on) {
 }
 
 // Eye k's corners into the buffer: whole for the frame's first eye, else the screen positions
-// over the first's. The buffer is unlocked again before the list that reads it is drawn.
+// over the first's. The buffer is unlocked again before the list that reads it is drawn;
+// for_draw: that list is drawn next, with the device's states as they are now.
 bool Write_Corners(const Scene& scene, Mesh_View& view, IDirect3DDevice8& device, const Mesh_Projection& v,
-                   int eye, bool whole) {
+                   int eye, bool whole, bool for_draw) {
     void* out = nullptr;
     if (Lock(*view.Corners, 0, 0, &out, whole ? D3DLOCK_DISCARD : 0) != D3D_OK) return false;
-    Write_Eye_Corners(scene, view, device, v, eye, static_cast<Lit_Vertex*>(out), whole);
+    Write_Eye_Corners(scene, view, device, v, eye, static_cast<Lit_Vertex*>(out), whole, true,
+                      for_draw ? view.Corners.get() : nullptr);
     Unlock(*view.Corners);
     view.Drawn_With = v;
     view.Projected = true;
@@ -60,7 +62,7 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
     const auto stop_now = [stop, &stopped] { return stopped = stopped || (stop && (*stop)()); };
     for (int k = first_eye; k <= last_eye && !(k != first_eye && stop_now()); ++k) {
         const std::uint64_t before = Triangles_Drawn(device);
-        written = Write_Corners(scene, view, device, v, k, !written);
+        written = Write_Corners(scene, view, device, v, k, !written, true);
         if (written && !stop_now())
             DrawIndexedPrimitive(device, D3DPT_TRIANGLELIST, 0, view.Vertices * sides, 0,
                                  std::uint32_t(view.Triangles * sides));
@@ -147,7 +149,7 @@ bool Write_Mesh_Corners(const Scene& scene, Mesh_View& view, Renderer& renderer)
     if (!renderer.Device || !Mesh_View_Loaded(view)) return false;
     const Mesh_Projection v = Projection_Of(scene, view.Turn);
     bool done = true;
-    for (int k = 0; k < Eye_Count; ++k) done = Write_Corners(scene, view, *renderer.Device, v, k, k == 0) && done;
+    for (int k = 0; k < Eye_Count; ++k) done = Write_Corners(scene, view, *renderer.Device, v, k, k == 0, false) && done;
     return done;
 }
 

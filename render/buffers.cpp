@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -34,6 +35,13 @@ void* Map_Big_Buffer(std::size_t bytes) {
         ::munmap(reinterpret_cast<void*>(aligned + size), tail);
     if (size >= Huge_Page) ::madvise(reinterpret_cast<void*>(aligned), size / Huge_Page * Huge_Page, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(aligned);
+}
+
+// The vertex buffers' write stamps, never the same twice in a process.
+std::atomic<std::uint64_t> Next_Writes{1};
+
+std::uint64_t New_Writes() {
+    return Next_Writes.fetch_add(1, std::memory_order_relaxed);
 }
 
 constexpr std::uint32_t Known_Usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
@@ -121,7 +129,9 @@ std::int32_t CreateVertexBuffer(IDirect3DDevice8&, std::uint32_t length, std::ui
                                 std::uint32_t fvf, std::int32_t pool, Vertex_Buffer_Ptr& buffer) {
     if (fvf != Lit_Vertex_Format || !Valid_Buffer(length, usage, pool, sizeof(Lit_Vertex)))
         return D3DERR_INVALIDCALL;
-    return Make_Buffer(length / sizeof(Lit_Vertex), &IDirect3DVertexBuffer8::Vertices, buffer);
+    const std::int32_t r = Make_Buffer(length / sizeof(Lit_Vertex), &IDirect3DVertexBuffer8::Vertices, buffer);
+    if (r == D3D_OK) buffer->Writes = New_Writes();
+    return r;
 }
 
 std::int32_t CreateIndexBuffer(IDirect3DDevice8&, std::uint32_t length, std::uint32_t usage,
@@ -131,9 +141,12 @@ std::int32_t CreateIndexBuffer(IDirect3DDevice8&, std::uint32_t length, std::uin
     return Make_Buffer(length / sizeof(std::uint32_t), &IDirect3DIndexBuffer8::Indices, buffer);
 }
 
+// Whatever is written under the lock is new to every snapped corner of the buffer's.
 std::int32_t Lock(IDirect3DVertexBuffer8& buffer, std::uint32_t offset, std::uint32_t size, void** data,
                   std::uint32_t flags) {
-    return Lock_Records(buffer.Vertices, buffer.Locked, offset, size, data, flags);
+    const std::int32_t r = Lock_Records(buffer.Vertices, buffer.Locked, offset, size, data, flags);
+    if (r == D3D_OK) buffer.Writes = New_Writes();
+    return r;
 }
 
 std::int32_t Lock(IDirect3DIndexBuffer8& buffer, std::uint32_t offset, std::uint32_t size, void** data,
@@ -191,14 +204,42 @@ std::int32_t DrawIndexedPrimitive(IDirect3DDevice8& device, std::int32_t primiti
     const Lit_Vertex* base = vertices.Vertices.data() + device.Base_Vertex_Index;
     const std::uint32_t* index = indices.Indices.data() + start_index;
     if (device.Queue) {
+        const List_Source source{vertices.Vertices.data(), vertices.Vertices.size(), device.Base_Vertex_Index,
+                                 vertices.Writes};
         device.Drawn += Draw_List(*device.Queue, device.Target, device.Stage0, Current_Depth_Test(device),
-                                  device.Render_States[D3DRS_SHADEMODE] == D3DSHADE_FLAT, base, min_index,
+                                  device.Render_States[D3DRS_SHADEMODE] == D3DSHADE_FLAT, source, min_index,
                                   std::uint64_t(min_index) + num_vertices, index, primitive_count);
         return D3D_OK;
     }
     for (std::uint32_t i = 0; i < primitive_count; ++i, index += 3)
         Draw_Device_Triangle(device, base[index[0]], base[index[1]], base[index[2]]);
     return D3D_OK;
+}
+
+void Share_Buffer_Device_Work(IDirect3DDevice8& device, IDirect3DVertexBuffer8& buffer, std::uint64_t count,
+                              void (*piece)(void*, std::uint64_t, std::uint64_t, Buffer_Writes&), void* context) {
+    if (count == 0) return;
+    if (!device.Queue || !buffer.Locked) {
+        struct Plain {
+            void (*Piece)(void*, std::uint64_t, std::uint64_t, Buffer_Writes&);
+            void* Context;
+        } plain{piece, context};
+        Share_Device_Work(device, count,
+                          [](void* c, std::uint64_t first, std::uint64_t end) {
+                              Buffer_Writes none{nullptr, 0};
+                              const Plain& p = *static_cast<const Plain*>(c);
+                              p.Piece(p.Context, first, end, none);
+                          },
+                          &plain);
+        return;
+    }
+    const List_Source source{buffer.Vertices.data(), buffer.Vertices.size(), 0, buffer.Writes};
+    Share_Out_Snapping(*device.Queue, device.Target, device.Stage0 != nullptr, Current_Depth_Test(device), source,
+                       count, piece, context);
+}
+
+void Wrote(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end) {
+    Wrote_Records(writes, first, end);
 }
 
 void Share_Device_Work(IDirect3DDevice8& device, std::uint64_t count, void (*piece)(void*, std::uint64_t, std::uint64_t),

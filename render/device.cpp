@@ -360,3 +360,7 @@ std::int32_t D3DXCreate(std::unique_ptr<ID3DX8>& d3dx) {
     d3dx = std::make_unique<ID3DX8>(ID3DX8{true});
     return D3D_OK;
 }
+
+bool Last_Draw_Used_Pass_Snaps(const IDirect3DDevice8& device) {
+    return device.Queue && Last_List_Used_Pass_Snaps(*device.Queue);
+}

@@ -50,6 +50,9 @@ struct Depth_Test {
 struct IDirect3DVertexBuffer8 {
     Buffer_Records<Lit_Vertex> Vertices;
     bool Locked;
+    // A number no other buffer's creation or lock has had, taken anew at each: what a draw's
+    // snapped corners are checked against (Share_Buffer_Work).
+    std::uint64_t Writes;
 };
 
 struct IDirect3DIndexBuffer8 {

@@ -4,6 +4,8 @@
 //   Force_Device_Lost(device, true)        behave as if the window were not exposed
 //   The_Device_Faults().Reset = code       that call returns the code until set back to 0
 //   The_Device_Faults() = {}               no injected failures (tests/render's Fault_Guard)
+//   Last_Draw_Used_Pass_Snaps(device)      whether the last indexed draw took its snapped
+//                                          corners from the pass that wrote them
 
 #include <cstdint>
 
@@ -24,3 +26,7 @@ struct Device_Faults {
     std::int32_t Set_Render_State;
 };
 Device_Faults& The_Device_Faults();
+
+// Whether the fast device's last DrawIndexedPrimitive took its corners' snaps from the
+// Share_Buffer_Work pass before it rather than snapping them itself; false on the reference device.
+bool Last_Draw_Used_Pass_Snaps(const IDirect3DDevice8& device);

@@ -149,7 +149,7 @@ struct Pool_Entry {
 };
 
 struct List_Draw {
-    const Lit_Vertex* Base;
+    const Lit_Vertex* Base;  // the source's records from its base on
     const std::uint32_t* Index;
     std::uint32_t Count;  // triangles
     std::uint64_t First_Vertex, Vertex_End;
@@ -159,6 +159,32 @@ struct List_Draw {
     std::uint32_t Chunks, Strips;
     std::uint32_t Barrier_Base;  // Arrived when the draw began
     raster::Texture_View View;   // of Texture, when there is one
+    std::uint64_t Base_Record = 0;                    // Base's among the source's records
+    const raster::Snapped_Corner* Corners = nullptr;  // Base's, in the queue's corner room
+    bool Snapped_Ahead = false;  // by the pass that wrote them: no snap phase
+};
+
+// What the queue's corner room holds, as the last pass that snapped its writes left it: the
+// snaps of records 0..Count - 1 of that buffer, as its lock Writes filled them, for a surface of
+// that size, with or without a texture and a depth test. Not Valid after anything else.
+struct Snap_Stamp {
+    bool Valid = false;
+    const Lit_Vertex* Records = nullptr;
+    std::uint64_t Count = 0, Writes = 0;
+    std::int32_t Width = 0, Height = 0;
+    bool Textured = false, Depth = false;
+};
+
+// The runs of records one thread's pieces reported written in a snapping pass, each joined to
+// the one it continues; more runs than there is room for leave the pass's snaps unused.
+struct Run {
+    std::uint64_t First, End;
+};
+constexpr int Runs_Per_Thread = 16;
+struct alignas(64) Thread_Runs {
+    std::array<Run, Runs_Per_Thread> Of{};
+    int Count = 0;
+    bool Spoilt = false;  // a run outside the buffer, or too many
 };
 
 // One thread's results, on a cache line of its own.
@@ -228,6 +254,14 @@ struct Draw_Queue {
     List_Draw List{};
     std::unique_ptr<raster::Snapped_Corner[]> List_Corners;
     std::size_t List_Corner_Room = 0;
+    Snap_Stamp Snapped;
+    bool Used_Pass_Snaps = false;  // by the last list
+    // The snapping pass in progress (Share_Out_Snapping), as its pieces read it.
+    Snapping_Range_Function Snapping_Range = nullptr;
+    Snap_Stamp Pass;
+    const Back_Buffer* Pass_Target = nullptr;
+    std::array<Thread_Runs, Max_Draw_Threads> Runs{};
+    std::array<Run, Max_Draw_Threads * Runs_Per_Thread> All_Runs{};
     // What the cull leaves of chunk c: from Pool[Chunk_Offset[c]] on, the triangles of each strip
     // (strip s's from Strip_Start[c * (Strips + 1) + s] on: those inside it and those in it and
     // a strip next to it, which are in both strips' lists), then Multi_Count[c] across more strips
@@ -305,6 +339,36 @@ void Range_Job(Draw_Queue& queue, int band) {
     }
 }
 
+// A piece of a snapping pass, on thread `band`; what it writes it reports to Wrote_Records.
+void Snapping_Range_Job(Draw_Queue& queue, int band) {
+    const std::uint64_t n = std::uint64_t(queue.Threads), count = queue.Range_Count;
+    const std::uint64_t first = count * std::uint64_t(band) / n, end = count * std::uint64_t(band + 1) / n;
+    Buffer_Writes writes{&queue, band};
+    try {
+        if (first < end) queue.Snapping_Range(queue.Range_Context, first, end, writes);
+    } catch (...) {
+        queue.Tally[std::size_t(band)].Error = std::current_exception();
+    }
+}
+
+// Whether the runs of every thread, taken together, cover 0..count - 1 exactly once.
+bool Runs_Cover(Draw_Queue& queue, std::uint64_t count) {
+    std::size_t n = 0;
+    for (int t = 0; t < queue.Threads; ++t) {
+        const Thread_Runs& runs = queue.Runs[std::size_t(t)];
+        if (runs.Spoilt) return false;
+        for (int r = 0; r < runs.Count; ++r) queue.All_Runs[n++] = runs.Of[std::size_t(r)];
+    }
+    std::sort(queue.All_Runs.begin(), queue.All_Runs.begin() + std::ptrdiff_t(n),
+              [](const Run& a, const Run& b) { return a.First < b.First; });
+    std::uint64_t next = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+        if (queue.All_Runs[r].First != next) return false;
+        next = queue.All_Runs[r].End;
+    }
+    return next == count;
+}
+
 // Every thread of the list's draw arrives here after each phase, and goes on when all have.
 // A phase lasts about a millisecond and the others are due within a fraction of it, while waking
 // a sleeping thread can take longer than the phase: the wait spins for up to Long_Spin first.
@@ -327,7 +391,7 @@ void Snap_List_Corners(Draw_Queue& queue) {
         if (first >= list.Vertex_End) return;
         const std::uint64_t end = std::min(first + List_Snap_Piece, list.Vertex_End);
         Snap_Corners_Fast(*queue.Target, list.Texture != nullptr, list.Depth.Func != 0, list.Base, first, end,
-                          queue.List_Corners.get());
+                          queue.List_Corners.get() + list.Base_Record);
     }
 }
 
@@ -355,7 +419,7 @@ void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk, int t) {
     const std::uint32_t first = chunk * List_Chunk;
     const std::uint32_t end = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(first) + List_Chunk, list.Count));
     raster::Kept_Triangle* kept = queue.Kept[std::size_t(t)].get();
-    const std::uint32_t made = Cull_Triangles_Fast(*queue.Target, queue.List_Corners.get(), list.Index, first, end, kept);
+    const std::uint32_t made = Cull_Triangles_Fast(*queue.Target, list.Corners, list.Index, first, end, kept);
     std::uint32_t* count = queue.Strip_Count[std::size_t(t)].data();
     std::fill_n(count, list.Strips + 1, 0u);
     std::uint32_t across = 0;
@@ -543,7 +607,7 @@ void Fill_List_Strips(Draw_Queue& queue, int t) {
     queue.Tally[std::size_t(t)].Drawn += drawn;
 }
 
-// The three phases; every thread takes part in every meeting, even after a fault (then doing no
+// The three phases (two when the corners were snapped as they were written); every thread takes part in every meeting, even after a fault (then doing no
 // more work), so that none waits at a meeting for ever.
 void List_Job(Draw_Queue& queue, int t) {
     Thread_Tally& tally = queue.Tally[std::size_t(t)];
@@ -555,10 +619,13 @@ void List_Job(Draw_Queue& queue, int t) {
             tally.Error = std::current_exception();
         }
     };
-    phase([&] { Snap_List_Corners(queue); });
-    List_Barrier(queue, 0);
+    std::uint32_t meeting = 0;
+    if (!queue.List.Snapped_Ahead) {
+        phase([&] { Snap_List_Corners(queue); });
+        List_Barrier(queue, meeting++);
+    }
     phase([&] { Cull_List(queue, t); });
-    List_Barrier(queue, 1);
+    List_Barrier(queue, meeting);
     phase([&] { Fill_List_Strips(queue, t); });
 }
 
@@ -570,9 +637,16 @@ void Grow(std::unique_ptr<T[]>& room, std::size_t& size, std::size_t wanted) {
     size = wanted;
 }
 
-void Make_List_Room(Draw_Queue& queue, std::uint64_t vertex_end, std::uint32_t triangles, std::uint32_t chunks,
+// The corner room for records 0..records - 1; grown, it holds no snaps of a pass.
+void Make_Corner_Room(Draw_Queue& queue, std::uint64_t records) {
+    if (queue.List_Corner_Room >= records) return;
+    queue.Snapped.Valid = false;
+    Grow(queue.List_Corners, queue.List_Corner_Room, records);
+}
+
+void Make_List_Room(Draw_Queue& queue, std::uint64_t record_end, std::uint32_t triangles, std::uint32_t chunks,
                     std::uint32_t strips) {
-    Grow(queue.List_Corners, queue.List_Corner_Room, vertex_end);
+    Make_Corner_Room(queue, record_end);
     // Room for every triangle kept, twice (a triangle in two strips is in the pool twice); only
     // what a frame keeps is ever written.
     Grow(queue.List_Pool, queue.List_Pool_Room, 2 * std::size_t(triangles));
@@ -713,6 +787,7 @@ void Flush(Draw_Queue& queue, Back_Buffer& target) {
 }
 
 void Share_Out(Draw_Queue& queue, std::uint64_t count, Range_Function range, void* context) {
+    queue.Snapped.Valid = false;
     queue.Range_Count = count;
     queue.Range = range;
     queue.Range_Context = context;
@@ -720,16 +795,90 @@ void Share_Out(Draw_Queue& queue, std::uint64_t count, Range_Function range, voi
     Raise_Any_Error(queue, queue.Threads);
 }
 
+void Share_Out_Snapping(Draw_Queue& queue, const Back_Buffer& target, bool textured, const Depth_Test& depth,
+                        const List_Source& source, std::uint64_t count, Snapping_Range_Function range, void* context) {
+    queue.Snapped.Valid = false;
+    Make_Corner_Room(queue, source.Count);
+    queue.Pass = Snap_Stamp{true, source.Records, source.Count, source.Writes, target.Width, target.Height, textured,
+                            depth.Func != 0};
+    queue.Pass_Target = &target;
+    for (int t = 0; t < queue.Threads; ++t) queue.Runs[std::size_t(t)].Count = 0, queue.Runs[std::size_t(t)].Spoilt = false;
+    queue.Range_Count = count;
+    queue.Snapping_Range = range;
+    queue.Range_Context = context;
+    Run_Job(queue, Snapping_Range_Job, queue.Threads);
+    Raise_Any_Error(queue, queue.Threads);
+    if (Runs_Cover(queue, source.Count)) queue.Snapped = queue.Pass;
+}
+
+// Snapped at once, while the piece that wrote them still has them in its cache, and joined to
+// the thread's run that they continue.
+void Wrote_Records(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end) {
+    if (writes.Queue == nullptr || first == end) return;
+    Draw_Queue& queue = *writes.Queue;
+    Thread_Runs& runs = queue.Runs[std::size_t(writes.Thread)];
+    const Snap_Stamp& pass = queue.Pass;
+    if (runs.Spoilt) return;
+    if (first > end || end > pass.Count) {
+        runs.Spoilt = true;
+        return;
+    }
+    Snap_Corners_Fast(*queue.Pass_Target, pass.Textured, pass.Depth, pass.Records, first, end, queue.List_Corners.get());
+    for (int r = 0; r < runs.Count; ++r)
+        if (runs.Of[std::size_t(r)].End == first) {
+            runs.Of[std::size_t(r)].End = end;
+            return;
+        }
+    if (runs.Count == Runs_Per_Thread) {
+        runs.Spoilt = true;
+        return;
+    }
+    runs.Of[std::size_t(runs.Count++)] = Run{first, end};
+}
+
+bool Last_List_Used_Pass_Snaps(const Draw_Queue& queue) {
+    return queue.Used_Pass_Snaps;
+}
+
+namespace {
+
+// Whether the queue's snaps are those of the list's corners as they are now.
+bool Snaps_Hold(const Snap_Stamp& s, const List_Source& source, const Back_Buffer& target,
+                const IDirect3DTexture8* texture, const Depth_Test& depth, std::uint64_t vertex_end) {
+    return s.Valid && s.Records == source.Records && s.Count == source.Count && s.Writes == source.Writes &&
+           s.Width == target.Width && s.Height == target.Height && s.Textured == (texture != nullptr) &&
+           s.Depth == (depth.Func != 0) && source.Base <= s.Count && vertex_end <= s.Count - source.Base;
+}
+
+}  // namespace
+
 std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
-                        const Depth_Test& depth, bool flat, const Lit_Vertex* base, std::uint64_t first_vertex,
+                        const Depth_Test& depth, bool flat, const List_Source& source, std::uint64_t first_vertex,
                         std::uint64_t vertex_end, const std::uint32_t* index, std::uint32_t triangles) {
     Flush(queue, target);
+    queue.Used_Pass_Snaps = false;
     if (triangles == 0 || first_vertex >= vertex_end) return 0;
     const std::uint32_t chunks = std::uint32_t((std::uint64_t(triangles) + List_Chunk - 1) / List_Chunk);
     const std::uint32_t strips = std::uint32_t((target.Height + Strip_Rows - 1) / Strip_Rows);
-    Make_List_Room(queue, vertex_end, triangles, chunks, strips);
-    queue.List = List_Draw{base,  index,  triangles, first_vertex, vertex_end, texture,
-                           depth, flat,   chunks,    strips,       queue.Arrived.load(std::memory_order_relaxed), {}};
+    Make_List_Room(queue, source.Base + vertex_end, triangles, chunks, strips);
+    const bool ahead = Snaps_Hold(queue.Snapped, source, target, texture, depth, vertex_end);
+    if (!ahead) queue.Snapped.Valid = false;  // the room is about to hold this list's own snaps
+    queue.Used_Pass_Snaps = ahead;
+    queue.List = List_Draw{source.Records + source.Base,
+                           index,
+                           triangles,
+                           first_vertex,
+                           vertex_end,
+                           texture,
+                           depth,
+                           flat,
+                           chunks,
+                           strips,
+                           queue.Arrived.load(std::memory_order_relaxed),
+                           {},
+                           source.Base,
+                           queue.List_Corners.get() + source.Base,
+                           ahead};
     if (texture != nullptr) raster::View_Of(*texture, queue.List.View);
     queue.Snap_Taken.store(0, std::memory_order_relaxed);
     queue.List_Taken.store(0, std::memory_order_relaxed);

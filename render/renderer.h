@@ -13,6 +13,10 @@
 // For a full-detail frame's per-vertex work:
 //   Share_Work(device, count, body)               body(first, end) over [0, count) on the fast
 //                                                 device's threads
+//   Share_Buffer_Work(device, buffer, count, body)  the same for a pass that writes a locked vertex
+//                                                 buffer for the draw that follows: body(first,
+//                                                 end, writes) calls Wrote(writes, a, b) for each
+//                                                 run of records a..b - 1 it has just written
 //
 // Below them, the device layer: a software rasteriser of our own behind the device calls the rest
 // of the program makes.
@@ -252,6 +256,31 @@ void Share_Work(IDirect3DDevice8& device, std::uint64_t count, Body& body) {
                           (*static_cast<Body*>(context))(first, end);
                       },
                       &body);
+}
+// Share_Device_Work for a pass that writes the locked vertex buffer `buffer` for an indexed draw
+// of it that follows with the device's present texture, depth states and surface: each piece
+// tells Wrote of every run of records it has finished writing, and the fast device checks and
+// snaps those corners at once, on the piece's thread while they are still in its cache, so that
+// the draw need not read the whole buffer again. The draw takes those snaps only when the runs
+// of all the pieces cover the buffer's records exactly once, no piece raised, the buffer has not
+// been locked again, no other shared work or indexed draw has run since, and the surface's size,
+// whether a texture is set and whether depth is tested are what they were in the pass; else it
+// snaps the corners itself, as always, with the same checks. A piece writes no record outside
+// the runs it reports, and nothing writes the buffer between the pass and the draw but through
+// a new Lock. With the buffer unlocked, or on the reference device, it is Share_Device_Work.
+struct Buffer_Writes;
+void Wrote(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end);
+void Share_Buffer_Device_Work(IDirect3DDevice8& device, IDirect3DVertexBuffer8& buffer, std::uint64_t count,
+                              void (*piece)(void* context, std::uint64_t first, std::uint64_t end,
+                                            Buffer_Writes& writes),
+                              void* context);
+template <class Body>
+void Share_Buffer_Work(IDirect3DDevice8& device, IDirect3DVertexBuffer8& buffer, std::uint64_t count, Body& body) {
+    Share_Buffer_Device_Work(device, buffer, count,
+                             [](void* context, std::uint64_t first, std::uint64_t end, Buffer_Writes& writes) {
+                                 (*static_cast<Body*>(context))(first, end, writes);
+                             },
+                             &body);
 }
 // Triangles of the scene since the last BeginScene that were set up for drawing: those not culled,
 // refused or off the surface (whether the depth test then kept a pixel of them or not). 64-bit.

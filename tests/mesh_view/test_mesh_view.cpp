@@ -219,6 +219,14 @@ TEST(Mesh_View, OpenMeshesShowTheirBackLitAsSeen) {
         const QRgb front = frame.Eye(0).pixel(centre, H / 2) & 0xFFFFFF;
         Turn_Mesh(frame.view, 0.0f, 3.14159265f, 0.0f);  // half a turn: the back faces the viewer
         const QRgb back = frame.Eye(0).pixel(centre, H / 2) & 0xFFFFFF;
+        // Both sides' corners and their copies' make up the whole buffer the pass snapped (shaded
+        // flat, the face colours come after the pass, and the list snaps them itself).
+        if (type == D3DDEVTYPE_HAL) {
+            EXPECT_FALSE(Last_Draw_Used_Pass_Snaps(*frame.renderer.Device));
+            Set_Gouraud(*frame.scene, *std::make_unique<View_Controls>(), true);
+            EXPECT_NE(frame.Eye(0).pixel(centre, H / 2) & 0xFFFFFF, 0u);
+            EXPECT_TRUE(Last_Draw_Used_Pass_Snaps(*frame.renderer.Device));
+        }
         EXPECT_NE(front, 0u);
         EXPECT_NE(back, 0u) << "the back is drawn";
         const Scene& s = *frame.scene;
@@ -229,20 +237,41 @@ TEST(Mesh_View, OpenMeshesShowTheirBackLitAsSeen) {
     }
 }
 
-// The same mesh frame, lit and textured, in both devices: the same pixels.
+// The same mesh frame, textured, lit or not, in both devices, eye by eye and as a pair: the same
+// pixels. The fast device's lists take the corners it snapped as the corner pass wrote them,
+// except after a flat pass's face colours, which it snaps again itself.
 TEST(Mesh_View, BothDevicesPaintTheSameMeshFrame) {
     if (!Fast_Rasteriser_Supported()) GTEST_SKIP() << "this processor lacks AVX2";
-    QImage eyes[2][Eye_Count];
-    int d = 0;
-    for (const std::int32_t type : {D3DDEVTYPE_REF, D3DDEVTYPE_HAL}) {
-        Both_Paths paths("Doughnut", type);
-        Set_Lighting(*paths.scene, paths.controls, true);
-        Set_Gouraud(*paths.scene, paths.controls, true);
-        paths.Set({"turned", 325, 55, 20, 100, false, 20, 50});
-        for (int k = 0; k < Eye_Count; ++k) eyes[d][k] = paths.Mesh_Eye(k);
-        ++d;
+    struct Case {
+        const char* name;
+        bool lit, gouraud;
+        bool pass_snaps_eye, pass_snaps_pair;  // the fast device's last list of an eye's frame, a pair's
+    };
+    for (const Case c : {Case{"Gouraud", true, true, true, true}, Case{"flat", true, false, false, true},
+                         Case{"unlit", false, true, true, true}}) {
+        QImage eyes[2][Eye_Count + 1];  // each eye alone, then the pair
+        int d = 0;
+        for (const std::int32_t type : {D3DDEVTYPE_REF, D3DDEVTYPE_HAL}) {
+            Both_Paths paths("Doughnut", type);
+            Set_Lighting(*paths.scene, paths.controls, c.lit);
+            Set_Gouraud(*paths.scene, paths.controls, c.gouraud);
+            paths.Set({"turned", 325, 55, 20, 100, false, 20, 50});
+            IDirect3DDevice8& device = *paths.mesh_device.Device;
+            for (int k = 0; k < Eye_Count; ++k) {
+                eyes[d][k] = paths.Mesh_Eye(k);
+                if (type == D3DDEVTYPE_HAL) {
+                    EXPECT_EQ(Last_Draw_Used_Pass_Snaps(device), c.pass_snaps_eye) << c.name;
+                }
+            }
+            Draw_Mesh_Scene(*paths.scene, paths.view, paths.mesh_device);
+            eyes[d][Eye_Count] = Back_Buffer_Image(device);
+            if (type == D3DDEVTYPE_HAL) {
+                EXPECT_EQ(Last_Draw_Used_Pass_Snaps(device), c.pass_snaps_pair) << c.name;
+            }
+            ++d;
+        }
+        for (int k = 0; k <= Eye_Count; ++k) EXPECT_TRUE(eyes[0][k] == eyes[1][k]) << c.name << ", picture " << k;
     }
-    for (int k = 0; k < Eye_Count; ++k) EXPECT_TRUE(eyes[0][k] == eyes[1][k]) << "eye " << k;
 }
 
 // A grid of 40,000 triangles, more than a model file's int16 counts hold: the panel counts them
