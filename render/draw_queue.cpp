@@ -607,8 +607,9 @@ void Fill_List_Strips(Draw_Queue& queue, int t) {
     queue.Tally[std::size_t(t)].Drawn += drawn;
 }
 
-// The three phases (two when the corners were snapped as they were written); every thread takes part in every meeting, even after a fault (then doing no
-// more work), so that none waits at a meeting for ever.
+// The three phases (two when the corners were snapped as they were written); every thread takes
+// part in every meeting, even after a fault (then doing no more work), so that none waits at a
+// meeting for ever.
 void List_Job(Draw_Queue& queue, int t) {
     Thread_Tally& tally = queue.Tally[std::size_t(t)];
     const auto phase = [&](auto work) {
