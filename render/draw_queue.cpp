@@ -175,16 +175,20 @@ struct Snap_Stamp {
     bool Textured = false, Depth = false;
 };
 
-// The runs of records one thread's pieces reported written in a snapping pass, each joined to
-// the one it continues; more runs than there is room for leave the pass's snaps unused.
+// The runs of records one piece of a snapping pass reported written, each joined to the one it
+// continues; more runs than there is room for leave the pass's snaps unused. A pass is taken in
+// pieces of Pass_Piece as threads come free, as a list's phases are: its pieces are longer
+// than they were, with the snaps in them, and a thread the machine holds up should not hold
+// up the others.
 struct Run {
     std::uint64_t First, End;
 };
-constexpr int Runs_Per_Thread = 16;
-struct alignas(64) Thread_Runs {
-    std::array<Run, Runs_Per_Thread> Of{};
-    int Count = 0;
-    bool Spoilt = false;  // a run outside the buffer, or too many
+constexpr int Runs_Per_Piece = 8;
+constexpr std::uint64_t Pass_Piece = 8192;  // of the pass's count (the mesh view's: vertices)
+struct Piece_Runs {
+    std::array<Run, Runs_Per_Piece> Of;
+    int Count;
+    bool Spoilt;  // a run outside the buffer, or too many
 };
 
 // One thread's results, on a cache line of its own.
@@ -260,8 +264,11 @@ struct Draw_Queue {
     Snapping_Range_Function Snapping_Range = nullptr;
     Snap_Stamp Pass;
     const Back_Buffer* Pass_Target = nullptr;
-    std::array<Thread_Runs, Max_Draw_Threads> Runs{};
-    std::array<Run, Max_Draw_Threads * Runs_Per_Thread> All_Runs{};
+    std::atomic<std::uint64_t> Pass_Taken{0};  // pieces
+    std::unique_ptr<Piece_Runs[]> Pass_Runs;
+    std::size_t Pass_Runs_Room = 0;
+    std::unique_ptr<Run[]> All_Runs;
+    std::size_t All_Runs_Room = 0;
     // What the cull leaves of chunk c: from Pool[Chunk_Offset[c]] on, the triangles of each strip
     // (strip s's from Strip_Start[c * (Strips + 1) + s] on: those inside it and those in it and
     // a strip next to it, which are in both strips' lists), then Multi_Count[c] across more strips
@@ -339,34 +346,39 @@ void Range_Job(Draw_Queue& queue, int band) {
     }
 }
 
-// A piece of a snapping pass, on thread `band`; what it writes it reports to Wrote_Records.
+// Thread `band`'s part of a snapping pass: pieces taken as it comes free, each one's writes
+// reported to Wrote_Records.
 void Snapping_Range_Job(Draw_Queue& queue, int band) {
-    const std::uint64_t n = std::uint64_t(queue.Threads), count = queue.Range_Count;
-    const std::uint64_t first = count * std::uint64_t(band) / n, end = count * std::uint64_t(band + 1) / n;
-    Buffer_Writes writes{&queue, band};
+    const std::uint64_t count = queue.Range_Count;
     try {
-        if (first < end) queue.Snapping_Range(queue.Range_Context, first, end, writes);
+        for (;;) {
+            const std::uint64_t piece = queue.Pass_Taken.fetch_add(1, std::memory_order_relaxed);
+            const std::uint64_t first = piece * Pass_Piece;
+            if (first >= count) return;
+            Buffer_Writes writes{&queue, piece};
+            queue.Snapping_Range(queue.Range_Context, first, std::min(first + Pass_Piece, count), writes);
+        }
     } catch (...) {
         queue.Tally[std::size_t(band)].Error = std::current_exception();
     }
 }
 
-// Whether the runs of every thread, taken together, cover 0..count - 1 exactly once.
-bool Runs_Cover(Draw_Queue& queue, std::uint64_t count) {
+// Whether the runs of every piece, taken together, cover 0..records - 1 exactly once.
+bool Runs_Cover(Draw_Queue& queue, std::uint64_t pieces, std::uint64_t records) {
     std::size_t n = 0;
-    for (int t = 0; t < queue.Threads; ++t) {
-        const Thread_Runs& runs = queue.Runs[std::size_t(t)];
+    for (std::uint64_t p = 0; p < pieces; ++p) {
+        const Piece_Runs& runs = queue.Pass_Runs[p];
         if (runs.Spoilt) return false;
         for (int r = 0; r < runs.Count; ++r) queue.All_Runs[n++] = runs.Of[std::size_t(r)];
     }
-    std::sort(queue.All_Runs.begin(), queue.All_Runs.begin() + std::ptrdiff_t(n),
-              [](const Run& a, const Run& b) { return a.First < b.First; });
+    Run* const all = queue.All_Runs.get();
+    std::sort(all, all + n, [](const Run& a, const Run& b) { return a.First < b.First; });
     std::uint64_t next = 0;
     for (std::size_t r = 0; r < n; ++r) {
         if (queue.All_Runs[r].First != next) return false;
         next = queue.All_Runs[r].End;
     }
-    return next == count;
+    return next == records;
 }
 
 // Every thread of the list's draw arrives here after each phase, and goes on when all have.
@@ -803,21 +815,25 @@ void Share_Out_Snapping(Draw_Queue& queue, const Back_Buffer& target, bool textu
     queue.Pass = Snap_Stamp{true, source.Records, source.Count, source.Writes, target.Width, target.Height, textured,
                             depth.Func != 0};
     queue.Pass_Target = &target;
-    for (int t = 0; t < queue.Threads; ++t) queue.Runs[std::size_t(t)].Count = 0, queue.Runs[std::size_t(t)].Spoilt = false;
+    const std::uint64_t pieces = (count + Pass_Piece - 1) / Pass_Piece;
+    Grow(queue.Pass_Runs, queue.Pass_Runs_Room, pieces);
+    Grow(queue.All_Runs, queue.All_Runs_Room, pieces * Runs_Per_Piece);
+    for (std::uint64_t p = 0; p < pieces; ++p) queue.Pass_Runs[p].Count = 0, queue.Pass_Runs[p].Spoilt = false;
+    queue.Pass_Taken.store(0, std::memory_order_relaxed);
     queue.Range_Count = count;
     queue.Snapping_Range = range;
     queue.Range_Context = context;
     Run_Job(queue, Snapping_Range_Job, queue.Threads);
     Raise_Any_Error(queue, queue.Threads);
-    if (Runs_Cover(queue, source.Count)) queue.Snapped = queue.Pass;
+    if (Runs_Cover(queue, pieces, source.Count)) queue.Snapped = queue.Pass;
 }
 
 // Snapped at once, while the piece that wrote them still has them in its cache, and joined to
-// the thread's run that they continue.
+// the piece's run that they continue.
 void Wrote_Records(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end) {
     if (writes.Queue == nullptr || first == end) return;
     Draw_Queue& queue = *writes.Queue;
-    Thread_Runs& runs = queue.Runs[std::size_t(writes.Thread)];
+    Piece_Runs& runs = queue.Pass_Runs[writes.Piece];
     const Snap_Stamp& pass = queue.Pass;
     if (runs.Spoilt) return;
     if (first > end || end > pass.Count) {
@@ -830,7 +846,7 @@ void Wrote_Records(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end
             runs.Of[std::size_t(r)].End = end;
             return;
         }
-    if (runs.Count == Runs_Per_Thread) {
+    if (runs.Count == Runs_Per_Piece) {
         runs.Spoilt = true;
         return;
     }

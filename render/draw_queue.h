@@ -79,7 +79,7 @@ void Share_Out(Draw_Queue& queue, std::uint64_t count, Range_Function range, voi
 // What a piece of Share_Out_Snapping tells of the records it has written (Wrote, renderer.h).
 struct Buffer_Writes {
     Draw_Queue* Queue;  // null: nothing is snapped (the reference device, an unlocked buffer)
-    int Thread;
+    std::uint64_t Piece;
 };
 // Share_Out for a pass that writes the locked buffer `source` for a list drawn next with the
 // given surface, texture presence and depth test: each Wrote of a piece snaps those records at
