@@ -163,6 +163,15 @@ std::string Fill_Fields(const raster::Triangle& t) {
 
 std::int64_t Snapped(float v);
 
+// "" when the two surfaces hold the same pixels, else the first that differs.
+std::string First_Pixel_Difference(const Back_Buffer& a, const Back_Buffer& b) {
+    for (std::size_t i = 0; i < a.Pixels.size(); ++i)
+        if (a.Pixels[i] != b.Pixels[i])
+            return "pixel " + std::to_string(i % std::size_t(a.Width)) + ", " + std::to_string(i / std::size_t(a.Width)) +
+                   ": " + std::to_string(a.Pixels[i]) + " against " + std::to_string(b.Pixels[i]);
+    return "";
+}
+
 // Small triangles (and some of larger boxes) inside the guard band, with corners of every kind of
 // colour, depth, reciprocal distance and texture coordinate, in groups of four with lanes left
 // out: every lane set up four at a time holds the scalar set-up's values bit for bit, and only the
@@ -199,10 +208,22 @@ TEST(List_Cull, FourSmallTrianglesSetUpAsOneByOne) {
         // And a triangle 1000 pixels across of which the same corner of the surface holds 2 x 2
         // centres: its top edge lies 950 pixels above them.
         inside.push_back({Corner_At(-1000, -950, 0x102030), Corner_At(1.9f, -950, 0x405060), Corner_At(1.9f, 1.9f, 0x708090)});
-        for (std::size_t t = 0; t < l.indices.size(); t += 3) {
+        // And tiny ones about a centre anywhere on the surface, its last column and row among
+        // them: most paint that one centre.
+        std::vector<Lit_Vertex> around;
+        std::uniform_int_distribution<int> column(0, 39), row(0, 23), offset(-180, 180);
+        for (int t = 0; t < 1500; ++t) {
+            const int x = column(rng), y = row(rng);
+            for (int k = 0; k < 3; ++k)
+                around.push_back(Corner_At(float(x) + float(offset(rng)) / 256.0f, float(y) + float(offset(rng)) / 256.0f));
+        }
+        const auto corner_of = [&](std::size_t t, int k) {
+            return t < l.indices.size() ? l.vertices[l.indices[t + std::size_t(k)]] : around[t - l.indices.size() + std::size_t(k)];
+        };
+        for (std::size_t t = 0; t < l.indices.size() + around.size(); t += 3) {
             std::array<Lit_Vertex, 3> corners;
             for (int k = 0; k < 3; ++k) {
-                Lit_Vertex v = l.vertices[l.indices[t + std::size_t(k)]];
+                Lit_Vertex v = corner_of(t, k);
                 v.color = c.flat && k > 0 ? corners[0].color : Pick(rng, {0, 1}) ? color(rng) : 0xFF808080u;
                 v.sz = unit(rng), v.rhw = 0.25f + unit(rng), v.tu = far(rng), v.tv = far(rng);
                 corners[std::size_t(k)] = v;
@@ -215,16 +236,24 @@ TEST(List_Cull, FourSmallTrianglesSetUpAsOneByOne) {
         }
         raster::Texture_View view{};
         if (c.texture != nullptr) raster::View_Of(*c.texture, view);
-        std::size_t answered_any = 0, left_any = 0, far_any = 0;
+        std::size_t answered_any = 0, left_any = 0, far_any = 0, one_pixel_any = 0, changed_any = 0;
+        // What the one-pixel answers are painted over: colours and depths of every kind, so that
+        // every depth test passes on some pixels and fails on others.
+        Back_Buffer canvas = target;
+        canvas.Pixels.resize(40 * 24), canvas.Depth.resize(40 * 24);
+        for (std::uint32_t& p : canvas.Pixels) p = color(rng);
+        for (float& d : canvas.Depth) d = unit(rng);
         for (std::size_t g = 0; g + 4 <= inside.size(); g += 4) {
             const unsigned lanes = g % 12 == 0 ? 15u : 1u + unsigned(rng() % 15);
             const Lit_Vertex* corners[4];
             for (int j = 0; j < 4; ++j) corners[j] = inside[g + std::size_t(j)].data();
-            raster::Triangle four[4], one[raster::Max_Set_Up];
-            int count[4];
-            const unsigned answered = Setup_Small_Triangles_Fast(target, c.texture ? &view : nullptr, c.depth, corners,
-                                                                 lanes, four, count);
+            raster::Triangle one[raster::Max_Set_Up];
+            Small_Set_Up four, pixels;
+            const raster::Texture_View* with = c.texture ? &view : nullptr;
+            const unsigned answered = Setup_Small_Triangles_Fast(target, with, c.depth, corners, lanes, false, four);
             ASSERT_EQ(answered & ~lanes, 0u) << c.what;
+            ASSERT_EQ(four.One_Pixel_Lanes, 0u) << c.what;
+            ASSERT_EQ(Setup_Small_Triangles_Fast(target, with, c.depth, corners, lanes, true, pixels), answered);
             for (int j = 0; j < 4; ++j) {
                 if (!((lanes >> j) & 1)) continue;
                 const Lit_Vertex* v = corners[j];
@@ -251,15 +280,30 @@ TEST(List_Cull, FourSmallTrianglesSetUpAsOneByOne) {
                     continue;
                 }
                 ++answered_any;
-                ASSERT_EQ(count[j], n) << where;
-                if (n == 1) {
-                    EXPECT_EQ(Fill_Fields(four[j]), Fill_Fields(one[0])) << where;
+                ASSERT_EQ(four.Count[j], n) << where;
+                ASSERT_EQ(pixels.Count[j], n) << where;
+                if (n == 0) continue;
+                EXPECT_EQ(Fill_Fields(four.Triangle[j]), Fill_Fields(one[0])) << where;
+                if (!((pixels.One_Pixel_Lanes >> j) & 1)) {
+                    EXPECT_EQ(Fill_Fields(pixels.Triangle[j]), Fill_Fields(one[0])) << where;
+                    continue;
                 }
+                // Answered by its one pixel: painted over the canvas, it leaves what the fill of
+                // the scalar set-up's triangle leaves, colour and depth.
+                ++one_pixel_any;
+                Back_Buffer filled = canvas, painted = canvas;
+                Fill_Triangle_In_Rows(filled, one[0], 0, canvas.Height - 1);
+                if (pixels.Pixel[j].Paints) Paint_One_Pixel(painted, c.depth, pixels.Pixel[j]);
+                EXPECT_EQ(First_Pixel_Difference(painted, filled), "") << where;
+                EXPECT_EQ(painted.Depth, filled.Depth) << where;
+                changed_any += filled.Pixels != canvas.Pixels;
             }
         }
         EXPECT_GT(answered_any, 100u) << c.what;
         EXPECT_GT(left_any, 10u) << c.what;
         EXPECT_GT(far_any, 0u) << c.what;
+        EXPECT_GT(one_pixel_any, 150u) << c.what;
+        EXPECT_GT(changed_any, 80u) << c.what;
     }
 }
 
