@@ -102,12 +102,13 @@ inline __m128i Pick(__m128i if_not, __m128i if_so, __m128i mask) {
     return _mm_blendv_epi8(if_not, if_so, mask);
 }
 
-Coverage4 Cover(const Edge4 (&edges)[3], __m128i columns, __m128i rows) {
+// Only centres 0..centres - 1 are looked at: those past a box's count add nothing to its bits.
+Coverage4 Cover(const Edge4 (&edges)[3], __m128i columns, __m128i rows, int centres) {
     const __m128i one = _mm_set1_epi32(1), zero = _mm_setzero_si128(), none = _mm_set1_epi32(-1);
     const __m128i one_column = _mm_cmpeq_epi32(columns, one), one_row = _mm_cmpeq_epi32(rows, one);
     const __m128i count = _mm_mullo_epi32(columns, rows);
     __m128i inside = zero, allowed = zero;
-    for (int j = 0; j < 4; ++j) {
+    for (int j = 0; j < centres; ++j) {
         const auto all = [](int v) { return _mm_set1_epi32(v); };
         const __m128i i = Pick(Pick(all(j & 1), all(j), one_row), zero, one_column);
         const __m128i k = Pick(Pick(all(j >> 1), zero, one_row), all(j), one_column);
@@ -299,7 +300,7 @@ struct Planes4 {
 
 // Make_Corners' q, uq and vq of corner k and the texture planes.
 void Texture_Planes(const Corner4 (&c)[3], const raster::Texture_View& texture, const Frame4& f, Planes4& p) {
-    const __m256d max_rhw = Wide(_mm_max_ps(_mm_max_ps(c[0].rhw, c[1].rhw), c[2].rhw));
+    const __m128 max_rhw = _mm_max_ps(_mm_max_ps(c[0].rhw, c[1].rhw), c[2].rhw);
     // Whole repeats off the coordinates, so that the smallest is in 0..1, the rest bounded.
     const __m256d shift_u = _mm256_floor_pd(Wide(_mm_min_ps(_mm_min_ps(c[0].tu, c[1].tu), c[2].tu)));
     const __m256d shift_v = _mm256_floor_pd(Wide(_mm_min_ps(_mm_min_ps(c[0].tv, c[1].tv), c[2].tv)));
@@ -312,7 +313,10 @@ void Texture_Planes(const Corner4 (&c)[3], const raster::Texture_View& texture, 
     const __m128 sv = _mm_set1_ps(texture.Power_Of_Two ? texture.Height : 1.0f);
     __m128 q[3], uq[3], vq[3];
     for (int k = 0; k < 3; ++k) {
-        q[k] = _mm256_cvtpd_ps(_mm256_div_pd(Wide(c[k].rhw), max_rhw));
+        // The scalar set-up divides in double and rounds to float: for float operands that is
+        // the correctly rounded float quotient (double has more than twice float's 24 bits and
+        // two more), which the float division gives at once.
+        q[k] = _mm_div_ps(c[k].rhw, max_rhw);
         uq[k] = _mm_mul_ps(_mm_mul_ps(shifted(c[k].tu, shift_u), q[k]), su);
         vq[k] = _mm_mul_ps(_mm_mul_ps(shifted(c[k].tv, shift_v), q[k]), sv);
     }
@@ -381,17 +385,19 @@ bool Write_Lane(const Lanes4& l, const Small_Run& r, const raster::Texture_View*
 
 // Where each lane's one pixel lies from the triangle's first pixel visited, as the fill reaches
 // it: its offset in the row, converted as the fill converts it, and all ones in down[r] where it
-// lies more than r rows down (a box has at most four rows).
+// lies more than r rows down, for r below rows_down, the most rows any lane steps down (a box
+// has at most four rows).
 struct Pixel_Place4 {
     __m128 column;
     __m128 down[3];
+    int rows_down;
 };
 
 // The fill's value of a plane at the pixel: the row's lane 0 started as Start + Step1 * 0, Down
 // added once for each row down, then the run's offset times Step1 added (At_Offset).
 inline __m128 At_Pixel(const Floats4& p, const Pixel_Place4& at) {
     __m128 row = _mm_add_ps(p.start, _mm_mul_ps(p.step, _mm_setzero_ps()));
-    for (const __m128 below : at.down) row = _mm_blendv_ps(row, _mm_add_ps(row, p.down), below);
+    for (int r = 0; r < at.rows_down; ++r) row = _mm_blendv_ps(row, _mm_add_ps(row, p.down), at.down[r]);
     return _mm_add_ps(row, _mm_mul_ps(at.column, p.step));
 }
 
@@ -400,7 +406,7 @@ inline __m128 At_Pixel(const Floats4& p, const Pixel_Place4& at) {
 // held to 16 signed bits as the signed pack holds it, and flipped to unsigned.
 inline __m128i Channel_At_Pixel(const Floats4& c, const Pixel_Place4& at) {
     __m128 row = c.start;
-    for (const __m128 below : at.down) row = _mm_blendv_ps(row, _mm_add_ps(row, c.down), below);
+    for (int r = 0; r < at.rows_down; ++r) row = _mm_blendv_ps(row, _mm_add_ps(row, c.down), at.down[r]);
     const __m128i v = _mm_cvtps_epi32(_mm_add_ps(row, _mm_mul_ps(at.column, c.step)));
     const __m128i held = _mm_min_epi32(_mm_max_epi32(v, _mm_set1_epi32(-32768)), _mm_set1_epi32(32767));
     return _mm_add_epi32(held, _mm_set1_epi32(32768));
@@ -481,16 +487,18 @@ void One_Pixels(const Planes4& p, const Small_Run* const (&r)[4], const raster::
                 const Depth_Test& depth, const Lanes4& l, unsigned lanes, One_Pixel (&out)[4]) {
     alignas(16) std::int32_t column[4] = {0, 0, 0, 0}, down[4] = {0, 0, 0, 0};
     unsigned paints = 0;
+    Pixel_Place4 at;
+    at.rows_down = 0;
     for (unsigned m = lanes; m != 0; m &= m - 1) {
         const int j = __builtin_ctz(m);
         column[j] = r[j]->pixel_column, down[j] = r[j]->pixel_down;
+        at.rows_down = std::max<int>(at.rows_down, down[j]);
         paints |= unsigned(r[j]->pixels == 1) << j;
     }
     if (paints == 0) {
         for (unsigned m = lanes; m != 0; m &= m - 1) out[__builtin_ctz(m)].Paints = false;
         return;
     }
-    Pixel_Place4 at;
     const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(down));
     at.column = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(column)));
     for (int k = 0; k < 3; ++k) at.down[k] = _mm_castsi128_ps(_mm_cmpgt_epi32(d, _mm_set1_epi32(k)));
@@ -567,15 +575,21 @@ unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Tex
                                        _mm_cmpgt_epi32(near_units, _mm_sub_epi32(max3(y), min3(y))));
     const unsigned far = small & ~unsigned(_mm_movemask_ps(_mm_castsi128_ps(near)));
     small &= ~far, answered &= ~far;
-    const Coverage4 cover = Cover(edges, columns, rows);
+    alignas(16) std::int32_t box_columns[4], box_rows[4], bits[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(box_columns), columns);
+    _mm_store_si128(reinterpret_cast<__m128i*>(box_rows), rows);
+    // The most centres of a box answered here: a dense mesh's boxes mostly hold one.
+    int centres = 0;
+    for (unsigned m = small; m != 0; m &= m - 1) {
+        const int j = __builtin_ctz(m);
+        centres = std::max(centres, box_columns[j] * box_rows[j]);
+    }
+    const Coverage4 cover = Cover(edges, columns, rows, centres);
 
     Lanes4 l;
     _mm_store_si128(reinterpret_cast<__m128i*>(l.x_first), x_first);
     _mm_store_si128(reinterpret_cast<__m128i*>(l.x_last), x_last);
     _mm_store_si128(reinterpret_cast<__m128i*>(l.y_first), y_first);
-    alignas(16) std::int32_t box_columns[4], box_rows[4], bits[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(box_columns), columns);
-    _mm_store_si128(reinterpret_cast<__m128i*>(box_rows), rows);
     _mm_store_si128(reinterpret_cast<__m128i*>(bits), cover.bits);
     // Each lane's runs; a drawn triangle whose runs paint one pixel or none is answered by that
     // pixel alone, when asked, and the rest by their set-up triangles.
