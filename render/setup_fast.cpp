@@ -524,6 +524,43 @@ void One_Pixels(const Planes4& p, const Small_Run* const (&r)[4], const raster::
     }
 }
 
+// The attribute planes relative to corner 0 and their values at the first pixel visited, the
+// box's first column (x_first) on its first row left (y_first).
+Planes4 Make_Planes(const Corner4 (&c)[3], const __m128i (&x)[3], const __m128i (&y)[3], __m256d area, __m128i x_first,
+                    __m128i y_first, const raster::Texture_View* texture, const Depth_Test& depth) {
+    const __m256d to_pixels = All(1.0 / 256.0);  // exact: a power of two, as the scalar division
+    const auto pixels = [&](__m128i units) { return _mm256_mul_pd(Wide(units), to_pixels); };
+    Frame4 f;
+    f.ax = pixels(_mm_sub_epi32(x[1], x[0])), f.ay = pixels(_mm_sub_epi32(y[1], y[0]));
+    f.bx = pixels(_mm_sub_epi32(x[2], x[0])), f.by = pixels(_mm_sub_epi32(y[2], y[0]));
+    f.inv_det = _mm256_div_pd(All(256.0 * 256.0), area);
+    f.sx = _mm256_sub_pd(Wide(x_first), pixels(x[0]));
+    f.sy = _mm256_sub_pd(Wide(y_first), pixels(y[0]));
+    Planes4 p;
+    Color_Planes(c, f, texture == nullptr ? 128.0 : 0.0, p);
+    if (depth.Func != 0) p.z = Floats_Of(Solve_Plane(c[0].sz, c[1].sz, c[2].sz, f), f);
+    if (texture != nullptr) Texture_Planes(c, *texture, f, p);
+    return p;
+}
+
+// The drawn lanes' answers: those in one_pixel by their pixel, the others by their set-up
+// triangles.
+void Answer_Drawn(const Planes4& p, const Small_Run* const (&run)[4], const raster::Texture_View* texture,
+                  const Depth_Test& depth, unsigned drawn, unsigned one_pixel, Lanes4& l, Small_Set_Up& out) {
+    if (one_pixel != 0) {
+        One_Pixels(p, run, texture, depth, l, one_pixel, out.Pixel);
+        out.One_Pixel_Lanes = one_pixel;
+        for (unsigned m = one_pixel; m != 0; m &= m - 1) out.Count[__builtin_ctz(m)] = 1;
+    }
+    const unsigned general = drawn & ~one_pixel;
+    if (general == 0) return;
+    Store_Lanes(p, texture, depth, l);
+    for (unsigned m = general; m != 0; m &= m - 1) {
+        const int j = __builtin_ctz(m);
+        out.Count[j] = Write_Lane(l, *run[j], texture, depth, j, out.Triangle[j]) ? 1 : 0;
+    }
+}
+
 }  // namespace
 
 unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Texture_View* texture,
@@ -602,33 +639,10 @@ unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Tex
         one_pixel |= unsigned(run[j]->drawn && run[j]->pixels <= 1) << j;
     }
     if (!one_pixels) one_pixel = 0;
-    const unsigned general = drawn & ~one_pixel;
     if (drawn == 0) return answered;
 
-    // Attribute planes relative to corner 0, their values at the first pixel visited.
-    const __m256d to_pixels = All(1.0 / 256.0);  // exact: a power of two, as the scalar division
-    const __m256d ox = _mm256_mul_pd(Wide(x[0]), to_pixels), oy = _mm256_mul_pd(Wide(y[0]), to_pixels);
-    Frame4 f;
-    f.ax = _mm256_mul_pd(Wide(ax), to_pixels), f.ay = _mm256_mul_pd(Wide(ay), to_pixels);
-    f.bx = _mm256_mul_pd(Wide(bx), to_pixels), f.by = _mm256_mul_pd(Wide(by), to_pixels);
-    f.inv_det = _mm256_div_pd(All(256.0 * 256.0), area);
-    f.sx = _mm256_sub_pd(Wide(x_first), ox);
-    f.sy = _mm256_sub_pd(Wide(_mm_add_epi32(y_first, cover.first_row)), oy);
-    Planes4 p;
-    Color_Planes(c, f, texture == nullptr ? 128.0 : 0.0, p);
-    if (depth.Func != 0) p.z = Floats_Of(Solve_Plane(c[0].sz, c[1].sz, c[2].sz, f), f);
-    if (texture != nullptr) Texture_Planes(c, *texture, f, p);
-    if (one_pixel != 0) {
-        One_Pixels(p, run, texture, depth, l, one_pixel, out.Pixel);
-        out.One_Pixel_Lanes = one_pixel;
-        for (unsigned m = one_pixel; m != 0; m &= m - 1) out.Count[__builtin_ctz(m)] = 1;
-    }
-    if (general == 0) return answered;
-    Store_Lanes(p, texture, depth, l);
-    for (unsigned m = general; m != 0; m &= m - 1) {
-        const int j = __builtin_ctz(m);
-        out.Count[j] = Write_Lane(l, *run[j], texture, depth, j, out.Triangle[j]) ? 1 : 0;
-    }
+    const Planes4 p = Make_Planes(c, x, y, area, x_first, _mm_add_epi32(y_first, cover.first_row), texture, depth);
+    Answer_Drawn(p, run, texture, depth, drawn, one_pixel, l, out);
     return answered;
 }
 
