@@ -504,14 +504,15 @@ void One_Pixels(const Planes4& p, const Small_Run* const (&r)[4], const raster::
     for (int k = 0; k < 3; ++k) at.down[k] = _mm_castsi128_ps(_mm_cmpgt_epi32(d, _mm_set1_epi32(k)));
     const __m128i gouraud_lanes =
         _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(p.gouraud), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128());
-    __m128i color;
+    // Each lane's colour, flat or Gouraud; a lit mesh's are all Gouraud, a flat one's all flat.
+    const bool any_flat = (paints & ~unsigned(p.gouraud)) != 0, any_gouraud = (paints & unsigned(p.gouraud)) != 0;
+    __m128i color = p.flat;
     if (texture != nullptr) {
         const __m128i texels = Texels_At_Pixel(p, *texture, at, paints);
-        color = Modulate(texels, Flat_Color16(p.flat));
-        if (p.gouraud != 0) color = _mm_blendv_epi8(color, Modulate(texels, Gouraud_At_Pixel(p, at)), gouraud_lanes);
-    } else {
-        color = p.flat;
-        if (p.gouraud != 0) color = _mm_blendv_epi8(color, Pack_Color(Gouraud_At_Pixel(p, at)), gouraud_lanes);
+        if (any_flat) color = Modulate(texels, Flat_Color16(p.flat));
+        if (any_gouraud) color = _mm_blendv_epi8(color, Modulate(texels, Gouraud_At_Pixel(p, at)), gouraud_lanes);
+    } else if (any_gouraud) {
+        color = _mm_blendv_epi8(color, Pack_Color(Gouraud_At_Pixel(p, at)), gouraud_lanes);
     }
     alignas(16) std::uint32_t colors[4];
     alignas(16) float z[4] = {0, 0, 0, 0};
