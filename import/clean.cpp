@@ -75,12 +75,12 @@ std::vector<bool> Repeated_Triangles(const std::vector<Welded_Triangle>& keys, s
 }  // namespace
 
 std::size_t Clean_Triangles(Import_Mesh& mesh) {
-    mesh.Spot = Weld_Positions(mesh);
+    mesh.Spot = Weld_Positions(mesh, &mesh.Spots);
     const std::vector<std::uint32_t>& spot = mesh.Spot;
     std::vector<Welded_Triangle> keys;
     keys.reserve(mesh.Triangles.size());
     for (const Triangle& t : mesh.Triangles) keys.push_back(Welded_Key(spot, t));
-    const std::vector<bool> repeated = Repeated_Triangles(keys, Spot_Count(spot));
+    const std::vector<bool> repeated = Repeated_Triangles(keys, mesh.Spots);
     // The kept triangles move down in place: a second list would be as many fresh pages again.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < mesh.Triangles.size(); ++i) {

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <random>
 
 #include "import/mesh.h"
+#include "import/weld.h"
 
 namespace {
 
@@ -27,6 +31,36 @@ Import_Mesh Fan(int n) {
     for (int i = 0; i < n; ++i)
         m.Triangles.push_back({{0, std::uint32_t(1 + i), std::uint32_t(1 + (i + 1) % n)}, 0});
     return m;
+}
+
+// Equal positions get one number, the positions numbered in the order they are first seen; 0 and
+// -0 are one coordinate. Pools from a few positions to all distinct ones, so that the table
+// grows from its first size several times over and keeps every number through it.
+TEST(Weld_Positions, NumbersPositionsInTheOrderFirstSeen) {
+    std::mt19937 random(5);
+    for (const std::size_t pool : {std::size_t{3}, std::size_t{500}, std::size_t{20'000}}) {
+        SCOPED_TRACE(pool);
+        Import_Mesh m;
+        std::uniform_int_distribution<std::size_t> pick(0, pool - 1);
+        for (std::size_t i = 0; i < 20'000; ++i) {
+            const std::size_t p = pool == 20'000 ? i : pick(random);
+            Vertex v;
+            v.Position = {double(p % 7) - 3, double(p / 7), i % 2 ? 0.0 : -0.0};
+            m.Vertices.push_back(v);
+        }
+        std::map<std::array<std::uint32_t, 3>, std::uint32_t> first_seen;
+        std::vector<std::uint32_t> expected;
+        for (const Vertex& v : m.Vertices) {
+            std::array<std::uint32_t, 3> bits{};
+            const float xyz[3] = {float(v.Position.x) + 0.0f, float(v.Position.y) + 0.0f, float(v.Position.z) + 0.0f};
+            std::memcpy(bits.data(), xyz, sizeof xyz);
+            expected.push_back(first_seen.emplace(bits, std::uint32_t(first_seen.size())).first->second);
+        }
+        std::size_t count = 0;
+        EXPECT_EQ(Weld_Positions(m, &count), expected);
+        EXPECT_EQ(count, first_seen.size());
+        EXPECT_EQ(first_seen.size(), std::min(pool, std::size_t{20'000}));
+    }
 }
 
 TEST(Clean_Triangles, RepeatsDroppedFirstKeptInSmallAndLargeGroups) {
