@@ -55,12 +55,14 @@ struct Sphere {
     double Radius;
 };
 
-// The point farthest from `from`, by the first of equals.
-std::size_t Farthest(const std::vector<Vec3>& points, const Vec3& from) {
-    std::size_t best = 0;
+// The used vertex farthest from `from`, by the first of equals.
+std::size_t Farthest(const Import_Mesh& mesh, const std::vector<bool>& used, std::size_t first,
+                     const Vec3& from) {
+    std::size_t best = first;
     double best_d = -1;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const double d = Length(points[i] - from);
+    for (std::size_t i = 0; i < mesh.Vertices.size(); ++i) {
+        if (!used[i]) continue;
+        const double d = Length(mesh.Vertices[i].Position - from);
         if (d > best_d) best_d = d, best = i;
     }
     return best;
@@ -68,11 +70,14 @@ std::size_t Farthest(const std::vector<Vec3>& points, const Vec3& from) {
 
 // Ritter's bounding sphere: start from two far-apart points, grow to take in every point. It is
 // within a few percent of the smallest sphere, and every point ends up inside it. `a` is the
-// point farthest from the first.
-Sphere Bounding_Sphere(const std::vector<Vec3>& points, std::size_t a) {
-    const Vec3 pa = points[a], pb = points[Farthest(points, pa)];
+// used vertex farthest from the first used one.
+Sphere Bounding_Sphere(const Import_Mesh& mesh, const std::vector<bool>& used, std::size_t first,
+                       std::size_t a) {
+    const Vec3 pa = mesh.Vertices[a].Position, pb = mesh.Vertices[Farthest(mesh, used, first, pa)].Position;
     Sphere s{(pa + pb) * 0.5, Length(pb - pa) * 0.5};
-    for (const Vec3& p : points) {
+    for (std::size_t i = 0; i < mesh.Vertices.size(); ++i) {
+        if (!used[i]) continue;
+        const Vec3 p = mesh.Vertices[i].Position;
         const double d = Length(p - s.Centre);
         if (d <= s.Radius) continue;
         const double grown = (s.Radius + d) * 0.5;
@@ -81,7 +86,8 @@ Sphere Bounding_Sphere(const std::vector<Vec3>& points, std::size_t a) {
     }
     // The exact radius about the chosen centre, so that the farthest corner lands on 100.
     double r = 0;
-    for (const Vec3& p : points) r = std::max(r, Length(p - s.Centre));
+    for (std::size_t i = 0; i < mesh.Vertices.size(); ++i)
+        if (used[i]) r = std::max(r, Length(mesh.Vertices[i].Position - s.Centre));
     s.Radius = r;
     return s;
 }
@@ -97,23 +103,16 @@ bool Finite(const Vec3& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-// The used vertices' positions once turned, in vertex order, and the one farthest from the first.
-struct Used_Points {
-    std::vector<Vec3> Points;
-    std::size_t Far = 0;
-};
-
-// Turns every vertex into the model's axes, and gathers the used ones' positions with the one
-// farthest from the first in the same pass: the bounding sphere's three passes then read 24
-// bytes a point instead of a whole vertex, and test no vertex for use again (each pass over a
-// large model's vertices costs as much as the work done in it). Raises Import_Error for a used
-// vertex that is not at a finite position.
-Used_Points Turn_And_Gather_Used(Read_Result& read, Up_Axis up, const std::vector<bool>& used,
-                                 std::size_t used_count) {
+// Turns every vertex into the model's axes and returns the used vertex farthest from the first
+// used one, the bounding sphere's start, in the same pass: each pass over a large model's
+// vertices costs as much as the work done in it. Raises Import_Error for a used vertex that is
+// not at a finite position.
+std::size_t Turn_And_Find_Far_Corner(Read_Result& read, Up_Axis up, const std::vector<bool>& used,
+                                     std::size_t first) {
     Import_Mesh& mesh = read.Geometry;
-    Used_Points out;
-    out.Points.reserve(used_count);
-    Vec3 start;
+    Vertex start = mesh.Vertices[first];
+    Turn_Into_Model_Axes(read.Frame, up, start);
+    std::size_t best = first;
     double best_d = -1;
     bool finite = true;
     for (std::size_t i = 0; i < mesh.Vertices.size(); ++i) {
@@ -121,13 +120,11 @@ Used_Points Turn_And_Gather_Used(Read_Result& read, Up_Axis up, const std::vecto
         Turn_Into_Model_Axes(read.Frame, up, v);
         if (!used[i]) continue;
         finite = finite && Finite(v.Position);
-        if (out.Points.empty()) start = v.Position;
-        const double d = Length(v.Position - start);
-        if (d > best_d) best_d = d, out.Far = out.Points.size();
-        out.Points.push_back(v.Position);
+        const double d = Length(v.Position - start.Position);
+        if (d > best_d) best_d = d, best = i;
     }
     if (!finite) throw Import_Error("a corner that is not at a finite position");
-    return out;
+    return best;
 }
 
 }  // namespace
@@ -137,13 +134,10 @@ void Map_To_Model_Space(Read_Result& read, Up_Axis up) {
     // The mirror turns every surface inside out; reversing the corners turns it back.
     for (Triangle& t : mesh.Triangles) std::swap(t.V[1], t.V[2]);
     const std::vector<bool> used = Used_Vertices(mesh);
-    const auto used_count = static_cast<std::size_t>(std::count(used.begin(), used.end(), true));
-    if (used_count == 0) throw Import_Error("the model has no extent");
-    Sphere sphere;
-    {
-        const Used_Points points = Turn_And_Gather_Used(read, up, used, used_count);
-        sphere = Bounding_Sphere(points.Points, points.Far);
-    }
+    const std::size_t first = std::find(used.begin(), used.end(), true) - used.begin();
+    if (first == used.size()) throw Import_Error("the model has no extent");
+    const std::size_t far = Turn_And_Find_Far_Corner(read, up, used, first);
+    const Sphere sphere = Bounding_Sphere(mesh, used, first, far);
     if (!(sphere.Radius > 0) || !std::isfinite(sphere.Radius)) throw Import_Error("the model has no extent");
     const double scale = Model_Radius / sphere.Radius;
     for (std::size_t i = 0; i < mesh.Vertices.size(); ++i) {
