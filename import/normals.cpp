@@ -34,16 +34,13 @@ void For_Each_Fan_Triangle(const Import_Mesh& mesh, const Reduction& faces, Body
 
 // Every fan triangle's cross product, twice its area along its normal: the weight of its normal
 // in the mean. The corners are not kept beside it: the faces hold them, and a mesh has millions.
-Vec3 Fan_Cross(const Import_Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-    const Vec3 pa = mesh.Vertices[a].Position, pb = mesh.Vertices[b].Position, pc = mesh.Vertices[c].Position;
-    return Cross(pb - pa, pc - pb);
-}
-
 std::vector<Vec3> Fan_Crosses(const Import_Mesh& mesh, const Reduction& faces) {
     std::vector<Vec3> cross;
     cross.reserve(faces.Whole_Mesh ? mesh.Triangles.size() : faces.Faces.size() * 2);
     For_Each_Fan_Triangle(mesh, faces, [&](std::uint32_t, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-        cross.push_back(Fan_Cross(mesh, a, b, c));
+        const Vec3 pa = mesh.Vertices[a].Position, pb = mesh.Vertices[b].Position,
+                   pc = mesh.Vertices[c].Position;
+        cross.push_back(Cross(pb - pa, pc - pb));
     });
     return cross;
 }
@@ -56,7 +53,7 @@ struct Incidence {
 Incidence Incident_Triangles(const Import_Mesh& mesh, const Reduction& faces,
                              const std::vector<std::uint32_t>& spot) {
     Incidence inc;
-    inc.Start.assign(Spot_Count(mesh, spot) + 1, 0);
+    inc.Start.assign(Spot_Count(spot) + 1, 0);
     For_Each_Fan_Triangle(mesh, faces, [&](std::uint32_t, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         for (std::uint32_t v : {a, b, c}) ++inc.Start[spot[v] + 1];
     });
@@ -81,26 +78,21 @@ Vec3 Smoothed(const std::vector<Vec3>& cross, const Incidence& inc, std::uint32_
 }
 
 // A corner's normal: the file's own when it is trusted and on the corner's side (`reference`),
-// else the mean about its position. The incidence, and for the whole mesh the table of cross
-// products, are made when the first corner needs them: a file's own normals usually serve every
-// corner, and the whole mesh's loop works each triangle's cross product out where it needs it.
+// else the mean about its position. The incidence is made when the first corner needs it: a
+// file's own normals usually serve every corner.
 struct Corner_Normal_Source {
     const Import_Mesh& Mesh;
     const Reduction& Faces;
     const std::vector<std::uint32_t>& Spot;
-    const std::vector<Vec3>* Cross;  // the faces' table, or none yet
-    std::vector<Vec3> Own_Cross;
+    const std::vector<Vec3>& Cross;
     std::optional<Incidence> Inc;
 
     Vec3f operator()(std::uint32_t vertex, const Vec3& reference) {
         const Vertex& v = Mesh.Vertices[vertex];
         const Vec3 own = Unit(v.Normal);
         if (Faces.Normals_Trusted && (v.Flags & Has_Normal) && Dot(own, reference) > 0) return To_F32(own);
-        if (!Inc) {
-            if (Cross == nullptr) Own_Cross = Fan_Crosses(Mesh, Faces), Cross = &Own_Cross;
-            Inc = Incident_Triangles(Mesh, Faces, Spot);
-        }
-        return To_F32(Smoothed(*Cross, *Inc, Spot[vertex], reference));
+        if (!Inc) Inc = Incident_Triangles(Mesh, Faces, Spot);
+        return To_F32(Smoothed(Cross, *Inc, Spot[vertex], reference));
     }
 };
 
@@ -109,20 +101,19 @@ struct Corner_Normal_Source {
 void Corner_Normals(const Import_Mesh& mesh, Reduction& reduction) {
     std::vector<std::uint32_t> own_spot;
     const std::vector<std::uint32_t>& spot = Welded_Positions(mesh, own_spot);
+    const std::vector<Vec3> cross = Fan_Crosses(mesh, reduction);
+    Corner_Normal_Source normal{mesh, reduction, spot, cross, std::nullopt};
     if (reduction.Whole_Mesh) {
-        Corner_Normal_Source normal{mesh, reduction, spot, nullptr, {}, std::nullopt};
         // A lone triangle's corners 0 and 2 take the side of both its fan triangles, as a face's
         // do: the mean of its normal with itself.
         for (std::size_t t = 0; t < mesh.Triangles.size(); ++t) {
+            const Vec3 n = Unit(cross[t]), both = Unit(n + n);
             const auto& v = mesh.Triangles[t].V;
-            const Vec3 n = Unit(Fan_Cross(mesh, v[0], v[1], v[2])), both = Unit(n + n);
             Vec3f* out = &reduction.Corner_Normal[3 * t];
             out[0] = normal(v[0], both), out[1] = normal(v[1], n), out[2] = normal(v[2], both);
         }
         return;
     }
-    const std::vector<Vec3> cross = Fan_Crosses(mesh, reduction);
-    Corner_Normal_Source normal{mesh, reduction, spot, &cross, {}, std::nullopt};
     std::size_t first_tri = 0;  // of the face
     for (Face& f : reduction.Faces) {
         const Vec3 n1 = Unit(cross[first_tri]);

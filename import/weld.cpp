@@ -57,55 +57,6 @@ std::vector<std::uint32_t> Weld(const Import_Mesh& mesh, Make_Key make_key) {
     return spot;
 }
 
-// The positions seen so far, each with its number in the order of first sight, the key kept in
-// its slot: a probe reads one slot, where a table of vertex numbers also read the key array at
-// the number, and no array of keys is made. Most models repeat each position at several
-// vertices (a facet-normal one at six), so the table starts small and doubles at four fifths
-// full, moving only its own slots.
-class Position_Table {
-public:
-    explicit Position_Table(std::size_t vertices) {
-        while ((std::size_t{1} << bits_) < vertices / 8) ++bits_;
-        slots_.assign(std::size_t{1} << bits_, Slot{});
-    }
-    // The position's number: a new one, the count so far, for a position not seen before.
-    std::uint32_t Number(const Position_Only& key) {
-        Slot& slot = Find(key);
-        if (slot.Number != Empty) return slot.Number;
-        slot = {key, count_};
-        if (++count_ > slots_.size() / 5 * 4) Grow();
-        return count_ - 1;
-    }
-    std::uint32_t Count() const { return count_; }
-
-private:
-    static constexpr std::uint32_t Empty = 0xFFFFFFFF;
-    struct Slot {
-        Position_Only Key{};
-        std::uint32_t Number = Empty;
-    };
-
-    std::size_t Start(const Position_Only& key) const {
-        return static_cast<std::size_t>((Hash(key) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
-    }
-    Slot& Find(const Position_Only& key) {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t at = Start(key);
-        while (slots_[at].Number != Empty && !Same(slots_[at].Key, key)) at = (at + 1) & mask;
-        return slots_[at];
-    }
-    void Grow() {
-        std::vector<Slot> old(std::size_t{1} << ++bits_);
-        old.swap(slots_);
-        for (const Slot& s : old)
-            if (s.Number != Empty) Find(s.Key) = s;
-    }
-
-    int bits_ = 4;
-    std::vector<Slot> slots_;
-    std::uint32_t count_ = 0;
-};
-
 Vertex_Key Position_Key(const Vertex& v) {
     Vertex_Key k{};
     k.Values[0] = static_cast<float>(v.Position.x) + 0.0f;  // + 0 turns -0 into 0
@@ -122,13 +73,16 @@ bool Is_Textured(const Import_Mesh& mesh, std::uint32_t material) {
 }
 
 std::vector<std::uint32_t> Weld_Positions(const Import_Mesh& mesh, std::size_t* count) {
-    Position_Table table(mesh.Vertices.size());
-    std::vector<std::uint32_t> spot(mesh.Vertices.size());
-    for (std::size_t i = 0; i < spot.size(); ++i) {
-        const Vertex_Key k = Position_Key(mesh.Vertices[i]);
-        spot[i] = table.Number(Position_Only{{k.Values[0], k.Values[1], k.Values[2]}});
-    }
-    if (count != nullptr) *count = table.Count();
+    std::vector<std::uint32_t> spot = Weld(mesh, [](const Vertex& v) {
+        const Vertex_Key k = Position_Key(v);
+        return Position_Only{{k.Values[0], k.Values[1], k.Values[2]}};
+    });
+    // Each first vertex's number becomes its rank among the first vertices, which keeps their
+    // order: the tables the later stages keep per position are then as long as the positions,
+    // not the vertices (a sixth for a facet-normal model). A vertex's first comes before it.
+    std::uint32_t next = 0;
+    for (std::uint32_t i = 0; i < spot.size(); ++i) spot[i] = spot[i] == i ? next++ : spot[spot[i]];
+    if (count != nullptr) *count = next;
     return spot;
 }
 
