@@ -12,6 +12,7 @@
 
 #include "import/mesh.h"
 #include "import/weld.h"
+#include "model/model_file.h"
 
 namespace {
 
@@ -61,6 +62,47 @@ TEST(Weld_Positions, NumbersPositionsInTheOrderFirstSeen) {
         EXPECT_EQ(count, first_seen.size());
         EXPECT_EQ(first_seen.size(), std::min(pool, std::size_t{20'000}));
     }
+}
+
+// The cleaning's test of a face gives the loader's own verdict on every kind of triangle: plain,
+// collinear, so small that its cross product underflows, with repeated corners, with corners
+// beyond the range where the quick test vouches for it, and with a corner that is no number.
+TEST(Loader_Accepts, GivesTheLoadersVerdict) {
+    const auto loader = [](const Vec3& a, const Vec3& b, const Vec3& c) {
+        Face_Record face{};
+        const Vec3* corners[] = {&a, &b, &c};
+        for (int k = 0; k < 3; ++k)
+            face.Vertex[k] = {float(corners[k]->x), float(corners[k]->y), float(corners[k]->z)};
+        try {
+            Compute_Face_Normal(face);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coordinate(-100, 100), step(-1, 1);
+    std::uniform_int_distribution<int> kind(0, 5);
+    std::size_t accepted = 0, refused = 0;
+    for (int i = 0; i < 20'000; ++i) {
+        const Vec3 a{coordinate(random), coordinate(random), coordinate(random)};
+        const Vec3 d{step(random), step(random), step(random)};
+        Vec3 b{coordinate(random), coordinate(random), coordinate(random)}, c{coordinate(random), coordinate(random), coordinate(random)};
+        switch (kind(random)) {
+            case 0: break;                                        // plain
+            case 1: b = a + d * 0.5, c = a + d * 2.0; break;      // collinear
+            case 2: b = a + d * 1e-30, c = a + Vec3{d.y, d.z, d.x} * 1e-30; break;  // a cross product that underflows
+            case 3: c = b; break;                                 // a repeated corner
+            case 4: b = b * 1e5, c = c * 2e5; break;              // beyond the quick test's range
+            case 5: b = a + d * 1e-3, c = a + Vec3{d.y, d.z, d.x} * 1e-3; break;  // small but whole
+        }
+        if (i == 0) c.x = std::nan("");
+        const bool expected = loader(a, b, c);
+        EXPECT_EQ(Loader_Accepts(a, b, c), expected) << i;
+        ++(expected ? accepted : refused);
+    }
+    EXPECT_GT(accepted, 5'000u);
+    EXPECT_GT(refused, 5'000u);
 }
 
 TEST(Clean_Triangles, RepeatsDroppedFirstKeptInSmallAndLargeGroups) {
