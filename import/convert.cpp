@@ -109,8 +109,11 @@ void Write_Mesh_Stage(const Import_Mesh& geometry, Reduction& faces, const std::
     const std::filesystem::path models = std::filesystem::path(root) / "Models";
     std::filesystem::create_directories(models);
     std::string error;
-    if (!Write_Mesh_File((models / Model_File_Name(options)).string(), mesh, error))
-        throw Import_Error(error);
+    const std::string mesh_path = (models / Model_File_Name(options)).string();
+    if (!Write_Mesh_File(mesh_path, mesh, error)) throw Import_Error(error);
+    // The disk takes the file's tens of megabytes while the check reads them back and the child
+    // ends; the flush before the finished file's rename then has little left to wait for.
+    Start_Writing_To_Disk(mesh_path.c_str());
     Check_Mesh_Loads(root, Model_File_Name(options), mesh);
     report.Vertices = Vertex_Count(mesh);
     report.Two_Sided = mesh.Two_Sided;
