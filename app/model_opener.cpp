@@ -3,15 +3,14 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QProgressDialog>
-#include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 #include <utility>
 
 #include "app/first_use.h"
+#include "app/import_warnings.h"
 #include "app/main_window.h"
 #include "app/recent_files.h"
 #include "app/trial_load.h"
@@ -51,24 +50,6 @@ void Show_Entry(DuomiraForm& form, int entry) {
 void Report_Failure(DuomiraForm& form, const QString& path, const QString& reason) {
     form.Combo_Object->setCurrentIndex(form.Opener->Shown_Entry);  // the entry still on screen
     Show_Message(Open_Failure_Message(path, reason).toStdString());
-}
-
-// What the import had to leave out, on one line under the panels while its model is shown; the
-// line is there only then, so the window is its own size otherwise.
-void Show_Import_Warnings(DuomiraForm& form, const QStringList& warnings) {
-    QStatusBar* bar = form.findChild<QStatusBar*>("Import_Warnings");
-    if (warnings.isEmpty() && !bar) return;
-    if (!bar) {
-        bar = form.statusBar();
-        bar->setObjectName("Import_Warnings");
-        bar->setSizeGripEnabled(false);
-    }
-    bar->setVisible(!warnings.isEmpty());
-    bar->showMessage(QStringLiteral("Note: ") + warnings.join(QStringLiteral("; ")));
-    // The window has a fixed size: it takes the line's height while the line is there.
-    const int height = form.menuBar()->sizeHint().height() + form.centralWidget()->height() +
-                       (warnings.isEmpty() ? 0 : bar->sizeHint().height());
-    form.setFixedSize(form.centralWidget()->width(), height);
 }
 
 // side_files: what the import read besides the file (a .def's own texture is added here);

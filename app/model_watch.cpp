@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "app/entry_levels.h"
+#include "app/import_warnings.h"
 #include "app/main_window.h"
 #include "app/model_opener.h"
 #include "app/trial_load.h"
@@ -48,11 +49,12 @@ void Report_Once(DuomiraForm& form, const QString& reason) {
     Show_Message(Open_Failure_Message(watch.File, reason).toStdString());
 }
 
-// The new version on screen, turned as the old one was. The files read are the ones to watch
-// from now on; those watched before keep the stamp they had when this reload began, so that a
-// save during it is seen as a change.
+// The new version on screen, turned as the old one was, with its own import's warnings. The files
+// read are the ones to watch from now on; those watched before keep the stamp they had when this
+// reload began, so that a save during it is seen as a change.
 // False when the new version could not be shown (and that was reported).
-bool Show_Reloaded(DuomiraForm& form, const Model_Location& location, QStringList side_files) {
+bool Show_Reloaded(DuomiraForm& form, const Model_Location& location, QStringList side_files,
+                   const QStringList& warnings = {}) {
     Model_Watch& watch = Watch_Of(form);
     const Trial_Load load = Load_Opened_Model(form, location, true);
     if (!load.Error.empty()) {
@@ -60,6 +62,7 @@ bool Show_Reloaded(DuomiraForm& form, const Model_Location& location, QStringLis
         return false;
     }
     User_Model_Shown(form, location);
+    Show_Import_Warnings(form, warnings);  // the new version's, not the old one's
     if (!load.Texture_File.isEmpty() && (Is_Definition_File(watch.File) || Is_Mesh_File(watch.File)))
         side_files.append(load.Texture_File);
     const QStringList files = QStringList{watch.File} + side_files;
@@ -92,7 +95,8 @@ void Reload(DuomiraForm& form) {
             QTimer::singleShot(0, [finished] { delete finished; });
             if (result.Result == Import_Result::Outcome::Opened) {
                 // The new version's entry may be one the snapshot tool made, without levels.
-                if (Show_Reloaded(form, result.Location, result.Side_Files)) Follow_Entry_Levels(form, result);
+                if (Show_Reloaded(form, result.Location, result.Side_Files, result.Warnings))
+                    Follow_Entry_Levels(form, result);
             } else
                 Report_Once(form, result.Reason);
         });

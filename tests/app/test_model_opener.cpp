@@ -445,6 +445,31 @@ TEST_F(Reload_Test, EditedSideFileImportsAgainAndShippedEntriesAreNotWatched) {
     EXPECT_TRUE(form->Opener->Watch->Watcher.directories().isEmpty());
 }
 
+// The line of what the import left out speaks of the version on screen: a save that mends the
+// file takes the line away, one that breaks it again brings it back, and the window's height
+// follows the line.
+TEST_F(Reload_Test, ImportWarningsFollowTheReloadedVersion) {
+    const QString path = Input("plank.obj", "warn\n");
+    Open_Model_Files(*form, {path});
+    ASSERT_TRUE(Passes_Until([&] { return form->Combo_Object->count() == 5; }));
+    const QStatusBar* line = form->findChild<QStatusBar*>("Import_Warnings");
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->isVisible());
+    const int plain_height = form->menuBar()->sizeHint().height() + form->centralWidget()->height();
+
+    Input("plank.obj", "ok\n");
+    ASSERT_TRUE(Passes_Until([&] { return Lines_In(dir.filePath("importer.log")) == 2 && Read_As_It_Stands(path); }));
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_EQ(form->height(), plain_height);
+
+    Input("plank.obj", "warn\n# broken again\n");
+    ASSERT_TRUE(Passes_Until([&] { return Lines_In(dir.filePath("importer.log")) == 3 && Read_As_It_Stands(path); }));
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->currentMessage(), "Note: texture wood.tga cannot be decoded");
+    EXPECT_EQ(form->height(), plain_height + line->height());
+    EXPECT_TRUE(host.Shown_Messages.empty());
+}
+
 // ---- Open Recent ------------------------------------------------------------------------------
 
 TEST(Recent_Files, NewestFirstOnceEachAtMostTen) {
