@@ -45,7 +45,8 @@ void Check_Loads(const std::string& root, const std::string& name, int faces) {
 void Check_Mesh_Loads(const std::string& root, const std::string& file_name, const Mesh& written) {
     std::string error;
     const std::string path = (std::filesystem::path(root) / "Models" / file_name).string();
-    if (!Mesh_File_Holds(path, written, error)) throw Import_Error("the written mesh does not load back as written: " + error);
+    if (!Mesh_File_Holds(path, written, error))
+        throw Import_Error("the written mesh does not load: " + error);
     QImage image;
     const std::int32_t texture_result = Read_Texture_Image(root, written.Texture_Name, image);
     if (texture_result != Image_Ok)

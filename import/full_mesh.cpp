@@ -81,7 +81,8 @@ Mesh Weld_Corners(const Import_Mesh& mesh, const Reduction& faces) {
     constexpr std::uint32_t None = 0xFFFFFFFF;
     const std::size_t corners = 3 * (faces.Whole_Mesh ? faces.Triangles : faces.Faces.size());
     const std::size_t room = std::min(corners, mesh.Vertices.size());
-    std::vector<std::uint32_t> first(Spot_Count(mesh, spot), None), next;  // the distinct corners at each position
+    // The distinct corners at each position.
+    std::vector<std::uint32_t> first(Spot_Count(mesh, spot), None), next;
     next.reserve(room);
     Mesh out;
     out.Positions.reserve(3 * room);

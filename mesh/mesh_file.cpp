@@ -250,9 +250,9 @@ bool Write_All(std::FILE* f, const Mesh& mesh) {
            Write_Array(f, mesh.Indices) && Write_Levels(f, mesh);
 }
 
-// A stream that takes what Write_All writes and compares it with the next bytes of a file, in
-// pieces the size of the stream's buffer, so that the comparison follows the writer's own layout.
-// The stream may hand on a whole array at once; the file is read a megabyte at a time beside it.
+// A stream that takes what Write_All writes and compares it with the next bytes of a file, so
+// that the comparison follows the writer's own layout. The stream may hand on a whole array at
+// once; the file is read beside it a megabyte at a time.
 struct File_Comparison {
     std::FILE* File = nullptr;
     bool Differs = false;
@@ -263,7 +263,8 @@ ssize_t Compare_Piece(void* cookie, const char* data, std::size_t size) {
     auto& c = *static_cast<File_Comparison*>(cookie);
     for (std::size_t done = 0; done < size && !c.Differs;) {
         const std::size_t n = std::min(size - done, c.Piece.size());
-        c.Differs = std::fread(c.Piece.data(), 1, n, c.File) != n || std::memcmp(c.Piece.data(), data + done, n) != 0;
+        c.Differs =
+            std::fread(c.Piece.data(), 1, n, c.File) != n || std::memcmp(c.Piece.data(), data + done, n) != 0;
         done += n;
     }
     return static_cast<ssize_t>(size);  // the writer goes on; the result says whether all agreed
@@ -331,7 +332,6 @@ bool Mesh_File_Holds(const std::string& path, const Mesh& mesh, std::string& err
     io.write = Compare_Piece;
     File sink(::fopencookie(&comparison, "w", io));
     if (!sink) return Fail(error, std::strerror(errno));
-    std::setvbuf(sink.get(), nullptr, _IOFBF, std::size_t{1} << 20);
     const bool written = Write_All(sink.get(), mesh);
     const bool flushed = std::fclose(sink.release()) == 0;
     if (!written || !flushed || comparison.Differs || std::fgetc(file.get()) != EOF)

@@ -53,7 +53,8 @@ TEST(Weld_Positions, NumbersPositionsInTheOrderFirstSeen) {
         std::vector<std::uint32_t> expected;
         for (const Vertex& v : m.Vertices) {
             std::array<std::uint32_t, 3> bits{};
-            const float xyz[3] = {float(v.Position.x) + 0.0f, float(v.Position.y) + 0.0f, float(v.Position.z) + 0.0f};
+            const float xyz[3] = {float(v.Position.x) + 0.0f, float(v.Position.y) + 0.0f,
+                                  float(v.Position.z) + 0.0f};
             std::memcpy(bits.data(), xyz, sizeof xyz);
             expected.push_back(first_seen.emplace(bits, std::uint32_t(first_seen.size())).first->second);
         }
@@ -87,14 +88,18 @@ TEST(Loader_Accepts, GivesTheLoadersVerdict) {
     for (int i = 0; i < 20'000; ++i) {
         const Vec3 a{coordinate(random), coordinate(random), coordinate(random)};
         const Vec3 d{step(random), step(random), step(random)};
-        Vec3 b{coordinate(random), coordinate(random), coordinate(random)}, c{coordinate(random), coordinate(random), coordinate(random)};
+        Vec3 b{coordinate(random), coordinate(random), coordinate(random)},
+            c{coordinate(random), coordinate(random), coordinate(random)};
+        const Vec3 across{d.y, d.z, d.x};
+        // Plain, collinear, a cross product that underflows, a repeated corner, beyond the quick
+        // test's range, small but whole.
         switch (kind(random)) {
-            case 0: break;                                        // plain
-            case 1: b = a + d * 0.5, c = a + d * 2.0; break;      // collinear
-            case 2: b = a + d * 1e-30, c = a + Vec3{d.y, d.z, d.x} * 1e-30; break;  // a cross product that underflows
-            case 3: c = b; break;                                 // a repeated corner
-            case 4: b = b * 1e5, c = c * 2e5; break;              // beyond the quick test's range
-            case 5: b = a + d * 1e-3, c = a + Vec3{d.y, d.z, d.x} * 1e-3; break;  // small but whole
+            case 0: break;
+            case 1: b = a + d * 0.5, c = a + d * 2.0; break;
+            case 2: b = a + d * 1e-30, c = a + across * 1e-30; break;
+            case 3: c = b; break;
+            case 4: b = b * 1e5, c = c * 2e5; break;
+            case 5: b = a + d * 1e-3, c = a + across * 1e-3; break;
         }
         if (i == 0) c.x = std::nan("");
         const bool expected = loader(a, b, c);
