@@ -416,13 +416,21 @@ struct Group {
     int Size = 0;
 };
 
+// A drawn lane of a group set up together, painted in rows first_row..last_row: its one pixel,
+// or the fill of its set-up triangle.
+void Paint_Answered(Back_Buffer& target, const Depth_Test& depth, const Small_Set_Up& set_up, int j,
+                    std::int32_t first_row, std::int32_t last_row) {
+    if (!((set_up.One_Pixel_Lanes >> j) & 1)) return Fill_Triangle_In_Rows(target, set_up.Triangle[j], first_row, last_row);
+    const One_Pixel& p = set_up.Pixel[j];
+    if (p.Paints && p.Y >= first_row && p.Y <= last_row) Paint_One_Pixel(target, depth, p);
+}
+
 std::uint64_t Draw_Group(const Draw_Queue& queue, Group& group, std::int32_t first_row, std::int32_t last_row) {
     const List_Draw& list = queue.List;
     Back_Buffer& target = *queue.Target;
     unsigned inside = 0;  // the lanes of triangles inside the guard band
     for (int j = 0; j < group.Size; ++j) inside |= unsigned(group.Member[j]->Kept.First_Row >= 0) << j;
-    raster::Triangle set_up[4];
-    int count[4];
+    Small_Set_Up set_up;
     unsigned answered = 0;
     if (inside != 0) {
         // Lanes without a triangle of their own read one that has.
@@ -430,14 +438,14 @@ std::uint64_t Draw_Group(const Draw_Queue& queue, Group& group, std::int32_t fir
         const Lit_Vertex* corners[4];
         for (int j = 0; j < 4; ++j) corners[j] = ((inside >> j) & 1 ? group.Member[j] : stand_in)->Corner;
         answered = Setup_Small_Triangles_Fast(target, list.Texture ? &list.View : nullptr, list.Depth, corners,
-                                              inside, set_up, count);
+                                              inside, true, set_up);
     }
     std::uint64_t drawn = 0;
     for (int j = 0; j < group.Size; ++j) {
         bool is_drawn;
         if ((answered >> j) & 1) {
-            if (count[j] > 0) Fill_Triangle_In_Rows(target, set_up[j], first_row, last_row);
-            is_drawn = count[j] > 0;
+            is_drawn = set_up.Count[j] > 0;
+            if (is_drawn) Paint_Answered(target, list.Depth, set_up, j, first_row, last_row);
         } else {
             is_drawn = Draw_Kept(queue, *group.Member[j], first_row, last_row);
         }

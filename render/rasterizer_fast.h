@@ -6,9 +6,11 @@
 //                                      set up once (render/raster_setup.h), filled band by band
 //   Cull_Triangles_Fast(target, corners, index, first, end, out)   an indexed list's cull
 //   Snap_Corners_Fast(target, textured, depth, v, first, end, out)   and its corners
-//   Setup_Small_Triangles_Fast(target, texture, depth, corners, lanes, out, count)   and the
-//                                      set-up of four of its small triangles at once
+//   Setup_Small_Triangles_Fast(target, texture, depth, corners, lanes, one_pixels, out)   and
+//                                      the set-up of four of its small triangles at once
+//   Paint_One_Pixel(target, depth, pixel)   the fill of one that paints a single pixel
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/scene.h"
@@ -30,13 +32,46 @@ std::uint32_t Cull_Triangles_Fast(const Back_Buffer& target, const raster::Snapp
 // raster::Snap_Corners, eight corners at a time; only after Fast_Rasteriser_Supported said yes.
 void Snap_Corners_Fast(const Back_Buffer& target, bool textured, bool depth, const Lit_Vertex* v, std::uint64_t first,
                        std::uint64_t end, raster::Snapped_Corner* out);
+// A small triangle that paints one pixel at most, answered without a set-up triangle: the
+// pixel (when Paints) with the colour and depth the fill would give it, to be stored in the
+// list's order by Paint_One_Pixel.
+struct One_Pixel {
+    std::int32_t X, Y;
+    std::uint32_t Color;
+    float Z;  // with a depth test
+    bool Paints;
+};
+
+// What Setup_Small_Triangles_Fast answers for lane j: Count[j] (0 or 1) drawn, as Triangle[j], or
+// as Pixel[j] for the lanes in One_Pixel_Lanes (each drawn).
+struct Small_Set_Up {
+    raster::Triangle Triangle[4];
+    int Count[4];
+    unsigned One_Pixel_Lanes;
+    One_Pixel Pixel[4];
+};
+
 // raster::Setup_Inside_Triangle of up to four triangles at once, bit for bit: corners[j] are
 // triangle j's three corners, for each lane j in `lanes` (a bit each; the other lanes' corners
 // must still be readable, and are ignored), all of triangles Cull_Triangle called Inside.
 // texture: the draw's view of its texture (raster::View_Of), or null. Returns the lanes it
-// answered: count[j] (0 or 1) set-up triangles in out[j]; a lane whose pixel box holds more than
-// raster::Few_Centres centres, or whose corners lie 16 pixels apart or more, is not answered,
-// and goes to Setup_Inside_Triangle. Only after Fast_Rasteriser_Supported said yes.
+// answered; a lane whose pixel box holds more than raster::Few_Centres centres, or whose
+// corners lie 16 pixels apart or more, is not answered, and goes to Setup_Inside_Triangle.
+// With one_pixels, a drawn triangle whose fill would paint one pixel or none is answered by that
+// pixel, exactly as the fill of its set-up triangle would paint it; without, every drawn lane
+// gets its set-up triangle. Only after Fast_Rasteriser_Supported said yes.
 unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Texture_View* texture,
                                     const Depth_Test& depth, const Lit_Vertex* const (&corners)[4], unsigned lanes,
-                                    raster::Triangle (&out)[4], int (&count)[4]);
+                                    bool one_pixels, Small_Set_Up& out);
+
+// The fill of a one-pixel triangle: its pixel stored where the depth test (Func 0, or no depth
+// surface: none) passes, its depth too when the test writes.
+inline void Paint_One_Pixel(Back_Buffer& target, const Depth_Test& depth, const One_Pixel& p) {
+    const std::size_t at = std::size_t(p.Y) * std::size_t(target.Width) + std::size_t(p.X);
+    if (depth.Func != 0 && !target.Depth.empty()) {
+        float* stored = target.Depth.data() + at;
+        if (!raster::Depth_Passes(depth.Func, p.Z, *stored)) return;
+        if (depth.Write) *stored = p.Z;
+    }
+    target.Pixels.data()[at] = p.Color;
+}

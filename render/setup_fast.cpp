@@ -12,6 +12,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -101,12 +102,13 @@ inline __m128i Pick(__m128i if_not, __m128i if_so, __m128i mask) {
     return _mm_blendv_epi8(if_not, if_so, mask);
 }
 
-Coverage4 Cover(const Edge4 (&edges)[3], __m128i columns, __m128i rows) {
+// Only centres 0..centres - 1 are looked at: those past a box's count add nothing to its bits.
+Coverage4 Cover(const Edge4 (&edges)[3], __m128i columns, __m128i rows, int centres) {
     const __m128i one = _mm_set1_epi32(1), zero = _mm_setzero_si128(), none = _mm_set1_epi32(-1);
     const __m128i one_column = _mm_cmpeq_epi32(columns, one), one_row = _mm_cmpeq_epi32(rows, one);
     const __m128i count = _mm_mullo_epi32(columns, rows);
     __m128i inside = zero, allowed = zero;
-    for (int j = 0; j < 4; ++j) {
+    for (int j = 0; j < centres; ++j) {
         const auto all = [](int v) { return _mm_set1_epi32(v); };
         const __m128i i = Pick(Pick(all(j & 1), all(j), one_row), zero, one_column);
         const __m128i k = Pick(Pick(all(j >> 1), zero, one_row), all(j), one_column);
@@ -142,6 +144,9 @@ struct Small_Run {
     bool drawn;
     std::int8_t first_row, last_row;  // from the box's first
     std::int8_t left_q, left_dq, right_q, right_dq;
+    // The pixels the fill paints with these bounds, and where the first lies: its offset in the
+    // row from the box's first column and its row down from first_row.
+    std::int8_t pixels, pixel_column, pixel_down;
 };
 
 struct Small_Runs {
@@ -160,6 +165,19 @@ void Rows_Of(unsigned centres, std::int32_t columns, std::int32_t rows, unsigned
     }
 }
 
+// The run the fill finds on each row from these bounds (Run_Of of unit bounds: lo = max(0, -q)
+// on the left, hi = min(columns - 1, q) on the right, each q stepped once a row), counted.
+void Count_Painted(Small_Run& r, std::int32_t columns) {
+    r.pixels = 0, r.pixel_column = 0, r.pixel_down = 0;
+    for (std::int32_t k = 0; k <= r.last_row - r.first_row; ++k) {
+        const std::int32_t lo = std::max(0, -(r.left_q + k * r.left_dq));
+        const std::int32_t hi = std::min(columns - 1, r.right_q + k * r.right_dq);
+        if (lo > hi) continue;
+        if (r.pixels == 0) r.pixel_column = std::int8_t(lo), r.pixel_down = std::int8_t(k);
+        r.pixels = std::int8_t(r.pixels + hi - lo + 1);
+    }
+}
+
 Small_Runs Make_Small_Runs() {
     Small_Runs runs{};
     for (std::int32_t columns = 1; columns <= 4; ++columns)
@@ -175,6 +193,7 @@ Small_Runs Make_Small_Runs() {
                 r.first_row = std::int8_t(t.Y_First), r.last_row = std::int8_t(t.Y_Last);
                 r.left_q = std::int8_t(t.Left[0].q), r.left_dq = std::int8_t(t.Left[0].dq);
                 r.right_q = std::int8_t(t.Right[0].q), r.right_dq = std::int8_t(t.Right[0].dq);
+                Count_Painted(r, columns);
             }
     return runs;
 }
@@ -209,19 +228,37 @@ inline __m256d At_First_Pixel(const Plane4& p, const Frame4& f) {
     return _mm256_add_pd(_mm256_add_pd(p.base, _mm256_mul_pd(p.ddx, f.sx)), _mm256_mul_pd(p.ddy, f.sy));
 }
 
+// A plane's float values in four lanes, as the fill starts from them: at the first pixel
+// visited, per pixel to the right and per row down.
+struct Floats4 {
+    __m128 start, step, down;
+};
+
+inline Floats4 Floats_Of(const Plane4& p, const Frame4& f) {
+    return Floats4{_mm256_cvtpd_ps(At_First_Pixel(p, f)), _mm256_cvtpd_ps(p.ddx), _mm256_cvtpd_ps(p.ddy)};
+}
+
 // Float_Plane of four lanes, stored field by field (start, step, down) for the lanes' triangles.
 struct Float_Plane4 {
     alignas(16) float v[3][4];
 };
 
-inline void Store_Plane(const Plane4& p, const Frame4& f, Float_Plane4& out) {
-    _mm_store_ps(out.v[0], _mm256_cvtpd_ps(At_First_Pixel(p, f)));
-    _mm_store_ps(out.v[1], _mm256_cvtpd_ps(p.ddx));
-    _mm_store_ps(out.v[2], _mm256_cvtpd_ps(p.ddy));
+inline void Store_Plane(const Floats4& p, Float_Plane4& out) {
+    _mm_store_ps(out.v[0], p.start);
+    _mm_store_ps(out.v[1], p.step);
+    _mm_store_ps(out.v[2], p.down);
 }
 
 inline raster::Plane Plane_Of(const Float_Plane4& p, int j) {
     return raster::Plane{p.v[0][j], p.v[1][j], p.v[2][j]};
+}
+
+// One channel of Setup_Color in four lanes: start (less 32768), per row and per pixel, in 1/256
+// of a colour step.
+inline Floats4 Channel_Floats_Of(const Plane4& p, const Frame4& f, double bias) {
+    const __m256d start = _mm256_add_pd(_mm256_mul_pd(At_First_Pixel(p, f), All(256.0)), All(bias));
+    return Floats4{_mm_sub_ps(_mm256_cvtpd_ps(start), _mm_set1_ps(32768.0f)),
+                   _mm256_cvtpd_ps(_mm256_mul_pd(p.ddx, All(256.0))), _mm256_cvtpd_ps(_mm256_mul_pd(p.ddy, All(256.0)))};
 }
 
 // Setup_Color's values of one channel in four lanes: start, per row, per pixel, and the step per
@@ -231,11 +268,10 @@ struct Channel4 {
     alignas(16) std::int32_t up[4], fall[4];
 };
 
-inline void Store_Channel(const Plane4& p, const Frame4& f, double bias, Channel4& out) {
-    const __m256d start = _mm256_add_pd(_mm256_mul_pd(At_First_Pixel(p, f), All(256.0)), All(bias));
-    _mm_store_ps(out.start, _mm_sub_ps(_mm256_cvtpd_ps(start), _mm_set1_ps(32768.0f)));
-    _mm_store_ps(out.down, _mm256_cvtpd_ps(_mm256_mul_pd(p.ddy, All(256.0))));
-    _mm_store_ps(out.dx, _mm256_cvtpd_ps(_mm256_mul_pd(p.ddx, All(256.0))));
+inline void Store_Channel(const Plane4& p, const Floats4& floats, Channel4& out) {
+    _mm_store_ps(out.start, floats.start);
+    _mm_store_ps(out.down, floats.down);
+    _mm_store_ps(out.dx, floats.step);
     // Round_Half_Away of the clamped value: trunc, and one more away from zero from a half on.
     const __m256d x = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(p.ddx, All(1024.0)), All(-65535.0)), All(65535.0));
     const __m256d whole = _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
@@ -252,6 +288,57 @@ inline __m128i Channel(__m128i color, int shift) {
     return _mm_and_si128(_mm_srli_epi32(color, shift), _mm_set1_epi32(0xFF));
 }
 
+// The four lanes' planes: the colour's (when any lane is Gouraud), the depth's (with a depth
+// test) and the texture's (when textured).
+struct Planes4 {
+    int gouraud = 0;  // a bit per lane
+    __m128i flat;     // 0xFFRRGGBB of corner 0
+    Plane4 channel[3];
+    Floats4 channel_floats[3];  // blue, green, red
+    Floats4 z, q, uq, vq;
+};
+
+// Make_Corners' q, uq and vq of corner k and the texture planes.
+void Texture_Planes(const Corner4 (&c)[3], const raster::Texture_View& texture, const Frame4& f, Planes4& p) {
+    const __m128 max_rhw = _mm_max_ps(_mm_max_ps(c[0].rhw, c[1].rhw), c[2].rhw);
+    // Whole repeats off the coordinates, so that the smallest is in 0..1, the rest bounded.
+    const __m256d shift_u = _mm256_floor_pd(Wide(_mm_min_ps(_mm_min_ps(c[0].tu, c[1].tu), c[2].tu)));
+    const __m256d shift_v = _mm256_floor_pd(Wide(_mm_min_ps(_mm_min_ps(c[0].tv, c[1].tv), c[2].tv)));
+    const auto shifted = [](__m128 t, __m256d shift) {
+        const __m256d bound = All(double(raster::Max_Coordinate));
+        return _mm256_cvtpd_ps(
+            _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(Wide(t), shift), _mm256_sub_pd(_mm256_setzero_pd(), bound)), bound));
+    };
+    const __m128 su = _mm_set1_ps(texture.Power_Of_Two ? texture.Width : 1.0f);
+    const __m128 sv = _mm_set1_ps(texture.Power_Of_Two ? texture.Height : 1.0f);
+    __m128 q[3], uq[3], vq[3];
+    for (int k = 0; k < 3; ++k) {
+        // The scalar set-up divides in double and rounds to float: for float operands that is
+        // the correctly rounded float quotient (double has more than twice float's 24 bits and
+        // two more), which the float division gives at once.
+        q[k] = _mm_div_ps(c[k].rhw, max_rhw);
+        uq[k] = _mm_mul_ps(_mm_mul_ps(shifted(c[k].tu, shift_u), q[k]), su);
+        vq[k] = _mm_mul_ps(_mm_mul_ps(shifted(c[k].tv, shift_v), q[k]), sv);
+    }
+    p.q = Floats_Of(Solve_Plane(q[0], q[1], q[2], f), f);
+    p.uq = Floats_Of(Solve_Plane(uq[0], uq[1], uq[2], f), f);
+    p.vq = Floats_Of(Solve_Plane(vq[0], vq[1], vq[2], f), f);
+}
+
+void Color_Planes(const Corner4 (&c)[3], const Frame4& f, double bias, Planes4& p) {
+    const __m128i low24 = _mm_set1_epi32(0xFFFFFF);
+    const __m128i differs = _mm_and_si128(
+        _mm_or_si128(_mm_xor_si128(c[0].color, c[1].color), _mm_xor_si128(c[0].color, c[2].color)), low24);
+    p.gouraud = 15 & ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(differs, _mm_setzero_si128())));
+    p.flat = _mm_or_si128(_mm_and_si128(c[0].color, low24), _mm_set1_epi32(int(0xFF000000u)));
+    if (p.gouraud == 0) return;
+    for (int i = 0; i < 3; ++i) {  // blue, green, red: bits 0, 8, 16
+        const auto value = [&](int k) { return _mm_cvtepi32_ps(Channel(c[k].color, 8 * i)); };
+        p.channel[i] = Solve_Plane(value(0), value(1), value(2), f);
+        p.channel_floats[i] = Channel_Floats_Of(p.channel[i], f, bias);
+    }
+}
+
 // Per lane, what the scalar set-up writes into its triangle.
 struct Lanes4 {
     alignas(16) std::int32_t x_first[4], x_last[4], y_first[4];
@@ -260,6 +347,15 @@ struct Lanes4 {
     Channel4 channel[3];  // blue, green, red
     Float_Plane4 z, q, uq, vq;
 };
+
+void Store_Lanes(const Planes4& p, const raster::Texture_View* texture, const Depth_Test& depth, Lanes4& l) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(l.flat), p.flat);
+    l.gouraud = p.gouraud;
+    if (p.gouraud != 0)
+        for (int i = 0; i < 3; ++i) Store_Channel(p.channel[i], p.channel_floats[i], l.channel[i]);
+    if (depth.Func != 0) Store_Plane(p.z, l.z);
+    if (texture != nullptr) Store_Plane(p.q, l.q), Store_Plane(p.uq, l.uq), Store_Plane(p.vq, l.vq);
+}
 
 // A lane's set-up triangle from the lanes' values; false when no row of it is left.
 bool Write_Lane(const Lanes4& l, const Small_Run& r, const raster::Texture_View* texture, const Depth_Test& depth,
@@ -287,41 +383,182 @@ bool Write_Lane(const Lanes4& l, const Small_Run& r, const raster::Texture_View*
     return true;
 }
 
-// Make_Corners' q, uq and vq of corner k and the texture planes.
-void Texture_Planes(const Corner4 (&c)[3], const raster::Texture_View& texture, const Frame4& f, Lanes4& l) {
-    const __m256d max_rhw = Wide(_mm_max_ps(_mm_max_ps(c[0].rhw, c[1].rhw), c[2].rhw));
-    // Whole repeats off the coordinates, so that the smallest is in 0..1, the rest bounded.
-    const __m256d shift_u = _mm256_floor_pd(Wide(_mm_min_ps(_mm_min_ps(c[0].tu, c[1].tu), c[2].tu)));
-    const __m256d shift_v = _mm256_floor_pd(Wide(_mm_min_ps(_mm_min_ps(c[0].tv, c[1].tv), c[2].tv)));
-    const auto shifted = [](__m128 t, __m256d shift) {
-        const __m256d bound = All(double(raster::Max_Coordinate));
-        return _mm256_cvtpd_ps(
-            _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(Wide(t), shift), _mm256_sub_pd(_mm256_setzero_pd(), bound)), bound));
-    };
-    const __m128 su = _mm_set1_ps(texture.Power_Of_Two ? texture.Width : 1.0f);
-    const __m128 sv = _mm_set1_ps(texture.Power_Of_Two ? texture.Height : 1.0f);
-    __m128 q[3], uq[3], vq[3];
-    for (int k = 0; k < 3; ++k) {
-        q[k] = _mm256_cvtpd_ps(_mm256_div_pd(Wide(c[k].rhw), max_rhw));
-        uq[k] = _mm_mul_ps(_mm_mul_ps(shifted(c[k].tu, shift_u), q[k]), su);
-        vq[k] = _mm_mul_ps(_mm_mul_ps(shifted(c[k].tv, shift_v), q[k]), sv);
-    }
-    Store_Plane(Solve_Plane(q[0], q[1], q[2], f), f, l.q);
-    Store_Plane(Solve_Plane(uq[0], uq[1], uq[2], f), f, l.uq);
-    Store_Plane(Solve_Plane(vq[0], vq[1], vq[2], f), f, l.vq);
+// Where each lane's one pixel lies from the triangle's first pixel visited, as the fill reaches
+// it: its offset in the row, converted as the fill converts it, and all ones in down[r] where it
+// lies more than r rows down, for r below rows_down, the most rows any lane steps down (a box
+// has at most four rows).
+struct Pixel_Place4 {
+    __m128 column;
+    __m128 down[3];
+    int rows_down;
+};
+
+// The fill's value of a plane at the pixel: the row's lane 0 started as Start + Step1 * 0, Down
+// added once for each row down, then the run's offset times Step1 added (At_Offset).
+inline __m128 At_Pixel(const Floats4& p, const Pixel_Place4& at) {
+    __m128 row = _mm_add_ps(p.start, _mm_mul_ps(p.step, _mm_setzero_ps()));
+    for (int r = 0; r < at.rows_down; ++r) row = _mm_blendv_ps(row, _mm_add_ps(row, p.down), at.down[r]);
+    return _mm_add_ps(row, _mm_mul_ps(at.column, p.step));
 }
 
-void Color_Planes(const Corner4 (&c)[3], const Frame4& f, double bias, Lanes4& l) {
-    const __m128i low24 = _mm_set1_epi32(0xFFFFFF);
-    const __m128i differs = _mm_and_si128(
-        _mm_or_si128(_mm_xor_si128(c[0].color, c[1].color), _mm_xor_si128(c[0].color, c[2].color)), low24);
-    l.gouraud = 15 & ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(differs, _mm_setzero_si128())));
-    _mm_store_si128(reinterpret_cast<__m128i*>(l.flat), _mm_or_si128(_mm_and_si128(c[0].color, low24),
-                                                                     _mm_set1_epi32(int(0xFF000000u))));
-    if (l.gouraud == 0) return;
-    for (int i = 0; i < 3; ++i) {  // blue, green, red: bits 0, 8, 16
-        const auto value = [&](int k) { return _mm_cvtepi32_ps(Channel(c[k].color, 8 * i)); };
-        Store_Channel(Solve_Plane(value(0), value(1), value(2), f), f, bias, l.channel[i]);
+// The fill's 16-bit colour lane of one channel at the pixel: the row started at Start, Down
+// added once for each row down, the offset times Dx added (Start_Color), rounded to nearest,
+// held to 16 signed bits as the signed pack holds it, and flipped to unsigned.
+inline __m128i Channel_At_Pixel(const Floats4& c, const Pixel_Place4& at) {
+    __m128 row = c.start;
+    for (int r = 0; r < at.rows_down; ++r) row = _mm_blendv_ps(row, _mm_add_ps(row, c.down), at.down[r]);
+    const __m128i v = _mm_cvtps_epi32(_mm_add_ps(row, _mm_mul_ps(at.column, c.step)));
+    const __m128i held = _mm_min_epi32(_mm_max_epi32(v, _mm_set1_epi32(-32768)), _mm_set1_epi32(32767));
+    return _mm_add_epi32(held, _mm_set1_epi32(32768));
+}
+
+// The lanes' colours as the fill holds them for four pixels: 16 bits a channel, blue, green,
+// red and a zero alpha, pixels 0 and 1 in lo, 2 and 3 in hi.
+struct Color16 {
+    __m128i lo, hi;
+};
+
+Color16 Gouraud_At_Pixel(const Planes4& p, const Pixel_Place4& at) {
+    const __m128i bg = _mm_packus_epi32(Channel_At_Pixel(p.channel_floats[0], at), Channel_At_Pixel(p.channel_floats[1], at));
+    const __m128i ra = _mm_packus_epi32(Channel_At_Pixel(p.channel_floats[2], at), _mm_setzero_si128());
+    const __m128i b_g = _mm_unpacklo_epi16(bg, _mm_srli_si128(bg, 8)), r_a = _mm_unpacklo_epi16(ra, _mm_srli_si128(ra, 8));
+    return Color16{_mm_unpacklo_epi32(b_g, r_a), _mm_unpackhi_epi32(b_g, r_a)};
+}
+
+// The flat colour as the textured fill's modulation lanes: c * 256 per 16-bit channel.
+Color16 Flat_Color16(__m128i flat) {
+    const __m128i zero = _mm_setzero_si128();
+    return Color16{_mm_slli_epi16(_mm_unpacklo_epi8(flat, zero), 8), _mm_slli_epi16(_mm_unpackhi_epi8(flat, zero), 8)};
+}
+
+// The fill's Pack_Color of four pixels.
+inline __m128i Pack_Color(const Color16& c) {
+    return _mm_or_si128(_mm_packus_epi16(_mm_srli_epi16(c.lo, 8), _mm_srli_epi16(c.hi, 8)),
+                        _mm_set1_epi32(int(0xFF000000u)));
+}
+
+// The fill's Modulate of four pixels: round(t * c / 255) per channel in 16-bit lanes.
+inline __m128i Modulate_Half(__m128i t, __m128i c) {
+    const __m128i y = _mm_add_epi16(_mm_mulhi_epu16(t, c), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(y, _mm_srli_epi16(y, 8)), 8);
+}
+
+inline __m128i Modulate(__m128i texels, const Color16& c) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = Modulate_Half(_mm_unpacklo_epi8(zero, texels), c.lo);
+    const __m128i hi = Modulate_Half(_mm_unpackhi_epi8(zero, texels), c.hi);
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u)));
+}
+
+// The fill's Wrapped_Texel in four lanes.
+inline __m128 Wrapped_Texel(__m128 t, float size) {
+    t = _mm_min_ps(_mm_max_ps(t, _mm_setzero_ps()), _mm_set1_ps(raster::Max_Coordinate));  // NaN to 0
+    const __m128 fraction = _mm_sub_ps(t, _mm_cvtepi32_ps(_mm_cvttps_epi32(t)));
+    const __m128 scaled = _mm_min_ps(_mm_mul_ps(fraction, _mm_set1_ps(size)), _mm_set1_ps(size - 1));
+    return _mm_cvtepi32_ps(_mm_cvttps_epi32(scaled));
+}
+
+// The fill's texel of each lane's pixel (Sample), fetched for the lanes in `fetch` only.
+__m128i Texels_At_Pixel(const Planes4& p, const raster::Texture_View& tex, const Pixel_Place4& at, unsigned fetch) {
+    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), At_Pixel(p.q, at));
+    const __m128 u = _mm_mul_ps(At_Pixel(p.uq, at), inv), v = _mm_mul_ps(At_Pixel(p.vq, at), inv);
+    __m128i index;
+    if (tex.Power_Of_Two) {
+        const __m128i column = _mm_and_si128(_mm_cvttps_epi32(u), _mm_set1_epi32(tex.Mask_U));
+        const __m128i row = _mm_and_si128(_mm_cvttps_epi32(v), _mm_set1_epi32(tex.Mask_V));
+        index = _mm_or_si128(_mm_sll_epi32(row, _mm_cvtsi32_si128(tex.Width_Shift)), column);
+    } else {
+        const __m128 column = Wrapped_Texel(u, tex.Width), row = Wrapped_Texel(v, tex.Height);
+        index = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(row, _mm_set1_ps(tex.Width)), column));
+    }
+    alignas(16) std::int32_t at_index[4];
+    alignas(16) std::uint32_t texel[4] = {0, 0, 0, 0};
+    _mm_store_si128(reinterpret_cast<__m128i*>(at_index), index);
+    for (unsigned m = fetch; m != 0; m &= m - 1) {
+        const int j = __builtin_ctz(m);
+        texel[j] = tex.Texels[at_index[j]];
+    }
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
+}
+
+// The one pixel of each lane in `lanes` whose run r[j] paints at most one: where it lies, and its
+// colour and depth exactly as the fill would shade them there.
+void One_Pixels(const Planes4& p, const Small_Run* const (&r)[4], const raster::Texture_View* texture,
+                const Depth_Test& depth, const Lanes4& l, unsigned lanes, One_Pixel (&out)[4]) {
+    alignas(16) std::int32_t column[4] = {0, 0, 0, 0}, down[4] = {0, 0, 0, 0};
+    unsigned paints = 0;
+    Pixel_Place4 at;
+    at.rows_down = 0;
+    for (unsigned m = lanes; m != 0; m &= m - 1) {
+        const int j = __builtin_ctz(m);
+        column[j] = r[j]->pixel_column, down[j] = r[j]->pixel_down;
+        at.rows_down = std::max<int>(at.rows_down, down[j]);
+        paints |= unsigned(r[j]->pixels == 1) << j;
+    }
+    if (paints == 0) {
+        for (unsigned m = lanes; m != 0; m &= m - 1) out[__builtin_ctz(m)].Paints = false;
+        return;
+    }
+    const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(down));
+    at.column = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(column)));
+    for (int k = 0; k < 3; ++k) at.down[k] = _mm_castsi128_ps(_mm_cmpgt_epi32(d, _mm_set1_epi32(k)));
+    const __m128i gouraud_lanes =
+        _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(p.gouraud), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128());
+    // Each lane's colour, flat or Gouraud; a lit mesh's are all Gouraud, a flat one's all flat.
+    const bool any_flat = (paints & ~unsigned(p.gouraud)) != 0, any_gouraud = (paints & unsigned(p.gouraud)) != 0;
+    __m128i color = p.flat;
+    if (texture != nullptr) {
+        const __m128i texels = Texels_At_Pixel(p, *texture, at, paints);
+        if (any_flat) color = Modulate(texels, Flat_Color16(p.flat));
+        if (any_gouraud) color = _mm_blendv_epi8(color, Modulate(texels, Gouraud_At_Pixel(p, at)), gouraud_lanes);
+    } else if (any_gouraud) {
+        color = _mm_blendv_epi8(color, Pack_Color(Gouraud_At_Pixel(p, at)), gouraud_lanes);
+    }
+    alignas(16) std::uint32_t colors[4];
+    alignas(16) float z[4] = {0, 0, 0, 0};
+    _mm_store_si128(reinterpret_cast<__m128i*>(colors), color);
+    if (depth.Func != 0) _mm_store_ps(z, At_Pixel(p.z, at));
+    for (unsigned m = lanes; m != 0; m &= m - 1) {
+        const int j = __builtin_ctz(m);
+        out[j] = One_Pixel{l.x_first[j] + column[j], l.y_first[j] + r[j]->first_row + down[j], colors[j], z[j],
+                           ((paints >> j) & 1) != 0};
+    }
+}
+
+// The attribute planes relative to corner 0 and their values at the first pixel visited, the
+// box's first column (x_first) on its first row left (y_first).
+Planes4 Make_Planes(const Corner4 (&c)[3], const __m128i (&x)[3], const __m128i (&y)[3], __m256d area, __m128i x_first,
+                    __m128i y_first, const raster::Texture_View* texture, const Depth_Test& depth) {
+    const __m256d to_pixels = All(1.0 / 256.0);  // exact: a power of two, as the scalar division
+    const auto pixels = [&](__m128i units) { return _mm256_mul_pd(Wide(units), to_pixels); };
+    Frame4 f;
+    f.ax = pixels(_mm_sub_epi32(x[1], x[0])), f.ay = pixels(_mm_sub_epi32(y[1], y[0]));
+    f.bx = pixels(_mm_sub_epi32(x[2], x[0])), f.by = pixels(_mm_sub_epi32(y[2], y[0]));
+    f.inv_det = _mm256_div_pd(All(256.0 * 256.0), area);
+    f.sx = _mm256_sub_pd(Wide(x_first), pixels(x[0]));
+    f.sy = _mm256_sub_pd(Wide(y_first), pixels(y[0]));
+    Planes4 p;
+    Color_Planes(c, f, texture == nullptr ? 128.0 : 0.0, p);
+    if (depth.Func != 0) p.z = Floats_Of(Solve_Plane(c[0].sz, c[1].sz, c[2].sz, f), f);
+    if (texture != nullptr) Texture_Planes(c, *texture, f, p);
+    return p;
+}
+
+// The drawn lanes' answers: those in one_pixel by their pixel, the others by their set-up
+// triangles.
+void Answer_Drawn(const Planes4& p, const Small_Run* const (&run)[4], const raster::Texture_View* texture,
+                  const Depth_Test& depth, unsigned drawn, unsigned one_pixel, Lanes4& l, Small_Set_Up& out) {
+    if (one_pixel != 0) {
+        One_Pixels(p, run, texture, depth, l, one_pixel, out.Pixel);
+        out.One_Pixel_Lanes = one_pixel;
+        for (unsigned m = one_pixel; m != 0; m &= m - 1) out.Count[__builtin_ctz(m)] = 1;
+    }
+    const unsigned general = drawn & ~one_pixel;
+    if (general == 0) return;
+    Store_Lanes(p, texture, depth, l);
+    for (unsigned m = general; m != 0; m &= m - 1) {
+        const int j = __builtin_ctz(m);
+        out.Count[j] = Write_Lane(l, *run[j], texture, depth, j, out.Triangle[j]) ? 1 : 0;
     }
 }
 
@@ -329,7 +566,7 @@ void Color_Planes(const Corner4 (&c)[3], const Frame4& f, double bias, Lanes4& l
 
 unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Texture_View* texture,
                                     const Depth_Test& depth, const Lit_Vertex* const (&corners)[4], unsigned lanes,
-                                    raster::Triangle (&out)[4], int (&count)[4]) {
+                                    bool one_pixels, Small_Set_Up& out) {
     const Small_Runs& runs = The_Small_Runs();
     Corner4 c[3];
     __m128i x[3], y[3];
@@ -355,7 +592,8 @@ unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Tex
     // Boxes of more centres are the scalar set-up's; every other lane is answered here.
     unsigned answered = lanes & ~unsigned(drawable & _mm_movemask_ps(_mm_castsi128_ps(large)));
     unsigned small = lanes & unsigned(drawable & ~_mm_movemask_ps(_mm_castsi128_ps(large)));
-    for (int j = 0; j < 4; ++j) count[j] = 0;
+    for (int j = 0; j < 4; ++j) out.Count[j] = 0;
+    out.One_Pixel_Lanes = 0;
     if (small == 0) return answered;
 
     const __m128i px = _mm_slli_epi32(x_first, 8), py = _mm_slli_epi32(y_first, 8);
@@ -375,33 +613,37 @@ unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Tex
                                        _mm_cmpgt_epi32(near_units, _mm_sub_epi32(max3(y), min3(y))));
     const unsigned far = small & ~unsigned(_mm_movemask_ps(_mm_castsi128_ps(near)));
     small &= ~far, answered &= ~far;
-    const Coverage4 cover = Cover(edges, columns, rows);
+    alignas(16) std::int32_t box_columns[4], box_rows[4], bits[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(box_columns), columns);
+    _mm_store_si128(reinterpret_cast<__m128i*>(box_rows), rows);
+    // The most centres of a box answered here: a dense mesh's boxes mostly hold one.
+    int centres = 0;
+    for (unsigned m = small; m != 0; m &= m - 1) {
+        const int j = __builtin_ctz(m);
+        centres = std::max(centres, box_columns[j] * box_rows[j]);
+    }
+    const Coverage4 cover = Cover(edges, columns, rows, centres);
 
-    // Attribute planes relative to corner 0, their values at the first pixel visited.
-    const __m256d to_pixels = All(1.0 / 256.0);  // exact: a power of two, as the scalar division
-    const __m256d ox = _mm256_mul_pd(Wide(x[0]), to_pixels), oy = _mm256_mul_pd(Wide(y[0]), to_pixels);
-    Frame4 f;
-    f.ax = _mm256_mul_pd(Wide(ax), to_pixels), f.ay = _mm256_mul_pd(Wide(ay), to_pixels);
-    f.bx = _mm256_mul_pd(Wide(bx), to_pixels), f.by = _mm256_mul_pd(Wide(by), to_pixels);
-    f.inv_det = _mm256_div_pd(All(256.0 * 256.0), area);
-    f.sx = _mm256_sub_pd(Wide(x_first), ox);
-    f.sy = _mm256_sub_pd(Wide(_mm_add_epi32(y_first, cover.first_row)), oy);
     Lanes4 l;
     _mm_store_si128(reinterpret_cast<__m128i*>(l.x_first), x_first);
     _mm_store_si128(reinterpret_cast<__m128i*>(l.x_last), x_last);
     _mm_store_si128(reinterpret_cast<__m128i*>(l.y_first), y_first);
-    alignas(16) std::int32_t box_columns[4], box_rows[4], bits[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(box_columns), columns);
-    _mm_store_si128(reinterpret_cast<__m128i*>(box_rows), rows);
     _mm_store_si128(reinterpret_cast<__m128i*>(bits), cover.bits);
-    Color_Planes(c, f, texture == nullptr ? 128.0 : 0.0, l);
-    if (depth.Func != 0) Store_Plane(Solve_Plane(c[0].sz, c[1].sz, c[2].sz, f), f, l.z);
-    if (texture != nullptr) Texture_Planes(c, *texture, f, l);
+    // Each lane's runs; a drawn triangle whose runs paint one pixel or none is answered by that
+    // pixel alone, when asked, and the rest by their set-up triangles.
+    const Small_Run* run[4];
+    unsigned one_pixel = 0, drawn = 0;
     for (unsigned m = small; m != 0; m &= m - 1) {
         const int j = __builtin_ctz(m);
-        const Small_Run& r = runs.run[box_columns[j] - 1][box_rows[j] - 1][bits[j]];
-        count[j] = Write_Lane(l, r, texture, depth, j, out[j]) ? 1 : 0;
+        run[j] = &runs.run[box_columns[j] - 1][box_rows[j] - 1][bits[j]];
+        drawn |= unsigned(run[j]->drawn) << j;
+        one_pixel |= unsigned(run[j]->drawn && run[j]->pixels <= 1) << j;
     }
+    if (!one_pixels) one_pixel = 0;
+    if (drawn == 0) return answered;
+
+    const Planes4 p = Make_Planes(c, x, y, area, x_first, _mm_add_epi32(y_first, cover.first_row), texture, depth);
+    Answer_Drawn(p, run, texture, depth, drawn, one_pixel, l, out);
     return answered;
 }
 

@@ -163,6 +163,15 @@ std::string Fill_Fields(const raster::Triangle& t) {
 
 std::int64_t Snapped(float v);
 
+// "" when the two surfaces hold the same pixels, else the first that differs.
+std::string First_Pixel_Difference(const Back_Buffer& a, const Back_Buffer& b) {
+    for (std::size_t i = 0; i < a.Pixels.size(); ++i)
+        if (a.Pixels[i] != b.Pixels[i])
+            return "pixel " + std::to_string(i % std::size_t(a.Width)) + ", " + std::to_string(i / std::size_t(a.Width)) +
+                   ": " + std::to_string(a.Pixels[i]) + " against " + std::to_string(b.Pixels[i]);
+    return "";
+}
+
 // Small triangles (and some of larger boxes) inside the guard band, with corners of every kind of
 // colour, depth, reciprocal distance and texture coordinate, in groups of four with lanes left
 // out: every lane set up four at a time holds the scalar set-up's values bit for bit, and only the
@@ -199,10 +208,22 @@ TEST(List_Cull, FourSmallTrianglesSetUpAsOneByOne) {
         // And a triangle 1000 pixels across of which the same corner of the surface holds 2 x 2
         // centres: its top edge lies 950 pixels above them.
         inside.push_back({Corner_At(-1000, -950, 0x102030), Corner_At(1.9f, -950, 0x405060), Corner_At(1.9f, 1.9f, 0x708090)});
-        for (std::size_t t = 0; t < l.indices.size(); t += 3) {
+        // And tiny ones about a centre anywhere on the surface, its last column and row among
+        // them: most paint that one centre.
+        std::vector<Lit_Vertex> around;
+        std::uniform_int_distribution<int> column(0, 39), row(0, 23), offset(-180, 180);
+        for (int t = 0; t < 1500; ++t) {
+            const int x = column(rng), y = row(rng);
+            for (int k = 0; k < 3; ++k)
+                around.push_back(Corner_At(float(x) + float(offset(rng)) / 256.0f, float(y) + float(offset(rng)) / 256.0f));
+        }
+        const auto corner_of = [&](std::size_t t, int k) {
+            return t < l.indices.size() ? l.vertices[l.indices[t + std::size_t(k)]] : around[t - l.indices.size() + std::size_t(k)];
+        };
+        for (std::size_t t = 0; t < l.indices.size() + around.size(); t += 3) {
             std::array<Lit_Vertex, 3> corners;
             for (int k = 0; k < 3; ++k) {
-                Lit_Vertex v = l.vertices[l.indices[t + std::size_t(k)]];
+                Lit_Vertex v = corner_of(t, k);
                 v.color = c.flat && k > 0 ? corners[0].color : Pick(rng, {0, 1}) ? color(rng) : 0xFF808080u;
                 v.sz = unit(rng), v.rhw = 0.25f + unit(rng), v.tu = far(rng), v.tv = far(rng);
                 corners[std::size_t(k)] = v;
@@ -215,16 +236,24 @@ TEST(List_Cull, FourSmallTrianglesSetUpAsOneByOne) {
         }
         raster::Texture_View view{};
         if (c.texture != nullptr) raster::View_Of(*c.texture, view);
-        std::size_t answered_any = 0, left_any = 0, far_any = 0;
+        std::size_t answered_any = 0, left_any = 0, far_any = 0, one_pixel_any = 0, changed_any = 0;
+        // What the one-pixel answers are painted over: colours and depths of every kind, so that
+        // every depth test passes on some pixels and fails on others.
+        Back_Buffer canvas = target;
+        canvas.Pixels.resize(40 * 24), canvas.Depth.resize(40 * 24);
+        for (std::uint32_t& p : canvas.Pixels) p = color(rng);
+        for (float& d : canvas.Depth) d = unit(rng);
         for (std::size_t g = 0; g + 4 <= inside.size(); g += 4) {
             const unsigned lanes = g % 12 == 0 ? 15u : 1u + unsigned(rng() % 15);
             const Lit_Vertex* corners[4];
             for (int j = 0; j < 4; ++j) corners[j] = inside[g + std::size_t(j)].data();
-            raster::Triangle four[4], one[raster::Max_Set_Up];
-            int count[4];
-            const unsigned answered = Setup_Small_Triangles_Fast(target, c.texture ? &view : nullptr, c.depth, corners,
-                                                                 lanes, four, count);
+            raster::Triangle one[raster::Max_Set_Up];
+            Small_Set_Up four, pixels;
+            const raster::Texture_View* with = c.texture ? &view : nullptr;
+            const unsigned answered = Setup_Small_Triangles_Fast(target, with, c.depth, corners, lanes, false, four);
             ASSERT_EQ(answered & ~lanes, 0u) << c.what;
+            ASSERT_EQ(four.One_Pixel_Lanes, 0u) << c.what;
+            ASSERT_EQ(Setup_Small_Triangles_Fast(target, with, c.depth, corners, lanes, true, pixels), answered);
             for (int j = 0; j < 4; ++j) {
                 if (!((lanes >> j) & 1)) continue;
                 const Lit_Vertex* v = corners[j];
@@ -251,15 +280,30 @@ TEST(List_Cull, FourSmallTrianglesSetUpAsOneByOne) {
                     continue;
                 }
                 ++answered_any;
-                ASSERT_EQ(count[j], n) << where;
-                if (n == 1) {
-                    EXPECT_EQ(Fill_Fields(four[j]), Fill_Fields(one[0])) << where;
+                ASSERT_EQ(four.Count[j], n) << where;
+                ASSERT_EQ(pixels.Count[j], n) << where;
+                if (n == 0) continue;
+                EXPECT_EQ(Fill_Fields(four.Triangle[j]), Fill_Fields(one[0])) << where;
+                if (!((pixels.One_Pixel_Lanes >> j) & 1)) {
+                    EXPECT_EQ(Fill_Fields(pixels.Triangle[j]), Fill_Fields(one[0])) << where;
+                    continue;
                 }
+                // Answered by its one pixel: painted over the canvas, it leaves what the fill of
+                // the scalar set-up's triangle leaves, colour and depth.
+                ++one_pixel_any;
+                Back_Buffer filled = canvas, painted = canvas;
+                Fill_Triangle_In_Rows(filled, one[0], 0, canvas.Height - 1);
+                if (pixels.Pixel[j].Paints) Paint_One_Pixel(painted, c.depth, pixels.Pixel[j]);
+                EXPECT_EQ(First_Pixel_Difference(painted, filled), "") << where;
+                EXPECT_EQ(painted.Depth, filled.Depth) << where;
+                changed_any += filled.Pixels != canvas.Pixels;
             }
         }
         EXPECT_GT(answered_any, 100u) << c.what;
         EXPECT_GT(left_any, 10u) << c.what;
         EXPECT_GT(far_any, 0u) << c.what;
+        EXPECT_GT(one_pixel_any, 150u) << c.what;
+        EXPECT_GT(changed_any, 80u) << c.what;
     }
 }
 
@@ -343,6 +387,138 @@ TEST(List_Cull, SmallTrianglesPaintExactlyTheCentresTheFillRuleGives) {
         }
     }
     EXPECT_GT(painted_any, devices.size() * 100);
+}
+
+// Triangles that each paint one pixel, in the cases where painting it from the set-up could go
+// wrong differently from the fill: centres on edges, several triangles on one pixel (the list's
+// order decides), a colour rounded at exactly a half, textures wrapped and clamped, flat and
+// Gouraud, the surface's last column and row, the depth test off. The fast device paints what
+// the reference does, on one thread and on three, and every triangle here does take that way.
+TEST(List_Cull, OnePixelTrianglesPaintAsTheReference) {
+    if (!Fast_Rasteriser_Supported()) GTEST_SKIP() << "this processor lacks AVX2";
+    constexpr int W = 24, H = 16;
+    constexpr std::int64_t Black = 0, Painted = -1;  // Painted: any colour but black
+    const auto at = [](float x, float y, std::uint32_t color, float z = 0.5f, float tu = 0, float tv = 0) {
+        Lit_Vertex v = Corner_At(x, y, color, tu, tv);
+        v.sz = z;
+        return v;
+    };
+    struct Expect {
+        int x, y;
+        std::int64_t color;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Lit_Vertex> corners;  // three a triangle, in the list's order
+        std::uint32_t func;               // 0: D3DRS_ZENABLE off
+        float clear_z;
+        int texture_width = 0, texture_height = 0;
+        bool flat = false;
+        std::vector<Expect> expect = {};
+    };
+    // Four triangles about centre (10, 9) at one depth, each of its own colour.
+    const auto four_on_one = [&](float z) {
+        std::vector<Lit_Vertex> v;
+        const std::uint32_t colors[] = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
+        for (int i = 0; i < 4; ++i) {
+            const float d = 0.05f * float(i);
+            for (const Lit_Vertex& c : {at(9.6f + d, 8.7f, colors[i], z), at(10.5f, 9.1f - d, colors[i], z),
+                                        at(9.8f, 9.6f + d, colors[i], z)})
+                v.push_back(c);
+        }
+        return v;
+    };
+    // Gouraud and textured triangles about a few centres, coordinates far outside 0..1.
+    const auto textured = [&](bool gouraud) {
+        std::vector<Lit_Vertex> v;
+        for (int i = 0; i < 6; ++i) {
+            const float x = float(3 + 3 * i), y = float(2 + 2 * i), tu = -3.7f + 1.9f * float(i), tv = 5.2f - 2.3f * float(i);
+            v.push_back(at(x - 0.4f, y - 0.3f, 0xFF8040, 0.2f, tu, tv));
+            v.push_back(at(x + 0.5f, y - 0.1f, gouraud ? 0x20E090 : 0xFF8040, 0.6f, tu + 0.3f, tv - 0.2f));
+            v.push_back(at(x - 0.1f, y + 0.6f, gouraud ? 0x9030C0 : 0xFF8040, 0.9f, tu - 0.1f, tv + 0.4f));
+        }
+        return v;
+    };
+    // Blue at (12, 6) 255 / 512 of a step, and at (12, 10) 150 + 3 * 85 / 512: each at a half
+    // of 1/256 step, which rounds to the next step (to even) below 128 and above it.
+    const float x0 = 12.0f - 1.0f / 256.0f, x1 = 12.0f - 3.0f / 256.0f;
+    const std::vector<Case> cases = {
+        {"centres on edges: the top-left rule both ways",
+         {// (5, 5) on a left edge, running up: painted
+          at(5, 5.5f, 0xFFFFFF), at(5, 4.5f, 0xFFFFFF), at(5.9f, 5, 0xFFFFFF),
+          // (9, 5) on a right edge, running down: not painted, (8, 5) is
+          at(9, 4.5f, 0xFFFFFF), at(9, 5.5f, 0xFFFFFF), at(7.8f, 5, 0xFFFFFF),
+          // (13, 5) on a top edge: painted
+          at(12.5f, 5, 0xFFFFFF), at(13.5f, 5, 0xFFFFFF), at(13, 5.8f, 0xFFFFFF),
+          // (17, 5) on a bottom edge: not painted, (17, 4) is
+          at(17.5f, 5, 0xFFFFFF), at(16.5f, 5, 0xFFFFFF), at(17, 3.8f, 0xFFFFFF)},
+         D3DCMP_LESS, 1.0f, 0, 0, false,
+         {{5, 5, 0xFFFFFF}, {9, 5, Black}, {8, 5, 0xFFFFFF}, {13, 5, 0xFFFFFF}, {17, 5, Black}, {17, 4, 0xFFFFFF}}},
+        {"four on one pixel at one depth, GREATEREQUAL: the last wins", four_on_one(0.5f), D3DCMP_GREATEREQUAL, 0.0f,
+         0, 0, false, {{10, 9, 0xA0B0C0}}},
+        {"four on one pixel at one depth, LESS: the first wins", four_on_one(0.5f), D3DCMP_LESS, 1.0f, 0, 0, false,
+         {{10, 9, 0x102030}}},
+        {"four on one pixel, the depth test off: the last wins", four_on_one(0.5f), 0, 1.0f, 0, 0, false,
+         {{10, 9, 0xA0B0C0}}},
+        {"a colour at exactly a half of 1/256, rounded to even",
+         {at(x0, 5.75f, 0), at(x0 + 2, 6.25f, 0x0000FF), at(x0, 6.25f, 0),
+          at(x1, 9.75f, 150), at(x1 + 2, 10.25f, 235), at(x1, 10.25f, 150)},
+         D3DCMP_LESSEQUAL, 1.0f, 0, 0, false, {{12, 6, 0x000001}, {13, 6, Black}, {12, 10, 151}, {13, 10, Black}}},
+        {"textured, power-of-two sides (wrapped), Gouraud", textured(true), D3DCMP_LESS, 1.0f, 16, 16},
+        {"textured, other sides (clamped to the last texel), Gouraud", textured(true), D3DCMP_GREATER, 0.0f, 13, 7},
+        {"textured, other sides, flat", textured(false), D3DCMP_LESSEQUAL, 1.0f, 13, 7},
+        {"textured, power-of-two sides, shaded flat", textured(true), D3DCMP_LESS, 1.0f, 16, 8, true},
+        {"the surface's last column and row",
+         {at(22.7f, 14.6f, 0x3060FF, 0.3f), at(24.5f, 15.3f, 0xFF6030, 0.4f), at(22.8f, 16.4f, 0x30FF60, 0.5f),
+          at(22.6f, 2.7f, 0x3060FF), at(24.4f, 3.1f, 0xFF6030), at(22.9f, 3.6f, 0x30FF60),
+          at(5.7f, 14.6f, 0x3060FF), at(6.5f, 15.2f, 0xFF6030), at(5.8f, 16.3f, 0x30FF60)},
+         D3DCMP_LESS, 1.0f, 0, 0, false, {{23, 15, Painted}, {23, 3, Painted}, {6, 15, Painted}}},
+    };
+    for (const Case& c : cases) {
+        auto texture = c.texture_width ? Noise_Texture(c.texture_width, c.texture_height, 5) : nullptr;
+        std::vector<std::uint32_t> indices(c.corners.size());
+        for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = std::uint32_t(i);
+        // Each triangle alone is answered by its one pixel.
+        {
+            Back_Buffer target;
+            target.Width = W, target.Height = H;
+            raster::Texture_View view{};
+            if (texture) raster::View_Of(*texture, view);
+            for (std::size_t t = 0; t < c.corners.size(); t += 3) {
+                const Lit_Vertex* corners[4] = {&c.corners[t], &c.corners[t], &c.corners[t], &c.corners[t]};
+                Small_Set_Up set_up;
+                const Depth_Test depth{c.func, true};
+                ASSERT_EQ(Setup_Small_Triangles_Fast(target, texture ? &view : nullptr, depth, corners, 1, true, set_up), 1u)
+                    << c.what << ", triangle " << t / 3;
+                EXPECT_EQ(set_up.One_Pixel_Lanes, 1u) << c.what << ", triangle " << t / 3;
+                EXPECT_TRUE(set_up.Pixel[0].Paints) << c.what << ", triangle " << t / 3;
+            }
+        }
+        const auto draw = [&](IDirect3DDevice8& device) {
+            const Buffers b = Make_Buffers(device, c.corners, indices);
+            SetRenderState(device, D3DRS_SHADEMODE, c.flat ? D3DSHADE_FLAT : D3DSHADE_GOURAUD);
+            SetRenderState(device, D3DRS_ZENABLE, c.func != 0 ? D3DZB_TRUE : D3DZB_FALSE);
+            Draw_List(device, b, c.func != 0 ? c.func : D3DCMP_LESS, c.clear_z, texture.get());
+            Finish_Drawing(device);
+        };
+        auto reference = Make_Depth_Device(W, H, D3DDEVTYPE_REF);
+        draw(*reference);
+        for (const Expect& e : c.expect) {
+            const std::uint32_t p = Pixel(*reference, e.x, e.y);
+            if (e.color == Painted)
+                EXPECT_NE(p, 0u) << c.what << ", pixel " << e.x << ", " << e.y;
+            else
+                EXPECT_EQ(p, std::uint32_t(e.color)) << c.what << ", pixel " << e.x << ", " << e.y;
+        }
+        for (const int threads : {1, 3}) {
+            auto fast = Make_Depth_Device(W, H, D3DDEVTYPE_HAL);
+            Set_Draw_Threads(*fast, threads);
+            draw(*fast);
+            EXPECT_EQ(First_Difference(*fast, *reference), "") << c.what << ", " << threads << " threads";
+            EXPECT_EQ(fast->Target.Depth, reference->Target.Depth) << c.what << ", " << threads << " threads";
+            EXPECT_EQ(Triangles_Drawn(*fast), Triangles_Drawn(*reference)) << c.what << ", " << threads << " threads";
+        }
+    }
 }
 
 }  // namespace
