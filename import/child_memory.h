@@ -10,5 +10,10 @@
 // reader's own blocks, not freed): a small reserve taken first is given back for the few bytes
 // of the message that says so.
 
+#include <cstddef>
+
 void Keep_Freed_Memory();
 void Release_Memory_Reserve();
+// Faults in the whole pages of data..data + bytes at once, writable, for an array about to be
+// filled from end to end: one call instead of a fault per page. Advice only; nothing is reported.
+void Fault_In(void* data, std::size_t bytes);

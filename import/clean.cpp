@@ -1,6 +1,7 @@
 // Triangles the loader would refuse, repeated triangles, and the side each one faces.
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -8,7 +9,43 @@
 #include "model/model_file.h"
 #include "weld.h"
 
+namespace {
+
+// Within this bound no step of the loader's face test can overflow float32 (differences up to
+// 2e6, their products 4e12, the root of the sum of their squares 1.4e13; the unit normal's dot
+// product with a corner 3e6), so the test can fail only where the cross product it forms comes
+// out (0, 0, 0): with any component not zero the length is at least the smallest float32 above 0.
+constexpr double Plain_Coordinate = 1e6;
+
+// True only where the loader's own test is certain to pass: no corner beyond Plain_Coordinate and
+// the cross product, formed in the test's own steps with the same roundings, not zero. It saves
+// the test's root, divisions and checks on a million triangles; any other triangle goes to the
+// loader's test itself.
+bool Surely_Accepted(const Vec3& a, const Vec3& b, const Vec3& c) {
+    const Vec3* corners[] = {&a, &b, &c};
+    float v[3][3];
+    for (int k = 0; k < 3; ++k) {
+        const double xyz[3] = {corners[k]->x, corners[k]->y, corners[k]->z};
+        for (int i = 0; i < 3; ++i) {
+            if (!(std::fabs(xyz[i]) <= Plain_Coordinate)) return false;  // also a NaN
+            v[k][i] = static_cast<float>(xyz[i]);
+        }
+    }
+    float e1[3], e2[3];
+    for (int i = 0; i < 3; ++i) {
+        e1[i] = static_cast<float>(double{v[1][i]} - v[0][i]);
+        e2[i] = static_cast<float>(double{v[2][i]} - v[1][i]);
+    }
+    const float nx = static_cast<float>(double{e1[1]} * e2[2] - double{e1[2]} * e2[1]);
+    const float ny = static_cast<float>(double{e1[2]} * e2[0] - double{e1[0]} * e2[2]);
+    const float nz = static_cast<float>(double{e1[0]} * e2[1] - double{e1[1]} * e2[0]);
+    return nx != 0 || ny != 0 || nz != 0;
+}
+
+}  // namespace
+
 bool Loader_Accepts(const Vec3& a, const Vec3& b, const Vec3& c) {
+    if (Surely_Accepted(a, b, c)) return true;
     Face_Record face{};
     const Vec3* corners[] = {&a, &b, &c};
     for (int k = 0; k < 3; ++k)
@@ -75,12 +112,12 @@ std::vector<bool> Repeated_Triangles(const std::vector<Welded_Triangle>& keys, s
 }  // namespace
 
 std::size_t Clean_Triangles(Import_Mesh& mesh) {
-    mesh.Spot = Weld_Positions(mesh);
+    mesh.Spot = Weld_Positions(mesh, &mesh.Spots);
     const std::vector<std::uint32_t>& spot = mesh.Spot;
     std::vector<Welded_Triangle> keys;
     keys.reserve(mesh.Triangles.size());
     for (const Triangle& t : mesh.Triangles) keys.push_back(Welded_Key(spot, t));
-    const std::vector<bool> repeated = Repeated_Triangles(keys, Spot_Count(spot));
+    const std::vector<bool> repeated = Repeated_Triangles(keys, mesh.Spots);
     // The kept triangles move down in place: a second list would be as many fresh pages again.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < mesh.Triangles.size(); ++i) {

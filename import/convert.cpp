@@ -38,17 +38,17 @@ void Check_Loads(const std::string& root, const std::string& name, int faces) {
     if (scene->Face_Count != faces) throw Import_Error("the written model does not load back as written");
 }
 
-// The mesh file and its texture loaded back as the viewer loads them.
+// The mesh file read back, and its texture loaded as the viewer loads it. The mesh passed the
+// mesh's one check before it was written, so a file holding exactly the bytes written for it
+// loads as that mesh: comparing the bytes piece by piece proves as much as loading it again,
+// without a second copy of the mesh's arrays in fresh memory.
 void Check_Mesh_Loads(const std::string& root, const std::string& file_name, const Mesh& written) {
-    Mesh mesh;
     std::string error;
     const std::string path = (std::filesystem::path(root) / "Models" / file_name).string();
-    if (!Load_Mesh_File(path, mesh, error)) throw Import_Error("the written mesh does not load: " + error);
-    if (mesh.Indices != written.Indices || mesh.Positions != written.Positions ||
-        mesh.Levels.size() != written.Levels.size())
-        throw Import_Error("the written mesh does not load back as written");
+    if (!Mesh_File_Holds(path, written, error))
+        throw Import_Error("the written mesh does not load: " + error);
     QImage image;
-    const std::int32_t texture_result = Read_Texture_Image(root, mesh.Texture_Name, image);
+    const std::int32_t texture_result = Read_Texture_Image(root, written.Texture_Name, image);
     if (texture_result != Image_Ok)
         throw Import_Error("the written texture does not load (" + std::to_string(texture_result) + ")");
 }
@@ -110,8 +110,11 @@ void Write_Mesh_Stage(const Import_Mesh& geometry, Reduction& faces, const std::
     const std::filesystem::path models = std::filesystem::path(root) / "Models";
     std::filesystem::create_directories(models);
     std::string error;
-    if (!Write_Mesh_File((models / Model_File_Name(options)).string(), mesh, error))
-        throw Import_Error(error);
+    const std::string mesh_path = (models / Model_File_Name(options)).string();
+    if (!Write_Mesh_File(mesh_path, mesh, error)) throw Import_Error(error);
+    // The disk takes the file's tens of megabytes while the check reads them back and the child
+    // ends; the flush before the finished file's rename then has little left to wait for.
+    Start_Writing_To_Disk(mesh_path.c_str());
     Check_Mesh_Loads(root, Model_File_Name(options), mesh);
     report.Vertices = Vertex_Count(mesh);
     report.Two_Sided = mesh.Two_Sided;

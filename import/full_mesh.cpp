@@ -81,7 +81,8 @@ Mesh Weld_Corners(const Import_Mesh& mesh, const Reduction& faces) {
     constexpr std::uint32_t None = 0xFFFFFFFF;
     const std::size_t corners = 3 * (faces.Whole_Mesh ? faces.Triangles : faces.Faces.size());
     const std::size_t room = std::min(corners, mesh.Vertices.size());
-    std::vector<std::uint32_t> first(Spot_Count(spot), None), next;  // the distinct corners at each position
+    // The distinct corners at each position.
+    std::vector<std::uint32_t> first(Spot_Count(mesh, spot), None), next;
     next.reserve(room);
     Mesh out;
     out.Positions.reserve(3 * room);
@@ -148,7 +149,7 @@ bool Has_Open_Edge(const Import_Mesh& mesh) {
     const std::vector<std::uint32_t>& spot = Welded_Positions(mesh, own_spot);
     // The edges grouped by their smaller end with a counting sort: a few under each end, so each
     // group is sorted alone, where sorting all of them at once took most of this test's time.
-    std::vector<std::uint32_t> start(Spot_Count(spot) + 1, 0);
+    std::vector<std::uint32_t> start(Spot_Count(mesh, spot) + 1, 0);
     for (const Triangle& t : mesh.Triangles)
         for (int k = 0; k < 3; ++k) ++start[std::min(spot[t.V[k]], spot[t.V[(k + 1) % 3]]) + 1];
     for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];

@@ -150,6 +150,9 @@ std::string Limits_Text(const Import_Limits& limits);  // for --help
 void Limit_This_Process(const Import_Limits& limits);
 // The file's data on disk (fdatasync), before it is renamed over what a reader may open.
 bool Flush_File_To_Disk(const char* path);
+// Starts writing the file's data to disk and returns at once: the flush before its rename then
+// waits for less. Advice only; nothing is reported.
+void Start_Writing_To_Disk(const char* path);
 // What a conversion that ran out of memory reports: the model is too large for the limit.
 std::string Too_Large_Text(const Import_Limits& limits);
 

@@ -324,6 +324,13 @@ int Run_Isolated(const Import_Command& command, const Converter& convert, const 
     return status;
 }
 
+void Start_Writing_To_Disk(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+}
+
 bool Flush_File_To_Disk(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;

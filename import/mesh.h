@@ -102,6 +102,7 @@ struct Import_Mesh {
     // Weld_Positions of the placed vertices, set by Clean_Triangles: positions do not move after
     // placement, so every later stage shares it.
     std::vector<std::uint32_t> Spot;
+    std::size_t Spots = 0;  // how many positions Spot numbers, set with it
 };
 
 // What the reader found that only the file's format tells: which axes it uses.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "child_memory.h"
 #include "fast_read.h"
 #include "mesh/mesh_file.h"
 
@@ -39,6 +40,9 @@ std::optional<Read_Result> Read_Binary_Stl(std::string_view bytes) {
     Import_Mesh mesh;
     mesh.Vertices.reserve(std::size_t{3} * count);
     mesh.Triangles.reserve(count);
+    // The count is the file's own size exactly: every vertex and triangle reserved is filled.
+    Fault_In(mesh.Vertices.data(), mesh.Vertices.capacity() * sizeof(Vertex));
+    Fault_In(mesh.Triangles.data(), mesh.Triangles.capacity() * sizeof(Triangle));
     const char* record = bytes.data() + Header_Bytes;
     for (std::uint32_t t = 0; t < count; ++t, record += Record_Bytes) {
         float v[12];

@@ -72,7 +72,7 @@ bool Is_Textured(const Import_Mesh& mesh, std::uint32_t material) {
     return !m.Texture.empty();
 }
 
-std::vector<std::uint32_t> Weld_Positions(const Import_Mesh& mesh) {
+std::vector<std::uint32_t> Weld_Positions(const Import_Mesh& mesh, std::size_t* count) {
     std::vector<std::uint32_t> spot = Weld(mesh, [](const Vertex& v) {
         const Vertex_Key k = Position_Key(v);
         return Position_Only{{k.Values[0], k.Values[1], k.Values[2]}};
@@ -82,6 +82,7 @@ std::vector<std::uint32_t> Weld_Positions(const Import_Mesh& mesh) {
     // not the vertices (a sixth for a facet-normal model). A vertex's first comes before it.
     std::uint32_t next = 0;
     for (std::uint32_t i = 0; i < spot.size(); ++i) spot[i] = spot[i] == i ? next++ : spot[spot[i]];
+    if (count != nullptr) *count = next;
     return spot;
 }
 

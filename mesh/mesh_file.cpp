@@ -7,7 +7,9 @@
 #include "mesh/huge_pages.h"
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cctype>
@@ -248,6 +250,26 @@ bool Write_All(std::FILE* f, const Mesh& mesh) {
            Write_Array(f, mesh.Indices) && Write_Levels(f, mesh);
 }
 
+// A stream that takes what Write_All writes and compares it with the next bytes of a file, so
+// that the comparison follows the writer's own layout. The stream may hand on a whole array at
+// once; the file is read beside it a megabyte at a time.
+struct File_Comparison {
+    std::FILE* File = nullptr;
+    bool Differs = false;
+    std::vector<char> Piece = std::vector<char>(std::size_t{1} << 20);
+};
+
+ssize_t Compare_Piece(void* cookie, const char* data, std::size_t size) {
+    auto& c = *static_cast<File_Comparison*>(cookie);
+    for (std::size_t done = 0; done < size && !c.Differs;) {
+        const std::size_t n = std::min(size - done, c.Piece.size());
+        c.Differs =
+            std::fread(c.Piece.data(), 1, n, c.File) != n || std::memcmp(c.Piece.data(), data + done, n) != 0;
+        done += n;
+    }
+    return static_cast<ssize_t>(size);  // the writer goes on; the result says whether all agreed
+}
+
 std::vector<std::uint64_t> Level_Triangles(const Mesh& mesh) {
     std::vector<std::uint64_t> out;
     for (const Mesh_Level& level : mesh.Levels) out.push_back(level.Indices.size() / 3);
@@ -298,6 +320,22 @@ bool Load_Mesh_File(const std::string& path, Mesh& mesh, std::string& error) {
         !Check_Mesh(loaded, error))
         return false;
     mesh = std::move(loaded);
+    return true;
+}
+
+bool Mesh_File_Holds(const std::string& path, const Mesh& mesh, std::string& error) {
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) return Fail(error, std::strerror(errno));
+    File_Comparison comparison;
+    comparison.File = file.get();
+    cookie_io_functions_t io{};
+    io.write = Compare_Piece;
+    File sink(::fopencookie(&comparison, "w", io));
+    if (!sink) return Fail(error, std::strerror(errno));
+    const bool written = Write_All(sink.get(), mesh);
+    const bool flushed = std::fclose(sink.release()) == 0;
+    if (!written || !flushed || comparison.Differs || std::fgetc(file.get()) != EOF)
+        return Fail(error, "the file does not hold the mesh as written");
     return true;
 }
 

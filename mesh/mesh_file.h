@@ -6,6 +6,10 @@
 //   Mesh_File_Message(path, error)        the one message the user sees for it:
 //                                         "Could not open PATH (reason)"
 //   Write_Mesh_File(path, mesh, error)    checks the mesh, writes PATH.part and renames it over PATH
+//   Mesh_File_Holds(path, mesh, error)    whether PATH holds exactly the bytes Write_Mesh_File
+//                                         writes for this mesh, read in pieces and compared: the
+//                                         writer's own check that its file would load as written,
+//                                         without a second copy of the mesh in memory
 //   Is_Mesh_File_Name(path)               ends in .dmesh, any case
 //
 // Layout, every number little-endian, no padding between fields:
@@ -61,6 +65,7 @@ inline constexpr const char* Mesh_File_Suffix = ".dmesh";
 
 bool Load_Mesh_File(const std::string& path, Mesh& mesh, std::string& error);
 bool Write_Mesh_File(const std::string& path, const Mesh& mesh, std::string& error);
+bool Mesh_File_Holds(const std::string& path, const Mesh& mesh, std::string& error);
 std::string Mesh_File_Message(const std::string& path, const std::string& error);
 bool Is_Mesh_File_Name(const std::string& path);
 

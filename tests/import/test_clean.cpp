@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <random>
 
 #include "import/mesh.h"
+#include "import/weld.h"
+#include "model/model_file.h"
 
 namespace {
 
@@ -27,6 +32,82 @@ Import_Mesh Fan(int n) {
     for (int i = 0; i < n; ++i)
         m.Triangles.push_back({{0, std::uint32_t(1 + i), std::uint32_t(1 + (i + 1) % n)}, 0});
     return m;
+}
+
+// Equal positions get one number, the positions numbered in the order they are first seen; 0 and
+// -0 are one coordinate. Pools from a few positions to all distinct ones, so that the table
+// grows from its first size several times over and keeps every number through it.
+TEST(Weld_Positions, NumbersPositionsInTheOrderFirstSeen) {
+    std::mt19937 random(5);
+    for (const std::size_t pool : {std::size_t{3}, std::size_t{500}, std::size_t{20'000}}) {
+        SCOPED_TRACE(pool);
+        Import_Mesh m;
+        std::uniform_int_distribution<std::size_t> pick(0, pool - 1);
+        for (std::size_t i = 0; i < 20'000; ++i) {
+            const std::size_t p = pool == 20'000 ? i : pick(random);
+            Vertex v;
+            v.Position = {double(p % 7) - 3, double(p / 7), i % 2 ? 0.0 : -0.0};
+            m.Vertices.push_back(v);
+        }
+        std::map<std::array<std::uint32_t, 3>, std::uint32_t> first_seen;
+        std::vector<std::uint32_t> expected;
+        for (const Vertex& v : m.Vertices) {
+            std::array<std::uint32_t, 3> bits{};
+            const float xyz[3] = {float(v.Position.x) + 0.0f, float(v.Position.y) + 0.0f,
+                                  float(v.Position.z) + 0.0f};
+            std::memcpy(bits.data(), xyz, sizeof xyz);
+            expected.push_back(first_seen.emplace(bits, std::uint32_t(first_seen.size())).first->second);
+        }
+        std::size_t count = 0;
+        EXPECT_EQ(Weld_Positions(m, &count), expected);
+        EXPECT_EQ(count, first_seen.size());
+        EXPECT_EQ(first_seen.size(), std::min(pool, std::size_t{20'000}));
+    }
+}
+
+// The cleaning's test of a face gives the loader's own verdict on every kind of triangle: plain,
+// collinear, so small that its cross product underflows, with repeated corners, with corners
+// beyond the range where the quick test vouches for it, and with a corner that is no number.
+TEST(Loader_Accepts, GivesTheLoadersVerdict) {
+    const auto loader = [](const Vec3& a, const Vec3& b, const Vec3& c) {
+        Face_Record face{};
+        const Vec3* corners[] = {&a, &b, &c};
+        for (int k = 0; k < 3; ++k)
+            face.Vertex[k] = {float(corners[k]->x), float(corners[k]->y), float(corners[k]->z)};
+        try {
+            Compute_Face_Normal(face);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coordinate(-100, 100), step(-1, 1);
+    std::uniform_int_distribution<int> kind(0, 5);
+    std::size_t accepted = 0, refused = 0;
+    for (int i = 0; i < 20'000; ++i) {
+        const Vec3 a{coordinate(random), coordinate(random), coordinate(random)};
+        const Vec3 d{step(random), step(random), step(random)};
+        Vec3 b{coordinate(random), coordinate(random), coordinate(random)},
+            c{coordinate(random), coordinate(random), coordinate(random)};
+        const Vec3 across{d.y, d.z, d.x};
+        // Plain, collinear, a cross product that underflows, a repeated corner, beyond the quick
+        // test's range, small but whole.
+        switch (kind(random)) {
+            case 0: break;
+            case 1: b = a + d * 0.5, c = a + d * 2.0; break;
+            case 2: b = a + d * 1e-30, c = a + across * 1e-30; break;
+            case 3: c = b; break;
+            case 4: b = b * 1e5, c = c * 2e5; break;
+            case 5: b = a + d * 1e-3, c = a + across * 1e-3; break;
+        }
+        if (i == 0) c.x = std::nan("");
+        const bool expected = loader(a, b, c);
+        EXPECT_EQ(Loader_Accepts(a, b, c), expected) << i;
+        ++(expected ? accepted : refused);
+    }
+    EXPECT_GT(accepted, 5'000u);
+    EXPECT_GT(refused, 5'000u);
 }
 
 TEST(Clean_Triangles, RepeatsDroppedFirstKeptInSmallAndLargeGroups) {

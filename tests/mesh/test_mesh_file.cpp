@@ -254,6 +254,55 @@ TEST(Mesh_File, WriterRefusesWhatTheReaderWouldRefuse) {
     }
 }
 
+// The writer's check compares the file with the bytes it writes for the mesh, a megabyte at a
+// time: a mesh of several megabytes, so that a change past the first piece must be found too.
+TEST(Mesh_File, HoldsExactlyTheMeshWritten) {
+    Mesh big = Square();
+    const std::size_t quads = 40'000;  // 160,000 vertices: about 5.8 MB of vertex arrays
+    for (std::size_t q = 1; q < quads; ++q) {
+        const auto base = static_cast<std::uint32_t>(4 * q);
+        for (int k = 0; k < 4; ++k) {
+            for (int i = 0; i < 3; ++i) big.Positions.push_back(big.Positions[3 * k + i] + float(q % 100));
+            for (int i = 0; i < 3; ++i) big.Normals.push_back(big.Normals[3 * k + i]);
+            for (int i = 0; i < 2; ++i) big.Tex_Coords.push_back(big.Tex_Coords[2 * k + i]);
+            big.Colors.push_back(big.Colors[k]);
+        }
+        for (std::uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) big.Indices.push_back(base + i);
+    }
+    Scratch_Dir dir;
+    const std::string path = dir / "big.dmesh";
+    std::string error;
+    ASSERT_TRUE(Write_Mesh_File(path, big, error)) << error;
+    const std::string bytes = File_Bytes(path);
+    ASSERT_GT(bytes.size(), std::size_t{5} << 20);
+    EXPECT_TRUE(Mesh_File_Holds(path, big, error)) << error;
+
+    const struct {
+        const char* Label;
+        std::function<void(std::string&)> Change;
+    } files[] = {
+        {"a byte changed in the first piece", [](std::string& b) { b[Positions_At + 1] ^= 1; }},
+        {"a byte changed past the first megabyte", [](std::string& b) { b[b.size() - 100] ^= 0x40; }},
+        {"the last byte cut off", [](std::string& b) { b.pop_back(); }},
+        {"a byte more at the end", [](std::string& b) { b.push_back('\0'); }},
+        {"empty", [](std::string& b) { b.clear(); }},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.Label);
+        std::string changed = bytes;
+        f.Change(changed);
+        const std::string other = dir.Write("changed.dmesh", changed);
+        EXPECT_FALSE(Mesh_File_Holds(other, big, error));
+        EXPECT_EQ(error, "the file does not hold the mesh as written");
+    }
+    // The same file against a mesh that differs from it only in its level's error.
+    Mesh other_mesh = big;
+    other_mesh.Levels[0].Error = 0.5f;
+    EXPECT_FALSE(Mesh_File_Holds(path, other_mesh, error));
+    EXPECT_FALSE(Mesh_File_Holds(dir / "none.dmesh", big, error));
+    EXPECT_EQ(error, "No such file or directory");
+}
+
 TEST(Mesh_File, SuffixInAnyCase) {
     for (const char* yes : {"a.dmesh", "/x/B.DMESH", ".dmesh"}) EXPECT_TRUE(Is_Mesh_File_Name(yes)) << yes;
     for (const char* no : {"a.def", "dmesh", "a.dmesh.png", ""}) EXPECT_FALSE(Is_Mesh_File_Name(no)) << no;
