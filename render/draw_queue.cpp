@@ -133,12 +133,6 @@ constexpr std::uint64_t List_Snap_Piece = 16384;  // corners
 constexpr std::uint32_t List_Chunk = 4096;        // triangles
 constexpr std::int32_t Strip_Rows = 8;
 
-// A kept triangle with its corners (the flat colour applied), as the fill reads it.
-struct Kept_Corners {
-    Lit_Vertex Corner[3];
-    raster::Kept_Triangle Kept;
-};
-
 // A kept triangle as the pool holds it: its corners' numbers, taken from the indices the cull has
 // just read, and its rows. A strip reads the corners themselves from the vertex buffer when it
 // draws the triangle, so the pool is written at a quarter of the bytes, and a triangle in two
@@ -472,25 +466,30 @@ void Cull_List(Draw_Queue& queue, int t) {
         Cull_List_Chunk(queue, chunk, t);
 }
 
-// A kept triangle set up and filled in rows first_row..last_row; whether it is drawn.
-bool Draw_Kept(const Draw_Queue& queue, const Kept_Corners& k, std::int32_t first_row, std::int32_t last_row) {
+// A kept triangle set up and filled in rows first_row..last_row; whether it is drawn. Its corners
+// are copied out of the buffer first (the flat colour applied): this is the path of the few the
+// set-up of four leaves.
+bool Draw_Kept(const Draw_Queue& queue, const Pool_Entry& e, std::int32_t first_row, std::int32_t last_row) {
     const List_Draw& list = queue.List;
     Back_Buffer& target = *queue.Target;
-    const Lit_Vertex *a = &k.Corner[0], *b = &k.Corner[1], *c = &k.Corner[2];
+    Lit_Vertex corner[3];
+    for (int i = 0; i < 3; ++i) corner[i] = list.Base[e.Corner[i]];
+    if (list.Flat) corner[1].color = corner[2].color = corner[0].color;
     raster::Triangle set_up[raster::Max_Set_Up];
-    const int count = k.Kept.First_Row < 0
-                          ? raster::Setup_Triangle(target, list.Texture, list.Depth, *a, *b, *c, set_up)
-                          : raster::Setup_Inside_Triangle(target, list.Texture, list.Depth, *a, *b, *c, set_up);
+    const int count = e.Kept.First_Row < 0
+                          ? raster::Setup_Triangle(target, list.Texture, list.Depth, corner[0], corner[1], corner[2], set_up)
+                          : raster::Setup_Inside_Triangle(target, list.Texture, list.Depth, corner[0], corner[1], corner[2], set_up);
     for (int i = 0; i < count; ++i) Fill_Triangle_In_Rows(target, set_up[i], first_row, last_row);
     return count > 0;
 }
 
-// Consecutive triangles of a strip, up to four: set up together where their pixel boxes are small
-// (most of a dense mesh's), then filled one after another in the list's order. A set-up reads
-// no pixel, so doing four before the first fill changes none.
+// Consecutive triangles of a strip, up to four, as the pool holds them: set up together where
+// their pixel boxes are small (most of a dense mesh's), then filled one after another in the
+// list's order. A set-up reads no pixel, so doing four before the first fill changes none.
 struct Group {
-    const Kept_Corners* Member[4];
-    bool Counts[4];  // whether its drawing counts in this strip
+    const Pool_Entry* Member[4];
+    unsigned Inside = 0;  // a bit for each member inside the guard band
+    unsigned Counts = 0;  // a bit for each member whose drawing counts in this strip
     int Size = 0;
 };
 
@@ -506,19 +505,18 @@ void Paint_Answered(Back_Buffer& target, const Depth_Test& depth, const Small_Se
 std::uint64_t Draw_Group(const Draw_Queue& queue, Group& group, std::int32_t first_row, std::int32_t last_row) {
     const List_Draw& list = queue.List;
     Back_Buffer& target = *queue.Target;
-    unsigned inside = 0;  // the lanes of triangles inside the guard band
-    for (int j = 0; j < group.Size; ++j) inside |= unsigned(group.Member[j]->Kept.First_Row >= 0) << j;
+    const unsigned inside = group.Inside;
     Small_Set_Up set_up;
     unsigned answered = 0;
     if (inside != 0) {
         // Lanes without a triangle of their own read one that has.
-        const Kept_Corners* stand_in = group.Member[__builtin_ctz(inside)];
-        const Lit_Vertex* corners[4];
-        for (int j = 0; j < 4; ++j) corners[j] = ((inside >> j) & 1 ? group.Member[j] : stand_in)->Corner;
-        answered = Setup_Small_Triangles_Fast(target, list.Texture ? &list.View : nullptr, list.Depth, corners,
-                                              inside, true, set_up);
+        const std::uint32_t* stand_in = group.Member[__builtin_ctz(inside)]->Corner;
+        const std::uint32_t* corners[4];
+        for (int j = 0; j < 4; ++j) corners[j] = (inside >> j) & 1 ? group.Member[j]->Corner : stand_in;
+        answered = Setup_Small_Triangles_Fast(target, list.Texture ? &list.View : nullptr, list.Depth, list.Base,
+                                              corners, list.Flat, inside, true, set_up);
     }
-    std::uint64_t drawn = 0;
+    unsigned drawn = 0;  // a bit per member
     for (int j = 0; j < group.Size; ++j) {
         bool is_drawn;
         if ((answered >> j) & 1) {
@@ -527,10 +525,11 @@ std::uint64_t Draw_Group(const Draw_Queue& queue, Group& group, std::int32_t fir
         } else {
             is_drawn = Draw_Kept(queue, *group.Member[j], first_row, last_row);
         }
-        drawn += is_drawn && group.Counts[j];
+        drawn |= unsigned(is_drawn) << j;
     }
-    group.Size = 0;
-    return drawn;
+    const std::uint64_t counted = std::uint64_t(__builtin_popcount(drawn & group.Counts));
+    group.Size = 0, group.Inside = 0, group.Counts = 0;
+    return counted;
 }
 
 // A strip's triangles of a chunk lie together, but each chunk's elsewhere in the pool, where the
@@ -567,13 +566,10 @@ std::uint64_t Fill_List_Strip(const Draw_Queue& queue, std::uint32_t strip) {
     }
     std::uint64_t drawn = 0;
     Group group;
-    Kept_Corners staged[4];  // the group's triangles with their corners
     const auto add = [&](const Pool_Entry& e, bool counts) {
-        Kept_Corners& k = staged[group.Size];
-        for (int i = 0; i < 3; ++i) k.Corner[i] = list.Base[e.Corner[i]];
-        if (list.Flat) k.Corner[1].color = k.Corner[2].color = k.Corner[0].color;
-        k.Kept = e.Kept;
-        group.Member[group.Size] = &k, group.Counts[group.Size] = counts;
+        const int j = group.Size;
+        group.Member[j] = &e;
+        group.Inside |= unsigned(e.Kept.First_Row >= 0) << j, group.Counts |= unsigned(counts) << j;
         if (++group.Size == 4) drawn += Draw_Group(queue, group, first_row, last_row);
     };
     const std::size_t starts = std::size_t(list.Strips) + 1;

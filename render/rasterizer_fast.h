@@ -6,7 +6,7 @@
 //                                      set up once (render/raster_setup.h), filled band by band
 //   Cull_Triangles_Fast(target, corners, index, first, end, out)   an indexed list's cull
 //   Snap_Corners_Fast(target, textured, depth, v, first, end, out)   and its corners
-//   Setup_Small_Triangles_Fast(target, texture, depth, corners, lanes, one_pixels, out)   and
+//   Setup_Small_Triangles_Fast(target, texture, depth, base, corners, flat, lanes, one_pixels, out)   and
 //                                      the set-up of four of its small triangles at once
 //   Paint_One_Pixel(target, depth, pixel)   the fill of one that paints a single pixel
 
@@ -51,9 +51,11 @@ struct Small_Set_Up {
     One_Pixel Pixel[4];
 };
 
-// raster::Setup_Inside_Triangle of up to four triangles at once, bit for bit: corners[j] are
-// triangle j's three corners, for each lane j in `lanes` (a bit each; the other lanes' corners
-// must still be readable, and are ignored), all of triangles Cull_Triangle called Inside.
+// raster::Setup_Inside_Triangle of up to four triangles at once, bit for bit: triangle j's three
+// corners are base[corners[j][0..2]], for each lane j in `lanes` (a bit each; the other lanes'
+// corners must still be readable, and are ignored), all of triangles Cull_Triangle called Inside;
+// with flat, each drawn in its first corner's colour (as if the other two had it too). Read
+// straight from the vertex buffer by the corners' numbers, so no corner is copied first.
 // texture: the draw's view of its texture (raster::View_Of), or null. Returns the lanes it
 // answered; a lane whose pixel box holds more than raster::Few_Centres centres, or whose
 // corners lie 16 pixels apart or more, is not answered, and goes to Setup_Inside_Triangle.
@@ -61,7 +63,8 @@ struct Small_Set_Up {
 // pixel, exactly as the fill of its set-up triangle would paint it; without, every drawn lane
 // gets its set-up triangle. Only after Fast_Rasteriser_Supported said yes.
 unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Texture_View* texture,
-                                    const Depth_Test& depth, const Lit_Vertex* const (&corners)[4], unsigned lanes,
+                                    const Depth_Test& depth, const Lit_Vertex* base,
+                                    const std::uint32_t* const (&corners)[4], bool flat, unsigned lanes,
                                     bool one_pixels, Small_Set_Up& out);
 
 // The fill of a one-pixel triangle: its pixel stored where the depth test (Func 0, or no depth

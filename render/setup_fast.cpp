@@ -31,9 +31,10 @@ struct Corner4 {
     __m128i color;
 };
 
-// The four corners' 32 bytes each, transposed: fields f and f + 4 land in the two halves.
-Corner4 Load_Corner(const Lit_Vertex* const (&triangles)[4], int k) {
-    const auto row = [&](int j) { return _mm256_loadu_ps(reinterpret_cast<const float*>(triangles[j] + k)); };
+// Corner k of the four triangles, read from the vertex buffer by its number, 32 bytes each,
+// transposed: fields f and f + 4 land in the two halves.
+Corner4 Load_Corner(const Lit_Vertex* base, const std::uint32_t* const (&triangles)[4], int k) {
+    const auto row = [&](int j) { return _mm256_loadu_ps(reinterpret_cast<const float*>(base + triangles[j][k])); };
     const __m256 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
     const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
     const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
@@ -565,12 +566,15 @@ void Answer_Drawn(const Planes4& p, const Small_Run* const (&run)[4], const rast
 }  // namespace
 
 unsigned Setup_Small_Triangles_Fast(const Back_Buffer& target, const raster::Texture_View* texture,
-                                    const Depth_Test& depth, const Lit_Vertex* const (&corners)[4], unsigned lanes,
+                                    const Depth_Test& depth, const Lit_Vertex* base,
+                                    const std::uint32_t* const (&corners)[4], bool flat, unsigned lanes,
                                     bool one_pixels, Small_Set_Up& out) {
     const Small_Runs& runs = The_Small_Runs();
     Corner4 c[3];
     __m128i x[3], y[3];
-    for (int k = 0; k < 3; ++k) c[k] = Load_Corner(corners, k), x[k] = Snap(c[k].sx), y[k] = Snap(c[k].sy);
+    for (int k = 0; k < 3; ++k) c[k] = Load_Corner(base, corners, k), x[k] = Snap(c[k].sx), y[k] = Snap(c[k].sy);
+    // A flat list draws each triangle in its first corner's colour.
+    if (flat) c[1].color = c[2].color = c[0].color;
     // Clockwise with a non-zero area, exact in double (products below 2^47).
     const __m128i ax = _mm_sub_epi32(x[1], x[0]), ay = _mm_sub_epi32(y[1], y[0]);
     const __m128i bx = _mm_sub_epi32(x[2], x[0]), by = _mm_sub_epi32(y[2], y[0]);

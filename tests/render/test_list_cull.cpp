@@ -243,20 +243,33 @@ TEST(List_Cull, FourSmallTrianglesSetUpAsOneByOne) {
         canvas.Pixels.resize(40 * 24), canvas.Depth.resize(40 * 24);
         for (std::uint32_t& p : canvas.Pixels) p = color(rng);
         for (float& d : canvas.Depth) d = unit(rng);
+        // The vertex buffer the set-up reads, triangle t's corners numbered 3t..3t + 2; a flat
+        // list's second and third corners keep colours of their own there, which it must ignore.
+        std::vector<Lit_Vertex> buffer;
+        for (auto& t : inside)
+            for (int k = 0; k < 3; ++k) {
+                if (c.flat) t[std::size_t(k)].color = t[0].color;
+                buffer.push_back(t[std::size_t(k)]);
+                if (c.flat && k > 0) buffer.back().color = color(rng);
+            }
+        std::vector<std::uint32_t> numbers(buffer.size());
+        for (std::size_t i = 0; i < numbers.size(); ++i) numbers[i] = std::uint32_t(i);
         for (std::size_t g = 0; g + 4 <= inside.size(); g += 4) {
             const unsigned lanes = g % 12 == 0 ? 15u : 1u + unsigned(rng() % 15);
-            const Lit_Vertex* corners[4];
-            for (int j = 0; j < 4; ++j) corners[j] = inside[g + std::size_t(j)].data();
+            const std::uint32_t* corners[4];
+            for (int j = 0; j < 4; ++j) corners[j] = numbers.data() + 3 * (g + std::size_t(j));
             raster::Triangle one[raster::Max_Set_Up];
             Small_Set_Up four, pixels;
             const raster::Texture_View* with = c.texture ? &view : nullptr;
-            const unsigned answered = Setup_Small_Triangles_Fast(target, with, c.depth, corners, lanes, false, four);
+            const unsigned answered =
+                Setup_Small_Triangles_Fast(target, with, c.depth, buffer.data(), corners, c.flat, lanes, false, four);
             ASSERT_EQ(answered & ~lanes, 0u) << c.what;
             ASSERT_EQ(four.One_Pixel_Lanes, 0u) << c.what;
-            ASSERT_EQ(Setup_Small_Triangles_Fast(target, with, c.depth, corners, lanes, true, pixels), answered);
+            ASSERT_EQ(Setup_Small_Triangles_Fast(target, with, c.depth, buffer.data(), corners, c.flat, lanes, true, pixels),
+                      answered);
             for (int j = 0; j < 4; ++j) {
                 if (!((lanes >> j) & 1)) continue;
-                const Lit_Vertex* v = corners[j];
+                const Lit_Vertex* v = inside[g + std::size_t(j)].data();
                 const int n = raster::Setup_Inside_Triangle(target, c.texture, c.depth, v[0], v[1], v[2], one);
                 std::int64_t x[3], y[3];
                 for (int k = 0; k < 3; ++k) x[k] = Snapped(v[k].sx), y[k] = Snapped(v[k].sy);
@@ -485,10 +498,12 @@ TEST(List_Cull, OnePixelTrianglesPaintAsTheReference) {
             raster::Texture_View view{};
             if (texture) raster::View_Of(*texture, view);
             for (std::size_t t = 0; t < c.corners.size(); t += 3) {
-                const Lit_Vertex* corners[4] = {&c.corners[t], &c.corners[t], &c.corners[t], &c.corners[t]};
+                const std::uint32_t* corners[4] = {&indices[t], &indices[t], &indices[t], &indices[t]};
                 Small_Set_Up set_up;
                 const Depth_Test depth{c.func, true};
-                ASSERT_EQ(Setup_Small_Triangles_Fast(target, texture ? &view : nullptr, depth, corners, 1, true, set_up), 1u)
+                ASSERT_EQ(Setup_Small_Triangles_Fast(target, texture ? &view : nullptr, depth, c.corners.data(), corners,
+                                                     false, 1, true, set_up),
+                          1u)
                     << c.what << ", triangle " << t / 3;
                 EXPECT_EQ(set_up.One_Pixel_Lanes, 1u) << c.what << ", triangle " << t / 3;
                 EXPECT_TRUE(set_up.Pixel[0].Paints) << c.what << ", triangle " << t / 3;
