@@ -459,6 +459,11 @@ inline __m128 Wrapped_Texel(__m128 t, float size) {
     return _mm_cvtepi32_ps(_mm_cvttps_epi32(scaled));
 }
 
+// All ones in the lanes of `lanes`' bits.
+inline __m128i Lane_Mask(unsigned lanes) {
+    return _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(int(lanes)), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128());
+}
+
 // The fill's texel of each lane's pixel (Sample), fetched for the lanes in `fetch` only.
 __m128i Texels_At_Pixel(const Planes4& p, const raster::Texture_View& tex, const Pixel_Place4& at, unsigned fetch) {
     const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), At_Pixel(p.q, at));
@@ -472,39 +477,39 @@ __m128i Texels_At_Pixel(const Planes4& p, const raster::Texture_View& tex, const
         const __m128 column = Wrapped_Texel(u, tex.Width), row = Wrapped_Texel(v, tex.Height);
         index = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(row, _mm_set1_ps(tex.Width)), column));
     }
-    alignas(16) std::int32_t at_index[4];
-    alignas(16) std::uint32_t texel[4] = {0, 0, 0, 0};
-    _mm_store_si128(reinterpret_cast<__m128i*>(at_index), index);
-    for (unsigned m = fetch; m != 0; m &= m - 1) {
-        const int j = __builtin_ctz(m);
-        texel[j] = tex.Texels[at_index[j]];
-    }
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
+    // Gathered in the register: texels stored lane by lane and read back whole would wait for
+    // the stores to drain.
+    return _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(tex.Texels), index,
+                                    Lane_Mask(fetch), 4);
 }
 
 // The one pixel of each lane in `lanes` whose run r[j] paints at most one: where it lies, and its
 // colour and depth exactly as the fill would shade them there.
 void One_Pixels(const Planes4& p, const Small_Run* const (&r)[4], const raster::Texture_View* texture,
                 const Depth_Test& depth, const Lanes4& l, unsigned lanes, One_Pixel (&out)[4]) {
-    alignas(16) std::int32_t column[4] = {0, 0, 0, 0}, down[4] = {0, 0, 0, 0};
+    std::int32_t column[4] = {0, 0, 0, 0}, down[4] = {0, 0, 0, 0};
     unsigned paints = 0;
     Pixel_Place4 at;
     at.rows_down = 0;
-    for (unsigned m = lanes; m != 0; m &= m - 1) {
-        const int j = __builtin_ctz(m);
+    // Lanes put into the registers one by one (a lane number known when compiled), not stored
+    // and read back whole, which would wait for the stores to drain.
+    __m128i d = _mm_setzero_si128(), columns = _mm_setzero_si128();
+    const auto place = [&]<int j>() {
+        if (!((lanes >> j) & 1)) return;
         column[j] = r[j]->pixel_column, down[j] = r[j]->pixel_down;
+        columns = _mm_insert_epi32(columns, column[j], j), d = _mm_insert_epi32(d, down[j], j);
         at.rows_down = std::max<int>(at.rows_down, down[j]);
         paints |= unsigned(r[j]->pixels == 1) << j;
-    }
+    };
+    place.template operator()<0>(), place.template operator()<1>(), place.template operator()<2>(),
+        place.template operator()<3>();
     if (paints == 0) {
         for (unsigned m = lanes; m != 0; m &= m - 1) out[__builtin_ctz(m)].Paints = false;
         return;
     }
-    const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(down));
-    at.column = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(column)));
+    at.column = _mm_cvtepi32_ps(columns);
     for (int k = 0; k < 3; ++k) at.down[k] = _mm_castsi128_ps(_mm_cmpgt_epi32(d, _mm_set1_epi32(k)));
-    const __m128i gouraud_lanes =
-        _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(p.gouraud), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128());
+    const __m128i gouraud_lanes = Lane_Mask(unsigned(p.gouraud));
     // Each lane's colour, flat or Gouraud; a lit mesh's are all Gouraud, a flat one's all flat.
     const bool any_flat = (paints & ~unsigned(p.gouraud)) != 0, any_gouraud = (paints & unsigned(p.gouraud)) != 0;
     __m128i color = p.flat;
