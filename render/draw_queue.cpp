@@ -485,12 +485,16 @@ bool Draw_Kept(const Draw_Queue& queue, const Pool_Entry& e, std::int32_t first_
 
 // Consecutive triangles of a strip, up to four, as the pool holds them: set up together where
 // their pixel boxes are small (most of a dense mesh's), then filled one after another in the
-// list's order. A set-up reads no pixel, so doing four before the first fill changes none.
+// list's order. A strip sets up one group and then paints the one before it, so that what the
+// set-up has fetched (a one-pixel answer's texel and pixel) arrives while it works. A set-up
+// reads no pixel, so setting up a group before the one before it is painted changes none.
 struct Group {
     const Pool_Entry* Member[4];
-    unsigned Inside = 0;  // a bit for each member inside the guard band
-    unsigned Counts = 0;  // a bit for each member whose drawing counts in this strip
+    unsigned Inside = 0;    // a bit for each member inside the guard band
+    unsigned Counts = 0;    // a bit for each member whose drawing counts in this strip
+    unsigned Answered = 0;  // a bit for each member the set-up of four answered
     int Size = 0;
+    Small_Set_Up Set_Up;
 };
 
 // A drawn lane of a group set up together, painted in rows first_row..last_row: its one pixel,
@@ -502,24 +506,40 @@ void Paint_Answered(Back_Buffer& target, const Depth_Test& depth, const Small_Se
     if (p.Paints && p.Y >= first_row && p.Y <= last_row) Paint_One_Pixel(target, depth, p);
 }
 
-std::uint64_t Draw_Group(const Draw_Queue& queue, Group& group, std::int32_t first_row, std::int32_t last_row) {
+// The group's small triangles set up four at a time, and their one pixels fetched.
+void Set_Up_Group(const Draw_Queue& queue, Group& group) {
+    const List_Draw& list = queue.List;
+    const Back_Buffer& target = *queue.Target;
+    const unsigned inside = group.Inside;
+    group.Answered = 0;
+    if (inside == 0) return;
+    // Lanes without a triangle of their own read one that has.
+    const std::uint32_t* stand_in = group.Member[__builtin_ctz(inside)]->Corner;
+    const std::uint32_t* corners[4];
+    for (int j = 0; j < 4; ++j) corners[j] = (inside >> j) & 1 ? group.Member[j]->Corner : stand_in;
+    Small_Set_Up& set_up = group.Set_Up;
+    group.Answered = Setup_Small_Triangles_Fast(target, list.Texture ? &list.View : nullptr, list.Depth, list.Base,
+                                                corners, list.Flat, inside, true, set_up);
+    const std::size_t width = std::size_t(target.Width);
+    for (unsigned m = set_up.One_Pixel_Lanes; m != 0; m &= m - 1) {
+        const One_Pixel& p = set_up.Pixel[__builtin_ctz(m)];
+        if (!p.Paints) continue;
+        const std::size_t at = std::size_t(p.Y) * width + std::size_t(p.X);
+        _mm_prefetch(reinterpret_cast<const char*>(target.Pixels.data() + at), _MM_HINT_T0);
+        if (!target.Depth.empty()) _mm_prefetch(reinterpret_cast<const char*>(target.Depth.data() + at), _MM_HINT_T0);
+    }
+}
+
+// The group set up by Set_Up_Group painted in rows first_row..last_row, and emptied; how many of
+// its triangles count as drawn.
+std::uint64_t Paint_Group(const Draw_Queue& queue, Group& group, std::int32_t first_row, std::int32_t last_row) {
     const List_Draw& list = queue.List;
     Back_Buffer& target = *queue.Target;
-    const unsigned inside = group.Inside;
-    Small_Set_Up set_up;
-    unsigned answered = 0;
-    if (inside != 0) {
-        // Lanes without a triangle of their own read one that has.
-        const std::uint32_t* stand_in = group.Member[__builtin_ctz(inside)]->Corner;
-        const std::uint32_t* corners[4];
-        for (int j = 0; j < 4; ++j) corners[j] = (inside >> j) & 1 ? group.Member[j]->Corner : stand_in;
-        answered = Setup_Small_Triangles_Fast(target, list.Texture ? &list.View : nullptr, list.Depth, list.Base,
-                                              corners, list.Flat, inside, true, set_up);
-    }
+    const Small_Set_Up& set_up = group.Set_Up;
     unsigned drawn = 0;  // a bit per member
     for (int j = 0; j < group.Size; ++j) {
         bool is_drawn;
-        if ((answered >> j) & 1) {
+        if ((group.Answered >> j) & 1) {
             is_drawn = set_up.Count[j] > 0;
             if (is_drawn) Paint_Answered(target, list.Depth, set_up, j, first_row, last_row);
         } else {
@@ -528,7 +548,7 @@ std::uint64_t Draw_Group(const Draw_Queue& queue, Group& group, std::int32_t fir
         drawn |= unsigned(is_drawn) << j;
     }
     const std::uint64_t counted = std::uint64_t(__builtin_popcount(drawn & group.Counts));
-    group.Size = 0, group.Inside = 0, group.Counts = 0;
+    group.Size = 0, group.Inside = 0, group.Counts = 0, group.Answered = 0;
     return counted;
 }
 
@@ -565,12 +585,19 @@ std::uint64_t Fill_List_Strip(const Draw_Queue& queue, std::uint32_t strip) {
         }
     }
     std::uint64_t drawn = 0;
-    Group group;
+    Group groups[2];  // the one being gathered and set up, and the one set up before it
+    int now = 0;
+    const auto set_up_and_paint_before = [&] {
+        Set_Up_Group(queue, groups[now]);
+        now ^= 1;
+        if (groups[now].Size > 0) drawn += Paint_Group(queue, groups[now], first_row, last_row);
+    };
     const auto add = [&](const Pool_Entry& e, bool counts) {
+        Group& group = groups[now];
         const int j = group.Size;
         group.Member[j] = &e;
         group.Inside |= unsigned(e.Kept.First_Row >= 0) << j, group.Counts |= unsigned(counts) << j;
-        if (++group.Size == 4) drawn += Draw_Group(queue, group, first_row, last_row);
+        if (++group.Size == 4) set_up_and_paint_before();
     };
     const std::size_t starts = std::size_t(list.Strips) + 1;
     const auto strip_entries = [&](std::uint32_t chunk, const Pool_Entry*& first, const Pool_Entry*& end) {
@@ -612,7 +639,8 @@ std::uint64_t Fill_List_Strip(const Draw_Queue& queue, std::uint32_t strip) {
             add(e, clipped ? strip == 0 : e.Kept.First_Row >= first_row);
         }
     }
-    if (group.Size > 0) drawn += Draw_Group(queue, group, first_row, last_row);
+    if (groups[now].Size > 0) set_up_and_paint_before();
+    if (groups[now ^ 1].Size > 0) drawn += Paint_Group(queue, groups[now ^ 1], first_row, last_row);
     return drawn;
 }
 

@@ -34,13 +34,29 @@ void Snap_Corners_Fast(const Back_Buffer& target, bool textured, bool depth, con
                        std::uint64_t end, raster::Snapped_Corner* out);
 // A small triangle that paints one pixel at most, answered without a set-up triangle: the
 // pixel (when Paints) with the colour and depth the fill would give it, to be stored in the
-// list's order by Paint_One_Pixel.
+// list's order by Paint_One_Pixel. A textured one's colour is its Texel modulated by
+// Modulation (the fill's 16 bits a channel, blue first), worked out when it is painted, so
+// that the texel's fetch, started by the set-up, has time to arrive.
 struct One_Pixel {
     std::int32_t X, Y;
-    std::uint32_t Color;
-    float Z;  // with a depth test
+    std::uint32_t Color;  // untextured
+    float Z;              // with a depth test
     bool Paints;
+    const std::uint32_t* Texel;  // textured: the texel, else null
+    std::uint64_t Modulation;
 };
+
+// The fill's Modulate of one pixel: round(t * c / 255) per channel, in its 16-bit arithmetic
+// (the texel's byte times 256, the high half of the product, and the wrap of its sums).
+inline std::uint32_t Modulated(std::uint32_t texel, std::uint64_t modulation) {
+    std::uint32_t out = 0xFF000000u;
+    for (int i = 0; i < 3; ++i) {
+        const std::uint32_t t = ((texel >> (8 * i)) & 0xFFu) << 8, c = std::uint32_t(modulation >> (16 * i)) & 0xFFFFu;
+        const std::uint16_t y = std::uint16_t(((t * c) >> 16) + 128);
+        out |= std::uint32_t(std::uint16_t(y + (y >> 8)) >> 8) << (8 * i);
+    }
+    return out;
+}
 
 // What Setup_Small_Triangles_Fast answers for lane j: Count[j] (0 or 1) drawn, as Triangle[j], or
 // as Pixel[j] for the lanes in One_Pixel_Lanes (each drawn).
@@ -76,5 +92,5 @@ inline void Paint_One_Pixel(Back_Buffer& target, const Depth_Test& depth, const 
         if (!raster::Depth_Passes(depth.Func, p.Z, *stored)) return;
         if (depth.Write) *stored = p.Z;
     }
-    target.Pixels.data()[at] = p.Color;
+    target.Pixels.data()[at] = p.Texel != nullptr ? Modulated(*p.Texel, p.Modulation) : p.Color;
 }

@@ -438,19 +438,6 @@ inline __m128i Pack_Color(const Color16& c) {
                         _mm_set1_epi32(int(0xFF000000u)));
 }
 
-// The fill's Modulate of four pixels: round(t * c / 255) per channel in 16-bit lanes.
-inline __m128i Modulate_Half(__m128i t, __m128i c) {
-    const __m128i y = _mm_add_epi16(_mm_mulhi_epu16(t, c), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(y, _mm_srli_epi16(y, 8)), 8);
-}
-
-inline __m128i Modulate(__m128i texels, const Color16& c) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i lo = Modulate_Half(_mm_unpacklo_epi8(zero, texels), c.lo);
-    const __m128i hi = Modulate_Half(_mm_unpackhi_epi8(zero, texels), c.hi);
-    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u)));
-}
-
 // The fill's Wrapped_Texel in four lanes.
 inline __m128 Wrapped_Texel(__m128 t, float size) {
     t = _mm_min_ps(_mm_max_ps(t, _mm_setzero_ps()), _mm_set1_ps(raster::Max_Coordinate));  // NaN to 0
@@ -464,8 +451,8 @@ inline __m128i Lane_Mask(unsigned lanes) {
     return _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(int(lanes)), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128());
 }
 
-// The fill's texel of each lane's pixel (Sample), fetched for the lanes in `fetch` only.
-__m128i Texels_At_Pixel(const Planes4& p, const raster::Texture_View& tex, const Pixel_Place4& at, unsigned fetch) {
+// Where the fill's texel of each lane's pixel lies in the texture (Sample's index).
+__m128i Texel_Index(const Planes4& p, const raster::Texture_View& tex, const Pixel_Place4& at) {
     const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), At_Pixel(p.q, at));
     const __m128 u = _mm_mul_ps(At_Pixel(p.uq, at), inv), v = _mm_mul_ps(At_Pixel(p.vq, at), inv);
     __m128i index;
@@ -477,10 +464,33 @@ __m128i Texels_At_Pixel(const Planes4& p, const raster::Texture_View& tex, const
         const __m128 column = Wrapped_Texel(u, tex.Width), row = Wrapped_Texel(v, tex.Height);
         index = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(row, _mm_set1_ps(tex.Width)), column));
     }
-    // Gathered in the register: texels stored lane by lane and read back whole would wait for
-    // the stores to drain.
-    return _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(tex.Texels), index,
-                                    Lane_Mask(fetch), 4);
+    return index;
+}
+
+// Per 64-bit lane of a Color16 half (pixels 0 and 1, or 2 and 3), the 32-bit lane mask m's.
+inline Color16 Pixel_Masks(__m128i m) {
+    return Color16{_mm_unpacklo_epi32(m, m), _mm_unpackhi_epi32(m, m)};
+}
+
+// A textured one-pixel answer's texel is not read here: the set-up of four would wait for it.
+// It is fetched ahead and read when the pixel is painted, a group later, with the colour it is
+// modulated by as the fill holds it (16 bits a channel).
+void Textured_Pixels(const Planes4& p, const raster::Texture_View& tex, const Pixel_Place4& at, unsigned paints,
+                     const std::uint32_t* (&texel)[4], std::uint64_t (&modulation)[4]) {
+    const unsigned gouraud = paints & unsigned(p.gouraud);
+    Color16 by = Flat_Color16(p.flat);
+    if (gouraud != 0) {
+        const Color16 lit = Gouraud_At_Pixel(p, at), pick = Pixel_Masks(Lane_Mask(gouraud));
+        by = Color16{_mm_blendv_epi8(by.lo, lit.lo, pick.lo), _mm_blendv_epi8(by.hi, lit.hi, pick.hi)};
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(modulation), by.lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(modulation + 2), by.hi);
+    alignas(16) std::int32_t index[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), Texel_Index(p, tex, at));
+    for (int j = 0; j < 4; ++j) {
+        texel[j] = (paints >> j) & 1 ? tex.Texels + index[j] : nullptr;
+        if (texel[j] != nullptr) _mm_prefetch(reinterpret_cast<const char*>(texel[j]), _MM_HINT_T0);
+    }
 }
 
 // The one pixel of each lane in `lanes` whose run r[j] paints at most one: where it lies, and its
@@ -509,16 +519,15 @@ void One_Pixels(const Planes4& p, const Small_Run* const (&r)[4], const raster::
     }
     at.column = _mm_cvtepi32_ps(columns);
     for (int k = 0; k < 3; ++k) at.down[k] = _mm_castsi128_ps(_mm_cmpgt_epi32(d, _mm_set1_epi32(k)));
-    const __m128i gouraud_lanes = Lane_Mask(unsigned(p.gouraud));
     // Each lane's colour, flat or Gouraud; a lit mesh's are all Gouraud, a flat one's all flat.
-    const bool any_flat = (paints & ~unsigned(p.gouraud)) != 0, any_gouraud = (paints & unsigned(p.gouraud)) != 0;
+    const bool any_gouraud = (paints & unsigned(p.gouraud)) != 0;
     __m128i color = p.flat;
+    const std::uint32_t* texel[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::uint64_t modulation[4] = {0, 0, 0, 0};
     if (texture != nullptr) {
-        const __m128i texels = Texels_At_Pixel(p, *texture, at, paints);
-        if (any_flat) color = Modulate(texels, Flat_Color16(p.flat));
-        if (any_gouraud) color = _mm_blendv_epi8(color, Modulate(texels, Gouraud_At_Pixel(p, at)), gouraud_lanes);
+        Textured_Pixels(p, *texture, at, paints, texel, modulation);
     } else if (any_gouraud) {
-        color = _mm_blendv_epi8(color, Pack_Color(Gouraud_At_Pixel(p, at)), gouraud_lanes);
+        color = _mm_blendv_epi8(color, Pack_Color(Gouraud_At_Pixel(p, at)), Lane_Mask(unsigned(p.gouraud)));
     }
     alignas(16) std::uint32_t colors[4];
     alignas(16) float z[4] = {0, 0, 0, 0};
@@ -527,7 +536,7 @@ void One_Pixels(const Planes4& p, const Small_Run* const (&r)[4], const raster::
     for (unsigned m = lanes; m != 0; m &= m - 1) {
         const int j = __builtin_ctz(m);
         out[j] = One_Pixel{l.x_first[j] + column[j], l.y_first[j] + r[j]->first_row + down[j], colors[j], z[j],
-                           ((paints >> j) & 1) != 0};
+                           ((paints >> j) & 1) != 0, texel[j], modulation[j]};
     }
 }
 
