@@ -156,27 +156,6 @@ inline void Load_Corners(const raster::Snapped_Corner* corners, const std::uint3
     code = _mm256_and_si256(y_code, _mm256_set1_epi32(0xFF));
 }
 
-// All ones for the triangles wound clockwise with a non-zero area: area - 1 >= 0, where area is
-// (x1 - x0)(y2 - y0) - (x2 - x0)(y1 - y0), twice the signed area of the snapped corners.
-//
-// When every one of the eight has its corners less than Narrow_Units apart on both axes, the
-// 32-bit lanes are exact: each difference above has a size of at most 2^15 - 1, so each product
-// is below 2^30 in size and their difference below 2^31, and area - 1 is at least -2^31 + 1.
-// Otherwise (guard-band corners reach 2^22 units) the products take 64-bit lanes.
-constexpr std::int32_t Narrow_Units = 1 << 15;  // 128 pixels
-
-__m256i Front(const Corners& c, __m256i x_hi, __m256i x_lo, __m256i y_hi, __m256i y_lo) {
-    const __m256i ax = _mm256_sub_epi32(c.x[1], c.x[0]), ay = _mm256_sub_epi32(c.y[2], c.y[0]);
-    const __m256i bx = _mm256_sub_epi32(c.x[2], c.x[0]), by = _mm256_sub_epi32(c.y[1], c.y[0]);
-    const __m256i span = _mm256_max_epi32(_mm256_sub_epi32(x_hi, x_lo), _mm256_sub_epi32(y_hi, y_lo));
-    if (_mm256_testz_si256(_mm256_cmpgt_epi32(span, Set(Narrow_Units - 1)), Set(-1))) {
-        const __m256i area = _mm256_sub_epi32(_mm256_mullo_epi32(ax, ay), _mm256_mullo_epi32(bx, by));
-        return _mm256_cmpgt_epi32(area, _mm256_setzero_si256());
-    }
-    const Wide area = Minus(Product(ax, ay), Product(bx, by));
-    return Not(Negative(Minus(area, Product(Set(1), Set(1)))));
-}
-
 // Triangles i..i+7: the mask of those kept, and the rows of their pixel boxes.
 int Cull_Eight(const Back_Buffer& target, const raster::Snapped_Corner* corners, const std::uint32_t* index,
                __m256i& first_row, __m256i& last_row, __m256i& clipped) {
@@ -192,14 +171,15 @@ int Cull_Eight(const Back_Buffer& target, const raster::Snapped_Corner* corners,
     clipped = _mm256_andnot_si256(
         dropped, Not(_mm256_cmpeq_epi32(_mm256_and_si256(any, Set(raster::Outside_Guard)), zero)));
 
-    const __m256i x_lo = Min3(c.x[0], c.x[1], c.x[2]), x_hi = Max3(c.x[0], c.x[1], c.x[2]);
-    const __m256i y_lo = Min3(c.y[0], c.y[1], c.y[2]), y_hi = Max3(c.y[0], c.y[1], c.y[2]);
-    const __m256i front = Front(c, x_hi, x_lo, y_hi, y_lo);
+    // Clockwise with a non-zero area: area - 1 >= 0.
+    const Wide area = Minus(Product(_mm256_sub_epi32(c.x[1], c.x[0]), _mm256_sub_epi32(c.y[2], c.y[0])),
+                            Product(_mm256_sub_epi32(c.x[2], c.x[0]), _mm256_sub_epi32(c.y[1], c.y[0])));
+    const __m256i front = Not(Negative(Minus(area, Product(Set(1), Set(1)))));
     // The pixel box: centres from ceil(lo / 256) to floor(hi / 256), inside the surface.
-    const __m256i x_first = _mm256_max_epi32(zero, _mm256_srai_epi32(_mm256_add_epi32(x_lo, Set(255)), 8));
-    const __m256i x_last = _mm256_min_epi32(Set(target.Width - 1), _mm256_srai_epi32(x_hi, 8));
-    first_row = _mm256_max_epi32(zero, _mm256_srai_epi32(_mm256_add_epi32(y_lo, Set(255)), 8));
-    last_row = _mm256_min_epi32(Set(target.Height - 1), _mm256_srai_epi32(y_hi, 8));
+    const __m256i x_first = _mm256_max_epi32(zero, _mm256_srai_epi32(_mm256_add_epi32(Min3(c.x[0], c.x[1], c.x[2]), Set(255)), 8));
+    const __m256i x_last = _mm256_min_epi32(Set(target.Width - 1), _mm256_srai_epi32(Max3(c.x[0], c.x[1], c.x[2]), 8));
+    first_row = _mm256_max_epi32(zero, _mm256_srai_epi32(_mm256_add_epi32(Min3(c.y[0], c.y[1], c.y[2]), Set(255)), 8));
+    last_row = _mm256_min_epi32(Set(target.Height - 1), _mm256_srai_epi32(Max3(c.y[0], c.y[1], c.y[2]), 8));
     const __m256i empty = _mm256_or_si256(_mm256_cmpgt_epi32(x_first, x_last), _mm256_cmpgt_epi32(first_row, last_row));
     const __m256i candidate =
         _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(dropped, clipped), empty), front);
@@ -211,8 +191,9 @@ int Cull_Eight(const Back_Buffer& target, const raster::Snapped_Corner* corners,
     __m256i kept = _mm256_or_si256(clipped, _mm256_andnot_si256(few, candidate));
     if (!_mm256_testz_si256(few, few)) {
         const __m256i px = _mm256_slli_epi32(x_first, 8), py = _mm256_slli_epi32(first_row, 8);
-        const __m256i near = _mm256_and_si256(_mm256_cmpgt_epi32(Set(Near_Units), _mm256_sub_epi32(x_hi, x_lo)),
-                                              _mm256_cmpgt_epi32(Set(Near_Units), _mm256_sub_epi32(y_hi, y_lo)));
+        const __m256i near = _mm256_and_si256(
+            _mm256_cmpgt_epi32(Set(Near_Units), _mm256_sub_epi32(Max3(c.x[0], c.x[1], c.x[2]), Min3(c.x[0], c.x[1], c.x[2]))),
+            _mm256_cmpgt_epi32(Set(Near_Units), _mm256_sub_epi32(Max3(c.y[0], c.y[1], c.y[2]), Min3(c.y[0], c.y[1], c.y[2]))));
         if (_mm256_testc_si256(near, few)) {  // every small box's triangle near: 32 bits will do
             const Near_Edge edges[3] = {Near_Edge_Of(c.x[1], c.y[1], c.x[2], c.y[2], px, py),
                                         Near_Edge_Of(c.x[2], c.y[2], c.x[0], c.y[0], px, py),

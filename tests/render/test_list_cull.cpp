@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -103,20 +102,6 @@ TEST(List_Cull, VectorCullKeepsWhatTheScalarCullKeeps) {
         const auto far = std::uint32_t(l.vertices.size());
         l.vertices.insert(l.vertices.end(), {Corner_At(-1000, -950), Corner_At(1.9f, -950), Corner_At(1.9f, 1.9f)});
         l.indices.insert(l.indices.begin(), {far, far + 1, far + 2});
-        // Two groups of eight ahead of it, each of small triangles but for a right triangle and its
-        // mirror: legs of 2^15 - 1 units (the widest whose winding 32-bit lanes still give), then
-        // legs of 200 pixels, whose doubled area (2.6e9 units squared) wraps in 32 bits.
-        const auto wide = std::uint32_t(l.vertices.size());
-        for (const float leg : {32767.0f / 256, 200.0f})
-            l.vertices.insert(l.vertices.end(), {Corner_At(0.5f, 0.5f), Corner_At(0.5f + leg, 0.5f), Corner_At(0.5f, 0.5f + leg)});
-        l.vertices.insert(l.vertices.end(), {Corner_At(2, 2), Corner_At(3.5f, 2), Corner_At(2, 3.5f)});
-        std::vector<std::uint32_t> groups;
-        for (std::uint32_t g = 0; g < 2; ++g) {
-            const std::uint32_t a = wide + 3 * g, small = wide + 6;
-            groups.insert(groups.end(), {a, a + 1, a + 2, a, a + 2, a + 1});
-            for (std::uint32_t k = 0; k < 6; ++k) groups.insert(groups.end(), {small, small + 1, small + 2});
-        }
-        l.indices.insert(l.indices.begin(), groups.begin(), groups.end());
         std::vector<raster::Snapped_Corner> corners(l.vertices.size()), scalar(l.vertices.size());
         Snap_Corners_Fast(target, c.textured, c.depth, l.vertices.data(), 0, l.vertices.size(), corners.data());
         raster::Snap_Corners(target, c.textured, c.depth, l.vertices.data(), 0, l.vertices.size(), scalar.data());
@@ -134,17 +119,11 @@ TEST(List_Cull, VectorCullKeepsWhatTheScalarCullKeeps) {
                 }
             }
         }
-        for (const auto& [first, end] : {std::pair{0u, 3000u}, std::pair{3u, 2990u}, std::pair{5u, 12u}, std::pair{8u, 9u},
-                                         std::pair{0u, 16u}}) {
+        for (const auto& [first, end] : {std::pair{0u, 3000u}, std::pair{3u, 2990u}, std::pair{5u, 12u}, std::pair{8u, 9u}}) {
             std::vector<raster::Kept_Triangle> scalar(end - first), vector(end - first);
             scalar.resize(raster::Cull_Triangles(target, corners.data(), l.indices.data(), first, end, scalar.data()));
             vector.resize(Cull_Triangles_Fast(target, corners.data(), l.indices.data(), first, end, vector.data()));
             EXPECT_EQ(Kept_Text(vector), Kept_Text(scalar)) << c.width << " x " << c.height << ", " << first;
-            if (end == 16) {  // the wide triangles kept, their mirrors turned away
-                EXPECT_EQ(scalar.front().Triangle, 0u);
-                EXPECT_TRUE(std::any_of(scalar.begin(), scalar.end(), [](const auto& k) { return k.Triangle == 8; }));
-                EXPECT_FALSE(std::any_of(scalar.begin(), scalar.end(), [](const auto& k) { return k.Triangle == 1 || k.Triangle == 9; }));
-            }
             dropped += (end - first) - scalar.size();
             kept_any += scalar.size();
         }
