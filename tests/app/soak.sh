@@ -233,6 +233,16 @@ for file in "${bad[@]}"; do
   open_bad_file "$file"
   check_alive "the first bad files"
 done
+# Likewise a drag with each button, the sliders and the switches once: a loaded run's first
+# rounds can take longer than its warm-up, and the third button's first drag would then land
+# after it.
+for button in 1 2 3; do
+  drag_everywhere "$button"
+  check_alive "the first drags"
+done
+every_slider
+every_switch
+check_alive "the first sliders and switches"
 start=$(date +%s)
 deadline=$((start + seconds))
 rounds=0
