@@ -42,7 +42,7 @@ void Check_Loads(const std::string& root, const std::string& name, int faces) {
 // mesh's one check before it was written, so a file holding exactly the bytes written for it
 // loads as that mesh: comparing the bytes piece by piece proves as much as loading it again,
 // without a second copy of the mesh's arrays in fresh memory.
-void Check_Mesh_Loads(const std::string& root, const std::string& file_name, const Mesh& written) {
+void Check_Mesh_Written(const std::string& root, const std::string& file_name, const Mesh& written) {
     std::string error;
     const std::string path = (std::filesystem::path(root) / "Models" / file_name).string();
     if (!Mesh_File_Holds(path, written, error))
@@ -115,7 +115,7 @@ void Write_Mesh_Stage(const Import_Mesh& geometry, Reduction& faces, const std::
     // The disk takes the file's tens of megabytes while the check reads them back and the child
     // ends; the flush before the finished file's rename then has little left to wait for.
     Start_Writing_To_Disk(mesh_path.c_str());
-    Check_Mesh_Loads(root, Model_File_Name(options), mesh);
+    Check_Mesh_Written(root, Model_File_Name(options), mesh);
     report.Vertices = Vertex_Count(mesh);
     report.Two_Sided = mesh.Two_Sided;
 }
