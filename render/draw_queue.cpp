@@ -412,11 +412,11 @@ Strips_Of Strips_Kept_In(const raster::Kept_Triangle& k) {
     return first == last ? Strips_Of::One : first + 1 == last ? Strips_Of::Two : Strips_Of::More;
 }
 
-// A kept triangle's pool entry.
-void Keep(const List_Draw& list, const raster::Kept_Triangle& k, Pool_Entry& out) {
+// A kept triangle's pool entry, made once and stored into each strip list it goes to (storing
+// a second copy from the values rather than reading back the entry just written).
+Pool_Entry Entry_Of(const List_Draw& list, const raster::Kept_Triangle& k) {
     const std::uint32_t* corner = list.Index + 3 * std::size_t(k.Triangle);
-    for (int i = 0; i < 3; ++i) out.Corner[i] = corner[i];
-    out.Kept = k;
+    return Pool_Entry{{corner[0], corner[1], corner[2]}, k};
 }
 
 // Chunk `chunk`, culled by thread t, and its kept triangles into the pool, sorted by strips.
@@ -451,13 +451,13 @@ void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk, int t) {
         const raster::Kept_Triangle& k = kept[j];
         const Strips_Of strips = Strips_Kept_In(k);
         if (strips == Strips_Of::More) {
-            Keep(list, k, pool[next_across++]);
+            pool[next_across++] = Entry_Of(list, k);
             continue;
         }
         const std::uint32_t s = std::uint32_t(k.First_Row / Strip_Rows);
-        Pool_Entry& at = pool[count[s]++];
-        Keep(list, k, at);
-        if (strips == Strips_Of::Two) pool[count[s + 1]++] = at;
+        const Pool_Entry entry = Entry_Of(list, k);
+        pool[count[s]++] = entry;
+        if (strips == Strips_Of::Two) pool[count[s + 1]++] = entry;
     }
 }
 
