@@ -145,6 +145,8 @@ void BM_Mesh_Frame(benchmark::State& state, std::int64_t triangles, int threads)
     state.counters["threads"] = Draw_Threads(*f.renderer.Device->Queue);
     state.counters["drawn"] = double(f.view.Drawn);
     state.counters["pixels"] = double(Covered_Pixels(f.renderer.Device->Target.Pixels));
+    // Triangles of both eyes left out unread as certainly facing away.
+    state.counters["skipped"] = double(f.view.Eye_Skipped[0] + f.view.Eye_Skipped[1]);
 }
 
 void BM_Mesh_Corners(benchmark::State& state, std::int64_t triangles, int threads, bool flat) {

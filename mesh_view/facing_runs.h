@@ -1,0 +1,23 @@
+#pragma once
+// Inside mesh_view/: runs of a view's triangles that an eye certainly sees from behind, so that
+// the eye's list skips them without the device reading a corner of them.
+//   Make_Facing_Runs(view, order, count)    at load, from the index order as drawn (one side,
+//                                           `count` indices): each run's bounding ball and
+//                                           cone of normals; view.Ranges gets its room here
+//   Kept_Ranges(view, v, eye)               each eye of each frame: view.Ranges filled with the
+//                                           runs to draw, both sides, in the list's order;
+//                                           returns how many ranges
+// A run is left out only when every triangle in it is certain to come out clockwise-culled from
+// the device's own snapped corners (the bound is written above Certainly_Hidden in
+// facing_runs.cpp); where in doubt a run is drawn, so the pixels are those of the whole list.
+// Nothing here allocates per frame. Errors: none; a run the load cannot bound (a triangle
+// without area, normals spread over a half sphere) is always drawn.
+
+#include <cstdint>
+
+#include "mesh_view/mesh_view.h"
+
+inline constexpr std::uint32_t Facing_Run_Triangles = 64;
+
+void Make_Facing_Runs(Mesh_View& view, const std::uint32_t* order, std::size_t count);
+std::uint32_t Kept_Ranges(Mesh_View& view, const Mesh_Projection& v, int eye);
