@@ -135,6 +135,7 @@ struct Mesh_Frame_Setup {
 void BM_Mesh_Frame(benchmark::State& state, std::int64_t triangles, int threads) {
     Mesh_Frame_Setup f(triangles, threads);
     if (!f.error.empty()) return state.SkipWithError(f.error.c_str());
+    if (getenv("NOSKIP")) f.view.Skip_Hidden_Runs = false;
     // The first frame faults in the device's fresh buffers; llvmpipe's child draws its first
     // frame untimed too, so both sides time frames as the window draws them while turning.
     Draw_Mesh_Scene(*f.scene, f.view, f.renderer);

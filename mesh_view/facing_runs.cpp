@@ -74,8 +74,8 @@ Facing_Run Bound_Run(const Mesh_View& view, const std::uint32_t* order, std::siz
                      {axis.x, axis.y, axis.z},
                      cos,
                      std::sqrt(1 - cos * cos),
-                     thin * (1 - 1e-12),
-                     least * (1 - 1e-12),
+                     1 / (thin * (1 - 1e-12)),
+                     1 / (least * (1 - 1e-12)),
                      true};
     return run;
 }
@@ -85,6 +85,7 @@ Facing_Run Bound_Run(const Mesh_View& view, const std::uint32_t* order, std::siz
 constexpr double Float_Unit = 1.0 / (1 << 24);  // float32's relative rounding, 2^-24
 constexpr double Snap_Error = 1.0 / 512;        // the device's snap to 1/256 pixel, at most half a step
 constexpr double Guard = 16000;                 // pixels; the device clips corners beyond 16384
+constexpr double Sqrt2 = 1.4142135623730951, Sqrt3 = 1.7320508075688772;
 
 // What a frame's turn and an eye's camera give every run's test.
 struct Eye_Bound {
@@ -153,40 +154,48 @@ bool Eye_Bound_Of(const Mesh_Projection& v, int eye, Eye_Bound& e) {
 //    |u|_1 <= sqrt2 L |p1 - p0| and the error is at most 2 sqrt2 delta L (|e1| + |e2|) + 8 delta^2.
 // 3. Per run. With |N| >= Thin (|e1| + |e2|) and |N| >= Least for each triangle, the triangle is
 //    culled when X |N| > P (|e1| + |e2|) + Q, X = F^2 det M H / Dmax^3, P = 2 sqrt2 delta L,
-//    Q = 8 delta^2; it suffices that X > P / Thin + Q / Least. The test asks for twice that
+//    Q = 8 delta^2; it suffices that X > P / Thin + Q / Least (the run holds their reciprocals). The test asks for twice that
 //    (the margin covers the double arithmetic of the load and of this test, some 1e-15 relative).
 // The ball must also lie in front of the camera and its corners inside the guard band, where
 // the device decides from the snapped corners alone (a corner beyond the band is clipped and
 // the set-up decides).
 bool Certainly_Hidden(const Facing_Run& run, const Eye_Bound& e, bool back) {
-    if (!run.Bounded) return false;
     const Vec c{run.Centre[0], run.Centre[1], run.Centre[2]};
+    // Facing first, without a root: it turns away half the runs of each side. h > 0 is
+    // along cos - R > across sin, both sides positive.
+    const Vec d = Minus(c, e.Model_Camera);
+    const double along = (back ? -1 : 1) * Dot(d, Vec{run.Axis[0], run.Axis[1], run.Axis[2]});
+    const double ahead = along * run.Cos - run.Radius;
+    const double across_squared = std::max(0.0, Dot(d, d) - along * along);
+    if (!(ahead > 0) || !(ahead * ahead > across_squared * run.Sin * run.Sin)) return false;
+    const double h = ahead - std::sqrt(across_squared) * run.Sin;
+    if (!(h > 0)) return false;
     const auto& m = e.M;
     const Vec q{m[0][0] * c.x + m[0][1] * c.y + m[0][2] * c.z, m[1][0] * c.x + m[1][1] * c.y + m[1][2] * c.z,
                 m[2][0] * c.x + m[2][1] * c.y + m[2][2] * c.z};
     const double turned_radius = e.Norm * run.Radius;
     const double d_centre = e.Camera.z - q.z;
     const double d_min = d_centre - turned_radius, d_max = d_centre + turned_radius;
-    if (!(d_min > 1e-3 * (d_centre + turned_radius))) return false;  // the ball reaches the camera
-    const double lateral = std::hypot(e.Camera.x - q.x, e.Camera.y - q.y) + turned_radius;
-    const double w = lateral / d_min;
+    if (!(d_min > 1e-3 * d_max)) return false;  // the ball reaches the camera
+    const double to_x = e.Camera.x - q.x, to_y = e.Camera.y - q.y;
+    const double lateral = std::sqrt(to_x * to_x + to_y * to_y) + turned_radius;
+    const double near = 1 / d_min;
+    const double w = lateral * near;
     const double offset = e.F * w;  // pixels, the most any corner lies from the centre
     const double screen = e.Centre + offset;
     if (!(screen < Guard)) return false;
-    const Vec d = Minus(c, e.Model_Camera);
-    const double along = back ? -Dot(d, Vec{run.Axis[0], run.Axis[1], run.Axis[2]})
-                              : Dot(d, Vec{run.Axis[0], run.Axis[1], run.Axis[2]});
-    const double across = std::sqrt(std::max(0.0, Dot(d, d) - along * along));
-    const double h = along * run.Cos - across * run.Sin - run.Radius;
-    if (!(h > 0)) return false;
-    const double slope = e.F / d_min * std::sqrt(1 + w * w);  // pixels per turned unit
-    const double largest = std::max({std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)}) + run.Radius;
+    const double slope = e.F * near * std::sqrt(1 + w * w);  // pixels per turned unit
+    const double largest = std::max(std::max(std::fabs(c.x), std::fabs(c.y)), std::fabs(c.z)) + run.Radius;
     const double turn_error = 4 * Float_Unit * e.Row_Sum * largest;
-    const double delta = Snap_Error + std::sqrt(3.0) * slope * turn_error + 4 * Float_Unit * offset +
-                         Float_Unit * screen;
+    const double delta = Snap_Error + Sqrt3 * slope * turn_error + 4 * Float_Unit * offset + Float_Unit * screen;
     const double x = e.F * e.F * e.Det * h / (d_max * d_max * d_max);
-    const double p = 2 * std::sqrt(2.0) * delta * e.Norm * slope, qq = 8 * delta * delta;
-    return x > 2 * (p / run.Thin + qq / run.Least);
+    const double p = 2 * Sqrt2 * delta * e.Norm * slope, qq = 8 * delta * delta;
+    return x > 2 * (p * run.Inverse_Thin + qq * run.Inverse_Least);
+}
+
+// The bit of view.Hidden that says eye k leaves a run out on one side.
+constexpr std::uint8_t Hidden_Bit(int eye, std::uint32_t side) {
+    return std::uint8_t(1u << (2 * eye + int(side)));
 }
 
 // Appends triangles first..first + count - 1 to the ranges, joined to the last when they follow it.
@@ -206,30 +215,52 @@ void Make_Facing_Runs(Mesh_View& view, const std::uint32_t* order, std::size_t c
     for (std::size_t r = 0; r < runs; ++r)
         view.Runs[r] = Bound_Run(view, order, r * Facing_Run_Triangles,
                                  std::min(triangles, (r + 1) * Facing_Run_Triangles));
+    view.Hidden.assign(runs, 0);
     view.Ranges.resize(runs * (view.Two_Sided ? 2 : 1));
 }
 
-std::uint32_t Kept_Ranges(Mesh_View& view, const Mesh_Projection& v, int eye) {
+void Mark_Hidden_Runs(Mesh_View& view, IDirect3DDevice8& device, const Mesh_Projection& v, int first_eye,
+                      int last_eye) {
+    Eye_Bound bounds[Eye_Count];
+    bool bounded[Eye_Count] = {};
+    bool any = false;
+    for (int k = first_eye; k <= last_eye; ++k) any = (bounded[k] = Eye_Bound_Of(v, k, bounds[k])) || any;
+    if (!view.Skip_Hidden_Runs || !any) {
+        std::fill(view.Hidden.begin(), view.Hidden.end(), std::uint8_t{0});
+        return;
+    }
+    const std::uint32_t sides = view.Two_Sided ? 2 : 1;
+    auto mark = [&](std::uint64_t first, std::uint64_t end) {
+        for (std::uint64_t r = first; r < end; ++r) {
+            const Facing_Run& run = view.Runs[r];
+            std::uint8_t bits = 0;
+            if (run.Bounded)
+                for (int k = first_eye; k <= last_eye; ++k)
+                    for (std::uint32_t side = 0; side < sides && bounded[k]; ++side)
+                        if (Certainly_Hidden(run, bounds[k], side == 1)) bits |= Hidden_Bit(k, side);
+            view.Hidden[r] = bits;
+        }
+    };
+    Share_Work(device, view.Runs.size(), mark);
+}
+
+std::uint32_t Kept_Ranges(Mesh_View& view, int eye) {
     const auto triangles = std::uint32_t(view.Triangles);
     const std::uint32_t sides = view.Two_Sided ? 2 : 1;
     Triangle_Range* ranges = view.Ranges.data();
     std::uint32_t n = 0;
-    Eye_Bound e;
-    if (!view.Skip_Hidden_Runs || view.Runs.empty() || !Eye_Bound_Of(v, eye, e)) {
-        ranges[n++] = Triangle_Range{0, triangles * sides};
-        view.Eye_Skipped[eye] = 0;
-        return n;
-    }
     std::uint64_t skipped = 0;
-    for (std::uint32_t side = 0; side < sides; ++side)
+    for (std::uint32_t side = 0; side < sides; ++side) {
+        const std::uint8_t bit = Hidden_Bit(eye, side);
         for (std::size_t r = 0; r < view.Runs.size(); ++r) {
             const auto first = std::uint32_t(r * Facing_Run_Triangles);
             const std::uint32_t count = std::min(Facing_Run_Triangles, triangles - first);
-            if (Certainly_Hidden(view.Runs[r], e, side == 1))
+            if (view.Hidden[r] & bit)
                 skipped += count;
             else
                 Add_Range(ranges, n, side * triangles + first, count);
         }
+    }
     view.Eye_Skipped[eye] = skipped;
     return n;
 }

@@ -3,10 +3,12 @@
 // the eye's list skips them without the device reading a corner of them.
 //   Make_Facing_Runs(view, order, count)    at load, from the index order as drawn (one side,
 //                                           `count` indices): each run's bounding ball and
-//                                           cone of normals; view.Ranges gets its room here
-//   Kept_Ranges(view, v, eye)               each eye of each frame: view.Ranges filled with the
-//                                           runs to draw, both sides, in the list's order;
-//                                           returns how many ranges
+//                                           cone of normals; the room of the two below
+//   Mark_Hidden_Runs(view, device, v, first_eye, last_eye)   each frame, before its lists: for
+//                                           those eyes, which runs each side may leave out
+//                                           (view.Hidden), on the device's threads
+//   Kept_Ranges(view, eye)                  each eye: view.Ranges filled with the runs to draw,
+//                                           both sides, in the list's order; returns how many
 // A run is left out only when every triangle in it is certain to come out clockwise-culled from
 // the device's own snapped corners (the bound is written above Certainly_Hidden in
 // facing_runs.cpp); where in doubt a run is drawn, so the pixels are those of the whole list.
@@ -17,7 +19,9 @@
 
 #include "mesh_view/mesh_view.h"
 
-inline constexpr std::uint32_t Facing_Run_Triangles = 64;
+inline constexpr std::uint32_t Facing_Run_Triangles = 32;
 
 void Make_Facing_Runs(Mesh_View& view, const std::uint32_t* order, std::size_t count);
-std::uint32_t Kept_Ranges(Mesh_View& view, const Mesh_Projection& v, int eye);
+void Mark_Hidden_Runs(Mesh_View& view, IDirect3DDevice8& device, const Mesh_Projection& v, int first_eye,
+                      int last_eye);
+std::uint32_t Kept_Ranges(Mesh_View& view, int eye);

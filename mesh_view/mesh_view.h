@@ -85,12 +85,13 @@ static_assert(sizeof(Vector3) == 3 * sizeof(float) && alignof(Vector3) == aligno
 
 // A run of consecutive triangles of the list as bounded at load (facing_runs.h): every corner
 // lies within Radius of Centre, every triangle's unit normal n has n . Axis >= Cos (Sin the
-// cone's sine), and every triangle has twice its area at least Least and at least Thin times
-// the sum of its first corner's two edges (model units). Bounded false: never skipped.
+// cone's sine), and every triangle has twice its area at least 1 / Inverse_Least and at least
+// 1 / Inverse_Thin times the sum of its first corner's two edges (model units). Bounded false:
+// never skipped.
 struct Facing_Run {
     double Centre[3], Radius;
     double Axis[3], Cos, Sin;
-    double Thin, Least;
+    double Inverse_Thin, Inverse_Least;
     bool Bounded;
 };
 
@@ -116,6 +117,7 @@ struct Mesh_View {
     // The front triangles in runs, and room for an eye's ranges of runs to draw (both sides),
     // made at load; a frame's eye draws only the runs it may see (facing_runs.h).
     std::vector<Facing_Run> Runs;
+    std::vector<std::uint8_t> Hidden;         // per run, bit 2 eye + side: this frame leaves it out
     std::vector<Triangle_Range> Ranges;
     bool Skip_Hidden_Runs = true;               // false: every run drawn (the tests compare)
     std::uint64_t Eye_Skipped[Eye_Count] = {};  // triangles each eye of the last frame left unread

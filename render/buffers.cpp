@@ -185,13 +185,6 @@ std::int32_t SetIndices(IDirect3DDevice8& device, IDirect3DIndexBuffer8* buffer,
     return D3D_OK;
 }
 
-std::int32_t DrawIndexedPrimitive(IDirect3DDevice8& device, std::int32_t primitive_type,
-                                  std::uint32_t min_index, std::uint32_t num_vertices,
-                                  std::uint32_t start_index, std::uint32_t primitive_count) {
-    return DrawIndexedPrimitiveRanges(device, primitive_type, min_index, num_vertices, start_index, primitive_count,
-                                      nullptr, 0);
-}
-
 namespace {
 
 // Increasing, not overlapping, each inside the list of `triangles`.
@@ -205,13 +198,10 @@ bool Ranges_In_Order(const Triangle_Range* ranges, std::uint32_t count, std::uin
     return true;
 }
 
-}  // namespace
-
 // ranges null: the whole list.
-std::int32_t DrawIndexedPrimitiveRanges(IDirect3DDevice8& device, std::int32_t primitive_type,
-                                        std::uint32_t min_index, std::uint32_t num_vertices,
-                                        std::uint32_t start_index, std::uint32_t primitive_count,
-                                        const Triangle_Range* ranges, std::uint32_t range_count) {
+std::int32_t Draw_Indexed(IDirect3DDevice8& device, std::int32_t primitive_type, std::uint32_t min_index,
+                          std::uint32_t num_vertices, std::uint32_t start_index, std::uint32_t primitive_count,
+                          const Triangle_Range* ranges, std::uint32_t range_count) {
     if (ranges != nullptr && !Ranges_In_Order(ranges, range_count, primitive_count)) return D3DERR_INVALIDCALL;
     if (!device.In_Scene || device.Vertex_Format != Lit_Vertex_Format) return D3DERR_INVALIDCALL;
     if (primitive_type != D3DPT_TRIANGLELIST || device.Stream0 == nullptr || device.Indices == nullptr)
@@ -245,6 +235,23 @@ std::int32_t DrawIndexedPrimitiveRanges(IDirect3DDevice8& device, std::int32_t p
             Draw_Device_Triangle(device, base[at[0]], base[at[1]], base[at[2]]);
     }
     return D3D_OK;
+}
+
+}  // namespace
+
+std::int32_t DrawIndexedPrimitive(IDirect3DDevice8& device, std::int32_t primitive_type,
+                                  std::uint32_t min_index, std::uint32_t num_vertices,
+                                  std::uint32_t start_index, std::uint32_t primitive_count) {
+    return Draw_Indexed(device, primitive_type, min_index, num_vertices, start_index, primitive_count, nullptr, 0);
+}
+
+std::int32_t DrawIndexedPrimitiveRanges(IDirect3DDevice8& device, std::int32_t primitive_type,
+                                        std::uint32_t min_index, std::uint32_t num_vertices,
+                                        std::uint32_t start_index, std::uint32_t primitive_count,
+                                        const Triangle_Range* ranges, std::uint32_t range_count) {
+    const Triangle_Range none{0, 0};
+    return Draw_Indexed(device, primitive_type, min_index, num_vertices, start_index, primitive_count,
+                        range_count == 0 ? &none : ranges, range_count);
 }
 
 void Share_Buffer_Device_Work(IDirect3DDevice8& device, IDirect3DVertexBuffer8& buffer, std::uint64_t count,
