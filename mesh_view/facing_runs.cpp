@@ -59,21 +59,25 @@ Facing_Run Bound_Run(const Mesh_View& view, const std::uint32_t* order, std::siz
     const double sum_length = Length(sum);
     if (!(sum_length > 0)) return run;
     const Vec axis{sum.x / sum_length, sum.y / sum_length, sum.z / sum_length};
-    double cos = 1;
+    double cos = 1, thickness = 0;
     for (std::size_t t = first; t < end; ++t) {
         const std::uint32_t* c = order + 3 * t;
         const Vec p0 = Of(Drawn_Position(view, c[0]));
         const Vec n = Cross(Minus(Of(Drawn_Position(view, c[1])), p0), Minus(Of(Drawn_Position(view, c[2])), p0));
         cos = std::min(cos, Dot(n, axis) / Length(n));
+        for (int k = 0; k < 3; ++k)
+            thickness = std::max(thickness, std::fabs(Dot(Minus(Of(Drawn_Position(view, c[k])), centre), axis)));
     }
     // The double rounding of the sums above is far below these allowances (about 1e-16 relative).
     cos -= 1e-12;
     if (!(cos > 0)) return run;  // normals over a half sphere or more: some face every eye
+    const double sin = std::sqrt(1 - cos * cos);
     run = Facing_Run{{centre.x, centre.y, centre.z},
                      radius * (1 + 1e-12) + 1e-9,
+                     (thickness + radius * sin) * (1 + 1e-12) + 1e-9,
                      {axis.x, axis.y, axis.z},
                      cos,
-                     std::sqrt(1 - cos * cos),
+                     sin,
                      1 / (thin * (1 - 1e-12)),
                      1 / (least * (1 - 1e-12)),
                      true};
@@ -138,10 +142,14 @@ bool Eye_Bound_Of(const Mesh_Projection& v, int eye, Eye_Bound& e) {
 // culled whenever the exact cross product is below minus the most the errors can add.
 // 1. Facing. Every corner lies within R of the run's centre C and every unit normal n within the
 //    cone (axis a, cosine cos t); with d = C - m and f the angle between d and a, the least of
-//    d . n over the cone is |d| cos(f + t) = (d . a) cos t - |d x a| sin t when f + t <= pi, so
-//        h = (p0 - m) . n >= H = (d . a) cos t - |d x a| sin t - R
+//    d . n over the cone is |d| cos(f + t) = (d . a) cos t - |d x a| sin t when f + t <= pi.
+//    A corner is p = C + z a + w with w across the axis, |z| <= T (the run's thickness along
+//    the axis) and |w| <= R, and w . n is at most |w| times n's part across the axis, sin t, so
+//    (p - C) . n >= -(T + R sin t) = -S (the run's Spread), and
+//        h = (p0 - m) . n >= H = (d . a) cos t - |d x a| sin t - S
 //    (when f + t > pi that expression is no bound, but then it is negative and nothing is
-//    skipped). With H > 0 and Dmax = D(MC) + |M| R the farthest distance in the ball,
+//    skipped). A flat run's S is 0: it is left out as soon as the camera is behind its plane
+//    by more than the errors below. With H > 0 and Dmax = D(MC) + |M| R the farthest distance in the ball,
 //        -cross >= F^2 det M H |N| / Dmax^3.
 // 2. Errors. Each corner the device snaps lies within delta of its exact s on each axis:
 //    half a snap step, 1/512 pixel, plus the float rounding of the corner pass: the turn in float
@@ -165,7 +173,7 @@ bool Certainly_Hidden(const Facing_Run& run, const Eye_Bound& e, bool back) {
     // along cos - R > across sin, both sides positive.
     const Vec d = Minus(c, e.Model_Camera);
     const double along = (back ? -1 : 1) * Dot(d, Vec{run.Axis[0], run.Axis[1], run.Axis[2]});
-    const double ahead = along * run.Cos - run.Radius;
+    const double ahead = along * run.Cos - run.Spread;
     const double across_squared = std::max(0.0, Dot(d, d) - along * along);
     if (!(ahead > 0) || !(ahead * ahead > across_squared * run.Sin * run.Sin)) return false;
     const double h = ahead - std::sqrt(across_squared) * run.Sin;

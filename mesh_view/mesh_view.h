@@ -84,12 +84,12 @@ struct Vector3_Array {
 static_assert(sizeof(Vector3) == 3 * sizeof(float) && alignof(Vector3) == alignof(float));
 
 // A run of consecutive triangles of the list as bounded at load (facing_runs.h): every corner
-// lies within Radius of Centre, every triangle's unit normal n has n . Axis >= Cos (Sin the
-// cone's sine), and every triangle has twice its area at least 1 / Inverse_Least and at least
-// 1 / Inverse_Thin times the sum of its first corner's two edges (model units). Bounded false:
-// never skipped.
+// p lies within Radius of Centre, every triangle's unit normal n has n . Axis >= Cos (Sin the
+// cone's sine), (p - Centre) . n >= -Spread for all of them, and every triangle has twice its
+// area at least 1 / Inverse_Least and at least 1 / Inverse_Thin times the sum of its first
+// corner's two edges (model units). Bounded false: never skipped.
 struct Facing_Run {
-    double Centre[3], Radius;
+    double Centre[3], Radius, Spread;
     double Axis[3], Cos, Sin;
     double Inverse_Thin, Inverse_Least;
     bool Bounded;
