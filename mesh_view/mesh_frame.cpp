@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "mesh_view/corner_pass.h"
-#include "mesh_view/facing_runs.h"
 #include "mesh_view/mesh_view.h"
 #include "pipeline/pipeline.h"
 
@@ -37,19 +36,6 @@ bool Write_Corners(const Scene& scene, Mesh_View& view, IDirect3DDevice8& device
     return true;
 }
 
-// Eye k's list from the corners in the buffer: the runs of triangles it may see, in one draw.
-void Draw_Eye_List(Mesh_View& view, IDirect3DDevice8& device, int eye) {
-    const std::uint32_t sides = view.Two_Sided ? 2 : 1;
-    const auto triangles = std::uint32_t(view.Triangles * sides);
-    if (view.Ranges.empty()) {
-        DrawIndexedPrimitive(device, D3DPT_TRIANGLELIST, 0, view.Vertices * sides, 0, triangles);
-        return;
-    }
-    const std::uint32_t ranges = Kept_Ranges(view, eye);
-    DrawIndexedPrimitiveRanges(device, D3DPT_TRIANGLELIST, 0, view.Vertices * sides, 0, triangles,
-                               view.Ranges.data(), ranges);
-}
-
 // Recovery, clear, and for eyes first_eye..last_eye their corners and list; as the design's
 // frame, every result is ignored so that a failing call cannot stop the loop. A `stop` is asked
 // before each eye's list and before every eye's corners but the first; once it says yes, nothing
@@ -69,15 +55,17 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
     SetTexture(device, 0, scene.Texture_On ? renderer.Texture.get() : nullptr);
     SetIndices(device, view.Indices.get(), 0);
     SetStreamSource(device, 0, view.Corners.get(), sizeof(Lit_Vertex));
-    for (int k = 0; k < Eye_Count; ++k) view.Eye_Drawn[k] = 0, view.Eye_Skipped[k] = 0;
-    if (!view.Ranges.empty()) Mark_Hidden_Runs(view, device, v, first_eye, last_eye);
+    const std::uint32_t sides = view.Two_Sided ? 2 : 1;
+    for (int k = 0; k < Eye_Count; ++k) view.Eye_Drawn[k] = 0;
     bool written = false;  // this frame's corners are in the buffer: the next eye rewrites positions
     bool stopped = false;
     const auto stop_now = [stop, &stopped] { return stopped = stopped || (stop && (*stop)()); };
     for (int k = first_eye; k <= last_eye && !(k != first_eye && stop_now()); ++k) {
         const std::uint64_t before = Triangles_Drawn(device);
         written = Write_Corners(scene, view, device, v, k, !written, true);
-        if (written && !stop_now()) Draw_Eye_List(view, device, k);
+        if (written && !stop_now())
+            DrawIndexedPrimitive(device, D3DPT_TRIANGLELIST, 0, view.Vertices * sides, 0,
+                                 std::uint32_t(view.Triangles * sides));
         view.Eye_Drawn[k] = Triangles_Drawn(device) - before;
     }
     view.Drawn = Triangles_Drawn(device);
