@@ -144,6 +144,7 @@ long Page_Faults() {
 void BM_Mesh_Frame(benchmark::State& state, std::int64_t triangles, int threads) {
     Mesh_Frame_Setup f(triangles, threads);
     if (!f.error.empty()) return state.SkipWithError(f.error.c_str());
+    if (getenv("NOSKIP")) f.view.Skip_Hidden_Runs = false;
     // The first frame faults in the device's fresh buffers; llvmpipe's child draws its first
     // frame untimed too, so both sides time frames as the window draws them while turning.
     Draw_Mesh_Scene(*f.scene, f.view, f.renderer);
@@ -156,6 +157,7 @@ void BM_Mesh_Frame(benchmark::State& state, std::int64_t triangles, int threads)
     state.counters["threads"] = Draw_Threads(*f.renderer.Device->Queue);
     state.counters["drawn"] = double(f.view.Drawn);
     state.counters["pixels"] = double(Covered_Pixels(f.renderer.Device->Target.Pixels));
+    state.counters["skipped"] = double(f.view.Eye_Skipped[0] + f.view.Eye_Skipped[1]);
 }
 
 void BM_Mesh_Corners(benchmark::State& state, std::int64_t triangles, int threads, bool flat) {

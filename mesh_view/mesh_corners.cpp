@@ -11,6 +11,7 @@
 
 #include "mesh_view/corner_light.h"
 #include "mesh_view/corner_pass.h"
+#include "mesh_view/facing_runs.h"
 #include "render/avx2_code.h"
 
 namespace {
@@ -526,27 +527,41 @@ void Report_Written(const Corner_Job& job, std::uint32_t first, std::uint32_t en
 // which the device snaps while they are still in the cache.
 constexpr std::uint32_t Snap_Block = 1024;  // vertices
 
+// Vertices first..end - 1, block by block as `skip` says (null: all of them as `whole` says).
+void Write_Needed_Corners(const Corner_Job& job, std::uint32_t first, std::uint32_t end, bool whole,
+                          const Corner_Skip* skip) {
+    if (skip == nullptr) return Write_Own_Corners(job, first, end, whole);
+    for (std::uint32_t a = first; a < end;) {
+        const std::uint32_t block = a / Facing_Block_Vertices;
+        const std::uint32_t b = std::min(end, (block + 1) * Facing_Block_Vertices);
+        if (Block_Needed(job.view, block, skip->Eye))
+            Write_Own_Corners(job, a, b, whole || !Block_Needed(job.view, block, skip->Written_Eye));
+        a = b;
+    }
+}
+
 void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevice8& device,
                        const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors,
-                       IDirect3DVertexBuffer8* draw_buffer) {
+                       IDirect3DVertexBuffer8* draw_buffer, const Corner_Skip* skip) {
+    if (skip != nullptr && whole) skip = skip->Written_Eye < 0 ? skip : nullptr;
     const bool flat = scene.Lighting_On && !scene.Gouraud_Selected;
     const Vector3* normals = scene.Lighting_On ? view.Normals.data() : nullptr;
     Corner_Job job{view, v,      Corner_Light_Of(scene), eye, normals, view.Two_Sided ? view.Vertices : 0,
                    out,  vectors};
     // The flat pass below writes colours after the corners: the device then snaps at the draw.
     if (draw_buffer != nullptr && !(whole && flat)) {
-        auto snapped = [&job, whole](std::uint64_t first, std::uint64_t end, Buffer_Writes& writes) {
+        auto snapped = [&job, whole, skip](std::uint64_t first, std::uint64_t end, Buffer_Writes& writes) {
             for (std::uint64_t a = first; a < end; a += Snap_Block) {
                 const auto b = std::uint32_t(std::min<std::uint64_t>(a + Snap_Block, end));
-                Write_Own_Corners(job, std::uint32_t(a), b, whole);
+                Write_Needed_Corners(job, std::uint32_t(a), b, whole, skip);
                 Report_Written(job, std::uint32_t(a), b, writes);
             }
         };
         Share_Buffer_Work(device, *draw_buffer, view.Positions.size(), snapped);
         return;
     }
-    auto own = [&job, whole](std::uint64_t first, std::uint64_t end) {
-        Write_Own_Corners(job, std::uint32_t(first), std::uint32_t(end), whole);
+    auto own = [&job, whole, skip](std::uint64_t first, std::uint64_t end) {
+        Write_Needed_Corners(job, std::uint32_t(first), std::uint32_t(end), whole, skip);
     };
     Share_Work(device, view.Positions.size(), own);
     if (!whole || !flat) return;

@@ -17,6 +17,9 @@
 //                                                 buffer for the draw that follows: body(first,
 //                                                 end, writes) calls Wrote(writes, a, b) for each
 //                                                 run of records a..b - 1 it has just written
+//   DrawIndexedPrimitiveRanges(device, ..., ranges, n)   one indexed list drawn over some of its
+//                                                 triangles only (runs the caller knows are
+//                                                 culled left out), without a draw call a run
 //
 // Below them, the device layer: a software rasteriser of our own behind the device calls the rest
 // of the program makes.
@@ -242,6 +245,20 @@ std::int32_t SetIndices(IDirect3DDevice8& device, IDirect3DIndexBuffer8* buffer,
 std::int32_t DrawIndexedPrimitive(IDirect3DDevice8& device, std::int32_t primitive_type,
                                   std::uint32_t min_index, std::uint32_t num_vertices,
                                   std::uint32_t start_index, std::uint32_t primitive_count);
+// Some of a list's triangles: triangles First..First + Count - 1 of the list, counted from
+// start_index in threes.
+struct Triangle_Range {
+    std::uint32_t First, Count;
+};
+// DrawIndexedPrimitive over the triangles of `ranges` alone, in one draw: the pixels are those of
+// drawing the list's triangles of the ranges in the list's order, and the whole list
+// (primitive_count from start_index) is checked as DrawIndexedPrimitive checks it. The ranges
+// run in increasing order without overlapping, each inside the list; a draw that breaks that
+// draws nothing and returns D3DERR_INVALIDCALL. The triangles outside the ranges are not read.
+std::int32_t DrawIndexedPrimitiveRanges(IDirect3DDevice8& device, std::int32_t primitive_type,
+                                        std::uint32_t min_index, std::uint32_t num_vertices,
+                                        std::uint32_t start_index, std::uint32_t primitive_count,
+                                        const Triangle_Range* ranges, std::uint32_t range_count);
 // Work shared out on the device's drawing threads, for a frame's per-vertex work: piece(context,
 // first, end) over pieces of [0, count) that cover it once, on the fast device's threads (on the
 // calling thread alone, in one piece, for the reference device); returns when every piece is done,

@@ -317,3 +317,77 @@ TEST(Depth, NewBuffersReadAsZerosAndKeepWhatIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// Clears, then draws the list's triangles of `ranges` in one draw; returns the draw's result.
+std::int32_t Draw_Ranges(IDirect3DDevice8& device, const Buffers& b, const std::vector<Triangle_Range>& ranges) {
+    Clear(device, 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+    SetRenderState(device, D3DRS_ZFUNC, D3DCMP_GREATEREQUAL);
+    SetStreamSource(device, 0, b.vertices.get(), sizeof(Lit_Vertex));
+    SetIndices(device, b.indices.get(), 0);
+    BeginScene(device);
+    const std::int32_t r = DrawIndexedPrimitiveRanges(
+        device, D3DPT_TRIANGLELIST, 0, std::uint32_t(b.vertices->Vertices.size()), 0,
+        std::uint32_t(b.indices->Indices.size() / 3), ranges.data(), std::uint32_t(ranges.size()));
+    EndScene(device);
+    return r;
+}
+
+}  // namespace
+
+// A draw over ranges of a list paints what the list of those triangles alone paints, on both
+// devices and any thread count (neighbours overlap at one depth, so the order decides pixels),
+// and a set of ranges out of order, overlapping or past the list is refused whole.
+TEST(Depth, ListRangesDrawAsTheListOfTheirTriangles) {
+    std::mt19937 rng(23);
+    Dense_Mesh mesh = Make_Dense_Mesh(rng, 200, 60, 1.0f, 173, 71, true);  // 24,000 triangles: six chunks
+    for (Lit_Vertex& v : mesh.vertices) v.sz = 0.5f;
+    const auto triangles = std::uint32_t(mesh.indices.size() / 3);
+    using Ranges = std::vector<Triangle_Range>;
+    struct Case {
+        const char* what;
+        Ranges ranges;
+    };
+    const Case cases[] = {
+        {"the whole list as one range", {{0, triangles}}},
+        {"none", {}},
+        {"runs with gaps, across chunks of the cull", {{3, 5}, {100, 3990}, {4095, 2}, {8190, 7000}, {23990, 10}}},
+        {"single triangles, odd places", {{0, 1}, {7, 1}, {4096, 1}, {triangles - 1, 1}}},
+        {"ranges that meet, an empty one among them", {{10, 20}, {30, 0}, {30, 9000}, {9030, 3}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> alone;
+        for (const Triangle_Range& r : c.ranges)
+            alone.insert(alone.end(), mesh.indices.begin() + 3 * std::ptrdiff_t(r.First),
+                         mesh.indices.begin() + 3 * std::ptrdiff_t(r.First + r.Count));
+        auto reference = Make_Depth_Device(173, 71, D3DDEVTYPE_REF);
+        if (alone.empty())
+            Clear(*reference, 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+        else
+            Draw_List(*reference, Make_Buffers(*reference, mesh.vertices, alone), D3DCMP_GREATEREQUAL, 0.0f);
+        const std::uint64_t drawn = Triangles_Drawn(*reference);
+        for (const std::int32_t type : Device_Types())
+            for (const int threads : {1, 3}) {
+                auto device = Make_Depth_Device(173, 71, type);
+                if (type == D3DDEVTYPE_HAL) Set_Draw_Threads(*device, threads);
+                ASSERT_EQ(Draw_Ranges(*device, Make_Buffers(*device, mesh.vertices, mesh.indices), c.ranges), D3D_OK) << c.what;
+                EXPECT_EQ(First_Difference(*device, *reference), "") << c.what << ", type " << type << ", " << threads;
+                EXPECT_EQ(device->Target.Depth, reference->Target.Depth) << c.what;
+                EXPECT_EQ(Triangles_Drawn(*device), drawn) << c.what;
+            }
+    }
+    const Case refused[] = {
+        {"out of order", {{100, 10}, {50, 10}}},
+        {"overlapping", {{100, 10}, {105, 10}}},
+        {"past the list", {{triangles - 5, 6}}},
+        {"far past the list", {{0xFFFFFFF0u, 0x20u}}},
+    };
+    for (const Case& c : refused)
+        for (const std::int32_t type : Device_Types()) {
+            auto device = Make_Depth_Device(173, 71, type);
+            EXPECT_EQ(Draw_Ranges(*device, Make_Buffers(*device, mesh.vertices, mesh.indices), c.ranges),
+                      D3DERR_INVALIDCALL) << c.what;
+            EXPECT_EQ(Painted_Count(*device), 0) << c.what;
+        }
+}
