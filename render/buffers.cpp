@@ -280,6 +280,10 @@ void Wrote(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end) {
     Wrote_Records(writes, first, end);
 }
 
+void Left_Alone(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end) {
+    Wrote_Records(writes, first, end, false);
+}
+
 void Share_Device_Work(IDirect3DDevice8& device, std::uint64_t count, void (*piece)(void*, std::uint64_t, std::uint64_t),
                        void* context) {
     if (count == 0) return;

@@ -706,6 +706,9 @@ void Make_Corner_Room(Draw_Queue& queue, std::uint64_t records) {
     if (queue.List_Corner_Room >= records) return;
     queue.Snapped.Valid = false;
     Grow(queue.List_Corners, queue.List_Corner_Room, records);
+    // Zeros (a corner at 0, 0, drawable) where no snap was ever written: a pass may leave records
+    // alone, and the room then keeps what it holds.
+    std::fill_n(queue.List_Corners.get(), records, raster::Snapped_Corner{});
 }
 
 void Make_List_Room(Draw_Queue& queue, std::uint64_t record_end, std::uint32_t triangles, std::uint32_t chunks,
@@ -881,7 +884,7 @@ void Share_Out_Snapping(Draw_Queue& queue, const Back_Buffer& target, bool textu
 
 // Snapped at once, while the piece that wrote them still has them in its cache, and joined to
 // the piece's run that they continue.
-void Wrote_Records(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end) {
+void Wrote_Records(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end, bool snap) {
     if (writes.Queue == nullptr || first == end) return;
     Draw_Queue& queue = *writes.Queue;
     Piece_Runs& runs = queue.Pass_Runs[writes.Piece];
@@ -891,7 +894,7 @@ void Wrote_Records(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end
         runs.Spoilt = true;
         return;
     }
-    Snap_Corners_Fast(*queue.Pass_Target, pass.Textured, pass.Depth, pass.Records, first, end, queue.List_Corners.get());
+    if (snap) Snap_Corners_Fast(*queue.Pass_Target, pass.Textured, pass.Depth, pass.Records, first, end, queue.List_Corners.get());
     for (int r = 0; r < runs.Count; ++r)
         if (runs.Of[std::size_t(r)].End == first) {
             runs.Of[std::size_t(r)].End = end;

@@ -93,7 +93,8 @@ struct Buffer_Writes {
 using Snapping_Range_Function = void (*)(void* context, std::uint64_t first, std::uint64_t end, Buffer_Writes& writes);
 void Share_Out_Snapping(Draw_Queue& queue, const Back_Buffer& target, bool textured, const Depth_Test& depth,
                         const List_Source& source, std::uint64_t count, Snapping_Range_Function range, void* context);
-void Wrote_Records(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end);
+// snap false: records the pass left as they were (Left_Alone): covered, their snaps kept as they are.
+void Wrote_Records(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end, bool snap = true);
 // Whether the last Draw_List took its snapped corners from the pass before it (for the tests).
 bool Last_List_Used_Pass_Snaps(const Draw_Queue& queue);
 // Whether any recorded triangle is still to be drawn.

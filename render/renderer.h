@@ -285,8 +285,13 @@ void Share_Work(IDirect3DDevice8& device, std::uint64_t count, Body& body) {
 // snaps the corners itself, as always, with the same checks. A piece writes no record outside
 // the runs it reports, and nothing writes the buffer between the pass and the draw but through
 // a new Lock. With the buffer unlocked, or on the reference device, it is Share_Device_Work.
+// A piece may also report runs of records it deliberately left as they were (Left_Alone): they
+// count towards the cover, and their snaps stay as the device holds them, of whatever the
+// records held before; the caller promises that the draw that follows uses none of them (its
+// pixels are then as if they had been written, else undefined within the surface).
 struct Buffer_Writes;
 void Wrote(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end);
+void Left_Alone(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end);
 void Share_Buffer_Device_Work(IDirect3DDevice8& device, IDirect3DVertexBuffer8& buffer, std::uint64_t count,
                               void (*piece)(void* context, std::uint64_t first, std::uint64_t end,
                                             Buffer_Writes& writes),
