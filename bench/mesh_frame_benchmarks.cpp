@@ -41,7 +41,6 @@
 #include "mesh_view/mesh_view.h"
 #include "render/device.h"
 #include "render/draw_queue.h"
-#include "mesh_view/facing_runs.h"
 #include "render/renderer.h"
 #include "view/view.h"
 
@@ -145,7 +144,6 @@ long Page_Faults() {
 void BM_Mesh_Frame(benchmark::State& state, std::int64_t triangles, int threads) {
     Mesh_Frame_Setup f(triangles, threads);
     if (!f.error.empty()) return state.SkipWithError(f.error.c_str());
-    if (getenv("NOSKIP")) f.view.Skip_Hidden_Runs = false;
     // The first frame faults in the device's fresh buffers; llvmpipe's child draws its first
     // frame untimed too, so both sides time frames as the window draws them while turning.
     Draw_Mesh_Scene(*f.scene, f.view, f.renderer);
@@ -158,37 +156,6 @@ void BM_Mesh_Frame(benchmark::State& state, std::int64_t triangles, int threads)
     state.counters["threads"] = Draw_Threads(*f.renderer.Device->Queue);
     state.counters["drawn"] = double(f.view.Drawn);
     state.counters["pixels"] = double(Covered_Pixels(f.renderer.Device->Target.Pixels));
-    state.counters["skipped"] = double(f.view.Eye_Skipped[0] + f.view.Eye_Skipped[1]);
-    double left[2] = {0, 0}, runs_per = 0;
-    for (std::uint32_t b = 0; b + 1 < f.view.Block_Start.size(); ++b)
-        for (int k = 0; k < 2; ++k) left[k] += !Block_Needed(f.view, b, k);
-    runs_per = double(f.view.Block_Runs.size()) / double(f.view.Block_Start.size());
-    state.counters["blocks_left0"] = left[0], state.counters["blocks_left1"] = left[1];
-    state.counters["blocks"] = double(f.view.Block_Start.size() - 1), state.counters["runs_per_block"] = runs_per;
-}
-
-// Two set-ups of one mesh drawn in turn in one process, the runs facing away left out in one
-// of them only: the ratio of their frame times (with / without), the median of the rounds'.
-void BM_Mesh_Frame_Skip_Ratio(benchmark::State& state, std::int64_t triangles, int threads) {
-    Mesh_Frame_Setup with(triangles, threads), without(triangles, threads);
-    if (!with.error.empty() || !without.error.empty()) return state.SkipWithError("set-up");
-    without.view.Skip_Hidden_Runs = false;
-    Draw_Mesh_Scene(*with.scene, with.view, with.renderer);
-    Draw_Mesh_Scene(*without.scene, without.view, without.renderer);
-    std::vector<double> ratios;
-    const auto timed = [](Mesh_Frame_Setup& f) {
-        const auto start = std::chrono::steady_clock::now();
-        Draw_Mesh_Scene(*f.scene, f.view, f.renderer);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    for (auto _ : state) {
-        const bool first = ratios.size() % 2 == 0;
-        const double a = first ? timed(with) : 0, b = timed(without), c = first ? a : timed(with);
-        ratios.push_back(c / b);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["with_over_without"] = ratios[ratios.size() / 2];
-    state.counters["q1"] = ratios[ratios.size() / 4], state.counters["q3"] = ratios[3 * ratios.size() / 4];
 }
 
 void BM_Mesh_Corners(benchmark::State& state, std::int64_t triangles, int threads, bool flat) {
@@ -428,9 +395,6 @@ const bool registered = [] {
         for (const int threads : {1, 2, 3, 0}) {
             const std::string tail = size + "/" + std::to_string(threads);
             benchmark::RegisterBenchmark(("BM_Mesh_Frame/" + tail).c_str(), BM_Mesh_Frame, triangles, threads)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("BM_Mesh_Frame_Skip_Ratio/" + tail).c_str(), BM_Mesh_Frame_Skip_Ratio,
-                                         triangles, threads)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("BM_Mesh_Corners/" + tail).c_str(), BM_Mesh_Corners, triangles, threads,
                                          false)

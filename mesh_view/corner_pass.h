@@ -19,17 +19,9 @@
 
 Mesh_Projection Projection_Of(const Scene& scene, const Matrix3& turn);
 
-// A frame's pass may leave alone the blocks of vertices its eye's list does not use (facing runs):
-// Eye's blocks not Block_Needed are not written; for a positions-only pass, a block the buffer
-// does not hold whole (not needed by Written_Eye, the eye whose pass wrote the corners whole) is
-// written whole. The device still snaps every record: those left alone are the buffer as it is.
-struct Corner_Skip {
-    int Eye;
-    int Written_Eye;  // -1: the pass writes whole
-};
 void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevice8& device,
                        const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors = true,
-                       IDirect3DVertexBuffer8* draw_buffer = nullptr, const Corner_Skip* skip = nullptr);
+                       IDirect3DVertexBuffer8* draw_buffer = nullptr);
 // For the figures: both eyes' places of every vertex as drawn (one side), the right eye's in sx and
 // sy, the left eye's in tu and tv, and rhw, each as the corner pass places it; nothing else of a
 // record is written.

@@ -11,7 +11,6 @@
 
 #include "mesh_view/corner_light.h"
 #include "mesh_view/corner_pass.h"
-#include "mesh_view/facing_runs.h"
 #include "render/avx2_code.h"
 
 namespace {
@@ -512,15 +511,13 @@ Mesh_Projection Projection_Of(const Scene& scene, const Matrix3& turn) {
 
 // The records vertices first..end - 1 have just been written to: their own, their copies' (which
 // lie together in the vertices' order) and the back side's of both.
-void Report_Written(const Corner_Job& job, std::uint32_t first, std::uint32_t end, Buffer_Writes& writes,
-                    bool written = true) {
-    const auto report = written ? Wrote : Left_Alone;
+void Report_Written(const Corner_Job& job, std::uint32_t first, std::uint32_t end, Buffer_Writes& writes) {
     const Mesh_View& view = job.view;
     const std::uint64_t copies_first = view.First_Copy.empty() ? 0 : job.own + std::uint64_t(view.First_Copy[first]);
     const std::uint64_t copies_end = view.First_Copy.empty() ? 0 : job.own + std::uint64_t(view.First_Copy[end]);
     for (const std::uint64_t side : {std::uint64_t{0}, std::uint64_t{job.back}}) {
-        report(writes, side + first, side + end);
-        report(writes, side + copies_first, side + copies_end);
+        Wrote(writes, side + first, side + end);
+        Wrote(writes, side + copies_first, side + copies_end);
         if (job.back == 0) break;
     }
 }
@@ -529,45 +526,27 @@ void Report_Written(const Corner_Job& job, std::uint32_t first, std::uint32_t en
 // which the device snaps while they are still in the cache.
 constexpr std::uint32_t Snap_Block = 1024;  // vertices
 
-// Vertices first..end - 1, block by block as `skip` says (null: all of them as `whole` says);
-// with `writes`, each block's records reported written or left alone.
-void Write_Needed_Corners(const Corner_Job& job, std::uint32_t first, std::uint32_t end, bool whole,
-                          const Corner_Skip* skip, Buffer_Writes* writes = nullptr) {
-    if (skip == nullptr) {
-        Write_Own_Corners(job, first, end, whole);
-        if (writes != nullptr) Report_Written(job, first, end, *writes);
-        return;
-    }
-    for (std::uint32_t a = first; a < end;) {
-        const std::uint32_t block = a / Facing_Block_Vertices;
-        const std::uint32_t b = std::min(end, (block + 1) * Facing_Block_Vertices);
-        const bool needed = Block_Needed(job.view, block, skip->Eye);
-        if (needed) Write_Own_Corners(job, a, b, whole || !Block_Needed(job.view, block, skip->Written_Eye));
-        if (writes != nullptr) Report_Written(job, a, b, *writes, needed);
-        a = b;
-    }
-}
-
 void Write_Eye_Corners(const Scene& scene, const Mesh_View& view, IDirect3DDevice8& device,
                        const Mesh_Projection& v, int eye, Lit_Vertex* out, bool whole, bool vectors,
-                       IDirect3DVertexBuffer8* draw_buffer, const Corner_Skip* skip) {
+                       IDirect3DVertexBuffer8* draw_buffer) {
     const bool flat = scene.Lighting_On && !scene.Gouraud_Selected;
     const Vector3* normals = scene.Lighting_On ? view.Normals.data() : nullptr;
     Corner_Job job{view, v,      Corner_Light_Of(scene), eye, normals, view.Two_Sided ? view.Vertices : 0,
                    out,  vectors};
     // The flat pass below writes colours after the corners: the device then snaps at the draw.
     if (draw_buffer != nullptr && !(whole && flat)) {
-        auto snapped = [&job, whole, skip](std::uint64_t first, std::uint64_t end, Buffer_Writes& writes) {
+        auto snapped = [&job, whole](std::uint64_t first, std::uint64_t end, Buffer_Writes& writes) {
             for (std::uint64_t a = first; a < end; a += Snap_Block) {
                 const auto b = std::uint32_t(std::min<std::uint64_t>(a + Snap_Block, end));
-                Write_Needed_Corners(job, std::uint32_t(a), b, whole, skip, &writes);
+                Write_Own_Corners(job, std::uint32_t(a), b, whole);
+                Report_Written(job, std::uint32_t(a), b, writes);
             }
         };
         Share_Buffer_Work(device, *draw_buffer, view.Positions.size(), snapped);
         return;
     }
-    auto own = [&job, whole, skip](std::uint64_t first, std::uint64_t end) {
-        Write_Needed_Corners(job, std::uint32_t(first), std::uint32_t(end), whole, skip);
+    auto own = [&job, whole](std::uint64_t first, std::uint64_t end) {
+        Write_Own_Corners(job, std::uint32_t(first), std::uint32_t(end), whole);
     };
     Share_Work(device, view.Positions.size(), own);
     if (!whole || !flat) return;

@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "mesh_view/corner_pass.h"
-#include "mesh_view/facing_runs.h"
 #include "mesh_view/mesh_view.h"
 #include "pipeline/pipeline.h"
 
@@ -24,31 +23,17 @@ void Mesh_States(IDirect3DDevice8& device, const Scene& scene, bool on) {
 // Eye k's corners into the buffer: whole for the frame's first eye, else the screen positions
 // over the first's. The buffer is unlocked again before the list that reads it is drawn;
 // for_draw: that list is drawn next, with the device's states as they are now.
-// skip: the blocks of vertices the eye's list does not use may be left alone.
 bool Write_Corners(const Scene& scene, Mesh_View& view, IDirect3DDevice8& device, const Mesh_Projection& v,
-                   int eye, bool whole, bool for_draw, const Corner_Skip* skip = nullptr) {
+                   int eye, bool whole, bool for_draw) {
     void* out = nullptr;
     if (Lock(*view.Corners, 0, 0, &out, whole ? D3DLOCK_DISCARD : 0) != D3D_OK) return false;
     Write_Eye_Corners(scene, view, device, v, eye, static_cast<Lit_Vertex*>(out), whole, true,
-                      for_draw ? view.Corners.get() : nullptr, skip);
+                      for_draw ? view.Corners.get() : nullptr);
     Unlock(*view.Corners);
     view.Drawn_With = v;
     view.Projected = true;
     view.Figures_Held = false;
     return true;
-}
-
-// Eye k's list from the corners in the buffer: the runs of triangles it may see, in one draw.
-void Draw_Eye_List(Mesh_View& view, IDirect3DDevice8& device, int eye) {
-    const std::uint32_t sides = view.Two_Sided ? 2 : 1;
-    const auto triangles = std::uint32_t(view.Triangles * sides);
-    if (view.Ranges.empty()) {
-        DrawIndexedPrimitive(device, D3DPT_TRIANGLELIST, 0, view.Vertices * sides, 0, triangles);
-        return;
-    }
-    const std::uint32_t ranges = Kept_Ranges(view, eye);
-    DrawIndexedPrimitiveRanges(device, D3DPT_TRIANGLELIST, 0, view.Vertices * sides, 0, triangles,
-                               view.Ranges.data(), ranges);
 }
 
 // Recovery, clear, and for eyes first_eye..last_eye their corners and list; as the design's
@@ -70,19 +55,17 @@ bool Draw_Mesh_Eyes(const Scene& scene, Mesh_View& view, Renderer& renderer, int
     SetTexture(device, 0, scene.Texture_On ? renderer.Texture.get() : nullptr);
     SetIndices(device, view.Indices.get(), 0);
     SetStreamSource(device, 0, view.Corners.get(), sizeof(Lit_Vertex));
-    for (int k = 0; k < Eye_Count; ++k) view.Eye_Drawn[k] = 0, view.Eye_Skipped[k] = 0;
-    const bool marked = !view.Ranges.empty() && Mark_Hidden_Runs(view, device, v, first_eye, last_eye);
-    int whole_eye = -1;  // the eye whose corners this frame wrote whole
+    const std::uint32_t sides = view.Two_Sided ? 2 : 1;
+    for (int k = 0; k < Eye_Count; ++k) view.Eye_Drawn[k] = 0;
     bool written = false;  // this frame's corners are in the buffer: the next eye rewrites positions
     bool stopped = false;
     const auto stop_now = [stop, &stopped] { return stopped = stopped || (stop && (*stop)()); };
     for (int k = first_eye; k <= last_eye && !(k != first_eye && stop_now()); ++k) {
         const std::uint64_t before = Triangles_Drawn(device);
-        const Corner_Skip skip{k, written ? whole_eye : -1};
-        const bool whole = !written;
-        written = Write_Corners(scene, view, device, v, k, whole, true, marked ? &skip : nullptr);
-        if (written && whole) whole_eye = k;
-        if (written && !stop_now()) Draw_Eye_List(view, device, k);
+        written = Write_Corners(scene, view, device, v, k, !written, true);
+        if (written && !stop_now())
+            DrawIndexedPrimitive(device, D3DPT_TRIANGLELIST, 0, view.Vertices * sides, 0,
+                                 std::uint32_t(view.Triangles * sides));
         view.Eye_Drawn[k] = Triangles_Drawn(device) - before;
     }
     view.Drawn = Triangles_Drawn(device);

@@ -14,7 +14,6 @@
 
 #include "mesh/huge_pages.h"
 #include "mesh/mesh_file.h"
-#include "mesh_view/facing_runs.h"
 #include "view/view.h"
 
 namespace {
@@ -124,7 +123,6 @@ std::int32_t Make_Indices(Mesh_View& view, Renderer& renderer, const std::uint32
         return Err_Out_Of_Memory;
     }
     view.Vertices = std::uint32_t(drawn);
-    Make_Facing_Runs(view, order, count);
     if (view.Two_Sided) Write_Back_Side(view, order, count);
     return Unlock(*view.Indices);
 }

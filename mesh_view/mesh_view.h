@@ -83,18 +83,6 @@ struct Vector3_Array {
 };
 static_assert(sizeof(Vector3) == 3 * sizeof(float) && alignof(Vector3) == alignof(float));
 
-// A run of consecutive triangles of the list as bounded at load (facing_runs.h): every corner
-// p lies within Radius of Centre, every triangle's unit normal n has n . Axis >= Cos (Sin the
-// cone's sine), (p - Centre) . n >= -Spread for all of them, and every triangle has twice its
-// area at least 1 / Inverse_Least and at least 1 / Inverse_Thin times the sum of its first
-// corner's two edges (model units). Bounded false: never skipped.
-struct Facing_Run {
-    double Centre[3], Radius, Spread;
-    double Axis[3], Cos, Sin;
-    double Inverse_Thin, Inverse_Least;
-    bool Bounded;
-};
-
 struct Mesh_View {
     // The mesh's own vertices, each turned, lit and projected once per eye and frame.
     Vector3_Array Positions, Normals;         // model units; unit normals
@@ -114,15 +102,6 @@ struct Mesh_View {
     // rewrites only the screen positions for the other eye.
     Vertex_Buffer_Ptr Corners;
     Index_Buffer_Ptr Indices;                 // front triangles, then the back ones reversed
-    // The front triangles in runs, and room for an eye's ranges of runs to draw (both sides),
-    // made at load; a frame's eye draws only the runs it may see (facing_runs.h).
-    std::vector<Facing_Run> Runs;
-    std::vector<std::uint8_t> Hidden;         // per run, bit 2 eye + side: this frame leaves it out
-    // The runs whose corners lie in each block of 64 own vertices: Block_Runs[Block_Start[b]] on.
-    std::vector<std::uint32_t> Block_Start, Block_Runs;
-    std::vector<Triangle_Range> Ranges;
-    bool Skip_Hidden_Runs = true;               // false: every run drawn (the tests compare)
-    std::uint64_t Eye_Skipped[Eye_Count] = {};  // triangles each eye of the last frame left unread
     // The simplified levels (mesh/mesh.h), 1.. in the mesh's order, each loaded as a mesh of its
     // own over only the vertices it uses, so that a level's frame turns and lights those alone;
     // made at the first frame that draws it (Make_Mesh_Level), until then its Level_Source alone.

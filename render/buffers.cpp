@@ -185,24 +185,9 @@ std::int32_t SetIndices(IDirect3DDevice8& device, IDirect3DIndexBuffer8* buffer,
     return D3D_OK;
 }
 
-namespace {
-
-// Increasing, not overlapping, each inside the list of `triangles`.
-bool Ranges_In_Order(const Triangle_Range* ranges, std::uint32_t count, std::uint32_t triangles) {
-    std::uint64_t end = 0;
-    for (std::uint32_t r = 0; r < count; ++r) {
-        if (ranges[r].First < end) return false;
-        end = std::uint64_t(ranges[r].First) + ranges[r].Count;
-        if (end > triangles) return false;
-    }
-    return true;
-}
-
-// ranges null: the whole list.
-std::int32_t Draw_Indexed(IDirect3DDevice8& device, std::int32_t primitive_type, std::uint32_t min_index,
-                          std::uint32_t num_vertices, std::uint32_t start_index, std::uint32_t primitive_count,
-                          const Triangle_Range* ranges, std::uint32_t range_count) {
-    if (ranges != nullptr && !Ranges_In_Order(ranges, range_count, primitive_count)) return D3DERR_INVALIDCALL;
+std::int32_t DrawIndexedPrimitive(IDirect3DDevice8& device, std::int32_t primitive_type,
+                                  std::uint32_t min_index, std::uint32_t num_vertices,
+                                  std::uint32_t start_index, std::uint32_t primitive_count) {
     if (!device.In_Scene || device.Vertex_Format != Lit_Vertex_Format) return D3DERR_INVALIDCALL;
     if (primitive_type != D3DPT_TRIANGLELIST || device.Stream0 == nullptr || device.Indices == nullptr)
         return D3DERR_INVALIDCALL;
@@ -223,35 +208,12 @@ std::int32_t Draw_Indexed(IDirect3DDevice8& device, std::int32_t primitive_type,
                                  vertices.Writes};
         device.Drawn += Draw_List(*device.Queue, device.Target, device.Stage0, Current_Depth_Test(device),
                                   device.Render_States[D3DRS_SHADEMODE] == D3DSHADE_FLAT, source, min_index,
-                                  std::uint64_t(min_index) + num_vertices, index, primitive_count, ranges,
-                                  range_count);
+                                  std::uint64_t(min_index) + num_vertices, index, primitive_count);
         return D3D_OK;
     }
-    const Triangle_Range whole{0, primitive_count};
-    if (ranges == nullptr) ranges = &whole, range_count = 1;
-    for (std::uint32_t r = 0; r < range_count; ++r) {
-        const std::uint32_t* at = index + 3 * std::size_t(ranges[r].First);
-        for (std::uint32_t i = 0; i < ranges[r].Count; ++i, at += 3)
-            Draw_Device_Triangle(device, base[at[0]], base[at[1]], base[at[2]]);
-    }
+    for (std::uint32_t i = 0; i < primitive_count; ++i, index += 3)
+        Draw_Device_Triangle(device, base[index[0]], base[index[1]], base[index[2]]);
     return D3D_OK;
-}
-
-}  // namespace
-
-std::int32_t DrawIndexedPrimitive(IDirect3DDevice8& device, std::int32_t primitive_type,
-                                  std::uint32_t min_index, std::uint32_t num_vertices,
-                                  std::uint32_t start_index, std::uint32_t primitive_count) {
-    return Draw_Indexed(device, primitive_type, min_index, num_vertices, start_index, primitive_count, nullptr, 0);
-}
-
-std::int32_t DrawIndexedPrimitiveRanges(IDirect3DDevice8& device, std::int32_t primitive_type,
-                                        std::uint32_t min_index, std::uint32_t num_vertices,
-                                        std::uint32_t start_index, std::uint32_t primitive_count,
-                                        const Triangle_Range* ranges, std::uint32_t range_count) {
-    const Triangle_Range none{0, 0};
-    return Draw_Indexed(device, primitive_type, min_index, num_vertices, start_index, primitive_count,
-                        range_count == 0 ? &none : ranges, range_count);
 }
 
 void Share_Buffer_Device_Work(IDirect3DDevice8& device, IDirect3DVertexBuffer8& buffer, std::uint64_t count,
@@ -278,10 +240,6 @@ void Share_Buffer_Device_Work(IDirect3DDevice8& device, IDirect3DVertexBuffer8& 
 
 void Wrote(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end) {
     Wrote_Records(writes, first, end);
-}
-
-void Left_Alone(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end) {
-    Wrote_Records(writes, first, end, false);
 }
 
 void Share_Device_Work(IDirect3DDevice8& device, std::uint64_t count, void (*piece)(void*, std::uint64_t, std::uint64_t),

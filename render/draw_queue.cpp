@@ -156,8 +156,6 @@ struct List_Draw {
     std::uint64_t Base_Record = 0;                    // Base's among the source's records
     const raster::Snapped_Corner* Corners = nullptr;  // Base's, in the queue's corner room
     bool Snapped_Ahead = false;  // by the pass that wrote them: no snap phase
-    const Triangle_Range* Ranges = nullptr;  // the triangles drawn; null: all
-    std::uint32_t Range_Count = 0;
 };
 
 // What the queue's corner room holds, as the last pass that snapped its writes left it: the
@@ -421,30 +419,13 @@ Pool_Entry Entry_Of(const List_Draw& list, const raster::Kept_Triangle& k) {
     return Pool_Entry{{corner[0], corner[1], corner[2]}, k};
 }
 
-// Triangles first..end - 1 of the list culled into `kept`: those of the list's ranges alone, when
-// it has them (the triangles between them are not read).
-std::uint32_t Cull_Chunk_Ranges(const Draw_Queue& queue, std::uint32_t first, std::uint32_t end,
-                                raster::Kept_Triangle* kept) {
-    const List_Draw& list = queue.List;
-    if (list.Ranges == nullptr) return Cull_Triangles_Fast(*queue.Target, list.Corners, list.Index, first, end, kept);
-    const Triangle_Range* range_end = list.Ranges + list.Range_Count;
-    const Triangle_Range* r = std::partition_point(
-        list.Ranges, range_end, [first](const Triangle_Range& x) { return std::uint64_t(x.First) + x.Count <= first; });
-    std::uint32_t made = 0;
-    for (; r != range_end && r->First < end; ++r) {
-        const std::uint32_t a = std::max(first, r->First), b = std::min(end, r->First + r->Count);
-        made += Cull_Triangles_Fast(*queue.Target, list.Corners, list.Index, a, b, kept + made);
-    }
-    return made;
-}
-
 // Chunk `chunk`, culled by thread t, and its kept triangles into the pool, sorted by strips.
 void Cull_List_Chunk(Draw_Queue& queue, std::uint32_t chunk, int t) {
     const List_Draw& list = queue.List;
     const std::uint32_t first = chunk * List_Chunk;
     const std::uint32_t end = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(first) + List_Chunk, list.Count));
     raster::Kept_Triangle* kept = queue.Kept[std::size_t(t)].get();
-    const std::uint32_t made = Cull_Chunk_Ranges(queue, first, end, kept);
+    const std::uint32_t made = Cull_Triangles_Fast(*queue.Target, list.Corners, list.Index, first, end, kept);
     std::uint32_t* count = queue.Strip_Count[std::size_t(t)].data();
     std::fill_n(count, list.Strips + 1, 0u);
     std::uint32_t across = 0;
@@ -706,9 +687,6 @@ void Make_Corner_Room(Draw_Queue& queue, std::uint64_t records) {
     if (queue.List_Corner_Room >= records) return;
     queue.Snapped.Valid = false;
     Grow(queue.List_Corners, queue.List_Corner_Room, records);
-    // Zeros (a corner at 0, 0, drawable) where no snap was ever written: a pass may leave records
-    // alone, and the room then keeps what it holds.
-    std::fill_n(queue.List_Corners.get(), records, raster::Snapped_Corner{});
 }
 
 void Make_List_Room(Draw_Queue& queue, std::uint64_t record_end, std::uint32_t triangles, std::uint32_t chunks,
@@ -884,7 +862,7 @@ void Share_Out_Snapping(Draw_Queue& queue, const Back_Buffer& target, bool textu
 
 // Snapped at once, while the piece that wrote them still has them in its cache, and joined to
 // the piece's run that they continue.
-void Wrote_Records(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end, bool snap) {
+void Wrote_Records(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end) {
     if (writes.Queue == nullptr || first == end) return;
     Draw_Queue& queue = *writes.Queue;
     Piece_Runs& runs = queue.Pass_Runs[writes.Piece];
@@ -894,7 +872,7 @@ void Wrote_Records(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end
         runs.Spoilt = true;
         return;
     }
-    if (snap) Snap_Corners_Fast(*queue.Pass_Target, pass.Textured, pass.Depth, pass.Records, first, end, queue.List_Corners.get());
+    Snap_Corners_Fast(*queue.Pass_Target, pass.Textured, pass.Depth, pass.Records, first, end, queue.List_Corners.get());
     for (int r = 0; r < runs.Count; ++r)
         if (runs.Of[std::size_t(r)].End == first) {
             runs.Of[std::size_t(r)].End = end;
@@ -925,8 +903,7 @@ bool Snaps_Hold(const Snap_Stamp& s, const List_Source& source, const Back_Buffe
 
 std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
                         const Depth_Test& depth, bool flat, const List_Source& source, std::uint64_t first_vertex,
-                        std::uint64_t vertex_end, const std::uint32_t* index, std::uint32_t triangles,
-                        const Triangle_Range* ranges, std::uint32_t range_count) {
+                        std::uint64_t vertex_end, const std::uint32_t* index, std::uint32_t triangles) {
     Flush(queue, target);
     queue.Used_Pass_Snaps = false;
     if (triangles == 0 || first_vertex >= vertex_end) return 0;
@@ -950,9 +927,7 @@ std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DT
                            {},
                            source.Base,
                            queue.List_Corners.get() + source.Base,
-                           ahead,
-                           ranges,
-                           range_count};
+                           ahead};
     if (texture != nullptr) raster::View_Of(*texture, queue.List.View);
     queue.Snap_Taken.store(0, std::memory_order_relaxed);
     queue.List_Taken.store(0, std::memory_order_relaxed);

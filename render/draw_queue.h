@@ -26,7 +26,6 @@
 struct Back_Buffer;
 struct Depth_Test;
 struct IDirect3DTexture8;
-struct Triangle_Range;
 
 struct Draw_Queue;
 
@@ -68,13 +67,10 @@ struct List_Source {
 // from them, and the surface's strips of rows shared out, each strip's pixels set up and painted
 // by one thread in the list's order, so that the pixels are those of one thread drawing the list
 // triangle by triangle. Every index lies in first_vertex..vertex_end - 1 (the caller checked it).
-// ranges (null: the whole list): only the triangles of those ranges (increasing, not overlapping,
-// inside the list; the caller checked it) are read and drawn, as the list of them alone.
 // Returns how many of the triangles are drawn (not culled, refused or off the surface).
 std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
                         const Depth_Test& depth, bool flat, const List_Source& source, std::uint64_t first_vertex,
-                        std::uint64_t vertex_end, const std::uint32_t* index, std::uint32_t triangles,
-                        const Triangle_Range* ranges = nullptr, std::uint32_t range_count = 0);
+                        std::uint64_t vertex_end, const std::uint32_t* index, std::uint32_t triangles);
 // Calls range(context, first, end) on every thread of the queue's, over pieces of [0, count) that
 // together cover it once, and returns when all are done (a fault raised in a piece is raised here).
 using Range_Function = void (*)(void* context, std::uint64_t first, std::uint64_t end);
@@ -93,8 +89,7 @@ struct Buffer_Writes {
 using Snapping_Range_Function = void (*)(void* context, std::uint64_t first, std::uint64_t end, Buffer_Writes& writes);
 void Share_Out_Snapping(Draw_Queue& queue, const Back_Buffer& target, bool textured, const Depth_Test& depth,
                         const List_Source& source, std::uint64_t count, Snapping_Range_Function range, void* context);
-// snap false: records the pass left as they were (Left_Alone): covered, their snaps kept as they are.
-void Wrote_Records(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end, bool snap = true);
+void Wrote_Records(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end);
 // Whether the last Draw_List took its snapped corners from the pass before it (for the tests).
 bool Last_List_Used_Pass_Snaps(const Draw_Queue& queue);
 // Whether any recorded triangle is still to be drawn.

@@ -17,9 +17,6 @@
 //                                                 buffer for the draw that follows: body(first,
 //                                                 end, writes) calls Wrote(writes, a, b) for each
 //                                                 run of records a..b - 1 it has just written
-//   DrawIndexedPrimitiveRanges(device, ..., ranges, n)   one indexed list drawn over some of its
-//                                                 triangles only (runs the caller knows are
-//                                                 culled left out), without a draw call a run
 //
 // Below them, the device layer: a software rasteriser of our own behind the device calls the rest
 // of the program makes.
@@ -245,20 +242,6 @@ std::int32_t SetIndices(IDirect3DDevice8& device, IDirect3DIndexBuffer8* buffer,
 std::int32_t DrawIndexedPrimitive(IDirect3DDevice8& device, std::int32_t primitive_type,
                                   std::uint32_t min_index, std::uint32_t num_vertices,
                                   std::uint32_t start_index, std::uint32_t primitive_count);
-// Some of a list's triangles: triangles First..First + Count - 1 of the list, counted from
-// start_index in threes.
-struct Triangle_Range {
-    std::uint32_t First, Count;
-};
-// DrawIndexedPrimitive over the triangles of `ranges` alone, in one draw: the pixels are those of
-// drawing the list's triangles of the ranges in the list's order, and the whole list
-// (primitive_count from start_index) is checked as DrawIndexedPrimitive checks it. The ranges
-// run in increasing order without overlapping, each inside the list; a draw that breaks that
-// draws nothing and returns D3DERR_INVALIDCALL. The triangles outside the ranges are not read.
-std::int32_t DrawIndexedPrimitiveRanges(IDirect3DDevice8& device, std::int32_t primitive_type,
-                                        std::uint32_t min_index, std::uint32_t num_vertices,
-                                        std::uint32_t start_index, std::uint32_t primitive_count,
-                                        const Triangle_Range* ranges, std::uint32_t range_count);
 // Work shared out on the device's drawing threads, for a frame's per-vertex work: piece(context,
 // first, end) over pieces of [0, count) that cover it once, on the fast device's threads (on the
 // calling thread alone, in one piece, for the reference device); returns when every piece is done,
@@ -285,13 +268,8 @@ void Share_Work(IDirect3DDevice8& device, std::uint64_t count, Body& body) {
 // snaps the corners itself, as always, with the same checks. A piece writes no record outside
 // the runs it reports, and nothing writes the buffer between the pass and the draw but through
 // a new Lock. With the buffer unlocked, or on the reference device, it is Share_Device_Work.
-// A piece may also report runs of records it deliberately left as they were (Left_Alone): they
-// count towards the cover, and their snaps stay as the device holds them, of whatever the
-// records held before; the caller promises that the draw that follows uses none of them (its
-// pixels are then as if they had been written, else undefined within the surface).
 struct Buffer_Writes;
 void Wrote(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end);
-void Left_Alone(Buffer_Writes& writes, std::uint64_t first, std::uint64_t end);
 void Share_Buffer_Device_Work(IDirect3DDevice8& device, IDirect3DVertexBuffer8& buffer, std::uint64_t count,
                               void (*piece)(void* context, std::uint64_t first, std::uint64_t end,
                                             Buffer_Writes& writes),
