@@ -89,7 +89,7 @@ picture_differs() {
 
 # Mouse and keyboard: a click on Combo_Object opens its list and gives it the focus; Escape
 # closes the list again and Down then chooses the first entry, "Cube".
-xdotool mousemove 466 472 click 1
+click_list 466 472
 wait_for 10 popup_open || fail "a click on Combo_Object did not open its list"
 xdotool key Escape
 wait_for 10 popup_closed || fail "Escape did not close the list"
