@@ -101,8 +101,12 @@ start_viewer() {
 # than the double-click interval) for the end of a press-drag-release, and closes again; the
 # press and the release that xdotool sends from two requests apart can arrive so on a loaded
 # machine, in two passes of the window's loop with a frame between them.
+# The click waits first until nothing of the program's is shown over its window (a list, a
+# dialog or a box from an earlier step, still closing on a loaded machine), which would take the
+# press itself.
 click_list() {
   [[ -x ${DUOMIRA_X11_CLICK:-} ]] || fail "DUOMIRA_X11_CLICK does not name the x11_click helper"
+  wait_for 20 popup_closed || fail "a window of the program's stays over the one to click"
   "$DUOMIRA_X11_CLICK" "$1" "$2" || fail "x11_click could not click at $1,$2"
 }
 
