@@ -104,8 +104,8 @@ public:
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
-        connect(Format, &QComboBox::currentIndexChanged, this, [this] { Follow_Format(); });
-        Follow_Format();
+        connect(Format, &QComboBox::currentIndexChanged, this, [this] { Follow_Format(true); });
+        Follow_Format(false);
         Path->setFocus();
         Path->selectAll();
     }
@@ -120,14 +120,16 @@ private:
         const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), Typed_Path());
         if (!chosen.isEmpty()) Path->setText(chosen);
     }
-    // The suffix follows the format chosen last while it names a file format we write; a
-    // suffix typed after the choice is the one the save goes by (Picture_Path).
-    void Follow_Format() {
+    // The suffix follows the format: when the dialog opens, one of the formats' own suffixes
+    // becomes the listed format's; a format chosen later replaces a JPEG's or a PNG's suffix
+    // too, being the user's last word. A suffix typed after the choice is the one the save
+    // goes by (Picture_Path), so the last name a save used keeps its ".jpg".
+    void Follow_Format(bool chosen) {
         Colours->setEnabled(Choice().Format == Picture_Format::Anaglyph);
         const QString suffix = QFileInfo(Typed_Path()).suffix().toLower();
-        if (suffix == "png" || suffix == "jps" || suffix == "pns" || suffix == "mpo" || suffix == "jpg" ||
-            suffix == "jpeg" || suffix == "apng")
-            Path->setText(Base_Of(Typed_Path()) + Picture_Suffix(Choice().Format));
+        const bool own = suffix == "png" || suffix == "jps" || suffix == "pns" || suffix == "mpo";
+        const bool image = suffix == "jpg" || suffix == "jpeg" || suffix == "apng";
+        if (own || (chosen && image)) Path->setText(Base_Of(Typed_Path()) + Picture_Suffix(Choice().Format));
     }
 
     QLineEdit* Path = new QLineEdit(this);

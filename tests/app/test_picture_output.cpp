@@ -193,7 +193,8 @@ TEST_F(Picture_Output_Test, TheTypedSuffixChoosesTheFileFormat) {
 }
 
 // Through the dialog: the list chosen and the name typed, in the order a user would, decide the
-// file the save writes. The suffix follows a format chosen after the name was typed.
+// file the save writes. The suffix follows a format chosen after the name was typed; the name
+// the dialog offers next keeps the last save's ".jpg" (no list, no name: as offered).
 TEST_F(Picture_Output_Test, TheDialogSavesWhatTheNameSays) {
     Choose("Sphere");
     Pass();
@@ -205,13 +206,15 @@ TEST_F(Picture_Output_Test, TheDialogSavesWhatTheNameSays) {
     };
     const Case cases[] = {
         {"Stereo pair as shown (PNG)", "x.jpg", false, "x.jpg", "jpeg"},
+        {nullptr, nullptr, false, "x.jpg", "jpeg"},
         {"Red-cyan anaglyph (PNG)", "y.jpeg", false, "y.jpeg", "jpeg"},
         {"JPS: side by side, right eye first (JPEG)", "z", false, "z.jps", "jpeg"},
         {"Stereo pair as shown (PNG)", "w.bmp", false, "w.bmp.png", "png"},
         {"PNS: side by side, right eye first (PNG)", "v.jpg", true, "v.pns", "png"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Typed);
+        SCOPED_TRACE(c.Written);
+        QFile::remove(dir.filePath(c.Written));
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -219,9 +222,9 @@ TEST_F(Picture_Output_Test, TheDialogSavesWhatTheNameSays) {
             answer.stop();
             auto* list = dialog->findChild<QComboBox*>("Combo_Picture_Format");
             auto* name = dialog->findChild<QLineEdit*>("Text_Picture_File");
-            if (!c.List_After_Name) list->setCurrentIndex(list->findText(c.Listed));
-            name->setText(dir.filePath(c.Typed));
-            if (c.List_After_Name) list->setCurrentIndex(list->findText(c.Listed));
+            if (c.Listed && !c.List_After_Name) list->setCurrentIndex(list->findText(c.Listed));
+            if (c.Typed) name->setText(dir.filePath(c.Typed));
+            if (c.Listed && c.List_After_Name) list->setCurrentIndex(list->findText(c.Listed));
             dialog->accept();
         });
         answer.start(5);
