@@ -1,7 +1,9 @@
 // Full-detail mesh frames in bench_frame, at the high-DPI window's 1346 x 562:
 //   BM_Mesh_Frame/<triangles>/<threads>            a bumpy sphere (generated here), textured,
 //                            Gouraud, both eyes, through the mesh view on the fast device drawing
-//                            on that many threads (0: as many as the process may use)
+//                            on that many threads (0: as many as the process may use); counters:
+//                            faults_per_frame, the page faults of the timed frames (a frame
+//                            allocates nothing: 0)
 //   BM_Llvmpipe_Mesh_Frame/<triangles>/<threads>   the same mesh and state drawn by llvmpipe with
 //                            that many threads, in a child process of its own (llvmpipe reads
 //                            LP_NUM_THREADS once per process); the child times each frame
@@ -20,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,16 +135,24 @@ struct Mesh_Frame_Setup {
     }
 };
 
+long Page_Faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 void BM_Mesh_Frame(benchmark::State& state, std::int64_t triangles, int threads) {
     Mesh_Frame_Setup f(triangles, threads);
     if (!f.error.empty()) return state.SkipWithError(f.error.c_str());
     // The first frame faults in the device's fresh buffers; llvmpipe's child draws its first
     // frame untimed too, so both sides time frames as the window draws them while turning.
     Draw_Mesh_Scene(*f.scene, f.view, f.renderer);
+    const long faults_before = Page_Faults();
     for (auto _ : state) {
         Draw_Mesh_Scene(*f.scene, f.view, f.renderer);
         benchmark::ClobberMemory();
     }
+    state.counters["faults_per_frame"] = double(Page_Faults() - faults_before) / double(state.iterations());
     state.counters["threads"] = Draw_Threads(*f.renderer.Device->Queue);
     state.counters["drawn"] = double(f.view.Drawn);
     state.counters["pixels"] = double(Covered_Pixels(f.renderer.Device->Target.Pixels));
