@@ -26,15 +26,22 @@ namespace {
 
 enum class Frame_Drawn { Drawn, Nothing, Cut_Short };
 
-// Turns the pointer's motion since the previous frame into a rotation of the model, then pins
-// the pointer back at the anchor, so a drag can go on without limit.
+// Turns the pointer's motion since the previous frame into a rotation of the model and pins the
+// pointer back at the anchor, so a drag can go on without limit.
+//
+// The pin is a move by the offset just read, from wherever the pointer is when the display
+// server takes it: motion that comes between the read and the pin stays in the pointer and
+// turns the model on the next frame, as if it had come a moment later. An absolute move to
+// the anchor would undo it. The pin comes straight after the read, before the turn, so the
+// read-back below sees the pointer before anything slow can pass.
 //
 // The motion is measured from Drag_Reference. Where the platform moves the pointer that is the
 // anchor itself. Where it refuses (some Wayland sessions ignore a warp), the pointer stays where
 // the user left it; measuring from the anchor would then turn the model by the whole offset
 // again on every frame and the drag would run away, so the reference becomes the position read
-// back after the pin. The read-back is only needed until one pin has been seen to hold: from
-// then on the anchor serves, so motion that lands between a pin and its read-back is not lost.
+// back after the pin. Only a pin that had to move the pointer proves anything: one of no
+// distance holds on any platform. From the first pin seen to hold, the anchor serves and
+// nothing more is read back.
 void Drag_Step(DuomiraForm& form) {
     Scene& scene = *form.scene;
     Frame_Loop_State& loop = *form.Frame;
@@ -42,16 +49,19 @@ void Drag_Step(DuomiraForm& form) {
     // Pixels; a difference beyond int16 is an Overflow fault, which ends the program.
     const auto dx = Narrow<std::int16_t>(std::int64_t{loop.Drag_Reference.x} - scene.Cursor_Now.x);
     const auto dy = Narrow<std::int16_t>(std::int64_t{loop.Drag_Reference.y} - scene.Cursor_Now.y);
+    const Point to_anchor{Sub<std::int32_t>(scene.Drag_Anchor.x, scene.Cursor_Now.x),
+                          Sub<std::int32_t>(scene.Drag_Anchor.y, scene.Cursor_Now.y)};
+    loop.Services.Move_Cursor_By(to_anchor.x, to_anchor.y);
+    if (!loop.Pin_Holds) {
+        const bool moved = to_anchor.x != 0 || to_anchor.y != 0;
+        const Point back = moved ? loop.Services.Get_Cursor_Pos() : scene.Drag_Anchor;
+        loop.Pin_Holds = moved && back.x == scene.Drag_Anchor.x && back.y == scene.Drag_Anchor.y;
+        loop.Drag_Reference = back;
+    }
     if (dx != 0 || dy != 0) {
         Turn_Shown_Model_By_Drag(scene, form.Mesh, dx, dy);
         Record_Drag(form.History, dx, dy);
         Note_Motion(loop.Detail, loop.Services.Steady_Now());
-    }
-    loop.Services.Set_Cursor_Pos(scene.Drag_Anchor.x, scene.Drag_Anchor.y);
-    if (!loop.Pin_Holds) {
-        const Point back = loop.Services.Get_Cursor_Pos();
-        loop.Pin_Holds = back.x == scene.Drag_Anchor.x && back.y == scene.Drag_Anchor.y;
-        loop.Drag_Reference = back;
     }
 }
 
@@ -171,7 +181,7 @@ Frame_Services Platform_Frame_Services() {
     const auto watch = std::make_shared<Input_Watch>();  // the frame's start, shared by the two
     return Frame_Services{Time_Of_Day,
                           Get_Cursor_Pos,
-                          Set_Cursor_Pos,
+                          Move_Cursor_By,
                           std::chrono::steady_clock::now,
                           [](std::chrono::steady_clock::time_point t) { std::this_thread::sleep_until(t); },
                           Wait_For_Events,

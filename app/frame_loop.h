@@ -30,7 +30,7 @@ class DuomiraForm;
 struct Frame_Services {
     std::function<float()> Clock;  // time of day, seconds, as float32
     std::function<Point()> Get_Cursor_Pos;
-    std::function<void(std::int32_t x, std::int32_t y)> Set_Cursor_Pos;
+    std::function<void(std::int32_t dx, std::int32_t dy)> Move_Cursor_By;  // from wherever it is by then
     // For Limit Frame Rate: a monotonic clock, and a wait until a time on it.
     std::function<std::chrono::steady_clock::time_point()> Steady_Now;
     std::function<void(std::chrono::steady_clock::time_point)> Sleep_Until;
@@ -49,7 +49,8 @@ Frame_Services Platform_Frame_Services();
 // What the loop keeps beyond its locals, reached by the mouse handlers too; the window holds it
 // (DuomiraForm::Frame).
 //   Drag_Reference   where the drag measures the pointer's motion from, screen pixels
-//   Pin_Holds        a pin has been seen to hold during this drag (see Drag_Step)
+//   Pin_Holds        a pin that had to move the pointer has been seen to hold during this
+//                    drag (see Drag_Step)
 //   Limit_Frame_Rate Application > Limit Frame Rate is checked (kept in the user's settings)
 //   Next_Frame       when the next paced frame may start
 //   Detail           the motion and the full frames' times that choose a mesh's level

@@ -56,6 +56,12 @@ constexpr Save_Choice Save_Choices[] = {
 constexpr const char* Anaglyph_Captions[] = {"Dubois (least squares)", "Half-colour", "Gray",
                                              "Green-magenta (Dubois)"};
 
+// What the name's suffix asks for; the format's own where the name asks for none it takes.
+const char* Named_Or_Own(const QString& path, Picture_Format format) {
+    const char* named = File_Format_Named(path, format);
+    return named ? named : Image_File_Format(format);
+}
+
 QString Base_Of(const QString& path) {
     const QFileInfo info(path);
     return info.suffix().isEmpty() ? path : path.left(path.size() - info.suffix().size() - 1);
@@ -98,8 +104,8 @@ public:
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
-        connect(Format, &QComboBox::currentIndexChanged, this, [this] { Follow_Format(); });
-        Follow_Format();
+        connect(Format, &QComboBox::currentIndexChanged, this, [this] { Follow_Format(true); });
+        Follow_Format(false);
         Path->setFocus();
         Path->selectAll();
     }
@@ -114,12 +120,16 @@ private:
         const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), Typed_Path());
         if (!chosen.isEmpty()) Path->setText(chosen);
     }
-    // The suffix follows the format while it is one of ours.
-    void Follow_Format() {
+    // The suffix follows the format: when the dialog opens, one of the formats' own suffixes
+    // becomes the listed format's; a format chosen later replaces a JPEG's or a PNG's suffix
+    // too, being the user's last word. A suffix typed after the choice is the one the save
+    // goes by (Picture_Path), so the last name a save used keeps its ".jpg".
+    void Follow_Format(bool chosen) {
         Colours->setEnabled(Choice().Format == Picture_Format::Anaglyph);
         const QString suffix = QFileInfo(Typed_Path()).suffix().toLower();
-        if (suffix == "png" || suffix == "jps" || suffix == "pns" || suffix == "mpo")
-            Path->setText(Base_Of(Typed_Path()) + Picture_Suffix(Choice().Format));
+        const bool own = suffix == "png" || suffix == "jps" || suffix == "pns" || suffix == "mpo";
+        const bool image = suffix == "jpg" || suffix == "jpeg" || suffix == "apng";
+        if (own || (chosen && image)) Path->setText(Base_Of(Typed_Path()) + Picture_Suffix(Choice().Format));
     }
 
     QLineEdit* Path = new QLineEdit(this);
@@ -156,11 +166,14 @@ Picture_Settings Window_Settings(const DuomiraForm& form) {
 }
 
 QString Picture_Path(const QString& typed, Picture_Format format) {
-    return QFileInfo(typed).suffix().isEmpty() ? typed + Picture_Suffix(format) : typed;
+    return File_Format_Named(typed, format) && !QFileInfo(typed).suffix().isEmpty() ? typed
+                                                                                    : typed + Picture_Suffix(format);
 }
 
 QString Eye_Path(const QString& picture_path, int eye) {
-    return Base_Of(picture_path) + (eye == Left_Eye ? "-left.png" : "-right.png");
+    const QString suffix = QFileInfo(picture_path).suffix();
+    const bool jpeg = suffix.compare("jpg", Qt::CaseInsensitive) == 0 || suffix.compare("jpeg", Qt::CaseInsensitive) == 0;
+    return Base_Of(picture_path) + (eye == Left_Eye ? "-left." : "-right.") + (jpeg ? suffix : QStringLiteral("png"));
 }
 
 QString Settings_Path(const QString& picture_path) {
@@ -170,11 +183,15 @@ QString Settings_Path(const QString& picture_path) {
 bool Save_Picture_Files(const Stereo_Frames& frames, const Picture_Settings& settings, bool both_eyes,
                         const QString& path, const QString& settings_path, QString& error) {
     if (both_eyes) {
-        for (int eye : {Left_Eye, Right_Eye})
-            if (!Write_Picture(frames.Eye[eye], Eye_Path(path, eye), "PNG", error)) return false;
+        for (int eye : {Left_Eye, Right_Eye}) {
+            const QString eye_path = Eye_Path(path, eye);
+            if (!Write_Picture(frames.Eye[eye], eye_path, Named_Or_Own(eye_path, Picture_Format::Left), error))
+                return false;
+        }
     } else {
         const QImage picture = Compose_Picture(frames, settings.Format, settings.Anaglyph, Placement_Of(settings));
-        if (!Write_Picture_File(picture, path, settings.Format, error)) return false;
+        if (!Write_Picture_File(picture, path, settings.Format, Named_Or_Own(path, settings.Format), error))
+            return false;
     }
     return settings_path.isEmpty() || Write_Text_File(Settings_Text(settings), settings_path, error);
 }

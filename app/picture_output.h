@@ -19,13 +19,18 @@ class DuomiraForm;
 
 Picture_Settings Window_Settings(const DuomiraForm& form);
 
-// The files one save writes for `path`: the picture in settings.Format, or with `both_eyes` the
-// two eyes as BASE-left.png and BASE-right.png; then, with `settings_path` not empty, the
-// settings file. Stops at the first failure with its message; files written before it stay.
+// The files one save writes for `path`: the picture in settings.Format, in the file format its
+// suffix names (File_Format_Named: PNG for .png and .pns, JPEG for .jpg, .jpeg and .jps), or
+// with `both_eyes` the two eyes as BASE-left.png and BASE-right.png (.jpg or .jpeg, in JPEG,
+// when the picture's name has that suffix); then, with `settings_path` not empty, the settings
+// file. Stops at the first failure with its message; files written before it stay.
 bool Save_Picture_Files(const Stereo_Frames& frames, const Picture_Settings& settings, bool both_eyes,
                         const QString& path, const QString& settings_path, QString& error);
-// The file names a save uses: what was typed, with the format's suffix added when it has none;
-// the two eyes' files; and the settings beside the picture, BASE-settings.txt.
+// The file names a save uses: what was typed, whose suffix chooses the file format where it names
+// one the format is written in, in any case ("x.jpg" for a PNG layout is a JPEG); with no suffix,
+// or one that names nothing the format is written in ("x.bmp", "x.v2"), the format's own suffix
+// is added ("x.bmp.png"), so the file is always what its name says. Then the two eyes' files,
+// and the settings beside the picture, BASE-settings.txt.
 QString Picture_Path(const QString& typed, Picture_Format format);
 QString Eye_Path(const QString& picture_path, int eye);
 QString Settings_Path(const QString& picture_path);

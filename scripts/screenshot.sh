@@ -7,6 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
 source "$top/tests/support/xvfb_session.sh" 1152x864x24 "$build/screenshot" "$0" "$build"
 duomira=$build/program/duomira
+export DUOMIRA_X11_CLICK=${DUOMIRA_X11_CLICK:-$build/tests/x11_click}
 
 trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; true' EXIT
 start_viewer "$duomira"
@@ -14,9 +15,7 @@ start_viewer "$duomira"
 # The Object panel (Frame2) sits at 320,288 in the client area: its list, Show Texture and
 # Dynamic Lighting, then Gouraud Shading.
 frame_x=$((px + 320)) frame_y=$((py + 288))
-xdotool mousemove $((frame_x + 120)) $((frame_y + 34)) click 1
-sleep 0.7
-xdotool key Home Down Return
+choose_from_list Home Down Return  # Sphere
 sleep 0.5
 xdotool mousemove $((frame_x + 32)) $((frame_y + 64)) click 1
 xdotool mousemove $((frame_x + 32)) $((frame_y + 88)) click 1

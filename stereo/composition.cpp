@@ -2,6 +2,7 @@
 // fixed pair of colour matrices), the frame-compatible halves 3D TVs read, and the eyes woven on
 // the screen's rows, columns or squares for passive screens and projectors.
 
+#include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -243,6 +244,18 @@ const char* Picture_Suffix(Picture_Format format) {
         case Picture_Format::Half_Sbs_Video: return ".mp4";
         default: return ".png";
     }
+}
+
+const char* File_Format_Named(const QString& path, Picture_Format format) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (Is_Video(format)) return nullptr;
+    if (format == Picture_Format::Mpo) return suffix.isEmpty() || suffix == "mpo" ? "MPO" : nullptr;
+    if (format == Picture_Format::Wiggle)
+        return suffix.isEmpty() || suffix == "png" || suffix == "apng" ? "PNG" : nullptr;
+    if (suffix.isEmpty()) return Image_File_Format(format);
+    if (suffix == "png" || suffix == "pns") return "PNG";
+    if (suffix == "jpg" || suffix == "jpeg" || suffix == "jps") return "JPG";
+    return nullptr;
 }
 
 bool Is_Interlaced(Picture_Format format) {

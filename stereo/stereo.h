@@ -161,6 +161,11 @@ QImage Compose_For_Screen(const Stereo_Frames& frames, const Stereo_Mode& mode, 
 // The file format Qt writes it in ("PNG" or "JPG") and the usual file name suffix.
 const char* Image_File_Format(Picture_Format format);
 const char* Picture_Suffix(Picture_Format format);
+// The file format a file name asks for by its suffix, in any case. A picture of one image: "PNG"
+// for .png and .pns, "JPG" for .jpg, .jpeg and .jps, whatever its layout; a name without a suffix
+// gets the format's own. An MPO takes .mpo and the wiggle .png or .apng (or no suffix either).
+// Nullptr for a suffix the format is not written with, and for the videos, named by container.
+const char* File_Format_Named(const QString& path, Picture_Format format);
 // The formats' names in the settings file and on the command line, in the enumeration's order.
 inline constexpr std::array<const char*, 15> Picture_Format_Names{
     "pair",     "jps",        "anaglyph",       "left",           "right",

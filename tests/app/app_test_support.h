@@ -42,14 +42,18 @@ inline Duomira_Application& Test_App() {
 }
 
 // The clock and the pointer as a pass sees them. Each clock reading takes the next value of
-// Readings, and the last one again once they run out. Set_Cursor_Pos records every pin and
-// moves the pointer unless Refuses_Warp (as some Wayland sessions do). Move_After_Pin is a
-// motion of the user's that lands right after the next pin, before anything reads the pointer.
+// Readings, and the last one again once they run out. Move_Cursor_By records every pin, as the
+// place it sends the pointer to, and moves the pointer there unless Refuses_Warp (as some
+// Wayland sessions do). Move_After_Pin is a motion of the user's that lands right after the
+// next pin, before anything reads the pointer, to that place. Motion_Before_Pin holds motions,
+// in pixels, that land one at each pin just before the display server takes it: after the
+// frame's read, so the pin moves the pointer on from there.
 struct Fake_Platform {
     std::deque<float> Readings{0.5f};
     Point Pointer{};
     bool Refuses_Warp = false;
     std::optional<Point> Move_After_Pin;
+    std::deque<Point> Motion_Before_Pin;
     std::vector<Point> Pins;
     // A monotonic clock that only the test and Sleep_Until move, and every wait asked for.
     std::chrono::steady_clock::time_point Steady{};
@@ -73,9 +77,13 @@ struct Fake_Platform {
             return now;
         };
         form.Frame->Services.Get_Cursor_Pos = [this] { return Pointer; };
-        form.Frame->Services.Set_Cursor_Pos = [this](std::int32_t x, std::int32_t y) {
-            Pins.push_back({x, y});
-            if (!Refuses_Warp) Pointer = {x, y};
+        form.Frame->Services.Move_Cursor_By = [this](std::int32_t dx, std::int32_t dy) {
+            if (!Motion_Before_Pin.empty()) {
+                Pointer = {Pointer.x + Motion_Before_Pin.front().x, Pointer.y + Motion_Before_Pin.front().y};
+                Motion_Before_Pin.pop_front();
+            }
+            Pins.push_back({Pointer.x + dx, Pointer.y + dy});
+            if (!Refuses_Warp) Pointer = Pins.back();
             if (Move_After_Pin) Pointer = *std::exchange(Move_After_Pin, std::nullopt);
         };
     }

@@ -89,7 +89,7 @@ picture_differs() {
 
 # Mouse and keyboard: a click on Combo_Object opens its list and gives it the focus; Escape
 # closes the list again and Down then chooses the first entry, "Cube".
-xdotool mousemove 466 472 click 1
+click_list 466 472
 wait_for 10 popup_open || fail "a click on Combo_Object did not open its list"
 xdotool key Escape
 wait_for 10 popup_closed || fail "Escape did not close the list"
@@ -97,11 +97,10 @@ xdotool key Down
 wait_for 10 picture_drawn cube.png || fail "no model drawn after choosing Cube"
 echo "ok: Cube is drawn"
 
-# A drag over Picture1 turns it, and the pointer is pinned back where the drag began. Each frame
-# reads the pointer and then pins it, so a motion that lands between the two is undone by the pin
-# before any frame has measured it; on a loaded X server that happens often. Each motion is
-# therefore repeated until the picture shows the turn. The first ones, nudges of 10 pixels right
-# and back, also wait for the press to be handled.
+# A drag over Picture1 turns it, and the pointer is pinned back where the drag began. The first
+# motions, nudges of 10 pixels right and back, are repeated until the picture shows a turn: a
+# motion that reaches the window before its press has been handled moves the anchor instead, and
+# turns nothing.
 nudge=10
 nudge_turns() {
   xdotool mousemove_relative -- "$nudge" 0

@@ -36,9 +36,10 @@ read -r px py <<<"$(awk '{split($2, a, "+"); print a[2], a[3]}' <<<"$geometry")"
 echo "ok: the window is 1348 wide with Picture1 1346x562 at $px,$py"
 
 # Combo_Object, at twice its place: a click opens it; Home, Down and Return choose "Sphere".
-xdotool mousemove $((px + 2 * (320 + 56 + 64))) $((py + 2 * (288 + 24 + 10))) click 1
-sleep 0.7
+click_list $((px + 2 * (320 + 56 + 64))) $((py + 2 * (288 + 24 + 10)))
+wait_for 10 popup_open || fail "a click on Combo_Object did not open its list"
 xdotool key Home Down Return
+wait_for 10 popup_closed || fail "the list did not close"
 grab() {
   import -window root "$out/screen.png"
   convert "$out/screen.png" -crop "1346x562+$px+$py" +repage "$out/pair.png"

@@ -4,7 +4,7 @@
 #  - The picture written equals, pixel for pixel, what duomira-snapshot draws for the same view,
 #    and the settings file written beside it makes duomira-snapshot draw it again.
 #  - After a drag has turned the model, the picture saved is the frame on screen, and its
-#    settings file (which records the drag) remakes it too.
+#    settings file (which records the drag, every pixel of its quick motion) remakes it too.
 # The screen is 1152 pixels wide, so Screen_Factor is 1. Files and screenshots go to the output
 # directory.
 # Usage: save_picture_xvfb.sh <duomira> <duomira-snapshot> <output dir>
@@ -45,7 +45,7 @@ same_pixels "$out/saved-remade.png" "$out/saved.png" || fail "the settings file 
 echo "ok: the settings file remakes it"
 
 # A drag over Picture1 turns the model: pressed, then nudged a pixel at a time until a frame has
-# pinned the pointer back (the drag is on), moved, released.
+# pinned the pointer back (the drag is on), moved in quick steps, released.
 nudge_pinned_back() {
   local X Y SCREEN WINDOW
   eval "$(xdotool getmouselocation --shell)"
@@ -54,17 +54,14 @@ nudge_pinned_back() {
 }
 xdotool mousemove $((px + 330)) $((py + 140)) mousedown 1
 wait_for 20 nudge_pinned_back || fail "a press over Picture1 did not start a drag"
-# A move that lands between a frame's read of the pointer and its pin back is undone by the pin
-# and turns nothing (a loaded machine can stretch that moment), so the move is made again until
-# the picture shows a turn.
-move_turns() {
-  local X Y SCREEN WINDOW
-  eval "$(xdotool getmouselocation --shell)"
-  xdotool mousemove $((X + 40)) $((Y + 25))
-  wait_for 10 pointer_at "$X" "$Y" || fail "the pointer was not pinned back"
-  wait_for 2 picture_differs "$out/expected.png"
-}
-wait_for 30 move_turns || fail "the drag did not turn the model"
+eval "$(xdotool getmouselocation --shell)"
+anchor_x=$X anchor_y=$Y
+# Five steps 10 ms apart, 40 pixels right and 25 down in all, spread over a few frames: one that
+# lands between a frame's read of the pointer and its pin is kept by the pin, a move by what was
+# read, and turns the model on the next frame.
+xdotool mousemove_relative 8 5 sleep 0.01 mousemove_relative 8 5 sleep 0.01 mousemove_relative 8 5 \
+  sleep 0.01 mousemove_relative 8 5 sleep 0.01 mousemove_relative 8 5
+wait_for 10 pointer_at "$anchor_x" "$anchor_y" || fail "the pointer was not pinned back"
 xdotool mouseup 1
 wait_for 10 picture_differs "$out/expected.png" || fail "the drag did not turn the model"
 grab_picture "$out/turned-shown.png"
@@ -74,6 +71,12 @@ same_pixels "$out/turned.png" "$out/turned-shown.png" ||
   fail "the saved picture differs from the frame on screen in $(differing "$out/turned.png" "$out/turned-shown.png") pixels"
 wait_for 10 test -f "$out/turned-settings.txt" || fail "no settings file beside the turned picture"
 grep -q '^drag=' "$out/turned-settings.txt" || fail "the settings file does not record the drag"
+# Every pixel of the motion turned the model: the nudges only ever went right, so the 25 pixels
+# down are all of the vertical motion (the log holds anchor minus pointer).
+read -r drag_x drag_y <<<"$(sed -n 's/^drag=//p' "$out/turned-settings.txt" |
+  awk -F';' '{for (i = 1; i <= NF; i++) {split($i, d, ","); x += d[1]; y += d[2]}} END {print x, y}')"
+[[ $drag_y == -25 && $drag_x -le -41 ]] ||
+  fail "the drag turned by $drag_x,$drag_y pixels, not -25 down and at least -41 across"
 "$snapshot" --settings "$out/turned-settings.txt" "$out/turned-remade.png" || fail "the settings file was refused"
 same_pixels "$out/turned-remade.png" "$out/turned.png" ||
   fail "the turned settings remake differs in $(differing "$out/turned-remade.png" "$out/turned.png") pixels"

@@ -167,7 +167,8 @@ every_switch() {
 
 # Every entry of the model list in turn, with the keyboard once the list has the focus.
 every_model() {
-  click_at 440 322
+  # shellcheck disable=SC2046
+  click_list $(at 440 322)
   wait_for 10 popup_open || fail "a click on Combo_Object did not open its list"
   xdotool key Escape
   wait_for 10 popup_closed || fail "Escape did not close the list"

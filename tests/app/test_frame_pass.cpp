@@ -181,6 +181,71 @@ TEST_F(Drag_Test, MotionRightAfterAPinIsNotLost) {
     EXPECT_EQ(platform.Pointer.y, 290);
 }
 
+// The user's motion that reaches the display server between a frame's read of the pointer and
+// its pin stays in the pointer: it turns the model on the next frame, each move by exactly what
+// it turns when it comes between frames, so the model ends bit for bit the same.
+TEST_F(Drag_Test, MotionBetweenTheReadAndThePinIsKept) {
+    const std::vector<std::vector<Point>> strokes = {
+        {{5, 0}},
+        {{3, -2}, {7, 1}, {-4, 6}},
+        {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}},  // a steady glide
+        {{40, 0}, {-40, 0}},  // there and back: the turns do not cancel in float, but match
+    };
+    for (const std::vector<Point>& stroke : strokes) {
+        SCOPED_TRACE(stroke.size());
+        // A first nudge lets a pin that moves the pointer be seen to hold.
+        auto start = [&] {
+            One_Face_Model();
+            platform.Pointer = {300, 200};
+            Press(Qt::LeftButton, Qt::LeftButton);
+            platform.Pointer = {302, 200};
+            Pass();
+        };
+        start();
+        for (const Point& m : stroke) {  // slowly: each move before the frame that reads it
+            platform.Pointer = {platform.Pointer.x + m.x, platform.Pointer.y + m.y};
+            Pass();
+        }
+        Release(Qt::LeftButton, Qt::NoButton);
+        const Face_Record slow = form->scene->Faces[1];
+        const std::vector<Drag_Motion> slow_log(form->History.Drag_Log.end() - stroke.size(),
+                                                form->History.Drag_Log.end());
+
+        start();
+        platform.Motion_Before_Pin.assign(stroke.begin(), stroke.end());
+        for (std::size_t i = 0; i <= stroke.size(); ++i) Pass();  // the last frame reads the last move
+        Release(Qt::LeftButton, Qt::NoButton);
+        EXPECT_TRUE(platform.Motion_Before_Pin.empty());
+        expected->Faces[1] = slow;
+        Expect_Model_As_Expected();
+        const std::vector<Drag_Motion> fast_log(form->History.Drag_Log.end() - stroke.size(),
+                                                form->History.Drag_Log.end());
+        for (std::size_t i = 0; i < stroke.size(); ++i) {
+            EXPECT_EQ(fast_log[i].Dx, slow_log[i].Dx) << i;
+            EXPECT_EQ(fast_log[i].Dy, slow_log[i].Dy) << i;
+        }
+        EXPECT_EQ(platform.Pointer.x, 300);  // pinned back at the anchor in the end
+        EXPECT_EQ(platform.Pointer.y, 200);
+    }
+}
+
+// A pin that has nothing to move holds on any platform, so it proves nothing: where the
+// platform refuses to move the pointer, a first frame without motion must not make the
+// drag measure from the anchor, or every later frame would turn by the whole offset again.
+TEST_F(Drag_Test, APinOfNoDistanceProvesNothing) {
+    platform.Refuses_Warp = true;
+    One_Face_Model();
+    platform.Pointer = {200, 300};
+    Press(Qt::LeftButton, Qt::LeftButton);
+    Pass();  // no motion yet
+    platform.Pointer = {205, 300};
+    Pass();
+    Pass();
+    Pass();
+    Rotate_Model(*expected, 0.0f, -0.05f, 0.0f);  // the 5 pixels once
+    Expect_Model_As_Expected();
+}
+
 TEST_F(Drag_Test, ANewDragMeasuresFromItsOwnAnchor) {
     platform.Refuses_Warp = true;
     One_Face_Model();

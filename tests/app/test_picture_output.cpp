@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -130,6 +131,108 @@ TEST_F(Picture_Output_Test, ASaveTakesTheFrameThePassDrawsNext) {
     ASSERT_TRUE(Parse_Settings(file.readAll().toStdString(), read, error)) << error;
     EXPECT_EQ(read.Depth, 120);
     EXPECT_EQ(form->Last_Picture_Path, path);  // the next save offers the same file
+}
+
+// The file format a file holds, read from its bytes alone, not from its name.
+std::string Format_Inside(const QString& path) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead() ? reader.format().toStdString() : "unreadable";
+}
+
+// The name typed chooses the file format where its suffix names one the layout is written in, in
+// any case; with no suffix, or one naming nothing it is written in, the layout's own suffix is
+// added, so that the file is what its name says.
+TEST_F(Picture_Output_Test, TheTypedSuffixChoosesTheFileFormat) {
+    Choose("Sphere");
+    Pass();
+    Stereo_Frames frames;
+    ASSERT_TRUE(Capture_Frames(*form->scene, form->renderer, frames));
+    struct Case {
+        Picture_Format Format;
+        bool Both_Eyes;
+        const char *Typed, *Written, *Inside;
+    };
+    const Case cases[] = {
+        {Picture_Format::Pair, false, "a.jpg", "a.jpg", "jpeg"},
+        {Picture_Format::Pair, false, "b.jpeg", "b.jpeg", "jpeg"},
+        {Picture_Format::Pair, false, "c.JPG", "c.JPG", "jpeg"},
+        {Picture_Format::Pair, false, "d.png", "d.png", "png"},
+        {Picture_Format::Pair, false, "e", "e.png", "png"},
+        {Picture_Format::Pair, false, "f.bmp", "f.bmp.png", "png"},  // not a format we write
+        {Picture_Format::Pair, false, "g.v2", "g.v2.png", "png"},
+        {Picture_Format::Anaglyph, false, "h.PNG", "h.PNG", "png"},
+        {Picture_Format::Half_Sbs, false, "i.jpg", "i.jpg", "jpeg"},
+        {Picture_Format::Jps, false, "j", "j.jps", "jpeg"},
+        {Picture_Format::Jps, false, "k.png", "k.png", "png"},
+        {Picture_Format::Pns, false, "l.jpg", "l.jpg", "jpeg"},
+        {Picture_Format::Mpo, false, "m.jpg", "m.jpg.mpo", "jpeg"},  // an MPO is named .mpo
+        {Picture_Format::Wiggle, false, "n.apng", "n.apng", "png"},
+        {Picture_Format::Wiggle, false, "o.jpg", "o.jpg.png", "png"},
+        {Picture_Format::Left, true, "p.jpg", "p-left.jpg", "jpeg"},
+        {Picture_Format::Left, true, "q.JPEG", "q-right.JPEG", "jpeg"},
+        {Picture_Format::Left, true, "r", "r-left.png", "png"},
+        {Picture_Format::Left, true, "s.bmp", "s.bmp-right.png", "png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Picture_Settings settings = Window_Settings(*form);
+        settings.Format = c.Format;
+        const QString path = Picture_Path(dir.filePath(c.Typed), c.Format);
+        QString error;
+        ASSERT_TRUE(Save_Picture_Files(frames, settings, c.Both_Eyes, path, "", error)) << error.toStdString();
+        const QString written = dir.filePath(c.Written);
+        EXPECT_EQ(Format_Inside(written), c.Inside);
+        if (!c.Both_Eyes) {
+            EXPECT_EQ(path, written);
+        }
+    }
+    // A lossless file is the frame itself, whatever its name's case.
+    EXPECT_EQ(QImage(dir.filePath("h.PNG")).size(), frames.Pair.size());
+    EXPECT_EQ(QImage(dir.filePath("d.png")).convertToFormat(QImage::Format_RGB32), frames.Pair);
+}
+
+// Through the dialog: the list chosen and the name typed, in the order a user would, decide the
+// file the save writes. The suffix follows a format chosen after the name was typed; the name
+// the dialog offers next keeps the last save's ".jpg" (no list, no name: as offered).
+TEST_F(Picture_Output_Test, TheDialogSavesWhatTheNameSays) {
+    Choose("Sphere");
+    Pass();
+    struct Case {
+        const char* Listed;
+        const char* Typed;
+        bool List_After_Name;
+        const char *Written, *Inside;
+    };
+    const Case cases[] = {
+        {"Stereo pair as shown (PNG)", "x.jpg", false, "x.jpg", "jpeg"},
+        {nullptr, nullptr, false, "x.jpg", "jpeg"},
+        {"Red-cyan anaglyph (PNG)", "y.jpeg", false, "y.jpeg", "jpeg"},
+        {"JPS: side by side, right eye first (JPEG)", "z", false, "z.jps", "jpeg"},
+        {"Stereo pair as shown (PNG)", "w.bmp", false, "w.bmp.png", "png"},
+        {"PNS: side by side, right eye first (PNG)", "v.jpg", true, "v.pns", "png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Written);
+        QFile::remove(dir.filePath(c.Written));
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != "Save_Picture_Form") return;
+            answer.stop();
+            auto* list = dialog->findChild<QComboBox*>("Combo_Picture_Format");
+            auto* name = dialog->findChild<QLineEdit*>("Text_Picture_File");
+            if (c.Listed && !c.List_After_Name) list->setCurrentIndex(list->findText(c.Listed));
+            if (c.Typed) name->setText(dir.filePath(c.Typed));
+            if (c.Listed && c.List_After_Name) list->setCurrentIndex(list->findText(c.Listed));
+            dialog->accept();
+        });
+        answer.start(5);
+        form->Menu_Application_Save_Picture->trigger();
+        Pass();
+        EXPECT_EQ(Format_Inside(dir.filePath(c.Written)), c.Inside);
+        EXPECT_EQ(form->Last_Picture_Path, dir.filePath(c.Written));
+    }
 }
 
 // The drags since the model was chosen are kept in order, exactly as they turned it: replaying

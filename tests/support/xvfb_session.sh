@@ -9,6 +9,7 @@
 #   close_about                  Return in the About box, given the focus first, until it is gone
 #   launch_viewer <duomira> [args...]  the program started and its window focused: pid, wid
 #   start_viewer <duomira> [args...]   the same, and Picture1 found: px, py
+#   click_list <x> <y>           a click that opens a drop-down list there (see below)
 #   choose_from_list <keys...>   an entry of Combo_Object chosen with the keys
 # Scripts wait for what they need to see with wait_for, never for a fixed time: a loaded machine
 # can take seconds where an idle one takes milliseconds.
@@ -94,10 +95,25 @@ start_viewer() {
   read -r px py <<<"$(awk '{split($2, a, "+"); print a[2], a[3]}' <<<"$geometry")"
 }
 
+# click_list <x> <y>: the pointer moved there, then a click that sends the press and the release
+# in one batch ($DUOMIRA_X11_CLICK, tests/support/x11_click.cpp; the tests' environment names it).
+# A drop-down list takes a release that reaches it well after the press that opened it (more
+# than the double-click interval) for the end of a press-drag-release, and closes again; the
+# press and the release that xdotool sends from two requests apart can arrive so on a loaded
+# machine, in two passes of the window's loop with a frame between them.
+# The click waits first until nothing of the program's is shown over its window (a list, a
+# dialog or a box from an earlier step, still closing on a loaded machine), which would take the
+# press itself.
+click_list() {
+  [[ -x ${DUOMIRA_X11_CLICK:-} ]] || fail "DUOMIRA_X11_CLICK does not name the x11_click helper"
+  wait_for 20 popup_closed || fail "a window of the program's stays over the one to click"
+  "$DUOMIRA_X11_CLICK" "$1" "$2" || fail "x11_click could not click at $1,$2"
+}
+
 # choose_from_list <keys...>: a click opens Combo_Object (Frame2 at 320,288 in the client area,
 # the list at 56,24 inside it, 129 x 21), the keys choose an entry ("Home Down Return": Sphere).
 choose_from_list() {
-  xdotool mousemove $((px + 320 + 56 + 64)) $((py + 288 + 24 + 10)) click 1
+  click_list $((px + 320 + 56 + 64)) $((py + 288 + 24 + 10))
   wait_for 10 popup_open || fail "a click on Combo_Object did not open its list"
   xdotool key "$@"
   wait_for 10 popup_closed || fail "the list did not close"

@@ -93,32 +93,23 @@ bool Is_Option(const std::string& arg) {
     return !Setting_Key(arg).empty() || Find_Tool_Option(arg);
 }
 
-// The file format the output's name asks for. The pictures of one image: PNG for .png and .pns,
-// JPEG for .jpg, .jpeg and .jps, whatever the picture format; a name without a suffix (a device,
-// say) gets the picture format's own. The files of their own kind take their own suffixes: an
-// MPO .mpo, the wiggle .png or .apng (both without a suffix too), a video .mp4, .m4v or .mkv,
-// which name its container. Nullptr for a suffix the tool does not write for the format, with
-// the suffixes it would have taken in `allowed`.
+// The file format the output's name asks for (File_Format_Named); a video's suffix names its
+// container: .mp4, .m4v or .mkv. Nullptr for a suffix the tool does not write for the format,
+// with the suffixes it would have taken in `allowed`.
 const char* Output_File_Format(const std::string& out, Picture_Format format, std::string& allowed) {
-    const QString suffix = QFileInfo(QString::fromStdString(out)).suffix().toLower();
+    const QString name = QString::fromStdString(out);
     if (Is_Video(format)) {
         allowed = ".mp4, .m4v or .mkv";
         Video_Container container{};
-        return Video_Container_For(QString::fromStdString(out), container) ? "VIDEO" : nullptr;
+        return Video_Container_For(name, container) ? "VIDEO" : nullptr;
     }
-    if (format == Picture_Format::Mpo) {
+    if (format == Picture_Format::Mpo)
         allowed = ".mpo (or have no suffix)";
-        return suffix.isEmpty() || suffix == "mpo" ? "MPO" : nullptr;
-    }
-    if (format == Picture_Format::Wiggle) {
+    else if (format == Picture_Format::Wiggle)
         allowed = ".png or .apng (or have no suffix)";
-        return suffix.isEmpty() || suffix == "png" || suffix == "apng" ? "PNG" : nullptr;
-    }
-    allowed = ".png, .jpg, .jpeg, .jps or .pns (or have no suffix)";
-    if (suffix.isEmpty()) return Image_File_Format(format);
-    if (suffix == "png" || suffix == "pns") return "PNG";
-    if (suffix == "jpg" || suffix == "jpeg" || suffix == "jps") return "JPG";
-    return nullptr;
+    else
+        allowed = ".png, .jpg, .jpeg, .jps or .pns (or have no suffix)";
+    return File_Format_Named(name, format);
 }
 
 // The same file by name, or by what the names lead to once both exist (a link, a second name).
