@@ -536,4 +536,24 @@ TEST(List_Cull, OnePixelTrianglesPaintAsTheReference) {
     }
 }
 
+// The one-pixel answer's modulation, for every texel byte and every colour the lanes hold for
+// corners of 0 to 255 (in 1/256 steps): round(x / 255), halves up, with x = floor(t * c / 256),
+// each channel on its own (a carry into the next channel or a wrap of the 16-bit sums fails).
+TEST(List_Cull, OnePixelModulationRoundsEveryTexelAndColour) {
+    long wrong = 0;
+    for (std::uint32_t t = 0; t < 256; ++t) {
+        for (std::uint32_t c = 0; c <= 255u * 256u; ++c) {
+            const std::uint32_t want = (2 * ((t * c) >> 8) + 255) / 510;
+            const std::uint32_t texel = t << 8 | (255 - t) << 16;
+            const std::uint64_t modulation = std::uint64_t(c) << 16 | std::uint64_t(255u * 256u - c) << 32;
+            const std::uint32_t got = Modulated(texel, modulation);
+            const std::uint32_t other = (2 * (((255 - t) * (255u * 256u - c)) >> 8) + 255) / 510;
+            if (got != (0xFF000000u | other << 16 | want << 8)) {
+                if (++wrong <= 3) ADD_FAILURE() << "texel " << t << ", colour " << c << ": " << std::hex << got;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
