@@ -1,7 +1,6 @@
 #include "cursor.h"
 
-#include <dlfcn.h>
-#include <xcb/xcb.h>
+#include "app/x11_link.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -22,22 +21,15 @@ struct Warp_Calls {
 
 Warp_Calls Loaded_Warp_Calls() {
     Warp_Calls calls;
-    void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);  // only if already loaded
-    if (!library) return calls;
-    calls.Warp_Pointer = reinterpret_cast<decltype(calls.Warp_Pointer)>(dlsym(library, "xcb_warp_pointer"));
-    calls.Flush = reinterpret_cast<decltype(calls.Flush)>(dlsym(library, "xcb_flush"));
-    return calls.Warp_Pointer && calls.Flush ? calls : Warp_Calls{};
+    void* library = Loaded_Libxcb();
+    const bool found = library && Find_Call(library, "xcb_warp_pointer", calls.Warp_Pointer) &&
+                       Find_Call(library, "xcb_flush", calls.Flush);
+    return found ? calls : Warp_Calls{};
 }
 
 const Warp_Calls* The_Warp_Calls() {
     static const Warp_Calls calls = Loaded_Warp_Calls();
     return calls.Flush ? &calls : nullptr;
-}
-
-xcb_connection_t* X_Connection() {
-    if (!qGuiApp) return nullptr;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
 }
 
 std::int16_t Server_Offset(std::int64_t pixels) {

@@ -1,7 +1,6 @@
 #include "app/input_watch.h"
 
-#include <dlfcn.h>
-#include <xcb/xcb.h>
+#include "app/x11_link.h"
 
 #include <QGuiApplication>
 #include <QRect>
@@ -31,34 +30,22 @@ struct Xcb_Calls {
     decltype(&xcb_query_keymap_reply) Keymap_Reply = nullptr;
 };
 
-template <typename F>
-bool Find(void* library, const char* name, F& call) {
-    call = reinterpret_cast<F>(dlsym(library, name));
-    return call != nullptr;
-}
-
 Xcb_Calls Loaded_Xcb_Calls() {
-    void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);  // only if already loaded
+    void* library = Loaded_Libxcb();
     Xcb_Calls calls;
     if (!library) return calls;
-    const bool found = Find(library, "xcb_get_setup", calls.Get_Setup) &&
-                       Find(library, "xcb_setup_roots_iterator", calls.Roots) &&
-                       Find(library, "xcb_query_pointer", calls.Query_Pointer) &&
-                       Find(library, "xcb_query_pointer_reply", calls.Pointer_Reply) &&
-                       Find(library, "xcb_query_keymap", calls.Query_Keymap) &&
-                       Find(library, "xcb_query_keymap_reply", calls.Keymap_Reply);
+    const bool found = Find_Call(library, "xcb_get_setup", calls.Get_Setup) &&
+                       Find_Call(library, "xcb_setup_roots_iterator", calls.Roots) &&
+                       Find_Call(library, "xcb_query_pointer", calls.Query_Pointer) &&
+                       Find_Call(library, "xcb_query_pointer_reply", calls.Pointer_Reply) &&
+                       Find_Call(library, "xcb_query_keymap", calls.Query_Keymap) &&
+                       Find_Call(library, "xcb_query_keymap_reply", calls.Keymap_Reply);
     return found ? calls : Xcb_Calls{};
 }
 
 const Xcb_Calls* The_Xcb_Calls() {
     static const Xcb_Calls calls = Loaded_Xcb_Calls();
     return calls.Keymap_Reply ? &calls : nullptr;
-}
-
-xcb_connection_t* X_Connection() {
-    if (!qGuiApp) return nullptr;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
 }
 
 struct Input_State {
