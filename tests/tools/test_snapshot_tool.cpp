@@ -537,6 +537,28 @@ TEST_F(Snapshot_Tool, TurntableVideoCarriesItsStereoLayout) {
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("turn.avi")));
 }
 
+// Without FFmpeg's libraries (here a broken libavcodec found first on the library path) a video
+// fails with the loader's reason and leaves no file, and pictures are written as ever.
+TEST_F(Snapshot_Tool, WithoutFfmpegAVideoFailsAndPicturesStillWrite) {
+    QFile broken(dir.filePath(AVCODEC_SONAME));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a library\n");
+    broken.close();
+    const QByteArray saved = qgetenv("LD_LIBRARY_PATH");
+    qputenv("LD_LIBRARY_PATH", dir.path().toLocal8Bit());
+    const Run_Result video = Snapshot({"--turntable", "3", "--format", "sbs-video", "Cube", dir.filePath("turn.mp4")});
+    const Run_Result picture = Snapshot({"Cube", Out()});
+    saved.isNull() ? qunsetenv("LD_LIBRARY_PATH") : qputenv("LD_LIBRARY_PATH", saved);
+    EXPECT_EQ(video.Status, 1) << video.Err;
+    EXPECT_NE(video.Err.find("cannot write " + dir.filePath("turn.mp4").toStdString() +
+                             ": cannot load FFmpeg's libraries (" + broken.fileName().toStdString()),
+              std::string::npos)
+        << video.Err;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("turn.mp4")));
+    EXPECT_EQ(picture.Status, 0) << picture.Err;
+    EXPECT_EQ(QImage(Out()).size(), QSize(673, 281));
+}
+
 // --stats speaks of the format: the one-screen parallax for an anaglyph, nothing for one eye,
 // and the free-viewing verdict as before for the pair.
 TEST_F(Snapshot_Tool, StatsSpeakOfTheFormat) {
