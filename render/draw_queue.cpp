@@ -156,7 +156,6 @@ struct List_Draw {
     std::uint64_t Base_Record = 0;                    // Base's among the source's records
     const raster::Snapped_Corner* Corners = nullptr;  // Base's, in the queue's corner room
     bool Snapped_Ahead = false;  // by the pass that wrote them: no snap phase
-    std::size_t Clears = 0;      // the queue's recorded clears, done in the list's first phase
 };
 
 // What the queue's corner room holds, as the last pass that snapped its writes left it: the
@@ -282,7 +281,6 @@ struct Draw_Queue {
     std::atomic<std::uint64_t> Snap_Taken{0};   // corners taken
     std::atomic<std::uint32_t> List_Taken{0};   // chunks taken by the cull
     std::atomic<std::uint32_t> Strip_Taken{0};  // strips taken by the fill
-    std::atomic<std::int32_t> Clear_Taken{0};   // rows taken by the clears before a list
     std::atomic<std::uint32_t> Arrived{0};  // the list's barrier: arrivals, all told
 
     void Worker(int band) {
@@ -400,22 +398,6 @@ void Snap_List_Corners(Draw_Queue& queue) {
         const std::uint64_t end = std::min(first + List_Snap_Piece, list.Vertex_End);
         Snap_Corners_Fast(*queue.Target, list.Texture != nullptr, list.Depth.Func != 0, list.Base, first, end,
                           queue.List_Corners.get() + list.Base_Record);
-    }
-}
-
-// The clears recorded before the list, done a few rows at a time in the list's first phase: the
-// surface's pixels are read and written only after the meeting that ends it, so a frame's
-// clear costs no meeting of its own and is shared by every thread.
-constexpr std::int32_t Clear_Piece_Rows = 8;
-
-void Clear_Before_List(Draw_Queue& queue) {
-    if (queue.List.Clears == 0) return;
-    const std::int32_t height = queue.Target->Height;
-    for (;;) {
-        const std::int32_t first = queue.Clear_Taken.fetch_add(Clear_Piece_Rows, std::memory_order_relaxed);
-        if (first >= height) return;
-        Replay(queue.Commands.data(), queue.List.Clears, queue.Set_Up.data(), *queue.Target,
-               Band{first, std::min(first + Clear_Piece_Rows, height) - 1});
     }
 }
 
@@ -669,8 +651,7 @@ void Fill_List_Strips(Draw_Queue& queue, int t) {
     queue.Tally[std::size_t(t)].Drawn += drawn;
 }
 
-// The three phases (two when the corners were snapped as they were written), the first with the
-// clears recorded before the list; every thread takes
+// The three phases (two when the corners were snapped as they were written); every thread takes
 // part in every meeting, even after a fault (then doing no more work), so that none waits at a
 // meeting for ever.
 void List_Job(Draw_Queue& queue, int t) {
@@ -684,7 +665,6 @@ void List_Job(Draw_Queue& queue, int t) {
         }
     };
     std::uint32_t meeting = 0;
-    phase([&] { Clear_Before_List(queue); });
     if (!queue.List.Snapped_Ahead) {
         phase([&] { Snap_List_Corners(queue); });
         List_Barrier(queue, meeting++);
@@ -924,12 +904,9 @@ bool Snaps_Hold(const Snap_Stamp& s, const List_Source& source, const Back_Buffe
 std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DTexture8* texture,
                         const Depth_Test& depth, bool flat, const List_Source& source, std::uint64_t first_vertex,
                         std::uint64_t vertex_end, const std::uint32_t* index, std::uint32_t triangles) {
-    // Clears alone are left to the list's first phase; anything else recorded is drawn first.
-    const bool empty = triangles == 0 || first_vertex >= vertex_end;
-    const bool clears_in_list = !empty && queue.Threads > 1 && queue.Count > 0 && !queue.Has_Triangles;
-    if (!clears_in_list) Flush(queue, target);
+    Flush(queue, target);
     queue.Used_Pass_Snaps = false;
-    if (empty) return 0;
+    if (triangles == 0 || first_vertex >= vertex_end) return 0;
     const std::uint32_t chunks = std::uint32_t((std::uint64_t(triangles) + List_Chunk - 1) / List_Chunk);
     const std::uint32_t strips = std::uint32_t((target.Height + Strip_Rows - 1) / Strip_Rows);
     Make_List_Room(queue, source.Base + vertex_end, triangles, chunks, strips);
@@ -950,22 +927,15 @@ std::uint64_t Draw_List(Draw_Queue& queue, Back_Buffer& target, const IDirect3DT
                            {},
                            source.Base,
                            queue.List_Corners.get() + source.Base,
-                           ahead,
-                           clears_in_list ? queue.Count : 0};
+                           ahead};
     if (texture != nullptr) raster::View_Of(*texture, queue.List.View);
     queue.Snap_Taken.store(0, std::memory_order_relaxed);
     queue.List_Taken.store(0, std::memory_order_relaxed);
     queue.Strip_Taken.store(0, std::memory_order_relaxed);
     queue.Pool_Taken.store(0, std::memory_order_relaxed);
-    queue.Clear_Taken.store(0, std::memory_order_relaxed);
     queue.Target = &target;
     for (int t = 0; t < queue.Threads; ++t) queue.Tally[std::size_t(t)].Drawn = 0;
     Run_Job(queue, List_Job, queue.Threads);
-    if (clears_in_list) {
-        // As Flush leaves the queue: empty, the next part the frame's first.
-        queue.Count = 0;
-        queue.Part = 0;
-    }
     Raise_Any_Error(queue, queue.Threads);
     std::uint64_t drawn = 0;
     for (int t = 0; t < queue.Threads; ++t) drawn += queue.Tally[std::size_t(t)].Drawn;
